@@ -1,0 +1,9 @@
+// Every file the game opens itself (key bindings, map grids, the save) goes through here, so
+// its Windows-shaped names ("DataForWork\\doust.bin") reach the host through the library's
+// own path mapping.
+#pragma once
+
+#include <cstdio>
+
+// fopen over the path mapping; null when the file does not open or the path does not map.
+FILE *OpenGameFile(const char *path, const char *mode);
