@@ -11,6 +11,7 @@
 #include "game/world/area_transition.h"
 #include "game/world/effect_kinds.h"
 #include "game/world/effects.h"
+#include "game/world/field_object_kinds.h"
 #include "game/world/field_objects.h"
 #include "game/world/gimmicks.h"
 #include "game/world/inventory.h"
@@ -66,11 +67,13 @@ int StoreAndCount(ScriptContext &c, int block, int kind)
     return c.fieldObjects->CountStoredObjects(block, kind);
 }
 
-// A pick-up of an item at the player's place, 10 pixels up; false when refused.
+// A pick-up of an item at the player's place, 10 pixels up; false when refused. An item whose
+// own row holds something else goes as the dropped item carrying its id, so it is not lost.
 bool DropItem(ScriptContext &c, int item)
 {
     const float x = c.player ? c.player->x : 0, y = c.player ? c.player->y - 10 : 0;
-    return WorldServices().createFieldObject(x, y, item, 0, 0, 0, 0, 1, -666, 0) >= 0;
+    const bool own = RowCarriesItem(item);
+    return WorldServices().createFieldObject(x, y, own ? item : -1, own ? 0 : item, 0, 0, 0, 1, -666, 0) >= 0;
 }
 
 // Everything carried, in hand and worn becomes pick-ups; the first refusal stops the making.

@@ -31,7 +31,7 @@ namespace {
 
 struct Made {
     float x, y;
-    int kind;
+    int kind, value;
 };
 std::vector<Made> g_made;
 int g_refuseAfter = 1000; // the factory refuses once this many objects were made
@@ -114,9 +114,9 @@ protected:
         savedWorld_ = WorldServices();
         g_made.clear();
         g_refuseAfter = 1000;
-        WorldServices().createFieldObject = [](float x, float y, int kind, int, float, float, int, int, int, float) {
+        WorldServices().createFieldObject = [](float x, float y, int kind, int value, float, float, int, int, int, float) {
             if ((int)g_made.size() >= g_refuseAfter) return -1;
-            g_made.push_back({x, y, kind});
+            g_made.push_back({x, y, kind, value});
             return (int)g_made.size();
         };
         w = std::make_unique<World>();
@@ -364,9 +364,11 @@ TEST_F(EventScriptTest, ObjectsMadeAndDroppedStopAtTheFirstRefusal) {
     w->arms.weaponCount = 1;
     w->arms.armour1 = 20;
     Step({{0x68}, {0x22}});
-    std::vector<int> kinds;
-    for (const Made &m : g_made) kinds.push_back(m.kind);
-    EXPECT_EQ(kinds, (std::vector<int>{76, 3, 3, 3, 6, 6, 20}));
+    // MK2's own row is the body its throw rides, so it goes as the dropped item carrying its id.
+    std::vector<int> kinds, values;
+    for (const Made &m : g_made) kinds.push_back(m.kind), values.push_back(m.value);
+    EXPECT_EQ(kinds, (std::vector<int>{76, -1, -1, -1, 6, 6, 20}));
+    EXPECT_EQ(values, (std::vector<int>{0, 3, 3, 3, 0, 0, 0}));
     EXPECT_EQ(g_made[0].y, 50.0f);
     EXPECT_EQ(w->inv.ids, Slots{});
     EXPECT_EQ(w->inv.counts, Slots{});

@@ -15,11 +15,17 @@
 #include "game/actors/arms.h"
 #include "game/frame/game_graphics.h"
 #include "game/frame/game_random.h"
+#include "game/frame/hud.h"
 #include "game/frame/sound_lists.h"
+#include "game/frame/status_window.h"
 #include "game/world/effects.h"
+#include "game/world/event_script.h"
 #include "game/world/field_objects.h"
+#include "game/world/inventory.h"
 #include "game/world/item_drop_table.h"
 #include "game/world/physics_manager.h"
+#include "game/world/world_services.h"
+#include "tests/game/world/button_press.h"
 #include "tests/game/world/grid_fixture.h"
 
 namespace {
@@ -443,6 +449,57 @@ std::vector<uint8_t> AssembleBlock(const std::vector<Entry> &entries)
 std::vector<uint8_t> BlockBytes(const FieldObjects &o, int n)
 {
     return std::vector<uint8_t>(o.Block(n), o.Block(n) + kWorldBlockBytes);
+}
+
+TEST_F(FieldObjectsTest, EveryItemTheScriptDropsCanBeTakenAgain) {
+    // The script's "drop everything" and the pick-up on the real factory: each item, carried
+    // alone, lies at the player's feet and comes back with DOWN (to the hand, a worn slot or the
+    // bag), whether it lies on its own row or, where that row is something else, as the bag.
+    SetGameFieldObjects(objects.get());
+    SetDefaultKeyBindings();
+    for (int item = 1; item < kItemKindCount; item++) {
+        const ItemKind *kind = GetItemKind(item);
+        if (!kind || kind->name[0] == '\0' || std::strcmp(kind->name, "---") == 0) continue;
+        SCOPED_TRACE(item);
+        UseGrid(FloorGrid(40, 30));
+        SetGameFieldObjects(objects.get());
+        Player player;
+        player.x = 200;
+        player.y = 440;
+        Arms hands;
+        InitArms(hands);
+        hands.weapon = hands.weaponCount = 0;
+        StatusWindow status;
+        InitStatusWindow(status);
+        Hud hud;
+        Inventory inv;
+        inv.arms = &hands;
+        inv.status = &status;
+        inv.messageBox = &hud;
+        inv.ids[0] = item;
+        ScriptContext ctx;
+        ctx.inventory = &inv;
+        ctx.arms = &hands;
+        ctx.player = &player;
+        const ScriptCommand drop[] = {{0x68}, {0x22}};
+        const Script script{"drop", drop, 2};
+        RunScriptStep(&script, ctx);
+        ASSERT_EQ(objects->nodes.size(), 1u);
+        EXPECT_EQ(inv.ids[0], 0);
+        PlayerContact contact;
+        contact.arms = &hands;
+        contact.player = &player;
+        contact.fieldObjects = objects.get();
+        contact.inventory = &inv;
+        contact.hud = &hud;
+        PressButtons({BUTTON_DOWN});
+        PickUpItems(contact);
+        ReleaseButtons();
+        EXPECT_EQ(objects->nodes.front().image, -1) << "taken";
+        EXPECT_TRUE(hands.weapon == item || hands.armour1 == item || hands.armour2 == item ||
+                    FindCarriedItem(item, inv) >= 0);
+    }
+    SetGameFieldObjects(nullptr);
 }
 
 TEST_F(FieldObjectsTest, AStoredBlockHoldsThePersistentObjectsAndRestoresToTheSameBytes) {
