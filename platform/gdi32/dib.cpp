@@ -10,6 +10,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct CLIENTPICTURE {
@@ -64,9 +68,12 @@ struct SOURCE {
     size_t stride;
     CHANNEL r, g, b;
 
+    const uint8_t *Row(int rowFromTop) const {
+        return bits + (size_t)(topDown ? rowFromTop : height - 1 - rowFromTop) * stride;
+    }
+
     uint32_t Pixel(int x, int rowFromTop) const {
-        const int row = topDown ? rowFromTop : height - 1 - rowFromTop;
-        const uint8_t *p = bits + (size_t)row * stride + (size_t)x * bytes;
+        const uint8_t *p = Row(rowFromTop) + (size_t)x * bytes;
         uint32_t v = bytes == 2 ? (uint32_t)(p[0] | p[1] << 8)
                                 : bytes == 3 ? (uint32_t)(p[0] | p[1] << 8 | p[2] << 16)
                                              : (uint32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24);
@@ -101,6 +108,24 @@ bool ReadHeader(const void *bits, const BITMAPINFO *info, UINT colourUse, SOURCE
     return true;
 }
 
+// A source row in the screen's own layout (32 bits, red, green and blue bytes) needs only its
+// fourth byte cleared: 4 pixels at a time where the vector unit allows.
+void CopyXrgbRow(const uint8_t *in, uint32_t *out, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + (size_t)x * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_and_si128(v, mask));
+    }
+#endif
+    for (; x < n; ++x) {
+        uint32_t v;
+        std::memcpy(&v, in + (size_t)x * 4, 4);
+        out[x] = v & 0x00FFFFFFu;
+    }
+}
+
 // Draws source (x, y-from-bottom, w, h) scaled onto the client rectangle (dx, dy, dw, dh),
 // clipped to both, then shows the client picture. Returns the source lines used.
 int DrawOnWindow(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, const SOURCE &src) {
@@ -110,32 +135,59 @@ int DrawOnWindow(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
     GetClientRect(hwnd, &client);
     const int cw = client.right - client.left, ch = client.bottom - client.top;
     const int top = src.height - (sy + sh);  // the source rectangle's top row, counted from the top
-    std::vector<uint32_t> shown;
-    {
-        std::lock_guard<std::mutex> lock(S().mu);
-        CLIENTPICTURE &pic = S().windows[hwnd];
-        if (pic.width != cw || pic.height != ch) {
-            pic.width = cw > 0 ? cw : 0;
-            pic.height = ch > 0 ? ch : 0;
-            pic.pixels.assign((size_t)pic.width * pic.height, 0);
-        }
-        for (int y = 0; y < dh; ++y) {
-            const int ty = dy + y;
-            const int row = top + (int)((int64_t)y * sh / dh);
-            if (ty < 0 || ty >= pic.height || row < 0 || row >= src.height) continue;
-            uint32_t *out = pic.pixels.data() + (size_t)ty * pic.width;
-            for (int x = 0; x < dw; ++x) {
-                const int tx = dx + x;
-                const int column = sx + (int)((int64_t)x * sw / dw);
-                if (tx < 0 || tx >= pic.width || column < 0 || column >= src.width) continue;
-                out[tx] = src.Pixel(column, row);
-            }
-        }
-        ++S().draws;
-        shown = pic.pixels;
+    std::lock_guard<std::mutex> lock(S().mu);
+    CLIENTPICTURE &pic = S().windows[hwnd];
+    if (pic.width != cw || pic.height != ch) {
+        pic.width = cw > 0 ? cw : 0;
+        pic.height = ch > 0 ? ch : 0;
+        pic.pixels.assign((size_t)pic.width * pic.height, 0);
     }
-    if (cw > 0 && ch > 0)
-        host::Current().PresentFrame(reinterpret_cast<uintptr_t>(hwnd), shown.data(), cw, ch, cw * 4, nullptr);
+    // Source columns grow with x, so the x that stay inside both the client area and the source
+    // are one run [xBegin, xEnd); each one's column is found once for all rows.
+    auto column = [&](int x) { return sx + (int)((int64_t)x * sw / dw); };
+    auto inside = [&](int x) {
+        const int tx = dx + x, c = column(x);
+        return tx >= 0 && tx < pic.width && c >= 0 && c < src.width;
+    };
+    int xBegin = 0, xEnd = dw;
+    while (xBegin < xEnd && !inside(xBegin)) ++xBegin;
+    while (xEnd > xBegin && !inside(xEnd - 1)) --xEnd;
+    const int n = xEnd - xBegin;
+    std::vector<int> columns((size_t)n);
+    for (int x = xBegin; x < xEnd; ++x) columns[(size_t)(x - xBegin)] = column(x);
+    const bool xrgb = src.bytes == 4 && src.r.mask == 0xFF0000 && src.g.mask == 0xFF00 && src.b.mask == 0xFF;
+    const uint32_t *previous = nullptr;
+    int previousRow = -1;
+    for (int y = 0; y < dh && n > 0; ++y) {
+        const int ty = dy + y;
+        const int row = top + (int)((int64_t)y * sh / dh);
+        if (ty < 0 || ty >= pic.height || row < 0 || row >= src.height) continue;
+        uint32_t *out = pic.pixels.data() + (size_t)ty * pic.width + dx + xBegin;
+        if (row == previousRow) {
+            // A stretched source row shown again.
+            std::memcpy(out, previous, (size_t)n * 4);
+            continue;
+        }
+        if (xrgb && sw == dw) {
+            CopyXrgbRow(src.Row(row) + (size_t)columns[0] * 4, out, n);
+        } else if (xrgb) {
+            const uint8_t *line = src.Row(row);
+            for (int i = 0; i < n; ++i) {
+                uint32_t v;
+                std::memcpy(&v, line + (size_t)columns[(size_t)i] * 4, 4);
+                out[i] = v & 0x00FFFFFFu;
+            }
+        } else {
+            for (int i = 0; i < n; ++i) out[i] = src.Pixel(columns[(size_t)i], row);
+        }
+        previous = out;
+        previousRow = row;
+    }
+    ++S().draws;
+    // Shown under the lock: the picture is handed over without a copy.
+    if (pic.width > 0 && pic.height > 0)
+        host::Current().PresentFrame(reinterpret_cast<uintptr_t>(hwnd), pic.pixels.data(), pic.width, pic.height,
+                                     pic.width * 4, nullptr);
     return sh;
 }
 

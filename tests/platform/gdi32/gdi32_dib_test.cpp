@@ -111,6 +111,45 @@ TEST_F(DibTest, StretchTakesTheSourceFromTheBottomAndClipsToTheClient) {
     EXPECT_EQ(Shown(63, 47), 13u << 16 | 7u << 8 | 0x40);
 }
 
+TEST_F(DibTest, EveryRoadShowsWhatThePerPixelRuleShows) {
+    // 32-bit screen images with their fourth byte set, drawn whole, stretched, shrunk and cut
+    // at every edge; 16-bit ones through the per-channel widening. Each shown pixel is the
+    // source pixel at (column sx + x * sw / dw, row y * sh / dh from the rectangle's top).
+    std::vector<uint32_t> image(40 * 24);
+    uint32_t seed = 7;
+    for (uint32_t &p : image) p = seed = seed * 1103515245u + 12345u;
+    std::vector<uint16_t> image16(image.begin(), image.end());
+    const INFO xrgb = Header(40, -24, 32, BI_BITFIELDS, 0xFF0000, 0xFF00, 0xFF);
+    const INFO rgb565 = Header(40, -24, 16, BI_BITFIELDS, 0xF800, 0x07E0, 0x001F);
+    struct Case {
+        int dx, dy, dw, dh, sx, sy, sw, sh;
+    } cases[] = {{0, 0, 40, 24, 0, 0, 40, 24},   {5, 3, 80, 48, 0, 12, 20, 12}, {-7, -5, 40, 24, 0, 0, 40, 24},
+                 {30, 30, 40, 24, 0, 0, 40, 24}, {2, 1, 13, 7, 3, 2, 37, 22},   {-3, 4, 90, 17, 38, 0, 5, 24}};
+    for (const Case &c : cases)
+        for (const bool wide : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh << (wide ? "" : " 16-bit"));
+            PlatformTestResetDibs();
+            ASSERT_GT(StretchDIBits(dc_, c.dx, c.dy, c.dw, c.dh, c.sx, c.sy, c.sw, c.sh,
+                                    wide ? (const void *)image.data() : (const void *)image16.data(),
+                                    Bmi(wide ? xrgb : rgb565), DIB_RGB_COLORS, SRCCOPY),
+                      0);
+            int w = 0, h = 0;
+            const std::vector<uint32_t> shown = PlatformTestWindowPicture(window_, &w, &h);
+            std::vector<uint32_t> want((size_t)w * h, 0);
+            for (int y = 0; y < c.dh; ++y)
+                for (int x = 0; x < c.dw; ++x) {
+                    const int tx = c.dx + x, ty = c.dy + y;
+                    const int column = c.sx + x * c.sw / c.dw, row = 24 - (c.sy + c.sh) + y * c.sh / c.dh;
+                    if (tx < 0 || ty < 0 || tx >= w || ty >= h || column >= 40 || row < 0 || row >= 24) continue;
+                    const uint32_t v = image[(size_t)row * 40 + column];
+                    want[(size_t)ty * w + tx] =
+                        wide ? v & 0xFFFFFF
+                             : ((v >> 11 & 31) * 255 / 31) << 16 | ((v >> 5 & 63) * 255 / 63) << 8 | (v & 31) * 255 / 31;
+                }
+            EXPECT_TRUE(shown == want);
+        }
+}
+
 TEST_F(DibTest, WhatCannotBeDrawnIsRefused) {
     std::vector<uint32_t> image = Positions(4, 4);
     INFO info = Header(4, -4, 32, BI_BITFIELDS, 0xFF0000, 0xFF00, 0xFF);
