@@ -73,9 +73,13 @@ inline int64_t RoundToInt64(double v) {
 #endif
 }
 
+// Texel coordinates are pinned to +-1e9, far past any texture (addressing then reads the
+// texture's edge or its repeat, as a device whose precision has run out), and one that is not
+// a number is 0.
+inline double PinnedTexel(double v) { return v >= -1e9 ? (v <= 1e9 ? v : 1e9) : v < 0 ? -1e9 : 0.0; }
+
 inline int FloorToInt(double v) {
-    if (v < -1e9) return -1000000000;
-    if (v > 1e9) return 1000000000;
+    v = PinnedTexel(v);
     int i = (int)v;  // towards zero, then down for negative fractions
     return i - (v < (double)i);
 }
@@ -195,7 +199,7 @@ bool BuildPipeline(Device &device, Pipeline &p) {
         st.mag = ss[D3DSAMP_MAGFILTER];
         st.min = ss[D3DSAMP_MINFILTER];
         st.mip = ss[D3DSAMP_MIPFILTER];
-        st.maxMip = st.texture ? std::min((int)ss[D3DSAMP_MAXMIPLEVEL], (int)st.texture->levels.size() - 1) : 0;
+        st.maxMip = st.texture ? (int)std::min<DWORD>(ss[D3DSAMP_MAXMIPLEVEL], (DWORD)st.texture->levels.size() - 1) : 0;
         st.lodBias = FloatOf(ss[D3DSAMP_MIPMAPLODBIAS]);
         ++p.stageCount;
     }
@@ -315,6 +319,9 @@ void ChooseLevels(const Pipeline &p, Triangle &t, const RasterVertex *v[3]) {
         double rx = std::hypot(dudx * w0, dvdx * h0), ry = std::hypot(dudy * w0, dvdy * h0);
         double rho = std::max(rx, ry);
         double lod = (rho > 0 ? std::log2(rho) : -100.0) + st.lodBias;
+        // Past the chain's end (an infinite one included) the last level is taken; a level of
+        // detail that is not a number magnifies the first.
+        lod = std::min(lod, (double)(last - first + 1));
         bool minify = lod > 0.0;
         lv.linear = linearFilter(minify ? st.min : st.mag);
         int level0 = first, level1 = first;
@@ -431,7 +438,7 @@ uint32_t SampleLevel(const StageSetup &st, const StageLevels &lv, int k, double 
     int w = lv.width[k], h = lv.height[k];
     const uint32_t *texels = lv.texels[k];
     if (!lv.linear) return Fetch(texels, w, h, FloorToInt(u * w), FloorToInt(v * h), st.addressU, st.addressV);
-    double fu = u * w - 0.5, fv = v * h - 0.5;
+    const double fu = PinnedTexel(u * w - 0.5), fv = PinnedTexel(v * h - 0.5);
     int x0 = FloorToInt(fu), y0 = FloorToInt(fv);
     int wx = (int)((fu - x0) * 256.0 + 0.5), wy = (int)((fv - y0) * 256.0 + 0.5);
     uint32_t c00 = Fetch(texels, w, h, x0, y0, st.addressU, st.addressV);

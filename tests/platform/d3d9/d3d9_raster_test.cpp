@@ -1,6 +1,8 @@
 // The rasteriser against the platform's conventions, pixel by pixel.
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
+#include <limits>
+
 namespace {
 
 class Raster : public D3D9Test {
@@ -13,6 +15,26 @@ protected:
                   D3D_OK);
         ASSERT_EQ(dev->SetRenderTarget(0, *rt), D3D_OK);
         ASSERT_EQ(dev->SetDepthStencilSurface(*depth), D3D_OK);
+    }
+
+    // An 8 x 8 texture with its whole chain of 4 levels, level k all blue k * 50 + 20.
+    IDirect3DTexture9 *MipTexture() {
+        IDirect3DTexture9 *t = nullptr;
+        EXPECT_EQ(dev->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+        if (!t) return nullptr;
+        textures.push_back(t);
+        EXPECT_EQ(t->GetLevelCount(), 4u);
+        for (UINT level = 0; level < 4; ++level) {
+            D3DLOCKED_RECT lr;
+            EXPECT_EQ(t->LockRect(level, &lr, nullptr, 0), D3D_OK);
+            const int size = 8 >> level;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch)[x] =
+                        0xFF000000u | (level * 50 + 20);
+            t->UnlockRect(level);
+        }
+        return t;
     }
 };
 
@@ -92,19 +114,8 @@ TEST_F(Raster, AddressModesWrapMirrorClamp) {
 }
 
 TEST_F(Raster, MipLevelFollowsMinification) {
-    IDirect3DTexture9 *t = nullptr;
-    ASSERT_EQ(dev->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
-    textures.push_back(t);
-    EXPECT_EQ(t->GetLevelCount(), 4u);
-    for (UINT level = 0; level < 4; ++level) {
-        D3DLOCKED_RECT lr;
-        ASSERT_EQ(t->LockRect(level, &lr, nullptr, 0), D3D_OK);
-        int size = 8 >> level;
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch)[x] = 0xFF000000u | (level * 50 + 20);
-        t->UnlockRect(level);
-    }
+    IDirect3DTexture9 *t = MipTexture();
+    ASSERT_NE(t, nullptr);
     SetupTexturedStage(t);
     dev->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
     ASSERT_EQ(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFFu), D3D_OK);    // 1:1 -> level 0
@@ -114,6 +125,66 @@ TEST_F(Raster, MipLevelFollowsMinification) {
     dev->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
     ASSERT_EQ(Quad(19.5f, -0.5f, 21.5f, 1.5f, 0xFFFFFFFFu), D3D_OK);
     EXPECT_EQ(Pixel(20, 0) & 255, 20u);
+}
+
+// Texture coordinates far beyond the texture, infinite or not a number (as a damaged model
+// carries them) are sampled as a device does: the level of detail kept within the chain, the
+// coordinate pinned, every texel read inside the texture. Each level is one colour, so every
+// pixel drawn is exactly one level's, on every road: plain and depth-tested, affine and
+// perspective, point, linear and mip filters, each address mode, and a largest-level setting
+// beyond the chain.
+TEST_F(Raster, FarInfiniteAndUndefinedCoordinatesSampleInsideTheTexture) {
+    IDirect3DTexture9 *t = MipTexture();
+    ASSERT_NE(t, nullptr);
+    SetupTexturedStage(t);
+    IDirect3DSurface9 *rt = nullptr, *depth = nullptr;
+    UseTargetAndDepth(D3DFMT_X8R8G8B8, 8, &rt, &depth);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float bad[] = {-1.7e38f, 1.7e38f, -inf, inf, std::numeric_limits<float>::quiet_NaN()};
+    struct Filter {
+        DWORD mag, min, mip, largest;
+    } filters[] = {{D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_NONE, 0},
+                   {D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_NONE, 0},
+                   {D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_POINT, 0},
+                   {D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, 0},
+                   {D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_POINT, 0xFFFFFFFFu},
+                   {D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR, 0x80000000u}};
+    for (const bool depthTest : {false, true})
+        for (const bool perspective : {false, true})
+            for (const Filter &f : filters)
+                for (const DWORD mode : {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR})
+                    for (const float b : bad)
+                        for (int axis = 0; axis < 2; ++axis) {
+                            SCOPED_TRACE(testing::Message() << depthTest << perspective << " filter " << f.min << "/" << f.mip
+                                                            << " largest " << f.largest << " mode " << mode << " " << b
+                                                            << " axis " << axis);
+                            dev->SetRenderState(D3DRS_ZENABLE, depthTest);
+                            dev->SetRenderState(D3DRS_ZWRITEENABLE, depthTest);
+                            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, f.mag);
+                            dev->SetSamplerState(0, D3DSAMP_MINFILTER, f.min);
+                            dev->SetSamplerState(0, D3DSAMP_MIPFILTER, f.mip);
+                            dev->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, f.largest);
+                            dev->SetSamplerState(0, D3DSAMP_ADDRESSU, mode);
+                            dev->SetSamplerState(0, D3DSAMP_ADDRESSV, mode);
+                            ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+                            TexVertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                              {7.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                              {-0.5f, 7.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
+                                              {7.5f, 7.5f, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+                            (axis ? q[0].v : q[0].u) = b;
+                            if (perspective) q[3].rhw = 0.25f;
+                            ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(TexVertex)), D3D_OK);
+                            for (int y = 0; y < 8; ++y)
+                                for (int x = 0; x < 8; ++x) {
+                                    const uint32_t c = D3D9TestReadPixel(rt, x, y) & 0xFFFFFF;
+                                    ASSERT_TRUE(c == 20 || c == 70 || c == 120 || c == 170) << x << "," << y << ": " << c;
+                                }
+                        }
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    ASSERT_EQ(dev->SetRenderTarget(0, back), D3D_OK);
+    dev->SetDepthStencilSurface(nullptr);
+    rt->Release();
+    depth->Release();
 }
 
 TEST_F(Raster, AlphaTestFunctions) {
