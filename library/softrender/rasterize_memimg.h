@@ -12,7 +12,8 @@
 // destination's format; otherwise `transparent` non-zero skips key-coloured or alpha-0 texels
 // and `blend` (or null) is the blend graph's image, read at the texel. A triangle draws the
 // pixels whose centres lie inside it, on rows from its top vertex's row to the row before its
-// bottom vertex's, each row from its left edge up to, not including, its right edge. Refused:
+// bottom vertex's, each row from its left edge up to, not including, its right edge; each pixel
+// takes the texel just inside its top-left corner, so a mirrored draw shows every column. Refused:
 // mismatched pixel types, a palette or alpha destination, collinear vertices, any coordinate or
 // extent of 8,192 or more in magnitude, blend modes 5 to 9 and outside 0..11.
 void RasterizeMemImgTriangle(MEMIMG *dst, MEMIMG *src, const int32_t vertices[12], int transparent, MEMIMG *blend,

@@ -95,7 +95,12 @@ void RasterizeMemImgTriangle(MEMIMG *dst, MEMIMG *src, const int32_t vertices[12
     const int64_t dUdx = (dy2 * du3 - dy3 * du2) * kOne / det, dUdy = (du2 * dx3 - dx2 * du3) * kOne / det;
     const int64_t dVdx = (dy2 * dv3 - dy3 * dv2) * kOne / det, dVdy = (dv2 * dx3 - dv3 * dx2) * kOne / det;
     const int xref = Pixel(X[ox[0]]), yref = Pixel(Y[ox[0]]);
-    const int64_t uref = (int64_t)a1[2] * kOne, vref = (int64_t)a1[3] * kOne;
+    // A pixel takes the texel just inside its top-left corner: where the texture runs backwards
+    // across the pixel (a mirrored or turned draw), a corner on a texel edge belongs to the
+    // texel before that edge. One unit back moves only positions on an edge, and a mirrored
+    // draw then shows every column of its half-open spans, as the unmirrored one does.
+    const int64_t uref = (int64_t)a1[2] * kOne - (dUdx + dUdy < 0 ? 1 : 0);
+    const int64_t vref = (int64_t)a1[3] * kOne - (dVdx + dVdy < 0 ? 1 : 0);
 
     const int type = setup.type;
     TRIANGLECALL c{};

@@ -931,13 +931,11 @@ TEST_F(SoftwareScreenTest, RotatedGraphsGiveTheModelsPixels) {
             ASSERT_EQ(DrawGraphRotated(c.x, c.y, c.scale, c.angle, graph, c.transparent, 0), 0);
             EXPECT_TRUE(ScreenBytes() == want);
         }
-        // Turned: the image mirrored left to right, one column right of where it stood unturned,
-        // without its last column (the quad kernel samples at the left edge of each pixel and
-        // ends its spans before the right corner).
+        // Turned: the image mirrored left to right where it stands unturned, every column shown.
         PaintSoftwareScreen();
         ASSERT_EQ(SetBlendMode(BLENDMODE_NONE, 255), 0);
-        const RECT mirrored{207, 96, 195, 104};
-        const std::vector<uint8_t> want = Expected({0, 0, 206, 480}, [&] {
+        const RECT mirrored{206, 96, 194, 104};
+        const std::vector<uint8_t> want = Expected(all, [&] {
             return softtest::OracleStretch(screen, *view, mirrored, softtest::OracleSettings(1, nullptr, 128, 255));
         });
         ASSERT_EQ(DrawGraphRotated(200.0f, 100.0f, 1.0, 0.0, graph, 1, 1), 0);

@@ -58,7 +58,9 @@ std::vector<uint8_t> ReferenceTriangle(const MEMIMG &dst, const MEMIMG *src, con
     const int64_t dVdx = (diff(a2, 1) * diff(a3, 3) - diff(a3, 1) * diff(a2, 3)) * one / det;
     const int64_t dVdy = (diff(a2, 3) * diff(a3, 0) - diff(a3, 3) * diff(a2, 0)) * one / det;
     const int64_t xref = FloorDiv(X[a1], one), yref = FloorDiv(Y[a1], one);
-    const int64_t uref = v[4 * a1 + 2] * one, vref = v[4 * a1 + 3] * one;
+    // Sampled just inside the pixel's top-left corner: one unit back where the texture runs
+    // backwards across the pixel.
+    const int64_t uref = v[4 * a1 + 2] * one - (dUdx + dUdy < 0), vref = v[4 * a1 + 3] * one - (dVdx + dVdy < 0);
 
     // Each side as a list of segments (start X, step, rows); X at row k of the walk.
     struct SEG {

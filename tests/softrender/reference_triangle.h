@@ -1,8 +1,9 @@
 // A reference model of the triangle kernel's walk, written from the rules alone: the vertices
 // in 14.18 with a half-pixel bias, floored to pixels; the two exchange sorts; exact 64-bit
 // gradients; the edge steps; one half-open span per row clipped to the draw area and the
-// destination; U and V evaluated from the plane at every pixel and tested as unsigned. Each
-// pixel then takes the shape kernels' rule of the kernels' reference model (oracle.h).
+// destination; U and V evaluated from the plane at every pixel (one unit back where the texture
+// runs backwards across the pixel) and tested as unsigned. Each pixel then takes the shape
+// kernels' rule of the kernels' reference model (oracle.h).
 #pragma once
 
 #include <cstdint>

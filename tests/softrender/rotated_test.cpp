@@ -4,12 +4,12 @@
 #include "oracle.h"
 #include "soft_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "library/softrender/blit_memimg.h"
 #include "library/softrender/blit_memimg_rotated.h"
-#include "library/softrender/stretch_blit_memimg.h"
 
 using namespace softtest;
 
@@ -120,19 +120,52 @@ TEST_F(Rotated, ADrawUnderAnAreaIsTheFullDrawKeptInsideIt) {
     });
 }
 
-TEST_F(Rotated, TheTurnFlagDrawsTheImageMirrored) {
-    // Through the quad kernel, which samples each texel at the left edge of its pixel and ends
-    // its spans before the right corner: the mirrored image lands one column to the right of
-    // the unturned one, and its last column (source column 0) falls outside the spans.
-    std::mt19937 rng(8);
-    TestImage src(1, 10, 6, 1), turned(1, 30, 20, 1), mirrored(1, 30, 20, 1);
-    src.Randomise(rng);
-    g_drawArea = MakeDrawArea(0, 0, 30, 20);
-    BlitMemImgRotated(turned.img(), src.img(), 14, 9, 0.0f, 1.0f, 0, 1, nullptr);
-    g_drawArea = MakeDrawArea(0, 0, 19, 20);
-    const RECT r{14 + 5 + 1, 9 - 3, 14 - 5 + 1, 9 + 3};
-    StretchBlitMemImg(mirrored.img(), src.img(), &r, 0, nullptr);
-    EXPECT_EQ(turned.Bytes(), mirrored.Bytes());
+TEST_F(Rotated, TheTurnFlagDrawsTheUnturnedImageMirrored) {
+    // Through the quad kernel: the turned draw is the unturned picture mirrored, every source
+    // column in it, in both pixel types, at whole scales and on the half and quarter turns
+    // (where the source's rows run down the screen, mirroring flips the picture upside down).
+    // Unturned, the turn leaves the picture where it stands; on the other turns the two walks
+    // round the corners apart by up to a pixel, so there the pictures are compared in their own
+    // boxes.
+    struct BOX {
+        int left = 40, top = 30, right = -1, bottom = -1;
+    };
+    for (const int type : {1, 0})
+        for (const POINT size : {POINT{8, 4}, POINT{10, 6}})
+            for (const float scale : {1.0f, 2.0f})
+                for (const float angle : {0.0f, kHalf, kQuarter, -kQuarter}) {
+                    SCOPED_TRACE(testing::Message() << "type " << type << " " << size.x << "x" << size.y << " x" << scale
+                                                    << " angle " << angle);
+                    const uint32_t canary = type == 1 ? kCanary : 0xBEEF;
+                    TestImage src(type, size.x, size.y, 1), unturned(type, 40, 30, 1), turned(type, 40, 30, 1);
+                    for (int y = 0; y < size.y; ++y)
+                        for (int x = 0; x < size.x; ++x) src.Set(x, y, (uint32_t)(y << 5 | x));
+                    Paint(unturned, canary);
+                    Paint(turned, canary);
+                    g_drawArea = MakeDrawArea(0, 0, 40, 30);
+                    BlitMemImgRotated(unturned.img(), src.img(), 19, 14, angle, scale, 0, 0, nullptr);
+                    BlitMemImgRotated(turned.img(), src.img(), 19, 14, angle, scale, 0, 1, nullptr);
+                    auto boxOf = [&](const TestImage &img) {
+                        BOX b;
+                        for (int y = 0; y < 30; ++y)
+                            for (int x = 0; x < 40; ++x)
+                                if (img.Get(x, y) != canary)
+                                    b = BOX{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
+                        return b;
+                    };
+                    const BOX u = boxOf(unturned), t = boxOf(turned);
+                    const bool upright = angle == 0.0f || angle == kHalf;
+                    ASSERT_EQ((upright ? u.right - u.left : u.bottom - u.top) + 1, (int)(size.x * scale));
+                    ASSERT_EQ(t.right - t.left, u.right - u.left);
+                    ASSERT_EQ(t.bottom - t.top, u.bottom - u.top);
+                    if (angle == 0.0f) ASSERT_TRUE(t.left == u.left && t.top == u.top);
+                    for (int y = 0; y <= t.bottom - t.top; ++y)
+                        for (int x = 0; x <= t.right - t.left; ++x) {
+                            const uint32_t want = upright ? unturned.Get(u.right - x, u.top + y)
+                                                          : unturned.Get(u.left + x, u.bottom - y);
+                            ASSERT_EQ(turned.Get(t.left + x, t.top + y), want) << x << "," << y;
+                        }
+                }
 }
 
 TEST_F(Rotated, BadInputLeavesTheDestinationAsItWas) {
