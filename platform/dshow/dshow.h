@@ -1,9 +1,11 @@
 // DirectShow as far as the library's movie layer uses it: the filter graph (building, running,
 // seeking, its audio), media types and samples, and the base class of a video renderer filter.
 //
-// The stand-in renders no real file: RenderFile refuses every file except the test sources that
-// the test face registers (platform/testing/dshow.h), which connect the graph's video renderer
-// with 24-bit RGB frames and stream numbered frames on a thread of their own while running.
+// RenderFile builds a source and decoders over the decoding libraries for a movie file (AVI, ASF,
+// MPEG, MP4 and the like): the graph's video renderer is offered 24-bit RGB, top row first, and
+// gets each picture on a streaming thread at its presentation time; the first sound track plays
+// through a DirectSound buffer of the graph's own. The test face (platform/testing/dshow.h) adds
+// test sources, which stream numbered frames as the test allows.
 #pragma once
 
 #include "platform/com/com.h"
@@ -14,6 +16,8 @@ typedef LONGLONG REFERENCE_TIME;  // 100 ns units
 #define VFW_E_CANNOT_CONNECT ((HRESULT)0x80040217u)
 #define VFW_E_CANNOT_RENDER ((HRESULT)0x80040218u)
 #define VFW_E_NOT_CONNECTED ((HRESULT)0x80040209u)
+#define VFW_E_NOT_FOUND ((HRESULT)0x80040216u)
+#define VFW_E_UNSUPPORTED_STREAM ((HRESULT)0x80040265u)
 
 #define AM_SEEKING_NoPositioning 0x0u
 #define AM_SEEKING_AbsolutePositioning 0x1u
@@ -90,7 +94,7 @@ struct IMediaSeeking : IUnknown {
 };
 
 struct IBasicAudio : IUnknown {
-    virtual HRESULT put_Volume(LONG volume) = 0;  // hundredths of a decibel, -10,000 .. 0
+    virtual HRESULT put_Volume(LONG volume) = 0;  // hundredths of a decibel, -10,000 .. 0 (else E_INVALIDARG)
     virtual HRESULT get_Volume(LONG *volume) = 0;
 };
 

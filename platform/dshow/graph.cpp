@@ -1,15 +1,20 @@
 // The filter graph: one object behind the graph builder, media control, media seeking and basic
-// audio interfaces. Real files are refused; a test source connects the graph's video renderer
-// and, while the graph runs, a streaming thread hands it numbered frames as the test allows.
+// audio interfaces. RenderFile connects the graph's video renderer to a movie file's source and
+// decoders (file_playback.h), or to a test source, whose streaming thread hands it numbered
+// frames while the graph runs, as the test allows.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/dshow/dshow.h"
+#include "platform/dshow/file_playback.h"
+#include "platform/dshow/graph_registry.h"
+#include "platform/dshow/sample.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/paths.h"
 #include "platform/testing/dshow.h"
@@ -26,6 +31,7 @@ struct DSHOWSTATE {
     long allowance = 0;
     long delivered = 0;
     int liveGraphs = 0;
+    std::vector<FilePlayback *> playbacks;
 };
 
 DSHOWSTATE &State() {
@@ -51,19 +57,6 @@ long long HostFileSize(const std::string &windowsPath) {
     return ec ? -1 : (long long)size;
 }
 
-class Sample : public ComObject<IMediaSample> {
-public:
-    explicit Sample(size_t bytes) : data(bytes) {}
-    HRESULT GetPointer(BYTE **buffer) override {
-        if (!buffer) return E_POINTER;
-        *buffer = data.data();
-        return S_OK;
-    }
-    LONG GetSize() override { return (LONG)data.size(); }
-    LONG GetActualDataLength() override { return (LONG)data.size(); }
-    std::vector<BYTE> data;
-};
-
 class FilterGraph : public IGraphBuilder, public IMediaControl, public IMediaSeeking, public IBasicAudio {
 public:
     FilterGraph() {
@@ -80,6 +73,7 @@ public:
             WaitForSingleObject(streamer_, INFINITE);
             CloseHandle(streamer_);
         }
+        playback_.reset();  // its thread ends before the renderer goes
         for (IBaseFilter *f : filters_) f->Release();
         std::lock_guard<std::mutex> hold(State().lock);
         State().liveGraphs--;
@@ -121,15 +115,19 @@ public:
             WideCharToMultiByte(CP_ACP, 0, file, -1, path.data(), bytes, nullptr, nullptr);
             path.resize(strlen(path.c_str()));
         }
-        std::lock_guard<std::mutex> hold(State().lock);
-        State().renderCalls.push_back({path, HostFileSize(path)});
-        for (const DShowTestSource &s : State().sources)
-            if (PlatformSameNameIgnoringCase(FileName(path), s.name)) return Connect(s);
-        return VFW_E_CANNOT_RENDER;
+        {
+            std::lock_guard<std::mutex> hold(State().lock);
+            State().renderCalls.push_back({path, HostFileSize(path)});
+            if (renderer_ || playback_) return VFW_E_CANNOT_RENDER;  // already connected
+            for (const DShowTestSource &s : State().sources)
+                if (PlatformSameNameIgnoringCase(FileName(path), s.name)) return Connect(s);
+        }
+        return RenderMovieFile(path);
     }
 
     // ---- media control
     HRESULT Run() override {
+        if (playback_) return playback_->Run();
         if (!renderer_) return VFW_E_NOT_CONNECTED;
         {
             std::lock_guard<std::mutex> hold(State().lock);
@@ -140,11 +138,13 @@ public:
         return S_OK;
     }
     HRESULT Pause() override {
+        if (playback_) return playback_->Pause();
         std::lock_guard<std::mutex> hold(State().lock);
         running_ = false;
         return S_OK;
     }
     HRESULT Stop() override {
+        if (playback_) return playback_->Stop();
         std::lock_guard<std::mutex> hold(State().lock);
         running_ = false;
         next_ = 0;
@@ -155,22 +155,35 @@ public:
     // ---- media seeking
     HRESULT GetDuration(LONGLONG *duration) override {
         if (!duration) return E_POINTER;
+        if (playback_) {
+            *duration = playback_->Duration();
+            return S_OK;
+        }
         *duration = source_.duration >= 0 ? source_.duration : source_.frames * source_.frameTime;
         return S_OK;
     }
     HRESULT GetStopPosition(LONGLONG *stop) override {
         if (!stop) return E_POINTER;
+        if (playback_) {
+            *stop = playback_->StopPosition();
+            return S_OK;
+        }
         std::lock_guard<std::mutex> hold(State().lock);
         *stop = stop_;
         return S_OK;
     }
     HRESULT GetCurrentPosition(LONGLONG *current) override {
         if (!current) return E_POINTER;
+        if (playback_) {
+            *current = playback_->CurrentPosition();
+            return S_OK;
+        }
         std::lock_guard<std::mutex> hold(State().lock);
         *current = position_;
         return S_OK;
     }
     HRESULT SetPositions(LONGLONG *current, DWORD currentFlags, LONGLONG *stop, DWORD stopFlags) override {
+        if (playback_) return playback_->SetPositions(current, currentFlags, stop, stopFlags);
         std::lock_guard<std::mutex> hold(State().lock);
         if ((currentFlags & AM_SEEKING_AbsolutePositioning) && current) {
             position_ = std::max<LONGLONG>(0, *current);
@@ -182,8 +195,9 @@ public:
 
     // ---- basic audio
     HRESULT put_Volume(LONG volume) override {
-        volume_ = std::clamp<LONG>(volume, -10000, 0);
-        return S_OK;
+        if (volume < -10000 || volume > 0) return E_INVALIDARG;
+        volume_ = volume;
+        return playback_ ? playback_->SetVolume(volume) : S_OK;
     }
     HRESULT get_Volume(LONG *volume) override {
         if (!volume) return E_POINTER;
@@ -192,11 +206,28 @@ public:
     }
 
 private:
+    CBaseVideoRenderer *VideoRenderer() const {
+        for (IBaseFilter *f : filters_)
+            if (auto *renderer = dynamic_cast<CBaseVideoRenderer *>(f)) return renderer;
+        return nullptr;
+    }
+
+    // A movie file through the decoding libraries, to the first video renderer added.
+    HRESULT RenderMovieFile(const std::string &path) {
+        std::string host;
+        std::error_code ec;
+        if (!PlatformMapPath(path.c_str(), &host) || !std::filesystem::is_regular_file(host, ec))
+            return VFW_E_NOT_FOUND;
+        CBaseVideoRenderer *renderer = VideoRenderer();
+        if (!renderer) return VFW_E_CANNOT_RENDER;
+        std::unique_ptr<MediaFile> file = MediaFile::Open(host, nullptr);
+        if (!file) return VFW_E_UNSUPPORTED_STREAM;
+        return FilePlayback::Connect(std::move(file), renderer, volume_, &playback_);
+    }
+
     // Lock held. The source's type to the first video renderer added.
     HRESULT Connect(const DShowTestSource &s) {
-        CBaseVideoRenderer *renderer = nullptr;
-        for (IBaseFilter *f : filters_)
-            if ((renderer = dynamic_cast<CBaseVideoRenderer *>(f))) break;
+        CBaseVideoRenderer *renderer = VideoRenderer();
         if (!renderer) return VFW_E_CANNOT_RENDER;
         VIDEOINFOHEADER info{};
         info.AvgTimePerFrame = s.frameTime;
@@ -252,7 +283,7 @@ private:
                 st.allowance--;
             }
             std::vector<BYTE> frame = Frame(n);
-            Sample *sample = new Sample(source_.sampleBytes >= 0 ? (size_t)source_.sampleBytes : frame.size());
+            MemorySample *sample = new MemorySample(source_.sampleBytes >= 0 ? (size_t)source_.sampleBytes : frame.size());
             memcpy(sample->data.data(), frame.data(), std::min(frame.size(), sample->data.size()));
             renderer_->DoRenderSample(sample);
             sample->Release();
@@ -267,7 +298,8 @@ private:
 
     std::atomic<ULONG> refs_{1};
     std::vector<IBaseFilter *> filters_;
-    CBaseVideoRenderer *renderer_ = nullptr;
+    std::unique_ptr<FilePlayback> playback_;
+    CBaseVideoRenderer *renderer_ = nullptr;  // a test source's
     DShowTestSource source_;
     LONG volume_ = 0;
     HANDLE streamer_ = nullptr;
@@ -290,6 +322,45 @@ HRESULT CreateFilterGraph(REFIID iid, void **out) {
 }  // namespace
 
 void PlatformRegisterDirectShow() { PlatformRegisterComClass(CLSID_FilterGraph, CreateFilterGraph); }
+
+void RegisterPlayback(FilePlayback *playback) {
+    std::lock_guard<std::mutex> hold(State().lock);
+    State().playbacks.push_back(playback);
+}
+
+void UnregisterPlayback(FilePlayback *playback) {
+    std::lock_guard<std::mutex> hold(State().lock);
+    auto &all = State().playbacks;
+    all.erase(std::remove(all.begin(), all.end(), playback), all.end());
+}
+
+void NotePlaybackDelivery() {
+    {
+        std::lock_guard<std::mutex> hold(State().lock);
+        State().delivered++;
+    }
+    State().changed.notify_all();
+}
+
+bool DShowTestWaitSettled() {
+    // Real time: the kernel's Sleep would move a fake clock on.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(State().lock);
+            bool all = true;
+            for (FilePlayback *p : State().playbacks) all = all && p->Settled();
+            if (all) return true;
+        }
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+long DShowTestDelivered() {
+    std::lock_guard<std::mutex> hold(State().lock);
+    return State().delivered;
+}
 
 void DShowTestAddSource(const DShowTestSource &source) {
     std::lock_guard<std::mutex> hold(State().lock);

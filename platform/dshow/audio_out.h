@@ -1,0 +1,42 @@
+// The graph's audio renderer: a DirectSound device of its own with one looping secondary buffer,
+// kept filled a little ahead of its play cursor with the movie's PCM (44.1 kHz 16-bit stereo), so
+// that the sound stand-in's mixer plays it. Start, Pause and the volume may come from any thread;
+// Feed and Flush only from the streaming thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/dsound/dsound.h"
+
+class MediaFile;
+
+class AudioOut {
+public:
+    // Null when no sound device can be made (the movie then plays silent).
+    static std::unique_ptr<AudioOut> Create();
+    ~AudioOut();
+
+    void Start();
+    void Pause();
+    HRESULT SetVolume(LONG volume);
+
+    // Moves the file's PCM into the buffer up to the lead ahead of what has played; silence once
+    // the file has ended. When the cursor overtook what was written, that much of the file's
+    // sound is skipped, so that the sound keeps its time.
+    void Feed(MediaFile &file);
+    // Empties the buffer and starts its count again at the cursor (a seek).
+    void Flush();
+    // Everything the file gave has played.
+    bool Drained(const MediaFile &file) const;
+
+private:
+    AudioOut() = default;
+    void Write(const int16_t *pcm, uint64_t frames);  // null: silence
+
+    IDirectSound *device_ = nullptr;
+    IDirectSoundBuffer *buffer_ = nullptr;
+    // Streaming thread only: bytes played and written since the last flush, the last cursor.
+    uint64_t played_ = 0, written_ = 0, soundEnd_ = 0;
+    DWORD lastCursor_ = 0;
+};

@@ -1,0 +1,304 @@
+#include "platform/dshow/media_file.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr int kOutRate = 44100;
+constexpr REFERENCE_TIME kUnits = 10000000;  // 100 ns units a second
+// The containers a movie may come in; others (images, playlists that name further files) are not
+// opened as movies.
+const char kContainers[] = "avi,asf,mov,mp4,m4a,3gp,3g2,mj2,mpeg,mpegts,mpegvideo,m4v,h264,hevc,matroska,webm,flv";
+// One allocation of the libraries may not pass this: a damaged header must not ask for gigabytes.
+constexpr size_t kMaxAllocation = 256u << 20;
+// PCM timestamps closer than this to where the sound stands are taken as continuous.
+constexpr int64_t kPcmSlack = kOutRate / 50;
+// Longest gap in the sound filled with silence (a damaged timestamp beyond is ignored).
+constexpr int64_t kPcmMaxGap = kOutRate * 2;
+
+void SetUpLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        av_max_alloc(kMaxAllocation);
+        av_log_set_level(AV_LOG_FATAL);  // damaged files are the caller's to report
+    });
+}
+
+int Interrupted(void *cancel) { return cancel && static_cast<const std::atomic<bool> *>(cancel)->load() ? 1 : 0; }
+
+bool SizeAllowed(int64_t w, int64_t h) {
+    return w > 0 && h > 0 && w <= kMediaMaxSide && h <= kMediaMaxSide && w * h <= kMediaMaxPixels;
+}
+
+AVCodecContext *OpenDecoder(const AVStream *stream) {
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) return nullptr;
+    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    if (!ctx) return nullptr;
+    if (avcodec_parameters_to_context(ctx, stream->codecpar) < 0) {
+        avcodec_free_context(&ctx);
+        return nullptr;
+    }
+    ctx->pkt_timebase = stream->time_base;
+    // One thread: the graph's streaming thread is the decoder's.
+    ctx->thread_count = 1;
+    ctx->max_pixels = kMediaMaxPixels;
+    if (avcodec_open2(ctx, codec, nullptr) < 0) avcodec_free_context(&ctx);
+    return ctx;
+}
+
+bool FullRange(const AVFrame *f) {
+    switch (f->format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+        return true;
+    default:
+        return f->color_range == AVCOL_RANGE_JPEG;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<MediaFile> MediaFile::Open(const std::string &hostPath, const std::atomic<bool> *cancel) {
+    SetUpLibraries();
+    std::unique_ptr<MediaFile> file(new MediaFile());
+    if (!file->OpenStreams(hostPath, cancel)) return nullptr;
+    return file;
+}
+
+bool MediaFile::OpenStreams(const std::string &hostPath, const std::atomic<bool> *cancel) {
+    format_ = avformat_alloc_context();
+    packet_ = av_packet_alloc();
+    decoded_ = av_frame_alloc();
+    if (!format_ || !packet_ || !decoded_) return false;
+    format_->interrupt_callback.callback = Interrupted;
+    format_->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(cancel);
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "format_whitelist", kContainers, 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // The "file:" prefix keeps a name with a colon from being read as another protocol.
+    const int opened = avformat_open_input(&format_, ("file:" + hostPath).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        format_ = nullptr;  // freed by the failed open
+        return false;
+    }
+    if (avformat_find_stream_info(format_, nullptr) < 0) return false;
+
+    videoStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (videoStream_ < 0) return false;
+    const AVStream *vs = format_->streams[videoStream_];
+    const AVCodecParameters *par = vs->codecpar;
+    if ((par->width || par->height) && !SizeAllowed(par->width, par->height)) return false;
+    video_ = OpenDecoder(vs);
+    if (!video_) return false;
+    for (unsigned i = 0; i < format_->nb_streams; i++) {
+        if (format_->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+        audioStream_ = (int)i;
+        audio_ = OpenDecoder(format_->streams[i]);
+        if (!audio_) audioStream_ = -1;
+        break;
+    }
+    for (unsigned i = 0; i < format_->nb_streams; i++)
+        if ((int)i != videoStream_ && (int)i != audioStream_) format_->streams[i]->discard = AVDISCARD_ALL;
+
+    const AVRational rate = vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0 ? vs->avg_frame_rate
+                                                                                      : vs->r_frame_rate;
+    frameTime_ = rate.num > 0 && rate.den > 0 ? av_rescale(kUnits, rate.den, rate.num) : kUnits / 25;
+    if (frameTime_ <= 0 || frameTime_ > kUnits * 10) frameTime_ = kUnits / 25;
+    startOffset_ = format_->start_time != AV_NOPTS_VALUE ? av_rescale(format_->start_time, kUnits, AV_TIME_BASE) : 0;
+    if (format_->duration > 0) {
+        duration_ = av_rescale(format_->duration, kUnits, AV_TIME_BASE);
+    } else if (vs->duration > 0) {
+        duration_ = av_rescale_q(vs->duration, vs->time_base, AVRational{1, (int)kUnits});
+    }
+
+    // The first picture gives the size the renderer is offered; none means the file does not play.
+    while (frames_.empty() && ReadPacket()) {
+    }
+    if (frames_.empty()) return false;
+    width_ = frames_.front().frame->width;
+    height_ = frames_.front().frame->height;
+    if (duration_ <= 0) {
+        // Neither the container nor the stream knows: the last timestamp read says.
+        REFERENCE_TIME last = frames_.back().start;
+        while (ReadPacket()) {
+            if (!frames_.empty()) last = std::max(last, frames_.back().start);
+            ClearQueues();
+        }
+        duration_ = last + frameTime_;
+    }
+    Seek(0);
+    return true;
+}
+
+MediaFile::~MediaFile() {
+    ClearQueues();
+    sws_freeContext(sws_);
+    swr_free(&swr_);
+    avcodec_free_context(&video_);
+    avcodec_free_context(&audio_);
+    av_frame_free(&decoded_);
+    av_packet_free(&packet_);
+    avformat_close_input(&format_);
+}
+
+REFERENCE_TIME MediaFile::ToTime(int64_t ts, int stream) const {
+    return av_rescale_q(ts, format_->streams[stream]->time_base, AVRational{1, (int)kUnits}) - startOffset_;
+}
+
+void MediaFile::ClearQueues() {
+    for (Frame &f : frames_) av_frame_free(&f.frame);
+    frames_.clear();
+    pcm_.clear();
+}
+
+bool MediaFile::ReadPacket() {
+    if (ended_) return false;
+    const int r = av_read_frame(format_, packet_);
+    if (r == AVERROR(EAGAIN)) return true;
+    if (r < 0) {
+        // The end (or an unreadable rest): what the decoders still hold comes out.
+        DecodeVideo(nullptr);
+        if (audio_) DecodeAudio(nullptr);
+        ended_ = true;
+        return false;
+    }
+    if (packet_->stream_index == videoStream_) DecodeVideo(packet_);
+    else if (packet_->stream_index == audioStream_) DecodeAudio(packet_);
+    av_packet_unref(packet_);
+    return true;
+}
+
+void MediaFile::DecodeVideo(const AVPacket *packet) {
+    // A packet the decoder refuses is skipped: a damaged file plays on as far as it decodes.
+    if (avcodec_send_packet(video_, packet) < 0 && packet) return;
+    TakeVideoFrames();
+}
+
+void MediaFile::TakeVideoFrames() {
+    while (avcodec_receive_frame(video_, decoded_) == 0) {
+        REFERENCE_TIME start = decoded_->best_effort_timestamp != AV_NOPTS_VALUE
+                                   ? ToTime(decoded_->best_effort_timestamp, videoStream_)
+                                   : (lastVideo_ >= 0 ? lastVideo_ + frameTime_ : seekTarget_);
+        if (lastVideo_ >= 0 && start <= lastVideo_) start = lastVideo_ + 1;  // times only go forward
+        if (!SizeAllowed(decoded_->width, decoded_->height) || decoded_->format < 0 ||
+            start + frameTime_ <= seekTarget_) {
+            av_frame_unref(decoded_);
+            continue;
+        }
+        lastVideo_ = start;
+        frames_.push_back({av_frame_clone(decoded_), start});
+        av_frame_unref(decoded_);
+        if (!frames_.back().frame) frames_.pop_back();
+    }
+}
+
+void MediaFile::TakeVideo(uint8_t *out, int stride) {
+    Frame f = frames_.front();
+    frames_.pop_front();
+    const AVFrame *src = f.frame;
+    const int full = FullRange(src) ? 1 : 0;
+    const int space = src->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    if (!sws_ || src->format != swsFormat_ || src->width != swsWidth_ || src->height != swsHeight_ ||
+        full != swsFull_ || space != swsSpace_) {
+        // A size that changes in the stream is scaled to the one the renderer took.
+        sws_freeContext(sws_);
+        sws_ = sws_getContext(src->width, src->height, (AVPixelFormat)src->format, width_, height_,
+                              AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        swsFormat_ = src->format, swsWidth_ = src->width, swsHeight_ = src->height;
+        swsFull_ = full, swsSpace_ = space;
+        if (sws_) {
+            const int *table = sws_getCoefficients(space);
+            sws_setColorspaceDetails(sws_, table, full, table, 1, 0, 1 << 16, 1 << 16);
+        }
+    }
+    if (sws_) {
+        uint8_t *dst[4] = {out, nullptr, nullptr, nullptr};
+        const int dstStride[4] = {stride, 0, 0, 0};
+        sws_scale(sws_, src->data, src->linesize, 0, src->height, dst, dstStride);
+    } else {
+        memset(out, 0, (size_t)stride * height_);
+    }
+    av_frame_free(&f.frame);
+}
+
+void MediaFile::DecodeAudio(const AVPacket *packet) {
+    if (avcodec_send_packet(audio_, packet) < 0 && packet) return;
+    while (avcodec_receive_frame(audio_, decoded_) == 0) {
+        AddPcm(decoded_);
+        av_frame_unref(decoded_);
+    }
+}
+
+void MediaFile::AddPcm(const AVFrame *f) {
+    const int channels = f->ch_layout.nb_channels;
+    if (f->nb_samples <= 0 || channels <= 0 || f->sample_rate <= 0) return;
+    if (!swr_ || f->format != swrFormat_ || f->sample_rate != swrRate_ || channels != swrChannels_) {
+        swr_free(&swr_);
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        AVChannelLayout in;
+        av_channel_layout_default(&in, channels);
+        if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kOutRate, &in, (AVSampleFormat)f->format,
+                                f->sample_rate, 0, nullptr) < 0 ||
+            swr_init(swr_) < 0)
+            swr_free(&swr_);
+        av_channel_layout_uninit(&in);
+        swrFormat_ = f->format, swrRate_ = f->sample_rate, swrChannels_ = channels;
+        if (!swr_) return;
+    }
+    const int room = swr_get_out_samples(swr_, f->nb_samples);
+    if (room <= 0) return;
+    std::vector<int16_t> out((size_t)room * 2);
+    uint8_t *dst[1] = {reinterpret_cast<uint8_t *>(out.data())};
+    const int got = swr_convert(swr_, dst, room, (const uint8_t **)f->extended_data, f->nb_samples);
+    if (got <= 0) return;
+    size_t skip = 0;
+    if (f->best_effort_timestamp != AV_NOPTS_VALUE) {
+        const int64_t at = av_rescale(ToTime(f->best_effort_timestamp, audioStream_), kOutRate, kUnits);
+        if (at > pcmNext_ + kPcmSlack && at - pcmNext_ <= kPcmMaxGap) {
+            pcm_.insert(pcm_.end(), (size_t)(at - pcmNext_) * 2, 0);  // a gap: silence
+            pcmNext_ = at;
+        } else if (at < pcmNext_ - kPcmSlack) {
+            skip = (size_t)std::min<int64_t>(pcmNext_ - at, got);  // before the seek target
+        }
+    }
+    pcm_.insert(pcm_.end(), out.begin() + (ptrdiff_t)skip * 2, out.begin() + (ptrdiff_t)got * 2);
+    pcmNext_ += got - (int64_t)skip;
+}
+
+size_t MediaFile::TakeAudio(int16_t *out, size_t frames) {
+    frames = std::min(frames, AudioQueued());
+    if (out) std::copy(pcm_.begin(), pcm_.begin() + (ptrdiff_t)frames * 2, out);
+    pcm_.erase(pcm_.begin(), pcm_.begin() + (ptrdiff_t)frames * 2);
+    return frames;
+}
+
+void MediaFile::Seek(REFERENCE_TIME position) {
+    ClearQueues();
+    const AVStream *vs = format_->streams[videoStream_];
+    const int64_t ts = av_rescale_q(position + startOffset_, AVRational{1, (int)kUnits}, vs->time_base);
+    if (av_seek_frame(format_, videoStream_, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(format_, -1, av_rescale(position + startOffset_, AV_TIME_BASE, kUnits), AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(video_);
+    if (audio_) avcodec_flush_buffers(audio_);
+    if (swr_) swr_free(&swr_);
+    ended_ = false;
+    seekTarget_ = position;
+    lastVideo_ = -1;
+    pcmNext_ = av_rescale(position, kOutRate, kUnits);
+}
