@@ -81,11 +81,11 @@ void AudioOut::Feed(MediaFile &file) {
     played_ += (cursor + kBufferBytes - lastCursor_) % kBufferBytes;
     lastCursor_ = cursor;
     if (written_ < played_) {
-        // The cursor ran past the sound written: drop as much of the file's sound.
-        const uint64_t behind = (played_ - written_) / kFrameBytes;
-        file.TakeAudio(nullptr, (size_t)behind);
+        // The cursor ran past the sound written: as much of the file's sound is dropped.
+        skip_ += (played_ - written_) / kFrameBytes;
         written_ = played_;
     }
+    skip_ -= file.TakeAudio(nullptr, (size_t)skip_);
     const uint64_t want = (played_ + kLeadBytes - written_) / kFrameBytes;
     if (want == 0) return;
     std::vector<int16_t> pcm((size_t)want * 2);
@@ -105,7 +105,7 @@ void AudioOut::Flush() {
         buffer_->Unlock(p1, n1, p2, n2);
     }
     buffer_->SetCurrentPosition(0);
-    played_ = written_ = soundEnd_ = 0;
+    played_ = written_ = soundEnd_ = skip_ = 0;
     lastCursor_ = 0;
 }
 

@@ -27,6 +27,8 @@ public:
     void Feed(MediaFile &file);
     // Empties the buffer and starts its count again at the cursor (a seek).
     void Flush();
+    // The next frames of the file's sound are dropped, not played.
+    void Skip(uint64_t frames) { skip_ += frames; }
     // Everything the file gave has played.
     bool Drained(const MediaFile &file) const;
 
@@ -38,5 +40,6 @@ private:
     IDirectSoundBuffer *buffer_ = nullptr;
     // Streaming thread only: bytes played and written since the last flush, the last cursor.
     uint64_t played_ = 0, written_ = 0, soundEnd_ = 0;
+    uint64_t skip_ = 0;  // frames
     DWORD lastCursor_ = 0;
 };

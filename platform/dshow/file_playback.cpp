@@ -12,9 +12,10 @@ namespace {
 // The streaming thread looks at the clock at least this often while the graph runs (the audio
 // buffer wants feeding, and a test's clock may jump).
 constexpr std::chrono::milliseconds kPoll(5);
-// Decoded ahead: pictures, and sound in 44.1 kHz frames (a file that puts much sound before its
+// Decoded ahead: pictures (while they take less than the memory below; a file may put its sound
+// far behind its pictures), and sound in 44.1 kHz frames (a file that puts much sound before its
 // pictures loses the oldest beyond the limit).
-constexpr size_t kFramesAhead = 4;
+constexpr size_t kPicturesAheadBytes = 48u << 20;
 constexpr size_t kSoundAhead = 44100 / 2;
 constexpr size_t kSoundLimit = 44100 * 8;
 // Packets read in one pass, so that a seek or the end is seen soon.
@@ -51,6 +52,8 @@ HRESULT FilePlayback::Connect(std::unique_ptr<MediaFile> file, CBaseVideoRendere
     p->stride_ = stride;
     p->sample_ = new MemorySample((size_t)stride * (size_t)file->Height());
     p->stop_ = file->Duration();
+    const size_t frameBytes = (size_t)file->Width() * (size_t)file->Height() * 3 / 2;
+    p->framesAhead_ = std::clamp<size_t>(kPicturesAheadBytes / std::max<size_t>(frameBytes, 1), 2, 64);
     if (file->HasAudio()) {
         p->audio_ = AudioOut::Create();
         if (p->audio_) p->audio_->SetVolume(volume);
@@ -169,7 +172,7 @@ void FilePlayback::Fill() {
     MediaFile &f = *file_;
     for (int reads = 0; reads < kReadsPerPass && !cancel_ && !f.Ended(); reads++) {
         const bool wantPicture = f.VideoQueued() == 0;
-        const bool wantSound = f.HasAudio() && f.AudioQueued() < kSoundAhead && f.VideoQueued() < kFramesAhead;
+        const bool wantSound = f.HasAudio() && f.AudioQueued() < kSoundAhead && f.VideoQueued() < framesAhead_;
         if (!wantPicture && !wantSound) return;
         if (wantPicture && f.AudioQueued() > kSoundLimit) f.TakeAudio(nullptr, f.AudioQueued() - kSoundLimit);
         f.ReadPacket();
@@ -186,14 +189,12 @@ void FilePlayback::Seek(std::unique_lock<std::mutex> &hold) {
     file_->Seek(to);
     hold.lock();
     if (seekPending_ || quit_) return;  // a newer request came meanwhile
-    // The clock starts again from the target where the sound starts again.
-    runPosition_ = to;
-    runClock_ = Now();
-    shownEnd_ = to;
     preroll_ = true;
-    videoDone_ = false;
-    ended_ = false;
-    if (audio_ && state_ == kRunning) audio_->Start();
+    if (audio_ && state_ == kRunning) {
+        // The clock went on while the file was sought: the sound starts as far in.
+        audio_->Skip((uint64_t)std::max<REFERENCE_TIME>(StreamTime(Now()) - to, 0) * 441 / 100000);
+        audio_->Start();
+    }
 }
 
 void FilePlayback::Stream() {
@@ -245,7 +246,7 @@ void FilePlayback::Stream() {
             wait = std::min(wait, std::chrono::nanoseconds((f.NextVideoTime() - now) * 100));
         idle_ = true;
         idleClock_ = clock;
-        const bool moreAhead = !f.Ended() && !cancel_ && f.VideoQueued() < kFramesAhead &&
+        const bool moreAhead = !f.Ended() && !cancel_ && f.VideoQueued() < framesAhead_ &&
                                (f.VideoQueued() == 0 || (f.HasAudio() && f.AudioQueued() < kSoundAhead));
         if (state_ == kRunning && !ended_) changed_.wait_for(hold, wait);
         else if (!moreAhead) changed_.wait(hold);  // stopped, paused or ended: until a request

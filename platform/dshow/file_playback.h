@@ -56,6 +56,7 @@ private:
     CBaseVideoRenderer *renderer_ = nullptr;
     MemorySample *sample_ = nullptr;
     int stride_ = 0;
+    size_t framesAhead_ = 2;
     HANDLE thread_ = nullptr;
     std::atomic<bool> cancel_{false};  // a read in progress gives up (a seek or the end)
 

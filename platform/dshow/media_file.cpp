@@ -196,6 +196,7 @@ void MediaFile::TakeVideoFrames() {
                                    ? ToTime(decoded_->best_effort_timestamp, videoStream_)
                                    : (lastVideo_ >= 0 ? lastVideo_ + frameTime_ : seekTarget_);
         if (lastVideo_ >= 0 && start <= lastVideo_) start = lastVideo_ + 1;  // times only go forward
+        if (firstAfterSeek_ < 0) firstAfterSeek_ = start;
         if (!SizeAllowed(decoded_->width, decoded_->height) || decoded_->format < 0 ||
             start + frameTime_ <= seekTarget_) {
             av_frame_unref(decoded_);
@@ -289,16 +290,30 @@ size_t MediaFile::TakeAudio(int16_t *out, size_t frames) {
 }
 
 void MediaFile::Seek(REFERENCE_TIME position) {
+    // A container's seek may land past the keyframe before the target (MPEG program streams
+    // search by timestamps): the first picture tells, and the seek is made again from further back.
+    const REFERENCE_TIME backs[] = {0, kUnits, 4 * kUnits, position};
+    for (REFERENCE_TIME back : backs) {
+        const REFERENCE_TIME from = std::max<REFERENCE_TIME>(position - back, 0);
+        SeekFrom(from, position);
+        while (firstAfterSeek_ < 0 && ReadPacket()) {
+        }
+        if (from == 0 || firstAfterSeek_ < 0 || firstAfterSeek_ <= position) return;
+    }
+}
+
+void MediaFile::SeekFrom(REFERENCE_TIME from, REFERENCE_TIME target) {
     ClearQueues();
     const AVStream *vs = format_->streams[videoStream_];
-    const int64_t ts = av_rescale_q(position + startOffset_, AVRational{1, (int)kUnits}, vs->time_base);
+    const int64_t ts = av_rescale_q(from + startOffset_, AVRational{1, (int)kUnits}, vs->time_base);
     if (av_seek_frame(format_, videoStream_, ts, AVSEEK_FLAG_BACKWARD) < 0)
-        av_seek_frame(format_, -1, av_rescale(position + startOffset_, AV_TIME_BASE, kUnits), AVSEEK_FLAG_BACKWARD);
+        av_seek_frame(format_, -1, av_rescale(from + startOffset_, AV_TIME_BASE, kUnits), AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(video_);
     if (audio_) avcodec_flush_buffers(audio_);
     if (swr_) swr_free(&swr_);
     ended_ = false;
-    seekTarget_ = position;
+    seekTarget_ = target;
+    firstAfterSeek_ = -1;
     lastVideo_ = -1;
-    pcmNext_ = av_rescale(position, kOutRate, kUnits);
+    pcmNext_ = av_rescale(target, kOutRate, kUnits);
 }

@@ -70,6 +70,7 @@ private:
     void AddPcm(const AVFrame *frame);
     REFERENCE_TIME ToTime(int64_t ts, int stream) const;
     void ClearQueues();
+    void SeekFrom(REFERENCE_TIME from, REFERENCE_TIME target);
 
     AVFormatContext *format_ = nullptr;
     AVCodecContext *video_ = nullptr;
@@ -89,6 +90,7 @@ private:
     std::deque<Frame> frames_;
     REFERENCE_TIME seekTarget_ = 0;  // frames ending before it are dropped
     REFERENCE_TIME lastVideo_ = -1;
+    REFERENCE_TIME firstAfterSeek_ = -1;  // the first picture's time since the seek, dropped or not
     std::deque<int16_t> pcm_;
     int64_t pcmNext_ = 0;  // the next PCM frame's place, in 44.1 kHz frames from position 0
 };

@@ -54,4 +54,260 @@ TEST_F(MovieFileTest, EachKindShowsEveryFrameAtItsTime) {
     }
 }
 
+// A picture-only MPEG-1 file (B-frames, a keyframe every 12) plays to its end and stops; with the
+// loop bit AdvanceMovieFrame seeks it back to 0 and runs it on; a seek into the middle of a group
+// shows the picture of that time at once.
+TEST_F(MovieFileTest, SeeksLoopsAndStopsAsTheMovieLayerDrivesThem) {
+    FileKind k = movies::FileKinds()[1];
+    k.spec.audioCodec.clear();
+    ASSERT_TRUE(WriteKind(k));
+    Start(false, 32);
+    const ULONGLONG base = PlatformTestFakeClockMs();
+    const int graph = LoadGraphFile(k.file, 0, 0, 0);
+    ASSERT_NE(graph, -1);
+    MOVIEREC *rec = MovieOf(graph);
+    const int movie = GetGraphEntry(graph)->boundMovie;
+
+    At(base, 29 * kFrameMs + 10);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 29);
+    EXPECT_EQ(rec->stopped, 0) << "the last picture's time is not over";
+    At(base, 30 * kFrameMs + 1);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 29);
+    EXPECT_EQ(rec->stopped, 1);
+    EXPECT_EQ(rec->wantsToPlay, 0);
+
+    rec->playType |= MOVIE_PLAY_LOOP;
+    ASSERT_EQ(PlayMovie(movie), 0);
+    const ULONGLONG again = PlatformTestFakeClockMs();
+    Shown(graph, kWidth, kHeight);  // the end seen once more: back to 0 and running
+    EXPECT_EQ(rec->stopped, 0);
+    At(again, 5);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 0);
+    At(again, 7 * kFrameMs + 5);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 7);
+    // Around the end again, without a word from the test: the loop goes on.
+    At(again, 30 * kFrameMs + 1);
+    Shown(graph, kWidth, kHeight);
+    const ULONGLONG third = PlatformTestFakeClockMs();
+    At(third, 3 * kFrameMs + 5);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 3);
+    EXPECT_EQ(rec->stopped, 0);
+
+    // Into the second group, past its keyframe: the picture of that time comes first.
+    LONGLONG to = 17 * kFrameMs * 10000 + 100000;
+    ASSERT_EQ(rec->seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+    LONGLONG current = -1;
+    rec->seeking->GetCurrentPosition(&current);
+    EXPECT_EQ(current, to);
+    const ULONGLONG seeked = PlatformTestFakeClockMs();
+    At(seeked, 0);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 17);
+    At(seeked, 2 * kFrameMs);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 19);
+    EXPECT_EQ(DestroyGraph(graph), 0);
+}
+
+// Pausing holds the picture and the position however long the pause lasts; resuming goes on from
+// there. Stop goes back to the start.
+TEST_F(MovieFileTest, PauseAndResumeKeepThePosition) {
+    const FileKind k = movies::FileKinds()[0];
+    ASSERT_TRUE(WriteKind(k));
+    Start(false, 32);
+    const ULONGLONG base = PlatformTestFakeClockMs();
+    const int graph = LoadGraphFile(k.file, 0, 0, 0);
+    ASSERT_NE(graph, -1);
+    MOVIEREC *rec = MovieOf(graph);
+    const int movie = GetGraphEntry(graph)->boundMovie;
+    At(base, 10 * kFrameMs + 20);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 10);
+    LONGLONG before = 0, after = 0;
+    rec->seeking->GetCurrentPosition(&before);
+    EXPECT_EQ(before, (10 * kFrameMs + 20) * 10000);
+
+    ASSERT_EQ(PauseMovie(movie, 0), 0);
+    EXPECT_EQ(rec->stopped, 1);
+    At(base, 10 * kFrameMs + 20 + 5000);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 10);
+    rec->seeking->GetCurrentPosition(&after);
+    EXPECT_EQ(after, before);
+
+    const ULONGLONG resumed = PlatformTestFakeClockMs();
+    ASSERT_EQ(PlayMovie(movie), 0);
+    At(resumed, 2 * kFrameMs);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 12);
+    // The window's deactivation and activation do the same to every movie.
+    PauseAllMovies();
+    At(resumed, 2 * kFrameMs + 3000);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 12);
+    const ULONGLONG reactivated = PlatformTestFakeClockMs();
+    ResumeAllMovies();
+    At(reactivated, kFrameMs);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 13);
+
+    ASSERT_EQ(rec->control->Stop(), S_OK);
+    rec->seeking->GetCurrentPosition(&after);
+    EXPECT_EQ(after, 0);
+    const ULONGLONG restarted = PlatformTestFakeClockMs();
+    ASSERT_EQ(rec->control->Run(), S_OK);
+    At(restarted, kFrameMs / 2);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 0);
+    EXPECT_EQ(DestroyGraph(graph), 0);
+}
+
+// The mix's level over a span of captured stereo frames (root mean square of the left channel).
+double Level(const int16_t *frames, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; i++) sum += (double)frames[2 * i] * frames[2 * i];
+    return to > from ? std::sqrt(sum / (double)(to - from)) : 0;
+}
+
+// The sound track reaches the mixed output from the time the graph runs, in step with the
+// pictures (the tone starts at 0.4 s), and the graph's volume scales it; a file without one plays
+// silent.
+TEST_F(MovieFileTest, TheSoundTrackPlaysInStepAndFollowsTheVolume) {
+    for (const FileKind &kind : movies::FileKinds()) {
+        SCOPED_TRACE(kind.name);
+        FileKind k = kind;
+        k.spec.frames = 50;
+        k.spec.toneStart = 0.4;
+        if (!WriteKind(k)) continue;
+        Start(false, 32);
+        const int graph = LoadGraphFile(k.file, 0, 0, 0);
+        ASSERT_NE(graph, -1);
+        MOVIEREC *rec = MovieOf(graph);
+        const ULONGLONG base = PlatformTestFakeClockMs();
+        At(base, 0);
+        SoundTestStartCapture();
+        for (ULONGLONG ms = 10; ms < 1000; ms += 10) At(base, ms);
+        EXPECT_EQ(Shown(graph, kWidth, kHeight), 24) << "frame 25 begins at 1 s";
+        size_t count = 0;
+        const int16_t *mix = SoundTestCaptured(&count);
+        ASSERT_GE(count, 44100u * 99 / 100);
+        size_t onset = 0;
+        while (onset < count && std::abs(mix[2 * onset]) < 2000) onset++;
+        EXPECT_NEAR((double)onset / 44100.0, 0.4, 0.03) << "the tone's start in the mix";
+        const double full = Level(mix, 22050, 44100);
+        EXPECT_NEAR(full, 0.5 * 32767 / std::sqrt(2.0), 2500.0);
+
+        ASSERT_EQ(rec->audio->put_Volume(-2000), S_OK);  // -20 dB
+        LONG volume = 0;
+        rec->audio->get_Volume(&volume);
+        EXPECT_EQ(volume, -2000);
+        EXPECT_EQ(rec->audio->put_Volume(1), E_INVALIDARG);
+        SoundTestStartCapture();
+        for (ULONGLONG ms = 1010; ms <= 1500; ms += 10) At(base, ms);
+        mix = SoundTestCaptured(&count);
+        ASSERT_GE(count, 20000u);
+        EXPECT_NEAR(Level(mix, 4410, count), full / 10, full / 40) << "a tenth of the level";
+        SoundTestStopCapture();
+        EXPECT_EQ(DestroyGraph(graph), 0);
+        EndLibrary();
+    }
+
+    FileKind silent = movies::FileKinds()[0];
+    silent.spec.audioCodec.clear();
+    ASSERT_TRUE(WriteKind(silent));
+    Start(false, 32);
+    const int graph = LoadGraphFile(silent.file, 0, 0, 0);
+    ASSERT_NE(graph, -1);
+    const ULONGLONG base = PlatformTestFakeClockMs();
+    At(base, 0);
+    SoundTestStartCapture();
+    for (ULONGLONG ms = 10; ms <= 300; ms += 10) At(base, ms);
+    EXPECT_EQ(MovieOf(graph)->audio->put_Volume(-500), S_OK);
+    size_t count = 0;
+    const int16_t *mix = SoundTestCaptured(&count);
+    EXPECT_EQ(Level(mix, 0, count), 0.0);
+    SoundTestStopCapture();
+    EXPECT_EQ(DestroyGraph(graph), 0);
+}
+
+class MovieFileRefusalTest : public MovieFileTest {
+protected:
+    void SetUp() override {
+        MovieFileTest::SetUp();
+        // Temporary copies are made here, where the test can see them.
+        const char *tmp = getenv("TMPDIR");
+        savedTmp_ = tmp ? tmp : "";
+        hadTmp_ = tmp != nullptr;
+        setenv("TMPDIR", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        MovieFileTest::TearDown();
+        if (hadTmp_) setenv("TMPDIR", savedTmp_.c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+    int TempFilesLeft() const {
+        int n = 0;
+        for (const auto &e : std::filesystem::directory_iterator(dir_)) n += e.path().extension() == ".tmp" ? 1 : 0;
+        return n;
+    }
+
+    std::string savedTmp_;
+    bool hadTmp_ = false;
+};
+
+// A movie inside an archive is not where the graph reads: it plays from the temporary copy, which
+// goes at close.
+TEST_F(MovieFileRefusalTest, AMovieInAnArchivePlaysFromATemporaryCopy) {
+    const FileKind k = movies::FileKinds()[0];
+    ASSERT_TRUE(WriteKind(k));
+    ASSERT_TRUE(WriteKlaFile(dir_ / "data.kla", KlaFolder("", {KlaFile("clip.avi", ReadBytes(k.file))}), KlaOptions{}));
+    std::filesystem::remove(dir_ / k.file);
+    Start(false, 32);
+    const size_t logFrom = LogBytes().size();
+    const ULONGLONG base = PlatformTestFakeClockMs();
+    const int graph = LoadGraphFile("data\\clip.avi", 0, 0, 0);
+    ASSERT_NE(graph, -1);
+    EXPECT_EQ(LogBytes().substr(logFrom).find("ムービーファイルオープン処理時にエラーが発生しました"), std::string::npos);
+    std::vector<DShowTestRenderCall> calls = DShowTestRenderCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].size, -1);
+    EXPECT_EQ(calls[1].size, (long long)movies::EncodedMovie(k.spec).size());
+    EXPECT_EQ(MovieOf(graph)->tempFile, 1);
+    EXPECT_EQ(TempFilesLeft(), 1);
+    At(base, 5 * kFrameMs + 20);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 5);
+    EXPECT_EQ(DestroyGraph(graph), 0);
+    EXPECT_EQ(TempFilesLeft(), 0);
+}
+
+// What the libraries cannot open or decode fails RenderFile (once more from a copy): the movie
+// layer's lines, no graph, thread or copy left.
+TEST_F(MovieFileRefusalTest, FilesThatDoNotDecodeAreRefusedWithTheLines) {
+    const std::vector<uint8_t> movie = movies::EncodedMovie(movies::FileKinds()[0].spec);
+    ASSERT_FALSE(movie.empty());
+    std::vector<uint8_t> text(4000);
+    for (size_t i = 0; i < text.size(); i++) text[i] = (uint8_t)('a' + i % 26);
+    // An AVI header whose stream data is gone, and one whose every picture is noise.
+    std::vector<uint8_t> headerOnly(movie.begin(), movie.begin() + 600);
+    std::vector<uint8_t> noise = movie;
+    for (size_t i = 600; i < noise.size(); i++) noise[i] = (uint8_t)(i * 2654435761u >> 13);
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"text", text},
+        {"an AVI header alone", headerOnly},
+        {"noise after the AVI header", noise},
+        {"an empty file", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DShowTestReset();
+        WriteFile("bad.avi", c.bytes);
+        Start(false, 32);
+        const size_t logFrom = LogBytes().size();
+        EXPECT_EQ(LoadGraphFile("bad.avi", 0, 0, 0), -1);
+        const std::string log = LogBytes().substr(logFrom);
+        EXPECT_NE(log.find("ファイル:bad.avi が開けませんでした"), std::string::npos) << log;
+        EXPECT_NE(log.find("ムービーファイルオープン処理時にエラーが発生しました"), std::string::npos);
+        EXPECT_EQ(DShowTestRenderCalls().size(), 2u) << "tried once more from a copy";
+        EXPECT_EQ(DShowTestLiveGraphs(), 0);
+        EXPECT_EQ(TempFilesLeft(), 0);
+        EXPECT_EQ(PlatformTestLiveThreadCount(), threads_);
+        EndLibrary();
+    }
+}
+
 }  // namespace

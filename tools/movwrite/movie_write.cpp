@@ -130,13 +130,14 @@ bool VideoFrame(const MovieSpec &spec, Encoder &e, SwsContext *sws, AVFrame *fra
     return true;
 }
 
-// The tone's samples from sample `first` on, in the encoder's sample format.
-void AudioFrame(const MovieSpec &spec, Encoder &e, AVFrame *frame, int64_t first) {
+// The tone's samples from sample `first` on, in the encoder's sample format, taken `ahead` samples
+// later in the tone.
+void AudioFrame(const MovieSpec &spec, Encoder &e, AVFrame *frame, int64_t first, int ahead) {
     av_frame_make_writable(frame);
     const int channels = e.ctx->ch_layout.nb_channels;
     const bool planar = av_sample_fmt_is_planar(e.ctx->sample_fmt);
     for (int i = 0; i < frame->nb_samples; i++) {
-        const double t = (double)(first + i) / spec.audioRate;
+        const double t = (double)(first + i + ahead) / spec.audioRate;
         const double v = t < spec.toneStart ? 0.0 : spec.toneLevel * std::sin(2.0 * M_PI * spec.toneHz * t);
         for (int c = 0; c < channels; c++) {
             const int at = planar ? i : i * channels + c;
@@ -210,10 +211,12 @@ std::vector<uint8_t> EncodeMovie(const MovieSpec &spec) {
             ok = VideoFrame(spec, video, sws, vframe, n) && Encode(oc, video, vframe);
             n++;
         } else {
-            AudioFrame(spec, audio, aframe, sample);
-            // The encoder's delay would give the first packets negative times, which a container
-            // that cannot store them answers by moving the whole file, pictures too.
-            if (spec.container != "mp4") aframe->pts += audio.ctx->initial_padding;
+            // The encoder's delay gives the first packets negative times. A container that cannot
+            // store them would move the whole file, pictures too: there the packets start at 0
+            // and the tone is taken as much earlier, so that it still sounds at its time.
+            const int delay = spec.container == "mp4" ? 0 : audio.ctx->initial_padding;
+            AudioFrame(spec, audio, aframe, sample, delay);
+            aframe->pts += delay;
             ok = Encode(oc, audio, aframe);
             sample += aframe->nb_samples;
         }
