@@ -167,7 +167,7 @@ bool MovieEncoderAvailable(const std::string &codec, const std::string &containe
 }
 
 std::vector<uint8_t> EncodeMovie(const MovieSpec &spec) {
-    av_log_set_level(AV_LOG_ERROR);
+    if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
     AVFormatContext *oc = nullptr;
     if (avformat_alloc_output_context2(&oc, nullptr, spec.container.c_str(), nullptr) < 0 || !oc) return {};
     MemoryOut out;

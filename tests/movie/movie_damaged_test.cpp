@@ -1,0 +1,101 @@
+// Damaged movie files of every kind through the whole road (LoadGraphFile, playing, closing):
+// files cut short, bytes flipped, huge sizes written into the headers. Each is refused with the
+// movie layer's lines or plays as far as it decodes; none crashes, hangs at close, leaves a thread
+// or asks for a gigabyte (the sanitizer builds run this too).
+#include "tests/movie/movie_file_fixture.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <condition_variable>  // the clock of std::chrono, without <chrono>'s literals
+
+namespace {
+
+struct Damaged {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+void Replace(std::vector<uint8_t> &bytes, const std::vector<uint8_t> &from, const std::vector<uint8_t> &to) {
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), from.begin(), from.end())) != bytes.end();)
+        at = std::copy(to.begin(), to.end(), at);
+}
+
+// The 160 x 120 of a fixture made huge wherever a header of these kinds writes it: 32-bit pairs
+// (AVI and ASF headers, bitmap headers), 16-bit big-endian pairs and 16.16 sizes (MP4 sample
+// entries and track headers), a JPEG frame header (height first) and an MPEG-1 sequence header.
+std::vector<uint8_t> HugeSizes(std::vector<uint8_t> b) {
+    Replace(b, {160, 0, 0, 0, 120, 0, 0, 0}, {0x40, 0x9C, 0, 0, 0x30, 0x75, 0, 0});
+    Replace(b, {0, 160, 0, 120}, {0xFF, 0xF0, 0xFF, 0xF0});
+    Replace(b, {0, 160, 0, 0, 0, 120, 0, 0}, {0x7F, 0xFF, 0, 0, 0x7F, 0xFF, 0, 0});
+    Replace(b, {0xFF, 0xC0, 0, 17, 8, 0, 120, 0, 160}, {0xFF, 0xC0, 0, 17, 8, 0xFF, 0xFF, 0xFF, 0xFF});
+    Replace(b, {0, 0, 1, 0xB3, 0x0A, 0x00, 0x78}, {0, 0, 1, 0xB3, 0xFF, 0xFF, 0xFF});
+    return b;
+}
+
+std::vector<Damaged> Corpus(const std::vector<uint8_t> &file) {
+    std::vector<Damaged> out;
+    for (size_t keep : {file.size() / 2, file.size() / 8, (size_t)300})
+        out.push_back({"cut to " + std::to_string(keep) + " bytes", std::vector<uint8_t>(file.begin(), file.begin() + keep)});
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        // Flips spread over the file, and a few more in its first two kilobytes (the headers).
+        std::vector<uint8_t> b = file;
+        uint32_t r = seed * 2654435761u;
+        for (int i = 0; i < 40; i++) {
+            r = r * 1664525u + 1013904223u;
+            const size_t at = i < 10 ? 16 + r % 2048 : 16 + r % (b.size() - 16);
+            b[at] ^= (uint8_t)(1 + (r >> 24) % 255);
+        }
+        out.push_back({"flipped bytes, seed " + std::to_string(seed), b});
+    }
+    out.push_back({"huge sizes in the headers", HugeSizes(file)});
+    return out;
+}
+
+long PeakResidentKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+TEST_F(MovieFileTest, DamagedFilesAreRefusedOrPlayAsFarAsTheyDecode) {
+    const long peakBefore = PeakResidentKb();
+    int refused = 0, played = 0;
+    for (const movies::FileKind &k : movies::FileKinds()) {
+        if (!WriteKind(k)) continue;
+        const std::vector<uint8_t> &file = movies::EncodedMovie(k.spec);
+        for (const Damaged &d : Corpus(file)) {
+            SCOPED_TRACE(std::string(k.name) + ": " + d.name);
+            WriteFile(k.file, d.bytes);
+            Start(false, 32);
+            const size_t logFrom = LogBytes().size();
+            const ULONGLONG base = PlatformTestFakeClockMs();
+            const int graph = LoadGraphFile(k.file, 0, 0, 0);
+            std::printf("  %s, %s: %s\n", k.name, d.name.c_str(), graph == -1 ? "refused" : "plays");
+            if (graph == -1) {
+                refused++;
+                EXPECT_NE(LogBytes().substr(logFrom).find("ムービーファイルオープン処理時にエラーが発生しました"),
+                          std::string::npos);
+            } else {
+                played++;
+                const MOVIEREC *rec = MovieOf(graph);
+                EXPECT_LE((int64_t)rec->width * rec->height, 3840 * 2176) << rec->width << " x " << rec->height;
+                for (ULONGLONG ms = 0; ms <= 2000; ms += 100) {
+                    At(base, ms);
+                    ClearDrawTarget();
+                    EXPECT_EQ(DrawGraphAt(0, 0, graph, 0), 0);
+                }
+                const auto closing = std::chrono::steady_clock::now();
+                EXPECT_EQ(DestroyGraph(graph), 0);
+                EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5)) << "a hang at close";
+            }
+            EXPECT_EQ(DShowTestLiveGraphs(), 0);
+            EXPECT_EQ(PlatformTestLiveThreadCount(), threads_);
+            EndLibrary();
+        }
+    }
+    std::printf("damaged movies: %d refused, %d played\n", refused, played);
+    EXPECT_LT(PeakResidentKb() - peakBefore, 1024L * 1024) << "a gigabyte asked for";
+}
+
+}  // namespace
