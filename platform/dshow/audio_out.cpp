@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dshow/media_file.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ void AudioOut::Write(const int16_t *pcm, uint64_t frames) {
     written_ += bytes;
 }
 
-void AudioOut::Feed(MediaFile &file) {
+void AudioOut::Feed(PcmSource &source) {
     DWORD cursor = 0;
     if (FAILED(buffer_->GetCurrentPosition(&cursor, nullptr))) return;
     played_ += (cursor + kBufferBytes - lastCursor_) % kBufferBytes;
@@ -85,15 +84,15 @@ void AudioOut::Feed(MediaFile &file) {
         skip_ += (played_ - written_) / kFrameBytes;
         written_ = played_;
     }
-    skip_ -= file.TakeAudio(nullptr, (size_t)skip_);
+    skip_ -= source.TakePcm(nullptr, (size_t)skip_);
     const uint64_t want = (played_ + kLeadBytes - written_) / kFrameBytes;
     if (want == 0) return;
     std::vector<int16_t> pcm((size_t)want * 2);
-    const size_t got = file.TakeAudio(pcm.data(), (size_t)want);
+    const size_t got = source.TakePcm(pcm.data(), (size_t)want);
     Write(pcm.data(), got);
     if (got) soundEnd_ = written_;
     // Nothing more comes: silence, so that the loop of the buffer does not play old sound again.
-    if (got < want && file.Ended()) Write(nullptr, want - got);
+    if (got < want && source.PcmEnded()) Write(nullptr, want - got);
 }
 
 void AudioOut::Flush() {
@@ -109,6 +108,6 @@ void AudioOut::Flush() {
     lastCursor_ = 0;
 }
 
-bool AudioOut::Drained(const MediaFile &file) const {
-    return file.Ended() && file.AudioQueued() == 0 && played_ >= soundEnd_;
+bool AudioOut::Drained(const PcmSource &source) const {
+    return source.PcmEnded() && played_ >= soundEnd_;
 }

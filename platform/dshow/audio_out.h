@@ -4,12 +4,21 @@
 // Feed and Flush only from the streaming thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "platform/dsound/dsound.h"
 
-class MediaFile;
+// Where the sound comes from: PCM frames taken (null out: dropped), and whether more will come.
+class PcmSource {
+public:
+    virtual size_t TakePcm(int16_t *out, size_t frames) = 0;
+    virtual bool PcmEnded() const = 0;  // none waiting and none to come
+
+protected:
+    ~PcmSource() = default;
+};
 
 class AudioOut {
 public:
@@ -21,16 +30,16 @@ public:
     void Pause();
     HRESULT SetVolume(LONG volume);
 
-    // Moves the file's PCM into the buffer up to the lead ahead of what has played; silence once
-    // the file has ended. When the cursor overtook what was written, that much of the file's
+    // Moves the PCM into the buffer up to the lead ahead of what has played; silence once the
+    // source has ended. When the cursor overtook what was written, that much of the source's
     // sound is skipped, so that the sound keeps its time.
-    void Feed(MediaFile &file);
+    void Feed(PcmSource &source);
     // Empties the buffer and starts its count again at the cursor (a seek).
     void Flush();
-    // The next frames of the file's sound are dropped, not played.
+    // The next frames of the source's sound are dropped, not played.
     void Skip(uint64_t frames) { skip_ += frames; }
-    // Everything the file gave has played.
-    bool Drained(const MediaFile &file) const;
+    // Everything the source gave has played.
+    bool Drained(const PcmSource &source) const;
 
 private:
     AudioOut() = default;

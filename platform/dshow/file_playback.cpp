@@ -1,5 +1,9 @@
 #include "platform/dshow/file_playback.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <algorithm>
 
 #include "platform/dshow/graph_registry.h"
@@ -18,8 +22,8 @@ constexpr std::chrono::milliseconds kPoll(5);
 constexpr size_t kPicturesAheadBytes = 48u << 20;
 constexpr size_t kSoundAhead = 44100 / 2;
 constexpr size_t kSoundLimit = 44100 * 8;
-// Packets read in one pass, so that a seek or the end is seen soon.
-constexpr int kReadsPerPass = 64;
+// Packets read between looks at the requests, so that a seek or the end is seen soon.
+constexpr int kReadsPerPass = 16;
 
 uint64_t Now() { return platform::ClockNanoseconds(); }
 
@@ -51,16 +55,20 @@ HRESULT FilePlayback::Connect(std::unique_ptr<MediaFile> file, CBaseVideoRendere
     p->renderer_ = renderer;
     p->stride_ = stride;
     p->sample_ = new MemorySample((size_t)stride * (size_t)file->Height());
+    p->converter_ = std::make_unique<PictureConverter>(file->Width(), file->Height());
+    p->duration_ = file->Duration();
+    p->frameTime_ = file->FrameTime();
     p->stop_ = file->Duration();
-    const size_t frameBytes = (size_t)file->Width() * (size_t)file->Height() * 3 / 2;
-    p->framesAhead_ = std::clamp<size_t>(kPicturesAheadBytes / std::max<size_t>(frameBytes, 1), 2, 64);
+    const size_t pictureBytes = (size_t)file->Width() * (size_t)file->Height() * 3 / 2;
+    p->picturesAhead_ = std::clamp<size_t>(kPicturesAheadBytes / std::max<size_t>(pictureBytes, 1), 2, 64);
     if (file->HasAudio()) {
         p->audio_ = AudioOut::Create();
         if (p->audio_) p->audio_->SetVolume(volume);
     }
     p->file_ = std::move(file);
-    p->thread_ = CreateThread(nullptr, 0, StreamThread, p.get(), 0, nullptr);
-    if (!p->thread_) return E_OUTOFMEMORY;
+    p->source_ = CreateThread(nullptr, 0, SourceThread, p.get(), 0, nullptr);
+    p->streamer_ = p->source_ ? CreateThread(nullptr, 0, StreamThread, p.get(), 0, nullptr) : nullptr;
+    if (!p->streamer_) return E_OUTOFMEMORY;
     RegisterPlayback(p.get());
     *out = std::move(p);
     return S_OK;
@@ -74,10 +82,13 @@ FilePlayback::~FilePlayback() {
         cancel_ = true;
     }
     changed_.notify_all();
-    if (thread_) {
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
+    wanted_.notify_all();
+    for (HANDLE thread : {source_, streamer_}) {
+        if (!thread) continue;
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
     }
+    DropQueues();
     audio_.reset();
     if (sample_) sample_->Release();
 }
@@ -94,6 +105,7 @@ HRESULT FilePlayback::Run() {
         runClock_ = Now();
         state_ = kRunning;
         if (audio_ && !ended_) audio_->Start();
+        streamPoked_ = true;
     }
     changed_.notify_all();
     return S_OK;
@@ -105,6 +117,7 @@ HRESULT FilePlayback::Pause() {
         runPosition_ = StreamTime(Now());
         state_ = kPaused;
         if (audio_) audio_->Pause();
+        streamPoked_ = true;
     }
     changed_.notify_all();
     return S_OK;
@@ -118,6 +131,7 @@ HRESULT FilePlayback::Stop() {
         SeekTo(0);
     }
     changed_.notify_all();
+    wanted_.notify_all();
     return S_OK;
 }
 
@@ -134,16 +148,26 @@ LONGLONG FilePlayback::CurrentPosition() {
     return std::clamp<REFERENCE_TIME>(at, 0, std::max<REFERENCE_TIME>(stop_, 0));
 }
 
+void FilePlayback::DropQueues() {
+    for (Picture &p : pictures_) av_frame_free(&p.frame);
+    pictures_.clear();
+    pcm_.clear();
+}
+
 void FilePlayback::SeekTo(REFERENCE_TIME position) {
-    seekTarget_ = std::clamp<REFERENCE_TIME>(position, 0, std::max<REFERENCE_TIME>(Duration(), 0));
-    seekPending_ = true;
+    seekTarget_ = std::clamp<REFERENCE_TIME>(position, 0, std::max<REFERENCE_TIME>(duration_, 0));
+    sourceSeek_ = true;
     cancel_ = true;
-    // Reported at once, before the streaming thread gets there.
+    generation_++;
+    DropQueues();
+    sourceEnded_ = false;
+    // Reported at once, before the threads get there.
     runPosition_ = seekTarget_;
     runClock_ = Now();
     shownEnd_ = seekTarget_;
     videoDone_ = false;
     ended_ = false;
+    streamPoked_ = sourcePoked_ = true;
 }
 
 HRESULT FilePlayback::SetPositions(LONGLONG *current, DWORD currentFlags, LONGLONG *stop, DWORD stopFlags) {
@@ -153,6 +177,7 @@ HRESULT FilePlayback::SetPositions(LONGLONG *current, DWORD currentFlags, LONGLO
         if ((currentFlags & AM_SEEKING_AbsolutePositioning) && current) SeekTo(*current);
     }
     changed_.notify_all();
+    wanted_.notify_all();
     return S_OK;
 }
 
@@ -160,7 +185,28 @@ HRESULT FilePlayback::SetVolume(LONG volume) { return audio_ ? audio_->SetVolume
 
 bool FilePlayback::Settled() {
     std::lock_guard<std::mutex> hold(lock_);
-    return idle_ && !seekPending_ && (state_ != kRunning || ended_ || idleClock_ == Now());
+    return streamIdle_ && sourceIdle_ && !streamPoked_ && !sourcePoked_ && !sourceSeek_ &&
+           streamGeneration_ == generation_ &&
+           (state_ != kRunning || ended_ || idleClock_ == Now());
+}
+
+size_t FilePlayback::TakePcm(int16_t *out, size_t frames) {
+    frames = std::min(frames, pcm_.size() / 2);
+    if (out) std::copy(pcm_.begin(), pcm_.begin() + (ptrdiff_t)frames * 2, out);
+    pcm_.erase(pcm_.begin(), pcm_.begin() + (ptrdiff_t)frames * 2);
+    // The source reads on for sound once it runs short.
+    if (frames && pcm_.size() / 2 < kSoundAhead && !sourceEnded_) {
+        sourcePoked_ = true;
+        wanted_.notify_one();
+    }
+    return frames;
+}
+
+bool FilePlayback::PcmEnded() const { return sourceEnded_ && pcm_.empty(); }
+
+DWORD FilePlayback::SourceThread(LPVOID self) {
+    static_cast<FilePlayback *>(self)->Source();
+    return 0;
 }
 
 DWORD FilePlayback::StreamThread(LPVOID self) {
@@ -168,88 +214,125 @@ DWORD FilePlayback::StreamThread(LPVOID self) {
     return 0;
 }
 
-void FilePlayback::Fill() {
+bool FilePlayback::SourceWants() const {
+    if (sourceEnded_) return false;
+    // A few pictures waiting, so that the next decode while the last converts; more while the
+    // sound is short.
+    if (pictures_.size() < std::min<size_t>(4, picturesAhead_)) return true;
+    return audio_ && pcm_.size() / 2 < kSoundAhead && pictures_.size() < picturesAhead_;
+}
+
+void FilePlayback::Source() {
     MediaFile &f = *file_;
-    for (int reads = 0; reads < kReadsPerPass && !cancel_ && !f.Ended(); reads++) {
-        const bool wantPicture = f.VideoQueued() == 0;
-        const bool wantSound = f.HasAudio() && f.AudioQueued() < kSoundAhead && f.VideoQueued() < framesAhead_;
-        if (!wantPicture && !wantSound) return;
-        if (wantPicture && f.AudioQueued() > kSoundLimit) f.TakeAudio(nullptr, f.AudioQueued() - kSoundLimit);
-        f.ReadPacket();
+    std::vector<int16_t> pcm;
+    std::unique_lock<std::mutex> hold(lock_);
+    while (!quit_) {
+        if (sourceSeek_) {
+            sourceSeek_ = false;
+            cancel_ = false;
+            const REFERENCE_TIME to = seekTarget_;
+            hold.unlock();
+            f.Seek(to);
+            hold.lock();
+            continue;
+        }
+        // What the file decoded joins the queues.
+        const bool added = f.VideoQueued() > 0 || f.AudioQueued() > 0 || f.Ended() != sourceEnded_;
+        while (f.VideoQueued() > 0) {
+            Picture p;
+            p.frame = f.TakeVideo(&p.start);
+            pictures_.push_back(p);
+        }
+        if (const size_t n = f.AudioQueued()) {
+            pcm.resize(n * 2);
+            f.TakeAudio(pcm.data(), n);
+            pcm_.insert(pcm_.end(), pcm.begin(), pcm.end());
+            if (pictures_.empty() && pcm_.size() / 2 > kSoundLimit)
+                pcm_.erase(pcm_.begin(), pcm_.begin() + (ptrdiff_t)(pcm_.size() - kSoundLimit * 2));
+        }
+        sourceEnded_ = f.Ended();
+        if (added) {
+            streamPoked_ = true;
+            changed_.notify_all();
+        }
+        sourcePoked_ = false;
+        if (!SourceWants()) {
+            sourceIdle_ = true;
+            wanted_.wait(hold);
+            sourceIdle_ = false;
+            continue;
+        }
+        hold.unlock();
+        const size_t sound = f.AudioQueued();
+        for (int reads = 0; reads < kReadsPerPass && !cancel_ && f.VideoQueued() == 0 &&
+                            f.AudioQueued() - sound < kSoundAhead / 8 && f.ReadPacket();
+             reads++) {
+        }
+        hold.lock();
+        // Read for an old position: the seek waiting clears it.
+        if (sourceSeek_) continue;
     }
 }
 
 // Lock held on entry and on return.
-void FilePlayback::Seek(std::unique_lock<std::mutex> &hold) {
-    const REFERENCE_TIME to = seekTarget_;
-    seekPending_ = false;
-    cancel_ = false;
-    if (audio_) audio_->Flush();
+void FilePlayback::Deliver(std::unique_lock<std::mutex> &hold) {
+    Picture p = pictures_.front();
+    pictures_.pop_front();
+    const uint64_t generation = generation_;
+    sourcePoked_ = true;
+    wanted_.notify_one();
     hold.unlock();
-    file_->Seek(to);
+    BYTE *bytes = nullptr;
+    sample_->GetPointer(&bytes);
+    converter_->Convert(p.frame, bytes, stride_);
+    av_frame_free(&p.frame);
+    renderer_->DoRenderSample(sample_);
+    NotePlaybackDelivery();
     hold.lock();
-    if (seekPending_ || quit_) return;  // a newer request came meanwhile
-    preroll_ = true;
-    if (audio_ && state_ == kRunning) {
-        // The clock went on while the file was sought: the sound starts as far in.
-        audio_->Skip((uint64_t)std::max<REFERENCE_TIME>(StreamTime(Now()) - to, 0) * 441 / 100000);
-        audio_->Start();
+    if (generation_ == generation) {
+        shownEnd_ = p.start + frameTime_;
+        preroll_ = false;
     }
 }
 
 void FilePlayback::Stream() {
     std::unique_lock<std::mutex> hold(lock_);
     while (!quit_) {
-        if (seekPending_) {
-            Seek(hold);
-            continue;
+        streamPoked_ = false;
+        if (streamGeneration_ != generation_) {
+            // A seek: the sound starts again from an empty buffer; the cursor's run until the new
+            // sound comes is skipped in it, so that it keeps its time.
+            streamGeneration_ = generation_;
+            preroll_ = true;
+            if (audio_) {
+                audio_->Flush();
+                if (state_ == kRunning && !ended_) audio_->Start();
+            }
         }
-        hold.unlock();
-        Fill();
-        if (audio_) audio_->Feed(*file_);
-        hold.lock();
-        if (quit_ || seekPending_) continue;
-
+        if (audio_) audio_->Feed(*this);
         const uint64_t clock = Now();
         const REFERENCE_TIME now = StreamTime(clock);
-        MediaFile &f = *file_;
-        if (!videoDone_ && f.VideoQueued() == 0 && f.Ended()) videoDone_ = true;
-        if (!videoDone_ && f.VideoQueued() > 0 && f.NextVideoTime() >= stop_) videoDone_ = true;
-        const bool due = !videoDone_ && f.VideoQueued() > 0 &&
-                         ((state_ == kRunning && (preroll_ || f.NextVideoTime() <= now)) ||
+        if (!videoDone_ && pictures_.empty() && sourceEnded_ && !sourceSeek_) videoDone_ = true;
+        if (!videoDone_ && !pictures_.empty() && pictures_.front().start >= stop_) videoDone_ = true;
+        const bool due = !videoDone_ && !pictures_.empty() &&
+                         ((state_ == kRunning && (preroll_ || pictures_.front().start <= now)) ||
                           (state_ == kPaused && preroll_));
         if (due) {
-            const REFERENCE_TIME start = f.NextVideoTime();
-            hold.unlock();
-            BYTE *bytes = nullptr;
-            sample_->GetPointer(&bytes);
-            f.TakeVideo(bytes, stride_);
-            renderer_->DoRenderSample(sample_);
-            NotePlaybackDelivery();
-            hold.lock();
-            if (!seekPending_) {
-                shownEnd_ = start + f.FrameTime();
-                preroll_ = false;
-            }
+            Deliver(hold);
             continue;
         }
-        if (!ended_ && videoDone_ && state_ == kRunning && now >= shownEnd_ &&
-            (!audio_ || audio_->Drained(f))) {
+        if (!ended_ && videoDone_ && state_ == kRunning && now >= shownEnd_ && (!audio_ || audio_->Drained(*this))) {
             ended_ = true;
             if (audio_) audio_->Pause();  // the buffer would loop over what it played
         }
-        // A pass that stopped reading before a picture came goes on at once.
-        if (!f.Ended() && !cancel_ && f.VideoQueued() == 0) continue;
-        // Wait for a request, the next picture's time, or the next look at the clock.
+        // Wait for a request, a picture, the next picture's time, or the next look at the clock.
         auto wait = std::chrono::nanoseconds(kPoll);
-        if (!videoDone_ && state_ == kRunning && f.VideoQueued() > 0)
-            wait = std::min(wait, std::chrono::nanoseconds((f.NextVideoTime() - now) * 100));
-        idle_ = true;
+        if (!videoDone_ && state_ == kRunning && !pictures_.empty())
+            wait = std::min(wait, std::chrono::nanoseconds((pictures_.front().start - now) * 100));
+        streamIdle_ = true;
         idleClock_ = clock;
-        const bool moreAhead = !f.Ended() && !cancel_ && f.VideoQueued() < framesAhead_ &&
-                               (f.VideoQueued() == 0 || (f.HasAudio() && f.AudioQueued() < kSoundAhead));
         if (state_ == kRunning && !ended_) changed_.wait_for(hold, wait);
-        else if (!moreAhead) changed_.wait(hold);  // stopped, paused or ended: until a request
-        idle_ = false;
+        else changed_.wait(hold);  // stopped, paused or ended: until a request or a picture
+        streamIdle_ = false;
     }
 }

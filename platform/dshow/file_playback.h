@@ -1,35 +1,40 @@
-// A movie file playing in a filter graph: its streaming thread reads and decodes ahead, hands
-// each picture to the renderer at its presentation time against the graph's clock (the stand-in's
-// clock, running while the graph runs) and keeps the audio renderer fed. The graph's control and
-// seeking calls land here from the main thread.
+// A movie file playing in a filter graph. The source's thread reads and decodes ahead into queues
+// of pictures and sound; the streaming thread converts each picture to RGB and hands it to the
+// renderer at its presentation time against the graph's clock (the stand-in's clock, running
+// while the graph runs), and keeps the audio renderer fed. Decoding the next picture and
+// converting the last thus go on side by side. The graph's control and seeking calls land here
+// from the main thread.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 
 #include "platform/dshow/audio_out.h"
 #include "platform/dshow/dshow.h"
 #include "platform/dshow/media_file.h"
+#include "platform/dshow/picture_convert.h"
 
 class MemorySample;
+struct AVFrame;
 
-class FilePlayback {
+class FilePlayback : private PcmSource {
 public:
     // Offers the renderer the file's pictures as 24-bit RGB, top row first, and starts the
-    // streaming thread with the graph stopped. VFW_E_CANNOT_CONNECT when the renderer refuses.
+    // threads with the graph stopped. VFW_E_CANNOT_CONNECT when the renderer refuses.
     static HRESULT Connect(std::unique_ptr<MediaFile> file, CBaseVideoRenderer *renderer, LONG volume,
                            std::unique_ptr<FilePlayback> *out);
-    // Ends the streaming thread.
+    // Ends both threads.
     ~FilePlayback();
 
     HRESULT Run();
     HRESULT Pause();
     HRESULT Stop();  // and back to the start
 
-    LONGLONG Duration() const { return file_->Duration(); }
+    LONGLONG Duration() const { return duration_; }
     LONGLONG StopPosition();
     // Where the graph stands: the clock's time, but never past the picture last handed over while
     // more are to come; the stop position once everything has played.
@@ -37,43 +42,63 @@ public:
     HRESULT SetPositions(LONGLONG *current, DWORD currentFlags, LONGLONG *stop, DWORD stopFlags);
     HRESULT SetVolume(LONG volume);
 
-    // The streaming thread has done everything due at the clock's present reading and waits.
+    // Both threads have done everything due at the clock's present reading and wait.
     bool Settled();
 
 private:
     enum State { kStopped, kPaused, kRunning };
+    struct Picture {
+        AVFrame *frame;
+        REFERENCE_TIME start;
+    };
 
     FilePlayback() = default;
+    static DWORD SourceThread(LPVOID self);
     static DWORD StreamThread(LPVOID self);
+    void Source();
     void Stream();
-    void Fill();
-    void Seek(std::unique_lock<std::mutex> &hold);
+    void Deliver(std::unique_lock<std::mutex> &hold);
+    bool SourceWants() const;                         // lock held
     REFERENCE_TIME StreamTime(uint64_t clock) const;  // lock held
     void SeekTo(REFERENCE_TIME position);             // lock held
+    void DropQueues();                                // lock held
+    // The sound queue, for the audio renderer (lock held).
+    size_t TakePcm(int16_t *out, size_t frames) override;
+    bool PcmEnded() const override;
 
-    std::unique_ptr<MediaFile> file_;  // the streaming thread's once it runs
+    std::unique_ptr<MediaFile> file_;  // the source thread's once it runs
+    REFERENCE_TIME duration_ = 0, frameTime_ = 0;
     std::unique_ptr<AudioOut> audio_;
     CBaseVideoRenderer *renderer_ = nullptr;
     MemorySample *sample_ = nullptr;
+    std::unique_ptr<PictureConverter> converter_;  // the streaming thread's
     int stride_ = 0;
-    size_t framesAhead_ = 2;
-    HANDLE thread_ = nullptr;
+    size_t picturesAhead_ = 2;
+    HANDLE source_ = nullptr, streamer_ = nullptr;
     std::atomic<bool> cancel_{false};  // a read in progress gives up (a seek or the end)
 
     std::mutex lock_;
-    std::condition_variable changed_;
+    std::condition_variable changed_;  // for the streaming thread
+    std::condition_variable wanted_;   // for the source thread
     // Under the lock:
     State state_ = kStopped;
     bool quit_ = false;
-    bool seekPending_ = false;
+    uint64_t generation_ = 0;  // counts seeks
+    bool sourceSeek_ = false;  // the source thread is to seek to seekTarget_
     REFERENCE_TIME seekTarget_ = 0;
+    std::deque<Picture> pictures_;  // decoded, from the current position on
+    std::deque<int16_t> pcm_;
+    bool sourceEnded_ = false;  // nothing more comes into the queues
     REFERENCE_TIME runPosition_ = 0;  // the stream time at runClock_ (or where it stands still)
     uint64_t runClock_ = 0;           // clock nanoseconds
     REFERENCE_TIME stop_ = 0;
     REFERENCE_TIME shownEnd_ = 0;  // where the picture last handed over ends
-    bool preroll_ = true;          // the next picture goes at once (after a start or a seek)
+    uint64_t streamGeneration_ = 0;  // the seek the streaming thread last took in
+    bool preroll_ = true;            // the next picture goes at once (after a start or a seek)
     bool videoDone_ = false;
     bool ended_ = false;
-    bool idle_ = false;
+    bool streamIdle_ = false, sourceIdle_ = false;
+    // Something for the thread to look at came since its pass began (for Settled).
+    bool streamPoked_ = false, sourcePoked_ = false;
     uint64_t idleClock_ = 0;
 };

@@ -6,7 +6,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/mem.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -56,19 +55,6 @@ AVCodecContext *OpenDecoder(const AVStream *stream) {
     ctx->max_pixels = kMediaMaxPixels;
     if (avcodec_open2(ctx, codec, nullptr) < 0) avcodec_free_context(&ctx);
     return ctx;
-}
-
-bool FullRange(const AVFrame *f) {
-    switch (f->format) {
-    case AV_PIX_FMT_YUVJ420P:
-    case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P:
-    case AV_PIX_FMT_YUVJ440P:
-    case AV_PIX_FMT_YUVJ411P:
-        return true;
-    default:
-        return f->color_range == AVCOL_RANGE_JPEG;
-    }
 }
 
 }  // namespace
@@ -121,8 +107,10 @@ bool MediaFile::OpenStreams(const std::string &hostPath, const std::atomic<bool>
     frameTime_ = rate.num > 0 && rate.den > 0 ? av_rescale(kUnits, rate.den, rate.num) : kUnits / 25;
     if (frameTime_ <= 0 || frameTime_ > kUnits * 10) frameTime_ = kUnits / 25;
     startOffset_ = format_->start_time != AV_NOPTS_VALUE ? av_rescale(format_->start_time, kUnits, AV_TIME_BASE) : 0;
-    if (format_->duration > 0) {
+    if (format_->duration > 0 && format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
         duration_ = av_rescale(format_->duration, kUnits, AV_TIME_BASE);
+        // Read from the timestamps at both ends, it stops where the last picture starts.
+        if (format_->duration_estimation_method == AVFMT_DURATION_FROM_PTS) duration_ += frameTime_;
     } else if (vs->duration > 0) {
         duration_ = av_rescale_q(vs->duration, vs->time_base, AVRational{1, (int)kUnits});
     }
@@ -134,7 +122,8 @@ bool MediaFile::OpenStreams(const std::string &hostPath, const std::atomic<bool>
     width_ = frames_.front().frame->width;
     height_ = frames_.front().frame->height;
     if (duration_ <= 0) {
-        // Neither the container nor the stream knows: the last timestamp read says.
+        // Neither the container nor the stream knows (a guess from the bit rate is no help): the
+        // last picture read says.
         REFERENCE_TIME last = frames_.back().start;
         while (ReadPacket()) {
             if (!frames_.empty()) last = std::max(last, frames_.back().start);
@@ -148,7 +137,6 @@ bool MediaFile::OpenStreams(const std::string &hostPath, const std::atomic<bool>
 
 MediaFile::~MediaFile() {
     ClearQueues();
-    sws_freeContext(sws_);
     swr_free(&swr_);
     avcodec_free_context(&video_);
     avcodec_free_context(&audio_);
@@ -209,33 +197,11 @@ void MediaFile::TakeVideoFrames() {
     }
 }
 
-void MediaFile::TakeVideo(uint8_t *out, int stride) {
+AVFrame *MediaFile::TakeVideo(REFERENCE_TIME *start) {
     Frame f = frames_.front();
     frames_.pop_front();
-    const AVFrame *src = f.frame;
-    const int full = FullRange(src) ? 1 : 0;
-    const int space = src->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    if (!sws_ || src->format != swsFormat_ || src->width != swsWidth_ || src->height != swsHeight_ ||
-        full != swsFull_ || space != swsSpace_) {
-        // A size that changes in the stream is scaled to the one the renderer took.
-        sws_freeContext(sws_);
-        sws_ = sws_getContext(src->width, src->height, (AVPixelFormat)src->format, width_, height_,
-                              AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        swsFormat_ = src->format, swsWidth_ = src->width, swsHeight_ = src->height;
-        swsFull_ = full, swsSpace_ = space;
-        if (sws_) {
-            const int *table = sws_getCoefficients(space);
-            sws_setColorspaceDetails(sws_, table, full, table, 1, 0, 1 << 16, 1 << 16);
-        }
-    }
-    if (sws_) {
-        uint8_t *dst[4] = {out, nullptr, nullptr, nullptr};
-        const int dstStride[4] = {stride, 0, 0, 0};
-        sws_scale(sws_, src->data, src->linesize, 0, src->height, dst, dstStride);
-    } else {
-        memset(out, 0, (size_t)stride * height_);
-    }
-    av_frame_free(&f.frame);
+    if (start) *start = f.start;
+    return f.frame;
 }
 
 void MediaFile::DecodeAudio(const AVPacket *packet) {
@@ -291,23 +257,30 @@ size_t MediaFile::TakeAudio(int16_t *out, size_t frames) {
 
 void MediaFile::Seek(REFERENCE_TIME position) {
     // A container's seek may land past the keyframe before the target (MPEG program streams
-    // search by timestamps): the first picture tells, and the seek is made again from further back.
-    const REFERENCE_TIME backs[] = {0, kUnits, 4 * kUnits, position};
+    // search by timestamps): the first picture tells, and the seek is made again from further
+    // back, at last from the file's first byte.
+    const REFERENCE_TIME backs[] = {0, kUnits, 4 * kUnits, position, -1};
     for (REFERENCE_TIME back : backs) {
-        const REFERENCE_TIME from = std::max<REFERENCE_TIME>(position - back, 0);
-        SeekFrom(from, position);
+        if (back > 0 && back > position) continue;
+        SeekFrom(back < 0 ? -1 : position - back, position);
         while (firstAfterSeek_ < 0 && ReadPacket()) {
         }
-        if (from == 0 || firstAfterSeek_ < 0 || firstAfterSeek_ <= position) return;
+        if (back < 0 || firstAfterSeek_ < 0 || firstAfterSeek_ <= position) return;
     }
 }
 
+// From the keyframe at or before `from`, or from the first byte when `from` is negative.
 void MediaFile::SeekFrom(REFERENCE_TIME from, REFERENCE_TIME target) {
     ClearQueues();
     const AVStream *vs = format_->streams[videoStream_];
-    const int64_t ts = av_rescale_q(from + startOffset_, AVRational{1, (int)kUnits}, vs->time_base);
-    if (av_seek_frame(format_, videoStream_, ts, AVSEEK_FLAG_BACKWARD) < 0)
-        av_seek_frame(format_, -1, av_rescale(from + startOffset_, AV_TIME_BASE, kUnits), AVSEEK_FLAG_BACKWARD);
+    if (from < 0) {
+        if (av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE) < 0) from = 0;
+    }
+    if (from >= 0) {
+        const int64_t ts = av_rescale_q(from + startOffset_, AVRational{1, (int)kUnits}, vs->time_base);
+        if (av_seek_frame(format_, videoStream_, ts, AVSEEK_FLAG_BACKWARD) < 0)
+            av_seek_frame(format_, -1, av_rescale(from + startOffset_, AV_TIME_BASE, kUnits), AVSEEK_FLAG_BACKWARD);
+    }
     avcodec_flush_buffers(video_);
     if (audio_) avcodec_flush_buffers(audio_);
     if (swr_) swr_free(&swr_);

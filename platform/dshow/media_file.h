@@ -1,7 +1,7 @@
 // A movie file read through libavformat and decoded through libavcodec: the stand-in's source and
-// decoder filters. Its video stream comes out as frames with their start times, converted to 24-bit
-// RGB (blue first) on request; its first audio stream as 44.1 kHz 16-bit stereo PCM laid out from
-// the last seek on, silence filling gaps. Only the graph's streaming thread uses an open file.
+// decoder filters. Its video stream comes out as decoded pictures with their start times; its first
+// audio stream as 44.1 kHz 16-bit stereo PCM laid out from the last seek on, silence filling gaps.
+// One thread at a time uses an open file.
 #pragma once
 
 #include <atomic>
@@ -17,7 +17,6 @@ struct AVFormatContext;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
 struct SwrContext;
 
 // The largest frame the stand-in decodes: beyond this a header is taken as damaged.
@@ -45,8 +44,8 @@ public:
     // Decoded video frames waiting, in presentation order.
     size_t VideoQueued() const { return frames_.size(); }
     REFERENCE_TIME NextVideoTime() const { return frames_.front().start; }
-    // The first frame waiting into rows of `stride` bytes, top row first; then it is dropped.
-    void TakeVideo(uint8_t *out, int stride);
+    // The first picture waiting, the caller's to free (av_frame_free), and its start time.
+    AVFrame *TakeVideo(REFERENCE_TIME *start);
 
     // PCM frames (four bytes each) waiting, and taking them (null out: dropped).
     size_t AudioQueued() const { return pcm_.size() / 2; }
@@ -78,8 +77,6 @@ private:
     int videoStream_ = -1, audioStream_ = -1;
     AVPacket *packet_ = nullptr;
     AVFrame *decoded_ = nullptr;
-    SwsContext *sws_ = nullptr;
-    int swsFormat_ = -1, swsWidth_ = 0, swsHeight_ = 0, swsFull_ = -1, swsSpace_ = -1;
     SwrContext *swr_ = nullptr;
     int swrFormat_ = -1, swrRate_ = 0, swrChannels_ = 0;
 
