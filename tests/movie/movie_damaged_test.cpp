@@ -67,15 +67,12 @@ TEST_F(MovieFileTest, DamagedFilesAreRefusedOrPlayAsFarAsTheyDecode) {
         for (const Damaged &d : Corpus(file)) {
             SCOPED_TRACE(std::string(k.name) + ": " + d.name);
             WriteFile(k.file, d.bytes);
-            Start(false, 32);
-            const size_t logFrom = LogBytes().size();
-            const ULONGLONG base = PlatformTestFakeClockMs();
-            const int graph = LoadGraphFile(k.file, 0, 0, 0);
+            const int graph = LoadMovie(k.file);  // the log starts anew
+            const ULONGLONG base = base_;
             std::printf("  %s, %s: %s\n", k.name, d.name.c_str(), graph == -1 ? "refused" : "plays");
             if (graph == -1) {
                 refused++;
-                EXPECT_NE(LogBytes().substr(logFrom).find("ムービーファイルオープン処理時にエラーが発生しました"),
-                          std::string::npos);
+                EXPECT_TRUE(LogHas("ムービーファイルオープン処理時にエラーが発生しました"));
             } else {
                 played++;
                 const MOVIEREC *rec = MovieOf(graph);

@@ -82,6 +82,17 @@ protected:
         return !bytes.empty();
     }
 
+    // Starts the library (Direct3D, a 32-bit screen) and loads the file as a graph, whose movie
+    // starts at the clock's present reading, kept in base_; -1 as refused.
+    int LoadMovie(const char *file) {
+        Start(false, 32);
+        base_ = PlatformTestFakeClockMs();
+        return LoadGraphFile(file, 0, 0, 0);
+    }
+
+    // The kind's file written and loaded; -1 when it cannot be made or is refused.
+    int LoadKind(const movies::FileKind &k) { return WriteKind(k) ? LoadMovie(k.file) : -1; }
+
     // Moves the fake clock to `ms` after `base` and waits until the streaming threads caught up.
     static void At(ULONGLONG base, ULONGLONG ms) {
         PlatformTestSetFakeClockMs(base + ms);
@@ -101,4 +112,5 @@ protected:
     }
 
     int threads_ = 0;
+    ULONGLONG base_ = 0;
 };

@@ -25,9 +25,8 @@ TEST_F(MovieFileTest, EachKindShowsEveryFrameAtItsTime) {
     for (const FileKind &k : movies::FileKinds()) {
         SCOPED_TRACE(k.name);
         if (!WriteKind(k)) continue;
-        Start(false, 32);
-        const ULONGLONG base = PlatformTestFakeClockMs();
-        const int graph = LoadGraphFile(k.file, 0, 0, 0);
+        const int graph = LoadMovie(k.file);
+        const ULONGLONG base = base_;
         ASSERT_NE(graph, -1) << LogBytes();
         MOVIEREC *rec = MovieOf(graph);
         ASSERT_NE(rec, nullptr);
@@ -60,11 +59,9 @@ TEST_F(MovieFileTest, EachKindShowsEveryFrameAtItsTime) {
 TEST_F(MovieFileTest, SeeksLoopsAndStopsAsTheMovieLayerDrivesThem) {
     FileKind k = movies::FileKinds()[1];
     k.spec.audioCodec.clear();
-    ASSERT_TRUE(WriteKind(k));
-    Start(false, 32);
-    const ULONGLONG base = PlatformTestFakeClockMs();
-    const int graph = LoadGraphFile(k.file, 0, 0, 0);
+    const int graph = LoadKind(k);
     ASSERT_NE(graph, -1);
+    const ULONGLONG base = base_;
     MOVIEREC *rec = MovieOf(graph);
     const int movie = GetGraphEntry(graph)->boundMovie;
 
@@ -110,14 +107,11 @@ TEST_F(MovieFileTest, SeeksLoopsAndStopsAsTheMovieLayerDrivesThem) {
 // Pausing holds the picture and the position however long the pause lasts; resuming goes on from
 // there. Stop goes back to the start.
 TEST_F(MovieFileTest, PauseAndResumeKeepThePosition) {
-    const FileKind k = movies::FileKinds()[0];
-    ASSERT_TRUE(WriteKind(k));
-    Start(false, 32);
-    const ULONGLONG base = PlatformTestFakeClockMs();
-    const int graph = LoadGraphFile(k.file, 0, 0, 0);
+    const int graph = LoadKind(movies::FileKinds()[0]);
     ASSERT_NE(graph, -1);
     MOVIEREC *rec = MovieOf(graph);
     const int movie = GetGraphEntry(graph)->boundMovie;
+    const ULONGLONG base = base_;
     At(base, 10 * kFrameMs + 20);
     EXPECT_EQ(Shown(graph, kWidth, kHeight), 10);
     LONGLONG before = 0, after = 0;
@@ -171,11 +165,10 @@ TEST_F(MovieFileTest, TheSoundTrackPlaysInStepAndFollowsTheVolume) {
         k.spec.frames = 50;
         k.spec.toneStart = 0.4;
         if (!WriteKind(k)) continue;
-        Start(false, 32);
-        const int graph = LoadGraphFile(k.file, 0, 0, 0);
+        const int graph = LoadMovie(k.file);
         ASSERT_NE(graph, -1);
         MOVIEREC *rec = MovieOf(graph);
-        const ULONGLONG base = PlatformTestFakeClockMs();
+        const ULONGLONG base = base_;
         At(base, 0);
         SoundTestStartCapture();
         for (ULONGLONG ms = 10; ms < 1000; ms += 10) At(base, ms);
@@ -207,10 +200,9 @@ TEST_F(MovieFileTest, TheSoundTrackPlaysInStepAndFollowsTheVolume) {
     FileKind silent = movies::FileKinds()[0];
     silent.spec.audioCodec.clear();
     ASSERT_TRUE(WriteKind(silent));
-    Start(false, 32);
-    const int graph = LoadGraphFile(silent.file, 0, 0, 0);
+    const int graph = LoadMovie(silent.file);
     ASSERT_NE(graph, -1);
-    const ULONGLONG base = PlatformTestFakeClockMs();
+    const ULONGLONG base = base_;
     At(base, 0);
     SoundTestStartCapture();
     for (ULONGLONG ms = 10; ms <= 300; ms += 10) At(base, ms);
@@ -254,12 +246,10 @@ TEST_F(MovieFileRefusalTest, AMovieInAnArchivePlaysFromATemporaryCopy) {
     ASSERT_TRUE(WriteKind(k));
     ASSERT_TRUE(WriteKlaFile(dir_ / "data.kla", KlaFolder("", {KlaFile("clip.avi", ReadBytes(k.file))}), KlaOptions{}));
     std::filesystem::remove(dir_ / k.file);
-    Start(false, 32);
-    const size_t logFrom = LogBytes().size();
-    const ULONGLONG base = PlatformTestFakeClockMs();
-    const int graph = LoadGraphFile("data\\clip.avi", 0, 0, 0);
+    const int graph = LoadMovie("data\\clip.avi");
+    const ULONGLONG base = base_;
     ASSERT_NE(graph, -1);
-    EXPECT_EQ(LogBytes().substr(logFrom).find("ムービーファイルオープン処理時にエラーが発生しました"), std::string::npos);
+    EXPECT_FALSE(LogHas("ムービーファイルオープン処理時にエラーが発生しました"));
     std::vector<DShowTestRenderCall> calls = DShowTestRenderCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].size, -1);

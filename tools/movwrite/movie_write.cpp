@@ -66,6 +66,16 @@ bool Encode(AVFormatContext *oc, Encoder &e, AVFrame *frame) {
     return ok;
 }
 
+// The encoder set up in e.ctx opened, and its stream added to the file.
+bool AddStream(AVFormatContext *oc, const AVCodec *codec, Encoder &e) {
+    if (oc->oformat->flags & AVFMT_GLOBALHEADER) e.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(e.ctx, codec, nullptr) < 0) return false;
+    e.stream = avformat_new_stream(oc, nullptr);
+    if (!e.stream) return false;
+    e.stream->time_base = e.ctx->time_base;
+    return avcodec_parameters_from_context(e.stream->codecpar, e.ctx) >= 0;
+}
+
 bool OpenVideo(AVFormatContext *oc, const MovieSpec &spec, Encoder &e) {
     const AVCodec *codec = avcodec_find_encoder_by_name(spec.videoCodec.c_str());
     if (!codec) return false;
@@ -87,13 +97,9 @@ bool OpenVideo(AVFormatContext *oc, const MovieSpec &spec, Encoder &e) {
         e.ctx->global_quality = FF_QP2LAMBDA * 2;
         e.ctx->bit_rate = 8000000;
     }
-    if (oc->oformat->flags & AVFMT_GLOBALHEADER) e.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(e.ctx, codec, nullptr) < 0) return false;
-    e.stream = avformat_new_stream(oc, nullptr);
-    if (!e.stream) return false;
-    e.stream->time_base = e.ctx->time_base;
+    if (!AddStream(oc, codec, e)) return false;
     e.stream->avg_frame_rate = e.ctx->framerate;
-    return avcodec_parameters_from_context(e.stream->codecpar, e.ctx) >= 0;
+    return true;
 }
 
 bool OpenAudio(AVFormatContext *oc, const MovieSpec &spec, Encoder &e) {
@@ -105,12 +111,7 @@ bool OpenAudio(AVFormatContext *oc, const MovieSpec &spec, Encoder &e) {
     av_channel_layout_default(&e.ctx->ch_layout, spec.audioChannels);
     e.ctx->time_base = AVRational{1, spec.audioRate};
     e.ctx->bit_rate = 192000;
-    if (oc->oformat->flags & AVFMT_GLOBALHEADER) e.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(e.ctx, codec, nullptr) < 0) return false;
-    e.stream = avformat_new_stream(oc, nullptr);
-    if (!e.stream) return false;
-    e.stream->time_base = e.ctx->time_base;
-    return avcodec_parameters_from_context(e.stream->codecpar, e.ctx) >= 0;
+    return AddStream(oc, codec, e);
 }
 
 bool VideoFrame(const MovieSpec &spec, Encoder &e, SwsContext *sws, AVFrame *frame, int n) {
