@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kPoll(5);
 // pictures loses the oldest beyond the limit).
 constexpr size_t kPicturesAheadBytes = 48u << 20;
 constexpr size_t kSoundAhead = 44100 / 2;
-constexpr size_t kSoundLimit = 44100 * 8;
+constexpr size_t kSoundLimit = 44100 * 10;
 // Packets read between looks at the requests, so that a seek or the end is seen soon.
 constexpr int kReadsPerPass = 16;
 

@@ -25,6 +25,11 @@ constexpr size_t kMaxAllocation = 256u << 20;
 constexpr int64_t kPcmSlack = kOutRate / 50;
 // Longest gap in the sound filled with silence (a damaged timestamp beyond is ignored).
 constexpr int64_t kPcmMaxGap = kOutRate * 2;
+// Sound kept waiting at most, in frames: a file read far ahead for a picture (or one whose
+// pictures do not decode) loses the oldest.
+constexpr size_t kPcmLimit = kOutRate * 10;
+// Packets read at most for the first picture.
+constexpr int kPacketsToFirstPicture = 20000;
 
 void SetUpLibraries() {
     static std::once_flag once;
@@ -115,19 +120,21 @@ bool MediaFile::OpenStreams(const std::string &hostPath, const std::atomic<bool>
         duration_ = av_rescale_q(vs->duration, vs->time_base, AVRational{1, (int)kUnits});
     }
 
-    // The first picture gives the size the renderer is offered; none means the file does not play.
-    while (frames_.empty() && ReadPacket()) {
+    // The first picture gives the size the renderer is offered; none near the start means the
+    // file does not play.
+    for (int packets = 0; frames_.empty() && packets < kPacketsToFirstPicture && ReadPacket(); packets++) {
     }
     if (frames_.empty()) return false;
     width_ = frames_.front().frame->width;
     height_ = frames_.front().frame->height;
     if (duration_ <= 0) {
         // Neither the container nor the stream knows (a guess from the bit rate is no help): the
-        // last picture read says.
+        // last picture's timestamp says.
         REFERENCE_TIME last = frames_.back().start;
-        while (ReadPacket()) {
-            if (!frames_.empty()) last = std::max(last, frames_.back().start);
-            ClearQueues();
+        while (av_read_frame(format_, packet_) >= 0) {
+            if (packet_->stream_index == videoStream_ && packet_->pts != AV_NOPTS_VALUE)
+                last = std::max(last, ToTime(packet_->pts, videoStream_));
+            av_packet_unref(packet_);
         }
         duration_ = last + frameTime_;
     }
@@ -246,6 +253,7 @@ void MediaFile::AddPcm(const AVFrame *f) {
     }
     pcm_.insert(pcm_.end(), out.begin() + (ptrdiff_t)skip * 2, out.begin() + (ptrdiff_t)got * 2);
     pcmNext_ += got - (int64_t)skip;
+    if (pcm_.size() > kPcmLimit * 2) pcm_.erase(pcm_.begin(), pcm_.end() - (ptrdiff_t)kPcmLimit * 2);
 }
 
 size_t MediaFile::TakeAudio(int16_t *out, size_t frames) {
