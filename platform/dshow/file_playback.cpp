@@ -321,7 +321,10 @@ void FilePlayback::Stream() {
             Deliver(hold);
             continue;
         }
-        if (!ended_ && videoDone_ && state_ == kRunning && now >= shownEnd_ && (!audio_ || audio_->Drained(*this))) {
+        // Done: the last picture's time is over and the sound has played (or the stop position,
+        // set short of the end, is reached).
+        if (!ended_ && videoDone_ && state_ == kRunning && now >= shownEnd_ &&
+            (!audio_ || audio_->Drained(*this) || now >= stop_)) {
             ended_ = true;
             if (audio_) audio_->Pause();  // the buffer would loop over what it played
         }

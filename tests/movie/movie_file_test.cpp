@@ -214,6 +214,32 @@ TEST_F(MovieFileTest, TheSoundTrackPlaysInStepAndFollowsTheVolume) {
     EXPECT_EQ(DestroyGraph(graph), 0);
 }
 
+// A stop position short of the end ends the pictures and the sound there.
+TEST_F(MovieFileTest, AStopPositionShortOfTheEndEndsPicturesAndSoundThere) {
+    const int graph = LoadKind(movies::FileKinds()[0]);
+    ASSERT_NE(graph, -1);
+    MOVIEREC *rec = MovieOf(graph);
+    LONGLONG stop = 10 * kFrameMs * 10000;
+    ASSERT_EQ(rec->seeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning),
+              S_OK);
+    rec->stopPosition = stop;  // as the movie layer reads it at open
+    for (ULONGLONG ms = 10; ms <= 10 * kFrameMs + 20; ms += 10) At(base_, ms);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 9);
+    EXPECT_EQ(rec->stopped, 1);
+    LONGLONG current = 0;
+    rec->seeking->GetCurrentPosition(&current);
+    EXPECT_EQ(current, stop);
+    SoundTestStartCapture();
+    At(base_, 800);
+    SoundTestRender(22050);  // nothing in the graph calls the sound buffer any more: mixed by hand
+    size_t count = 0;
+    const int16_t *mix = SoundTestCaptured(&count);
+    EXPECT_GE(count, 22050u);
+    EXPECT_EQ(Level(mix, 0, count), 0.0) << "no sound after the stop";
+    SoundTestStopCapture();
+    EXPECT_EQ(DestroyGraph(graph), 0);
+}
+
 class MovieFileRefusalTest : public MovieFileTest {
 protected:
     void SetUp() override {
