@@ -1,12 +1,14 @@
 // Movie files through the DirectShow stand-in's filter graph into the library's renderer filter,
-// against libavcodec's decode alone, on one generated 640 x 480 MPEG-1 file of 120 frames
-// (B-frames, a keyframe every 12):
+// against libavcodec's decode alone, on generated 640 x 480 files of 120 frames: MPEG-1 in an MPEG
+// program stream (B-frames, a keyframe every 12; argument 0) and H.264 in MP4 (argument 1, where
+// an encoder for it is packaged), each with a moving grain over the picture as a filmed movie has
+// (arguments 2 and 3: the flat pattern alone, which costs next to nothing to decode):
 // - the yardstick hands libavcodec the file's packets (read beforehand) and takes its pictures;
 // - the graph reads, decodes, converts to 24-bit RGB and hands every picture to the renderer,
 //   unpaced (the stand-in's fake clock is put an hour on, so every picture is due at once);
 // - a playing movie (with its MPEG audio track) at its own pace on the real clock, the main thread
 //   taking each new picture at 60 Hz: the process's CPU time per picture shown.
-// The last line gives the graph's rate against the yardstick's.
+// The last lines give the graph's rate against the yardstick's.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -32,21 +34,27 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480, kFrames = 120;
 
-// The file on the host, written once; with or without its sound track.
-const std::string &MovieFile(bool sound) {
-    static std::string paths[2];
-    std::string &path = paths[sound ? 1 : 0];
+enum Kind { kMpeg1, kH264, kFlatMpeg1, kFlatH264, kMpeg1WithSound };
+
+// The file of a kind on the host, written once; empty when it cannot be made.
+const std::string &MovieFile(Kind kind) {
+    static std::string paths[5];
+    std::string &path = paths[kind];
     if (path.empty()) {
         MovieSpec spec;
-        spec.container = "mpeg";
-        spec.videoCodec = "mpeg1video";
+        const bool h264 = kind == kH264 || kind == kFlatH264;
+        spec.container = h264 ? "mp4" : "mpeg";
+        spec.videoCodec = h264 ? "libx264" : "mpeg1video";
+        spec.grain = kind != kFlatMpeg1 && kind != kFlatH264;
         spec.width = kWidth;
         spec.height = kHeight;
         spec.frames = kFrames;
         spec.bFrames = 2;
-        if (sound) spec.audioCodec = "mp2";
+        if (kind == kMpeg1WithSound) spec.audioCodec = "mp2";
         const std::vector<uint8_t> bytes = EncodeMovie(spec);
-        path = "/tmp/kelmor-movie-bench-" + std::to_string(getpid()) + (sound ? "-sound" : "") + ".mpg";
+        if (bytes.empty()) return path;
+        path = "/tmp/kelmor-movie-bench-" + std::to_string(getpid()) + "-" + std::to_string(kind) +
+               (h264 ? ".mp4" : ".mpg");
         FILE *f = fopen(path.c_str(), "wb");
         if (f) {
             fwrite(bytes.data(), 1, bytes.size(), f);
@@ -63,7 +71,8 @@ void ReportFrames(benchmark::State &state, double frames) {
 
 void BM_LibavcodecDecodeOnly(benchmark::State &state) {
     AVFormatContext *fc = nullptr;
-    if (avformat_open_input(&fc, MovieFile(false).c_str(), nullptr, nullptr) < 0 ||
+    const std::string &file = MovieFile((Kind)state.range(0));
+    if (file.empty() || avformat_open_input(&fc, file.c_str(), nullptr, nullptr) < 0 ||
         avformat_find_stream_info(fc, nullptr) < 0) {
         state.SkipWithError("the file did not open");
         return;
@@ -131,7 +140,7 @@ struct Graph {
 void BM_GraphDecodeAndConvert(benchmark::State &state) {
     PlatformTestUseFakeClock(true);
     {
-        Graph g(MovieFile(false));
+        Graph g(MovieFile((Kind)state.range(0)));
         if (!g.builder) {
             state.SkipWithError("the graph did not render the file");
             PlatformTestUseFakeClock(false);
@@ -162,7 +171,7 @@ double ProcessCpuSeconds() {
 }
 
 void BM_PlayingMovieCpuPerFrame(benchmark::State &state) {
-    Graph g(MovieFile(true));
+    Graph g(MovieFile(kMpeg1WithSound));
     if (!g.builder) {
         state.SkipWithError("the graph did not render the file");
         return;
@@ -188,14 +197,17 @@ void BM_PlayingMovieCpuPerFrame(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_LibavcodecDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GraphDecodeAndConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibavcodecDecodeOnly)->DenseRange(kMpeg1, kFlatH264)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GraphDecodeAndConvert)->DenseRange(kMpeg1, kFlatH264)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlayingMovieCpuPerFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char **argv) {
-    const int result =
-        RunWithRatios(argc, argv, {{"BM_GraphDecodeAndConvert/real_time", "BM_LibavcodecDecodeOnly/real_time"}});
-    remove(MovieFile(false).c_str());
-    remove(MovieFile(true).c_str());
+    const int result = RunWithRatios(argc, argv,
+                                     {{"BM_GraphDecodeAndConvert/0/real_time", "BM_LibavcodecDecodeOnly/0/real_time"},
+                                      {"BM_GraphDecodeAndConvert/1/real_time", "BM_LibavcodecDecodeOnly/1/real_time"},
+                                      {"BM_GraphDecodeAndConvert/2/real_time", "BM_LibavcodecDecodeOnly/2/real_time"},
+                                      {"BM_GraphDecodeAndConvert/3/real_time", "BM_LibavcodecDecodeOnly/3/real_time"}});
+    for (Kind kind : {kMpeg1, kH264, kFlatMpeg1, kFlatH264, kMpeg1WithSound})
+        if (!MovieFile(kind).empty()) remove(MovieFile(kind).c_str());
     return result;
 }

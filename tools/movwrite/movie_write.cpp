@@ -119,8 +119,19 @@ bool VideoFrame(const MovieSpec &spec, Encoder &e, SwsContext *sws, AVFrame *fra
     for (int y = 0; y < spec.height; y++)
         for (int x = 0; x < spec.width; x++) {
             const uint32_t p = MoviePatternPixel(spec.width, spec.height, n, x, y);
+            int grain = 0;
+            if (spec.grain) {
+                // Noise that drifts with the frame number, so that motion search finds little.
+                uint32_t h = (uint32_t)(x + 3 * n) * 73856093u ^ (uint32_t)(y + 2 * n) * 19349663u;
+                h ^= h >> 13;
+                h *= 0x5BD1E995u;
+                grain = (int)((h >> 24) & 15) - 8;
+            }
             uint8_t *o = &rgb[((size_t)y * spec.width + x) * 3];
-            o[0] = (uint8_t)(p >> 16), o[1] = (uint8_t)(p >> 8), o[2] = (uint8_t)p;
+            for (int c = 0; c < 3; c++) {
+                const int v = (int)(p >> (16 - 8 * c) & 255) + grain;
+                o[c] = (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
         }
     if (av_frame_make_writable(frame) < 0) return false;
     const uint8_t *src[1] = {rgb.data()};

@@ -22,6 +22,9 @@ struct MovieSpec {
     int frames = 50;
     int gop = 12;     // frames from one keyframe to the next
     int bFrames = 0;  // where the encoder takes them
+    // A fine moving grain over the whole picture, as filmed pictures have (the pattern then reads
+    // less surely): benchmarks' files, which should cost to decode what a real movie costs.
+    bool grain = false;
     // The sound track: none when the codec is empty.
     std::string audioCodec;
     int audioRate = 44100;
