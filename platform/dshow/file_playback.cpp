@@ -66,6 +66,7 @@ HRESULT FilePlayback::Connect(std::unique_ptr<MediaFile> file, CBaseVideoRendere
         if (p->audio_) p->audio_->SetVolume(volume);
     }
     p->file_ = std::move(file);
+    p->file_->SetCancel(&p->cancel_);
     p->source_ = CreateThread(nullptr, 0, SourceThread, p.get(), 0, nullptr);
     p->streamer_ = p->source_ ? CreateThread(nullptr, 0, StreamThread, p.get(), 0, nullptr) : nullptr;
     if (!p->streamer_) return E_OUTOFMEMORY;

@@ -220,7 +220,7 @@ private:
             return VFW_E_NOT_FOUND;
         CBaseVideoRenderer *renderer = VideoRenderer();
         if (!renderer) return VFW_E_CANNOT_RENDER;
-        std::unique_ptr<MediaFile> file = MediaFile::Open(host, nullptr);
+        std::unique_ptr<MediaFile> file = MediaFile::Open(host);
         if (!file) return VFW_E_UNSUPPORTED_STREAM;
         return FilePlayback::Connect(std::move(file), renderer, volume_, &playback_);
     }

@@ -55,7 +55,7 @@ AVCodecContext *OpenDecoder(const AVStream *stream) {
         return nullptr;
     }
     ctx->pkt_timebase = stream->time_base;
-    // One thread: the graph's streaming thread is the decoder's.
+    // One thread: the graph's source thread is the decoder's.
     ctx->thread_count = 1;
     ctx->max_pixels = kMediaMaxPixels;
     if (avcodec_open2(ctx, codec, nullptr) < 0) avcodec_free_context(&ctx);
@@ -64,20 +64,23 @@ AVCodecContext *OpenDecoder(const AVStream *stream) {
 
 }  // namespace
 
-std::unique_ptr<MediaFile> MediaFile::Open(const std::string &hostPath, const std::atomic<bool> *cancel) {
+std::unique_ptr<MediaFile> MediaFile::Open(const std::string &hostPath) {
     SetUpLibraries();
     std::unique_ptr<MediaFile> file(new MediaFile());
-    if (!file->OpenStreams(hostPath, cancel)) return nullptr;
+    if (!file->OpenStreams(hostPath)) return nullptr;
     return file;
 }
 
-bool MediaFile::OpenStreams(const std::string &hostPath, const std::atomic<bool> *cancel) {
+void MediaFile::SetCancel(const std::atomic<bool> *cancel) {
+    format_->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(cancel);
+}
+
+bool MediaFile::OpenStreams(const std::string &hostPath) {
     format_ = avformat_alloc_context();
     packet_ = av_packet_alloc();
     decoded_ = av_frame_alloc();
     if (!format_ || !packet_ || !decoded_) return false;
     format_->interrupt_callback.callback = Interrupted;
-    format_->interrupt_callback.opaque = const_cast<std::atomic<bool> *>(cancel);
     AVDictionary *options = nullptr;
     av_dict_set(&options, "format_whitelist", kContainers, 0);
     av_dict_set(&options, "protocol_whitelist", "file", 0);

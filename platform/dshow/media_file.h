@@ -27,9 +27,10 @@ class MediaFile {
 public:
     // The file at a host path; null when the libraries cannot open it, it has no video stream
     // they decode, its frames are beyond the size limit, or no frame decodes from its start.
-    // `cancel` (may be null) aborts a read in progress when it turns true.
-    static std::unique_ptr<MediaFile> Open(const std::string &hostPath, const std::atomic<bool> *cancel);
+    static std::unique_ptr<MediaFile> Open(const std::string &hostPath);
     ~MediaFile();
+    // From here a read in progress gives up (as at the file's end) while the flag is true.
+    void SetCancel(const std::atomic<bool> *cancel);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -62,7 +63,7 @@ private:
     };
 
     MediaFile() = default;
-    bool OpenStreams(const std::string &hostPath, const std::atomic<bool> *cancel);
+    bool OpenStreams(const std::string &hostPath);
     void DecodeVideo(const AVPacket *packet);
     void DecodeAudio(const AVPacket *packet);
     void TakeVideoFrames();
