@@ -1,5 +1,6 @@
 // Test control of the DirectShow stand-in: test sources that RenderFile connects and that stream
-// numbered frames, scripted failures, and what RenderFile was asked.
+// numbered frames, scripted failures, what RenderFile was asked, and waits for the pictures of
+// test sources and movie files.
 #pragma once
 
 #include <cstdint>
