@@ -1,5 +1,7 @@
 #include "game/frame/status_window.h"
 
+#include <algorithm>
+
 #include "game/frame/game_graphics.h"
 #include "game/frame/text_overlay.h"
 
@@ -54,11 +56,15 @@ void StepStatusTimers(StatusWindow &status)
 }
 
 namespace {
+constexpr int kShownBarValueMax = 999;
+
 void DrawBarRow(StatusWindow &status, int y, const char *label, int value, int maximum)
 {
     GameGraphicsCalls &g = GameGraphics();
     if (status.overlay) {
-        status.overlay->AddNumber(51, y, value);
+        // The number has no sign and grows leftwards over the label: below 0 reads 0 (death),
+        // and three digits fill the box, as the save caps the values at 999.
+        status.overlay->AddNumber(51, y, std::clamp(value, 0, kShownBarValueMax));
         status.overlay->AddText(15, y, label);
     }
     const int w = StatusBarWidth(value, maximum);

@@ -241,6 +241,31 @@ TEST_F(HudTest, BarsFlagsAndTimers) {
     EXPECT_EQ(status.timers, (std::array<int, 2>{0, 0}));
 }
 
+TEST_F(HudTest, HpNumberReadsZeroAtDeathAndStaysInItsBox) {
+    overlay.LoadOverlayFonts();
+    const struct {
+        int hp;
+        const char *shown;
+    } cases[] = {{0, "0"}, {-1, "0"}, {-9995, "0"}, {7, "7"}, {999, "999"}, {1200, "999"}};
+    for (const auto &c : cases) {
+        status.hp = c.hp;
+        status.hpMax = 20;
+        DrawStatusBars(status, 0);
+        TakeCalls();
+        overlay.Flush();
+        // The HP row's digits, left to right, each inside the box (34, 31)-(77, 47).
+        std::string shown;
+        for (const DrawCall &d : TakeCalls())
+            for (int digit = 0; digit < 10; digit++)
+                if (d.kind == DrawCall::AT && d.y == 31 && d.graph == overlay.Glyph(kDigitGlyphBase + digit)) {
+                    shown.insert(shown.begin(), (char)('0' + digit));
+                    EXPECT_GE(d.x, 34) << c.hp;
+                    EXPECT_LE(d.x + 8, 77) << c.hp;
+                }
+        EXPECT_EQ(shown, c.shown) << c.hp;
+    }
+}
+
 TEST_F(HudTest, CaptionStripAndCastRollRunTheirLength) {
     int frames = 0, r;
     std::vector<size_t> rowsAt;
