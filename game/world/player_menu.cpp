@@ -251,7 +251,8 @@ bool FlagSet(const PlayerMenu &menu, int n) { return menu.status && TestStoryFla
 const EventLogRow EventLogTable[kEventLogRows] = {
     {"AWAKENING", 0, 5, 9, "見知らぬ部屋で目を覚ました。", "村の人たちに話を聞いた。",
      "老人が洞窟の主の話をしてくれた。"},
-    {"THE VILLAGE", 10, 15, 19, "村の店で買い物をした。", "預かり箱に荷物を預けた。", "村の祠で祈りをささげた。"},
+    // The shop's and the box's flags are set when their screens close, whatever was done there.
+    {"THE VILLAGE", 10, 15, 19, "村の店をのぞいた。", "預かり箱を開けた。", "村のクリスタルに祈りをささげた。"},
     {"WILL-O-WISP", 20, 25, 29, "森で鬼火を追い払った。", "森の奥へ進んだ。", "森を抜ける道を見つけた。"},
     {"THE WOODS", 30, 35, 39, "森の生き物と戦った。", "丘の上にたどり着いた。", "洞窟の入口を見つけた。"},
     {"THE CAVE", 40, 45, 49, "洞窟に入った。", "地底の池を渡った。", "主の部屋の扉を開けた。"},

@@ -1,13 +1,16 @@
 // The game object's talks through whole frames (recorded draws): NEW GAME's opening talk typed
 // under the cover, halting at its wait mark with the mark blinking, going on after SHOT, lifting
 // the cover and setting its story flag; CHANGE swapping the weapon in hand once the talk is over;
-// RESET's talk and the game-over talk going back to the title, each once its message is read.
+// RESET's talk and the game-over talk going back to the title, each once its message is read; the
+// event log after the shop and the storage box were opened and closed with nothing done there.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "game/frame/cur_game.h"
+#include "game/world/player_menu.h"
 #include "tests/game/draw_recorder.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/world/button_press.h"
@@ -119,6 +122,36 @@ TEST_F(TalkFrameTest, ResetAndGameOverTalksGoBackToTheTitle) {
     EXPECT_EQ(game.topState, TOP_TITLE);
     EXPECT_EQ(game.events.finishedResult, 0);
     EXPECT_TRUE(game.gimmicks.nodes.empty());
+}
+
+TEST_F(TalkFrameTest, EventLogClaimsNoPurchaseOrDepositForScreensOnlyOpened) {
+    CurGame game;
+    NewGame(game);
+    ReadTalk(game);
+    const auto carried = game.inventory.ids;
+    const int money = game.inventory.money;
+    // The shop (exit 5) and the storage box (exit 41), each closed at once with JUMP.
+    for (int exit : {5, 41}) {
+        const Script *script = MapExitScript(exit);
+        ASSERT_NE(script, nullptr);
+        int steps = 0;
+        for (int r = 1; r != 0 && steps < 100; steps++) {
+            PressButtons(steps % 4 == 3 ? std::initializer_list<int>{BUTTON_JUMP} : std::initializer_list<int>{});
+            r = RunScriptStep(script, game.script);
+            LatchHud(game.hud);
+        }
+        EXPECT_LT(steps, 100) << exit;
+    }
+    ReleaseButtons();
+    EXPECT_EQ(game.inventory.ids, carried);
+    EXPECT_EQ(game.inventory.money, money);
+    EXPECT_EQ(game.storage.ids[0], 0);
+    // What the log's village row can show now: nothing bought, nothing deposited.
+    const EventLogRow &row = EventLogTable[1];
+    ASSERT_EQ(TestStoryFlag(row.flag1, game.status), 1);
+    ASSERT_EQ(TestStoryFlag(row.flag2, game.status), 1);
+    EXPECT_EQ(std::string(row.text1).find("買"), std::string::npos) << row.text1;
+    EXPECT_EQ(std::string(row.text2).find("預けた"), std::string::npos) << row.text2;
 }
 
 } // namespace
