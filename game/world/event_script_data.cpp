@@ -68,10 +68,11 @@ constexpr C kTalkLightHome[] = {
     {0x38},
 };
 
-// 666: the game over, saved with the penalty.
+// 666: the game over, saved with the penalty. Its line is typed and read like every talk's (SHOT
+// under the blinking mark), not a shown one that only JUMP closes.
 constexpr C kTalkGameOver[] = {
     {0x06},
-    {0x19, 0, 0, "ヴェダは　ちからつきた……"},
+    {0x01, 0, 0, "ヴェダは　ちからつきた……\a"},
     {0x69},
     {0x07},
     {0x22},
@@ -128,13 +129,13 @@ constexpr C kExitStorage[] = {{0x06}, {0x54}, {0x10, 15}, {0x07}, {0x22}};
 constexpr C kExitOldMan[] = {{0x12, 9, 3}, {0x47, 1}, {0x38}, {0x47, 2}, {0x38}};
 
 // Exit 45: the save point's crystal. The prayer's flag is set before the save, so the record
-// holds it.
+// holds it. The saved line is typed, read as the talks are.
 constexpr C kExitSavePoint[] = {
     {0x06},
     {0x31, 1, 4, "クリスタルに　いのりを\nささげますか？"},
     {0x10, 19},
     {0x21},
-    {0x19, 0, 0, "いのりを　ささげた。\nきろく　しました。"},
+    {0x01, 0, 0, "いのりを　ささげた。\nきろく　しました。\a"},
     {0x07},
     {0x22},
 };

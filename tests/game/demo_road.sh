@@ -167,8 +167,10 @@ cat > "$work/keys.txt" <<'KEYS'
 2283 down 45    # YES: the save
 2284 up 45
 2293 save
-2303 down 44    # JUMP closes its message
+2303 down 44    # JUMP shows its message whole
 2304 up 44
+2313 down 44    # and passes its mark: closed
+2314 up 44
 2323 down 19    # RESET
 2333 up 19
 2343 save

@@ -2,12 +2,14 @@
 // under the cover, halting at its wait mark with the mark blinking, going on after SHOT, lifting
 // the cover and setting its story flag; CHANGE swapping the weapon in hand once the talk is over;
 // RESET's talk and the game-over talk going back to the title, each once its message is read; the
+// game-over line and the save point's saved line read like every talk: SHOT under the mark; the
 // event log after the shop and the storage box were opened and closed with nothing done there.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "game/frame/cur_game.h"
 #include "game/world/player_menu.h"
@@ -36,6 +38,21 @@ protected:
         for (const DrawCall &c : TakeRecordedCalls())
             if (c.kind == DrawCall::PART && c.x == 287 && c.y == 221 && c.sx == 0 && c.sy == 32) return true;
         return false;
+    }
+    // Steps with SHOT alone every sixteenth (the mark shows from its fifth frame) until the step
+    // says the script stopped or 2,000 steps pass; the steps taken and whether the mark blinked.
+    template <typename Step> std::pair<int, bool> ReadWithShot(Step step) {
+        int frames = 0;
+        bool mark = false;
+        for (bool running = true; running && frames < 2000; frames++) {
+            PressButtons(frames % 16 == 15 ? std::initializer_list<int>{BUTTON_SHOT} : std::initializer_list<int>{});
+            TakeRecordedCalls();
+            running = step();
+            ReleaseButtons();
+            for (const DrawCall &c : TakeRecordedCalls())
+                mark = mark || (c.kind == DrawCall::PART && c.x == 287 && c.y == 221 && c.sx == 0 && c.sy == 32);
+        }
+        return {frames, mark};
     }
     // Frames with SHOT every eighth until the talk is over; the frames taken.
     int ReadTalk(CurGame &game) {
@@ -122,6 +139,37 @@ TEST_F(TalkFrameTest, ResetAndGameOverTalksGoBackToTheTitle) {
     EXPECT_EQ(game.topState, TOP_TITLE);
     EXPECT_EQ(game.events.finishedResult, 0);
     EXPECT_TRUE(game.gimmicks.nodes.empty());
+}
+
+TEST_F(TalkFrameTest, GameOverAndSavedLinesCloseWithShotUnderTheMark) {
+    CurGame game;
+    NewGame(game);
+    ReadTalk(game);
+    // The game over: typed, the mark blinks at its end, and SHOT alone reads it; the title follows.
+    game.status.hp = 0;
+    const auto [gameOverFrames, gameOverMark] = ReadWithShot([&] {
+        game.OnFrame();
+        return game.topState == TOP_PLAY;
+    });
+    EXPECT_LT(gameOverFrames, 300);
+    EXPECT_TRUE(gameOverMark);
+    EXPECT_EQ(game.topState, TOP_TITLE);
+
+    // The save point's crystal: YES (SHOT), the save, and its line read with SHOT alone.
+    NewGame(game);
+    ReadTalk(game);
+    const Script *savePoint = MapExitScript(45);
+    ASSERT_NE(savePoint, nullptr);
+    const auto [saveFrames, saveMark] = ReadWithShot([&] {
+        const int r = RunScriptStep(savePoint, game.script);
+        LatchHud(game.hud);
+        return r != 0;
+    });
+    EXPECT_LT(saveFrames, 300);
+    EXPECT_TRUE(saveMark);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "EX03_19_SCORE_DATA.DAT"));
+    EXPECT_EQ(TestStoryFlag(19, game.status), 1);
+    EXPECT_EQ(game.control.playFreeze, 0);
 }
 
 TEST_F(TalkFrameTest, EventLogClaimsNoPurchaseOrDepositForScreensOnlyOpened) {
