@@ -69,6 +69,7 @@ void WriteBmp(const fs::path &p, const Image &img) {
 FT_Library g_ft = nullptr;
 FT_Face g_face = nullptr;
 FT_Face g_smallFace = nullptr;
+FT_Face g_cellFace = nullptr;
 
 bool OpenFont() {
     const char *candidates[] = {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
@@ -79,6 +80,12 @@ bool OpenFont() {
         if (g_smallFace) FT_Done_Face(g_smallFace);
         g_smallFace = nullptr;
     }
+    // Its outlines are squares on an 8-pixel grid: at 8 pixels each lands on one pixel.
+    if (FT_New_Face(g_ft, "/usr/share/fonts/truetype/misaki/misaki_gothic_2nd.ttf", 0, &g_cellFace) != 0 ||
+        FT_Set_Pixel_Sizes(g_cellFace, 0, 8) != 0) {
+        if (g_cellFace) FT_Done_Face(g_cellFace);
+        g_cellFace = nullptr;
+    }
     for (const char *c : candidates)
         if (FT_New_Face(g_ft, c, 0, &g_face) == 0) return true;
     g_face = nullptr;
@@ -88,8 +95,9 @@ bool OpenFont() {
 void CloseFont() {
     if (g_face) FT_Done_Face(g_face);
     if (g_smallFace) FT_Done_Face(g_smallFace);
+    if (g_cellFace) FT_Done_Face(g_cellFace);
     if (g_ft) FT_Done_FreeType(g_ft);
-    g_face = g_smallFace = nullptr;
+    g_face = g_smallFace = g_cellFace = nullptr;
     g_ft = nullptr;
 }
 

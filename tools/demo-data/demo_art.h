@@ -49,10 +49,12 @@ void WriteFileBytes(const fs::path &p, const std::vector<uint8_t> &b);
 void WriteBmp(const fs::path &p, const Image &img);
 
 // ---- text through FreeType ----
-// The Japanese outline face (null when no font is installed) and a 5 x 8 bitmap face for the
-// 8 x 8 ASCII cells (an outline font drawn at 8 pixels smears letters like M and W).
+// The Japanese outline face (null when no font is installed), a 5 x 8 bitmap face for the
+// 8 x 8 ASCII cells (an outline font drawn at 8 pixels smears letters like M and W) and the
+// 8 x 8 Japanese face drawn on its pixel grid, which the game's font sheets are cut from.
 extern FT_Face g_face;
 extern FT_Face g_smallFace;
+extern FT_Face g_cellFace;
 bool OpenFont();
 void CloseFont();
 // Draws one code point with its pen at (x, baseline); returns the advance. mono: threshold the

@@ -1,7 +1,8 @@
 // demo-data-gen FOLDER: writes the images, sounds, music and maps the game loads, made by code.
 // Each kind of file has its writer in a file of its own here (registered with DEMO_WRITER).
-// Text comes from the packaged Japanese font through FreeType when it is there; without it the
-// font sheets and captions are left blank and everything else is still written.
+// Text comes from packaged fonts through FreeType when they are there: the game's font sheets
+// from an 8 x 8 Japanese bitmap-grid face, the captions and titles from an outline face; without
+// them that text is left blank and everything else is still written.
 #include <cstdio>
 #include <cstring>
 

@@ -1,58 +1,84 @@
-// The game's bitmap-font sheets: three Shift-JIS sheets, the ASCII sheet and the digits.
+// The game's bitmap-font sheets: three Shift-JIS sheets, the ASCII sheet and the digits. The
+// Japanese glyphs come from a face designed on an 8 x 8 grid, so every stroke keeps its pixel in
+// the 8-pixel-wide cells instead of being squeezed out of a wider glyph.
+#include <cstdio>
+
 #include "game/frame/sjis_glyph.h"
 #include "tools/demo-data/demo_art.h"
 
 namespace {
 
-// Three sheets of 8 x 16 cells, 16 columns: cells 0..1023, 1024..3071, 3072..5119.
+// The 8 x 8 picture of a code point in the cell face; false when the face has no glyph for it.
+bool CellGlyph(uint32_t cp, Image &g) {
+    if (!g_cellFace || FT_Get_Char_Index(g_cellFace, cp) == 0) return false;
+    DrawGlyph(g, 0, 7, cp, 8, {255, 255, 255}, true, g_cellFace);
+    return true;
+}
+
+// The sheet (0, 1, 2) a code's rule starts on. A rule runs on past its sheet's end for a few
+// codes (the numbered and unit signs after the Cyrillic letters): their cells belong to the
+// next sheet's kanji, which keep them.
+int RuleSheet(int code) { return code >= 0x92C0 ? 2 : code >= 0x8840 ? 1 : 0; }
+int CellSheet(int cell) { return cell < 1024 ? 0 : cell < 3072 ? 1 : 2; }
+
+// Three sheets of 8 x 16 cells, 16 columns: cells 0..1023, 1024..3071, 3072..5119. The 8 x 8
+// glyph is drawn twice as tall, filling the cell the text's lines are spaced by.
 void WriteSjisSheets(const fs::path &dir) {
-    Image s1(128, 1024, kClear), s3(128, 2048, kClear), s32(128, 2048, kClear);
+    Image sheets[3] = {Image(128, 1024, kClear), Image(128, 2048, kClear), Image(128, 2048, kClear)};
     std::vector<bool> done(kSjisGlyphCells, false);
     for (int lead = 0x81; lead <= 0xFC; lead++) {
         if (lead > 0x9F && lead < 0xE0) continue;
         for (int trail = 0x40; trail <= 0xFC; trail++) {
             if (trail == 0x7F) continue;
-            int c = lead * 256 + trail;
-            int cell = SjisGlyphIndex(c);
-            if (cell < 0 || done[cell]) continue;
-            uint8_t b[2] = {(uint8_t)lead, (uint8_t)trail};
-            uint32_t cp = SjisToCodePoint(b, 2);
-            if (cp == 0) continue;
+            const int c = lead * 256 + trail;
+            const int cell = SjisGlyphIndex(c);
+            // Where two codes share a cell, the first in code order keeps it (full-width zero
+            // before the small o: the overlay's numbers are drawn with the zeros).
+            if (cell < 0 || done[cell] || CellSheet(cell) != RuleSheet(c)) continue;
+            const uint8_t b[2] = {(uint8_t)lead, (uint8_t)trail};
+            const uint32_t cp = SjisToCodePoint(b, 2);
+            Image g(8, 8, {0, 0, 0});
+            if (cp == 0 || !CellGlyph(cp, g)) continue;
             done[cell] = true;
-            Image *sheet = cell < 1024 ? &s1 : cell < 3072 ? &s3 : &s32;
-            int local = cell < 1024 ? cell : cell < 3072 ? cell - 1024 : cell - 3072;
-            // Full-width glyphs are squeezed into 8 x 16 cells: drawn at 16 px into a scratch
-            // cell and halved horizontally.
-            Image cellImg(16, 16, {0, 0, 0});
-            DrawGlyph(cellImg, 0, 14, cp, 16, {255, 255, 255}, false);
-            int ox = (local % 16) * 8, oy = (local / 16) * 16;
+            const int sheet = CellSheet(cell);
+            const int local = cell - (sheet == 0 ? 0 : sheet == 1 ? 1024 : 3072);
+            const int ox = (local % 16) * 8, oy = (local / 16) * 16;
             for (int y = 0; y < 16; y++)
-                for (int x = 0; x < 8; x++) {
-                    int a = (cellImg.Get(2 * x, y).r + cellImg.Get(2 * x + 1, y).r) / 2;
-                    if (a >= 96) sheet->Set(ox + x, oy + y, {250, 250, 250});
-                }
+                for (int x = 0; x < 8; x++)
+                    if (g.Get(x, y / 2).r > 128) sheets[sheet].Set(ox + x, oy + y, {250, 250, 250});
         }
     }
-    WriteBmp(dir / "font_sjis1.bmp", s1);
-    WriteBmp(dir / "font_sjis3.bmp", s3);
-    WriteBmp(dir / "font_sjis32.bmp", s32);
+    WriteBmp(dir / "font_sjis1.bmp", sheets[0]);
+    WriteBmp(dir / "font_sjis3.bmp", sheets[1]);
+    WriteBmp(dir / "font_sjis32.bmp", sheets[2]);
+}
+
+// The full-width forms of the half-width katakana 0xA1..0xDF, in code order.
+constexpr const char kFullWidthKana[] =
+    "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+
+// The 8 x 8 picture of a character of the ASCII sheet: letters from the 5 x 8 face (one column
+// in), the half-width katakana from their full-width forms in the 8 x 8 Japanese face, whose own
+// half-width forms are three pixels wide.
+void AsciiGlyph(int c, Image &g) {
+    if (c < 0x7F) {
+        if (g_smallFace) DrawGlyph(g, 1, 7, (uint32_t)c, 8, {255, 255, 255}, true, g_smallFace);
+        else CellGlyph((uint32_t)c + 0xFEE0, g); // the full-width letter
+        return;
+    }
+    if (c < 0xA1 || c > 0xDF) return;
+    const uint8_t *full = reinterpret_cast<const uint8_t *>(kFullWidthKana) + 2 * (c - 0xA1);
+    CellGlyph(SjisToCodePoint(full, 2), g);
 }
 
 // 8 x 8 cells: cell c - 32 holds the character c (ASCII and half-width katakana).
 void WriteAsciiSheet(const fs::path &dir) {
+    static_assert(sizeof kFullWidthKana == 2 * (0xDF - 0xA1 + 1) + 1, "one full-width form per half-width code");
     Image a(128, 128, kClear);
     for (int c = 33; c < 256; c++) {
-        uint32_t cp = 0;
-        if (c < 0x7F) cp = (uint32_t)c;
-        else if (c >= 0xA1 && c <= 0xDF) {
-            uint8_t b = (uint8_t)c;
-            cp = SjisToCodePoint(&b, 1);
-        }
-        if (cp == 0) continue;
-        int cell = c - 32;
         Image g(8, 8, {0, 0, 0});
-        if (g_smallFace && c < 0x7F) DrawGlyph(g, 1, 7, cp, 8, {255, 255, 255}, true, g_smallFace);
-        else DrawGlyph(g, 0, 7, cp, 8, {255, 255, 255}, true);
+        AsciiGlyph(c, g);
+        const int cell = c - 32;
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 8; x++)
                 if (g.Get(x, y).r > 128) a.Set((cell % 16) * 8 + x, (cell / 16) * 8 + y, {255, 255, 255});
@@ -61,8 +87,7 @@ void WriteAsciiSheet(const fs::path &dir) {
     Image n(80, 8, kClear);
     for (int d = 0; d < 10; d++) {
         Image g(8, 8, {0, 0, 0});
-        if (g_smallFace) DrawGlyph(g, 1, 7, (uint32_t)('0' + d), 8, {255, 255, 255}, true, g_smallFace);
-        else DrawGlyph(g, 0, 7, (uint32_t)('0' + d), 8, {255, 255, 255}, true);
+        AsciiGlyph('0' + d, g);
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 8; x++)
                 if (g.Get(x, y).r > 128) n.Set(d * 8 + x, y, {255, 240, 160});
@@ -71,6 +96,7 @@ void WriteAsciiSheet(const fs::path &dir) {
 }
 
 void WriteFontSheets(const DemoOptions &o) {
+    if (!g_cellFace) fprintf(stderr, "demo-data-gen: no 8 x 8 Japanese font found; the font sheets' kana and kanji are left blank\n");
     WriteSjisSheets(o.data);
     WriteAsciiSheet(o.data);
 }

@@ -27,6 +27,7 @@
 #include "game/world/object_sheets.h"
 #include "game/world/tile_view.h"
 #include "game/world/wipe.h"
+#include "tests/game/bmp_picture.h"
 #include "tests/game/demo_data.h"
 #include "tests/graphics/screen_fixture.h"
 #include "tools/imagewrite/image_write.h"
@@ -37,32 +38,6 @@ namespace fs = std::filesystem;
 
 constexpr int kW = 320, kH = 240;
 constexpr uint32_t kKeyColour = 0x7BFA03;
-
-// A picture file as RGB words, read by the test itself (the demo data writes 24-bit BMPs).
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
-    uint32_t At(int x, int y) const { return px[(size_t)y * w + x]; }
-};
-
-Picture ReadBmp(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Picture pic;
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return pic;
-    auto u32 = [&](size_t at) { return (uint32_t)b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24; };
-    const uint32_t offset = u32(10);
-    pic.w = (int)u32(18);
-    pic.h = (int)u32(22);
-    const size_t stride = ((size_t)pic.w * 3 + 3) & ~(size_t)3;
-    pic.px.resize((size_t)pic.w * pic.h);
-    for (int y = 0; y < pic.h; y++)
-        for (int x = 0; x < pic.w; x++) {
-            const size_t at = offset + (size_t)(pic.h - 1 - y) * stride + (size_t)x * 3;
-            pic.px[(size_t)y * pic.w + x] = (uint32_t)b[at + 2] << 16 | (uint32_t)b[at + 1] << 8 | b[at];
-        }
-    return pic;
-}
 
 struct Grid {
     int w = 0, h = 0;
