@@ -1,5 +1,6 @@
-// Debugger output: standard error (unless quiet), or a buffer while a test captures it. The
-// text is Shift-JIS; the terminal gets it in its own character set.
+// Debugger output: nowhere unless a debugger's window is asked for (KELMOR_DEBUG_OUTPUT=1 puts it
+// on standard error), or a buffer while a test captures it. The text is Shift-JIS; the terminal
+// gets it in its own character set.
 #include "platform/kernel32/codepage.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/testing.h"
@@ -17,7 +18,7 @@ namespace {
 struct DebugOutput {
     std::mutex lock;
     bool capturing = false;
-    int quiet = -1;  // -1: not decided yet (read KELMOR_DEBUG_QUIET once)
+    int quiet = -1;  // -1: not decided yet (read KELMOR_DEBUG_OUTPUT once)
     std::string captured;
     std::string charset;  // the terminal's, read once from the environment's locale
     FILE *terminal = stderr;
@@ -27,8 +28,10 @@ DebugOutput g_debug;
 bool Quiet()
 {
     if (g_debug.quiet < 0) {
-        const char *env = std::getenv("KELMOR_DEBUG_QUIET");
-        g_debug.quiet = env && *env && std::strcmp(env, "0") != 0;
+        // As on the platform, the output goes to a debugger's window only when one listens: a
+        // program started from a terminal stays quiet (its log is in "Log.txt").
+        const char *env = std::getenv("KELMOR_DEBUG_OUTPUT");
+        g_debug.quiet = !(env && *env && std::strcmp(env, "0") != 0);
     }
     return g_debug.quiet != 0;
 }

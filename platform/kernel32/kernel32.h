@@ -121,7 +121,8 @@ ULONGLONG PlatformReadTimeStamp();
 // ---- debugger output ----------------------------------------------------------
 
 void OutputDebugStringA(LPCSTR text);
-// Not the platform's: silences the standard-error copy (also KELMOR_DEBUG_QUIET=1).
+// Not the platform's: silences or opens the standard-error copy of the debugger output (it is
+// open only with KELMOR_DEBUG_OUTPUT=1 in the environment).
 void PlatformSetDebugOutputQuiet(bool quiet);
 
 // ---- files --------------------------------------------------------------------

@@ -5,7 +5,9 @@
 # frames of the title (the picture drawn, the cursor moved) and one of the key-configuration
 # screen (its texts drawn); with env KELMOR_NO_3D=1 all on the software renderer. With KLA_PACK
 # the data set is packed into DataForWork.kla and its folder removed, so every load goes through
-# the archive. The game's debugger lines reach the (UTF-8) terminal readable.
+# the archive. The game's debugger lines reach the (UTF-8) terminal readable when
+# KELMOR_DEBUG_OUTPUT=1 asks for them; the run from the archive starts without it and its terminal
+# shows none of them.
 # usage: title_road.sh BRISGAL DEMO_DATA_GEN [KLA_PACK]
 set -euo pipefail
 game=$1
@@ -59,7 +61,9 @@ cat > "$work/keys.txt" <<'KEYS'
 KEYS
 cd "$work"
 status=0
-LC_ALL=C.UTF-8 KELMOR_DEBUG_QUIET=0 KELMOR_HOST=headless KELMOR_FRAME_DIR="$work" KELMOR_KEY_SCRIPT="$work/keys.txt" \
+debugger=1
+[ -z "$pack" ] || debugger=0
+LC_ALL=C.UTF-8 KELMOR_DEBUG_OUTPUT=$debugger KELMOR_HOST=headless KELMOR_FRAME_DIR="$work" KELMOR_KEY_SCRIPT="$work/keys.txt" \
   timeout 900 "$game" > "$work/out.txt" 2>&1 || status=$?
 if [ "$status" != 0 ]; then
   echo "brisgal ended with $status"
@@ -75,9 +79,15 @@ if [ "$got" != "$expect" ]; then
   echo "expected:     $expect"
   exit 1
 fi
-# The log's lines reach a UTF-8 terminal readable, while Log.txt keeps them in Shift-JIS.
+# The log's lines reach a UTF-8 terminal readable when asked for, none when not, while Log.txt
+# keeps them in Shift-JIS.
 line="DirectSound の初期化を行います"
-grep -q "$line" out.txt || { echo "no readable Japanese line on the terminal"; head -5 out.txt; exit 1; }
+if [ "$debugger" = 1 ]; then
+  grep -q "$line" out.txt || { echo "no readable Japanese line on the terminal"; head -5 out.txt; exit 1; }
+elif grep -q "$line" out.txt || [ "$(wc -l < out.txt)" -gt 2 ]; then
+  # The headless host's question window may stand there; the log may not.
+  echo "the terminal shows $(wc -l < out.txt) lines without KELMOR_DEBUG_OUTPUT:"; head -5 out.txt; exit 1
+fi
 # Decoded once into a file: "iconv | grep -q" fails under pipefail whenever grep quits before iconv
 # has written everything (iconv dies of SIGPIPE), which depends on the scheduling.
 iconv -f CP932 -t UTF-8 Log.txt > log-utf8.txt || { echo "Log.txt is not Shift-JIS text"; exit 1; }
