@@ -2,7 +2,8 @@
 // of the game's sources (tables, scripts, menus, item names, banners, speech) and of the demo
 // data's pictures (captions, the cast roll), plus the full-width digits the number texts build.
 // Each character must have a cell, the cell must not be blank unless the character is a space,
-// and no two different characters may share a cell picture.
+// no two different characters may share a cell picture, and a full-width character's cell must
+// hold its own glyph of the font the sheets are cut from (not another code the rule sends there).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +11,7 @@
 #include <iterator>
 #include <map>
 #include <random>
-#include <set>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/kernel32/codepage.h"
 #include "tests/game/bmp_picture.h"
 #include "tests/game/demo_data.h"
+#include "tools/demo-data/demo_art.h"
 
 namespace {
 
@@ -74,8 +76,15 @@ std::vector<std::string> StringLiterals(const std::string &src) {
     return out;
 }
 
-// Every text of the game and the demo data, in Shift-JIS as the program holds it.
-std::vector<std::string> ShownTexts() {
+std::string Utf8(const std::string &sjis) {
+    std::string u;
+    PlatformConvertText("UTF-8", "CP932", sjis, &u, true);
+    return u;
+}
+
+// Every character of the game's and the demo data's texts (Shift-JIS, one or two bytes, as the
+// program holds them), each with a text it stands in (UTF-8, for the messages).
+std::map<std::string, std::string> ShownCharacters() {
     std::vector<std::string> texts;
     for (const char *folder : {"game", "tools/demo-data"})
         for (const auto &entry : fs::recursive_directory_iterator(fs::path(KELMOR_SOURCE_DIR) / folder)) {
@@ -90,7 +99,33 @@ std::vector<std::string> ShownTexts() {
             }
         }
     texts.push_back("０１２３４５６７８９");
-    return texts;
+    std::map<std::string, std::string> chars;
+    for (const std::string &text : texts)
+        for (size_t i = 0; i < text.size();) {
+            const unsigned char b = (unsigned char)text[i];
+            const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+            const std::string ch = text.substr(i, lead && i + 1 < text.size() ? 2 : 1);
+            i += ch.size();
+            if ((unsigned char)ch[0] > 32) chars.emplace(ch, Utf8(text));
+        }
+    return chars;
+}
+
+// The cell's pixels, the key colour as 0.
+std::vector<uint32_t> Cell(const Picture &sheet, int cell, int w, int h) {
+    std::vector<uint32_t> px;
+    const int ox = cell % (sheet.w / w) * w, oy = cell / (sheet.w / w) * h;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint32_t c = oy + y < sheet.h ? sheet.At(ox + x, oy + y) : kKeyColour;
+            px.push_back(c == kKeyColour ? 0 : c);
+        }
+    return px;
+}
+bool Blank(const std::vector<uint32_t> &px) {
+    for (uint32_t c : px)
+        if (c) return false;
+    return true;
 }
 
 class GlyphSheetsTest : public ::testing::Test {
@@ -111,22 +146,6 @@ protected:
         EXPECT_GT(p.w, 0) << name;
         return p;
     }
-    // The cell's pixels, the key colour as 0.
-    static std::vector<uint32_t> Cell(const Picture &sheet, int cell, int w, int h) {
-        std::vector<uint32_t> px;
-        const int ox = cell % (sheet.w / w) * w, oy = cell / (sheet.w / w) * h;
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-                const uint32_t c = oy + y < sheet.h ? sheet.At(ox + x, oy + y) : kKeyColour;
-                px.push_back(c == kKeyColour ? 0 : c);
-            }
-        return px;
-    }
-    static bool Blank(const std::vector<uint32_t> &px) {
-        for (uint32_t c : px)
-            if (c) return false;
-        return true;
-    }
     static inline fs::path data_;
     static inline bool written_ = false;
 };
@@ -138,51 +157,78 @@ struct PictureOwners {
         auto [it, fresh] = owner.emplace(px, ch);
         EXPECT_TRUE(fresh || it->second == ch) << Utf8(ch) << " looks like " << Utf8(it->second) << " in " << shown;
     }
-    static std::string Utf8(const std::string &sjis) {
-        std::string u;
-        PlatformConvertText("UTF-8", "CP932", sjis, &u, true);
-        return u;
-    }
 };
+
+// The sheet cell of a double-byte character (8 x 16, the key colour as 0); empty without a cell.
+std::vector<uint32_t> WideCell(const Picture (&sheets)[3], int code) {
+    const int cell = SjisGlyphIndex(code);
+    if (cell == -1) return {};
+    const int sheet = cell < 1024 ? 0 : cell < 3072 ? 1 : 2;
+    return Cell(sheets[sheet], cell - (sheet == 0 ? 0 : sheet == 1 ? 1024 : 3072), 8, 16);
+}
 
 TEST_F(GlyphSheetsTest, EveryShownCharacterHasACellOfItsOwn) {
     const Picture sheets[3] = {Sheet("font_sjis1.bmp"), Sheet("font_sjis3.bmp"), Sheet("font_sjis32.bmp")};
     const Picture ascii = Sheet("asci.bmp");
     PictureOwners wide, narrow;
-    std::set<std::string> seen;
-    size_t characters = 0;
-    for (const std::string &text : ShownTexts()) {
-        const std::string shown = PictureOwners::Utf8(text);
-        for (size_t i = 0; i < text.size();) {
-            const unsigned char b = (unsigned char)text[i];
-            const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-            const std::string ch = text.substr(i, lead ? 2 : 1);
-            i += ch.size();
-            if (!seen.insert(ch).second) continue;
-            characters++;
-            if (lead) {
-                const int code = b * 256 + (unsigned char)ch[1];
-                const int cell = SjisGlyphIndex(code);
-                EXPECT_NE(cell, -1) << PictureOwners::Utf8(ch) << " has no cell; in " << shown;
-                if (cell == -1) continue;
-                const int sheet = cell < 1024 ? 0 : cell < 3072 ? 1 : 2;
-                const auto px = Cell(sheets[sheet], cell - (sheet == 0 ? 0 : sheet == 1 ? 1024 : 3072), 8, 16);
-                EXPECT_EQ(Blank(px), code == 0x8140) << PictureOwners::Utf8(ch) << " in " << shown;
-                if (code != 0x8140) wide.Check(px, ch, shown);
-            } else if (b > 32) {
-                if (b < 0x7F || (b >= 0xA1 && b <= 0xDF)) {
-                    const auto px = Cell(ascii, b - 32, 8, 8);
-                    EXPECT_FALSE(Blank(px)) << "'" << PictureOwners::Utf8(ch) << "' in " << shown;
-                    narrow.Check(px, ch, shown);
-                } else {
-                    ADD_FAILURE() << "byte " << (int)b << " has no glyph; in " << shown;
-                }
-            }
+    const std::map<std::string, std::string> chars = ShownCharacters();
+    for (const auto &[ch, shown] : chars) {
+        const unsigned char b = (unsigned char)ch[0];
+        if (ch.size() == 2) {
+            const int code = b * 256 + (unsigned char)ch[1];
+            const std::vector<uint32_t> px = WideCell(sheets, code);
+            EXPECT_FALSE(px.empty()) << Utf8(ch) << " has no cell; in " << shown;
+            if (px.empty()) continue;
+            EXPECT_EQ(Blank(px), code == 0x8140) << Utf8(ch) << " in " << shown;
+            if (code != 0x8140) wide.Check(px, ch, shown);
+        } else if (b < 0x7F || (b >= 0xA1 && b <= 0xDF)) {
+            const std::vector<uint32_t> px = Cell(ascii, b - 32, 8, 8);
+            EXPECT_FALSE(Blank(px)) << "'" << Utf8(ch) << "' in " << shown;
+            narrow.Check(px, ch, shown);
+        } else {
+            ADD_FAILURE() << "byte " << (int)b << " has no glyph; in " << shown;
         }
     }
     // The texts are really there: kana, kanji, letters and half-width katakana.
-    EXPECT_GT(characters, 300u);
-    for (const char *ch : {"エ", "コ", "主", "ﾄ", "A"}) EXPECT_TRUE(seen.count(ch)) << ch;
+    EXPECT_GT(chars.size(), 300u);
+    for (const char *ch : {"エ", "コ", "主", "ﾄ", "A"}) EXPECT_TRUE(chars.count(ch)) << ch;
+}
+
+// Where the rule sends two codes to one cell (the numbered signs after the Cyrillic letters and
+// the kanji of a later lead byte), the kanji's own glyph must stand there.
+TEST_F(GlyphSheetsTest, EachFullWidthCellHoldsItsOwnGlyph) {
+    const Picture sheets[3] = {Sheet("font_sjis1.bmp"), Sheet("font_sjis3.bmp"), Sheet("font_sjis32.bmp")};
+    FT_Library ft = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&ft), 0);
+    ASSERT_EQ(FT_New_Face(ft, kCellFontFile, 0, &face), 0) << kCellFontFile;
+    FT_Set_Pixel_Sizes(face, 0, 8);
+    int checked = 0;
+    for (const auto &[ch, shown] : ShownCharacters()) {
+        if (ch.size() != 2 || ch == "　") continue;
+        const std::vector<uint32_t> px = WideCell(sheets, (unsigned char)ch[0] * 256 + (unsigned char)ch[1]);
+        std::string utf32;
+        if (px.empty() || !PlatformConvertText("UTF-32LE", "CP932", ch, &utf32) || utf32.size() != 4) continue;
+        uint32_t cp;
+        std::memcpy(&cp, utf32.data(), 4);
+        ASSERT_EQ(FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME), 0);
+        // The 8 x 8 glyph on its baseline at row 7, each row drawn twice; as text, row by row.
+        const FT_GlyphSlot g = face->glyph;
+        std::string want(8 * 16, '.');
+        for (unsigned r = 0; r < g->bitmap.rows; r++)
+            for (unsigned c = 0; c < g->bitmap.width; c++) {
+                const int x = g->bitmap_left + (int)c, y = 7 - g->bitmap_top + (int)r;
+                if (x < 0 || x >= 8 || y < 0 || y >= 8 || !(g->bitmap.buffer[r * g->bitmap.pitch + c / 8] >> (7 - c % 8) & 1)) continue;
+                want[(size_t)(2 * y) * 8 + x] = want[(size_t)(2 * y + 1) * 8 + x] = '#';
+            }
+        std::string got;
+        for (uint32_t c : px) got += c != 0 ? '#' : '.';
+        EXPECT_EQ(got, want) << Utf8(ch) << " in " << shown;
+        checked++;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(ft);
+    EXPECT_GT(checked, 200);
 }
 
 TEST_F(GlyphSheetsTest, DigitsAreTenDifferentPictures) {

@@ -81,7 +81,7 @@ bool OpenFont() {
         g_smallFace = nullptr;
     }
     // Its outlines are squares on an 8-pixel grid: at 8 pixels each lands on one pixel.
-    if (FT_New_Face(g_ft, "/usr/share/fonts/truetype/misaki/misaki_gothic_2nd.ttf", 0, &g_cellFace) != 0 ||
+    if (FT_New_Face(g_ft, kCellFontFile, 0, &g_cellFace) != 0 ||
         FT_Set_Pixel_Sizes(g_cellFace, 0, 8) != 0) {
         if (g_cellFace) FT_Done_Face(g_cellFace);
         g_cellFace = nullptr;

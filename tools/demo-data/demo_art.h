@@ -55,6 +55,7 @@ void WriteBmp(const fs::path &p, const Image &img);
 extern FT_Face g_face;
 extern FT_Face g_smallFace;
 extern FT_Face g_cellFace;
+constexpr const char *kCellFontFile = "/usr/share/fonts/truetype/misaki/misaki_gothic_2nd.ttf";
 bool OpenFont();
 void CloseFont();
 // Draws one code point with its pen at (x, baseline); returns the advance. mono: threshold the
