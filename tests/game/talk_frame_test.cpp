@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/frame/cur_game.h"
 #include "game/world/player_menu.h"
@@ -35,7 +36,11 @@ protected:
         TakeRecordedCalls();
         game.OnFrame();
         ReleaseButtons();
-        for (const DrawCall &c : TakeRecordedCalls())
+        return MarkDrawn(TakeRecordedCalls());
+    }
+    // Whether the wait mark is among the draws.
+    static bool MarkDrawn(const std::vector<DrawCall> &calls) {
+        for (const DrawCall &c : calls)
             if (c.kind == DrawCall::PART && c.x == 287 && c.y == 221 && c.sx == 0 && c.sy == 32) return true;
         return false;
     }
@@ -49,8 +54,7 @@ protected:
             TakeRecordedCalls();
             running = step();
             ReleaseButtons();
-            for (const DrawCall &c : TakeRecordedCalls())
-                mark = mark || (c.kind == DrawCall::PART && c.x == 287 && c.y == 221 && c.sx == 0 && c.sy == 32);
+            mark = MarkDrawn(TakeRecordedCalls()) || mark;
         }
         return {frames, mark};
     }
