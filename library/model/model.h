@@ -29,6 +29,7 @@ int ReleaseModelBase(int baseHandle);
 
 // ---- setters ----------------------------------------------------------------------------
 
+// The float setters refuse a NaN or an infinity (-1) and keep what they had.
 int SetModelPosition(int model, float x, float y, float z);
 int SetModelScale(int model, float x, float y, float z);
 int SetModelRotation(int model, float x, float y, float z);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -166,6 +167,27 @@ TEST_F(SetterTest, OpacityClampsAndTheFilterModeIsChecked) {
     }
     // The cube has no texture: index 0 equals the count.
     EXPECT_EQ(SetModelTextureFilter(model, 0, 1), -1);
+}
+
+TEST_F(SetterTest, NonFiniteValuesAreRefusedAndChangeNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    SetModelAlphaRate(model, 0.5f);
+    UpdateModelLocalMatrix(m);
+    const VEC3 placed[3] = {m->translation, m->scale, m->rotation};
+    for (const float bad : {nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        m->drawStateValid = 1;
+        for (auto set : {SetModelPosition, SetModelScale, SetModelRotation}) {
+            EXPECT_EQ(set(model, bad, 0, 0), -1);
+            EXPECT_EQ(set(model, 1, 1, bad), -1);
+        }
+        EXPECT_EQ(SetModelAlphaRate(model, bad), -1);
+        EXPECT_EQ(Recomputed(), 0);
+        EXPECT_EQ(m->drawStateValid, 1);
+    }
+    const VEC3 now[3] = {m->translation, m->scale, m->rotation};
+    EXPECT_EQ(std::memcmp(now, placed, sizeof now), 0);
+    EXPECT_EQ(m->opacity, 0.5f);
 }
 
 TEST_F(SetterTest, TheModelMatrixRotatesThenScalesThenTranslates) {
