@@ -14,6 +14,9 @@ struct MODELLOADKEYSET;
 constexpr int PMD_BONES_MAX = 1024;
 constexpr int VMD_NAMES_MAX = 2048;
 constexpr int64_t VMD_FRAMES_MAX = 1000000;  // a longer motion is refused
+// A motion is refused when baking it would store more keys than this for each key it holds (and
+// one more allowance for the motion itself): its cost then follows its size.
+constexpr int64_t VMD_BAKED_KEYS_PER_KEY = 65536;
 
 struct PMDBONE {
     const uint8_t *record;    // the bone's 39 bytes in the file
@@ -32,6 +35,11 @@ struct PMDBONE {
     int32_t keyStart;
     uint8_t ikOnly;           // an animation made for an IK-moved bone without keys
     int32_t cursor;           // the name-table entry of its keys, or -1
+    // The IK pass: whether the chains read the bone's pose (a goal, effector or link, or an
+    // ancestor of one), and its pose at the frame last looked at.
+    uint8_t feedsIk;
+    VEC3 posedTranslation;
+    float posedQuaternion[4];
 };
 
 struct PMDIKCHAIN {

@@ -1,6 +1,8 @@
 // VMD motions of a PMD model: every bone's curves baked to one key per frame, the IK chains solved
 // at every frame for the bones IK moves, and the morph keys kept as they are. Counts, names and
-// frame numbers are checked before use; a motion longer than VMD_FRAMES_MAX frames is refused.
+// frame numbers are checked before use; a motion longer than VMD_FRAMES_MAX frames, or one whose
+// baked keys would outgrow its own keys VMD_BAKED_KEYS_PER_KEY times, is refused. A frame whose
+// chain poses equal the frame before's takes that frame's solution without solving again.
 #include "library/base/log.h"
 #include "library/base/memory.h"
 #include "library/model/model_load_data.h"
@@ -20,6 +22,7 @@ struct NAMEENTRY {
     int64_t last, first;
     char name[kNameBytes + 1];
     int32_t head, tail;  // the key list in frame order
+    int32_t bone;        // the model bone the keys move, or -1
 };
 
 struct KEY {
@@ -218,6 +221,84 @@ void PoseAt(PMDBONE *bone, int64_t f) {
     std::memcpy(bone->quaternion, r, sizeof bone->quaternion);
 }
 
+// Each name of the bone table to the first model bone of that name that no earlier name took
+// (its cursor then holds the name's entry).
+void FindKeyedBones(NAMETABLE *table, PMDBONE *bones, int boneCount) {
+    for (int b = 0; b < boneCount; ++b) bones[b].cursor = -1;
+    for (int e = 0; e < table->count; ++e) {
+        NAMEENTRY &n = table->entries[e];
+        n.bone = -1;
+        for (int b = 0; b < boneCount && n.bone < 0; ++b)
+            if (bones[b].cursor < 0 && std::strcmp(bones[b].frame->name, n.name) == 0) {
+                bones[b].cursor = e;
+                n.bone = b;
+            }
+    }
+}
+
+// The keys the motion's animations would take, against what its size allows. 0 / -1 after a line.
+int CheckBakedKeys(const NAMETABLE &boneTable, int64_t fileKeys, int64_t length, PMDBONE *bones, int boneCount) {
+    int64_t baked = 0;
+    for (int b = 0; b < boneCount; ++b)
+        if (bones[b].ik) baked += length + 1;
+    for (int e = 0; e < boneTable.count; ++e) {
+        const NAMEENTRY &n = boneTable.entries[e];
+        if (n.bone >= 0 && !bones[n.bone].ik) baked += n.last - n.first + 1;
+    }
+    const int64_t allowed = VMD_BAKED_KEYS_PER_KEY * (fileKeys + 1);
+    if (baked > allowed)
+        return WriteLogFmt("VMD Load Error : フレームごとのキーが %lld 個になり、キー %lld 個のモーションで扱える %lld 個を超えています\n",
+                           (long long)baked, (long long)fileKeys, (long long)allowed);
+    return 0;
+}
+
+// Marks the bones whose poses the chains read: goals, effectors, links and their ancestors.
+void MarkIkInputs(PMDBONE *bones, int boneCount, const PMDIKCHAIN *firstChain) {
+    for (int b = 0; b < boneCount; ++b) bones[b].feedsIk = 0;
+    auto mark = [&](const PMDBONE *bone) {
+        for (int b = (int)(bone - bones); b >= 0 && !bones[b].feedsIk; b = bones[b].parent) bones[b].feedsIk = 1;
+    };
+    for (const PMDIKCHAIN *chain = firstChain; chain; chain = chain->next) {
+        mark(chain->goal);
+        mark(chain->effector);
+        for (int i = 0; i < chain->linkCount; ++i) mark(&bones[chain->links[i]]);
+    }
+}
+
+// Key f of every IK-moved bone: the chains solved over the frame's poses, or, when no pose they
+// read differs from the last frame's, that frame's key again (the solve would give it bit for bit).
+void SolveFrame(PMDBONE *bones, int boneCount, const PMDIKCHAIN *firstChain, int64_t f) {
+    bool moved = f == 0;
+    for (int b = 0; b < boneCount; ++b) {
+        PMDBONE *bone = &bones[b];
+        if (!bone->feedsIk) continue;
+        PoseAt(bone, f);
+        if (std::memcmp(&bone->translation, &bone->posedTranslation, sizeof(VEC3)) == 0 &&
+            std::memcmp(bone->quaternion, bone->posedQuaternion, sizeof bone->quaternion) == 0)
+            continue;
+        moved = true;
+        bone->posedTranslation = bone->translation;
+        std::memcpy(bone->posedQuaternion, bone->quaternion, sizeof bone->quaternion);
+    }
+    if (moved) {
+        UpdatePmdBoneMatrices(boneCount, bones);
+        SolvePmdIK(firstChain, bones);
+    }
+    for (int b = 0; b < boneCount; ++b) {
+        PMDBONE *bone = &bones[b];
+        if (!bone->ik) continue;
+        float *t = bone->translationKeys->values + f * 3, *r = bone->rotationKeys->values + f * 4;
+        bone->translationKeys->times[f] = bone->rotationKeys->times[f] = (float)f;
+        if (moved) {
+            std::memcpy(t, &bone->translation, sizeof(float) * 3);
+            std::memcpy(r, bone->quaternion, sizeof bone->quaternion);
+        } else {
+            std::memcpy(t, t - 3, sizeof(float) * 3);
+            std::memcpy(r, r - 4, sizeof(float) * 4);
+        }
+    }
+}
+
 int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setName, PMDBONE *bones, int boneCount,
            const PMDIKCHAIN *firstChain, NAMETABLE *boneTable, NAMETABLE *morphTable) {
     const int64_t boneKeys = U32(bytes + kHeaderBytes);
@@ -232,15 +313,17 @@ int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setN
         at += 4;
         if (morphKeys * kMorphKeyBytes > size - at) return WriteLogFmt("VMD Load Error : 表情キーの途中でファイルが終わっています\n");
     }
-    MODELLOADANIMSET *set = AddModelLoadAnimSet(data, setName);
-    if (!set) return PmdFail("アニメーションセットの追加に失敗しました\n");
     if (ReadKeys(bytes + at, (int)morphKeys, kMorphKeyBytes, false, morphTable, "表情キーを格納するメモリの確保に失敗しました\n") != 0)
         return -1;
-
     int64_t length = 0;
     for (const NAMETABLE *t : {boneTable, morphTable})
         for (int e = 0; e < t->count; ++e)
             if (t->entries[e].last > length) length = t->entries[e].last;
+    FindKeyedBones(boneTable, bones, boneCount);
+    if (CheckBakedKeys(*boneTable, boneKeys + morphKeys, length, bones, boneCount) != 0) return -1;
+
+    MODELLOADANIMSET *set = AddModelLoadAnimSet(data, setName);
+    if (!set) return PmdFail("アニメーションセットの追加に失敗しました\n");
     set->totalTime = (float)length;
 
     for (int b = 0; b < boneCount; ++b) {
@@ -249,10 +332,8 @@ int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setN
     }
     for (int e = 0; e < boneTable->count; ++e) {
         const NAMEENTRY &n = boneTable->entries[e];
-        PMDBONE *bone = nullptr;
-        for (int b = 0; b < boneCount && !bone; ++b)
-            if (!bones[b].anim && std::strcmp(bones[b].frame->name, n.name) == 0) bone = &bones[b];
-        if (!bone) continue;
+        if (n.bone < 0) continue;
+        PMDBONE *bone = &bones[n.bone];
         bone->keyStart = bone->ik ? 0 : (int32_t)n.first;
         const int64_t keys = bone->ik ? length + 1 : n.last - n.first + 1;
         if (AddBoneAnimation(data, set, bone, (float)(bone->ik ? length : n.last), (float)n.last, keys,
@@ -273,18 +354,8 @@ int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setN
         bone->ikOnly = 1;
     }
     if (anyIk) {
-        for (int64_t f = 0; f <= length; ++f) {
-            for (int b = 0; b < boneCount; ++b) PoseAt(&bones[b], f);
-            UpdatePmdBoneMatrices(boneCount, bones);
-            SolvePmdIK(firstChain, bones);
-            for (int b = 0; b < boneCount; ++b) {
-                PMDBONE *bone = &bones[b];
-                if (!bone->ik) continue;
-                bone->translationKeys->times[f] = bone->rotationKeys->times[f] = (float)f;
-                std::memcpy(bone->translationKeys->values + f * 3, &bone->translation, sizeof(float) * 3);
-                std::memcpy(bone->rotationKeys->values + f * 4, bone->quaternion, sizeof bone->quaternion);
-            }
-        }
+        MarkIkInputs(bones, boneCount, firstChain);
+        for (int64_t f = 0; f <= length; ++f) SolveFrame(bones, boneCount, firstChain, f);
     }
 
     if (morphTable->count > 0) {

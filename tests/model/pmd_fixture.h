@@ -134,6 +134,18 @@ inline PmdFile PmdTriangle() {
     return f;
 }
 
+// A leg: "leg" over a knee ("ひざ") over "ankle", and a "target" the ankle reaches for by an IK
+// chain through the knee and the leg; the triangle's second corner hangs on the knee, and a
+// morph "smile" lifts the first.
+inline PmdFile PmdLeg() {
+    PmdFile f = PmdTriangle();
+    f.bones = {{"leg"}, {"ひざ", 0, {0, -5, 0}}, {"ankle", 1, {0, -10, 0}}, {"target", 0xFFFF, {0, -8, 2}}};
+    f.vertices[1].bone1 = 1, f.vertices[1].weight = 40;
+    f.iks = {{3, 2, 8, 1, {1, 0}}};
+    f.morphs = {{"base", {{0, {0, 0, 0}}}}, {"smile", {{0, {0, 1, 0}}}}};
+    return f;
+}
+
 struct VmdBoneKey {
     std::string name;
     uint32_t frame;
@@ -177,3 +189,21 @@ struct VmdFile {
         return out;
     }
 };
+
+// 389 bytes for the leg: the leg turns over a million frames (the last key frame the reader takes)
+// and the target moves; two bytes of a cut morph count follow the keys.
+inline std::string PmdLegMillionFrameMotion() {
+    VmdFile v;
+    VmdBoneKey from, to, target;
+    from.name = to.name = "leg";
+    from.frame = 0;
+    to.frame = 1000000;
+    to.rotation[0] = 0.5f, to.rotation[3] = 0.86f;
+    target.name = "target";
+    target.frame = 10;
+    target.position[1] = 1;
+    v.bones = {from, to, target};
+    std::string bytes = v.Bytes();
+    bytes.resize(bytes.size() - 2);
+    return bytes;
+}

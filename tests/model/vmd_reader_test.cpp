@@ -115,6 +115,56 @@ TEST_F(VmdReaderTest, IkMovedBonesGetAKeyForEveryFrame) {
     EXPECT_EQ(Values(Anim("ik")->firstKeySet, 30, 3), (std::vector<float>{0, 0, 1}));
 }
 
+TEST_F(VmdReaderTest, FramesWhoseChainsHoldKeepTheLastSolution) {
+    // A leg whose IK target hangs under "base": moving "base" moves the goal. "arm" reads no chain.
+    PmdFile leg = PmdTriangle();
+    leg.bones = {{"leg", 0xFFFF, {0, 10, 0}}, {"ひざ", 0, {0, 5, 0}},     {"ankle", 1, {0, 0, 0}},
+                 {"base"},                   {"target", 3, {0, 2, 2}}, {"arm", 0xFFFF, {3, 8, 0}}};
+    leg.iks = {{4, 2, 40, 1, {1, 0}}};
+    VmdFile vmd;
+    vmd.bones = {Key("base", 0, 0), Key("base", 10, 0), Key("arm", 0, 0), Key("arm", 40, 0, {0, 0.7f, 0, 0.7f})};
+    vmd.bones[1].position[2] = 1;
+    ASSERT_EQ(Fill(leg, {{0, vmd.Bytes()}}), 0) << Log();
+    const MODELLOADKEYSET *knee = Anim("ひざ")->firstKeySet->nextInAnim;
+    ASSERT_EQ(knee->keyCount, 41);
+    for (int f = 1; f <= 10; ++f) EXPECT_NE(Values(knee, f, 4), Values(knee, f - 1, 4)) << "the goal moves at " << f;
+    EXPECT_LT(Values(knee, 10, 4)[0], 0.0f) << "the knee bends backwards";
+    for (int f = 11; f <= 40; ++f) {
+        EXPECT_EQ(Values(knee, f, 4), Values(knee, 10, 4)) << f;
+        EXPECT_EQ(knee->times[f], (float)f);
+    }
+}
+
+TEST_F(VmdReaderTest, AMotionBakesAtMostItsAllowanceOfKeysForEachKeyItHolds) {
+    const uint32_t allowance = (uint32_t)VMD_BAKED_KEYS_PER_KEY * 3;  // two keys, and one for the motion
+    // A bone that IK does not move takes a key for each frame of its keys' span; one that IK moves,
+    // for each frame up to the motion's last key, whatever that key names.
+    auto motion = [](bool ik, uint32_t last) {
+        VmdFile vmd;
+        if (ik) vmd.bones = {Key("nobody", last, 0)}, vmd.morphs = {{"m", 3, 1}};
+        else vmd.bones = {Key("arm", 0, 0), Key("arm", last, 1)};
+        return vmd.Bytes();
+    };
+    for (const bool ik : {false, true}) {
+        SCOPED_TRACE(ik);
+        Log();
+        EXPECT_EQ(Fill(Model(ik), {{0, motion(ik, allowance)}}), 0);
+        EXPECT_EQ(data_.animSetCount, 0);
+        const std::string line = "VMD Load Error : フレームごとのキーが " + std::to_string(allowance + 1) +
+                                 " 個になり、キー 2 個のモーションで扱える " + std::to_string(allowance) + " 個を超えています";
+        EXPECT_NE(Log().find(line), std::string::npos) << line;
+        EXPECT_EQ(Fill(Model(ik), {{0, motion(ik, allowance - 1)}}), 0);
+        EXPECT_EQ(data_.animSetCount, 1) << Log();
+    }
+    // 389 bytes would have the leg's three IK-moved bones solved and kept for a million frames
+    // (and the target's one key).
+    Log();
+    EXPECT_EQ(Fill(PmdLeg(), {{0, PmdLegMillionFrameMotion()}}), 0);
+    EXPECT_EQ(data_.animSetCount, 0);
+    EXPECT_NE(Log().find("VMD Load Error : フレームごとのキーが 3000004 個になり、キー 3 個のモーションで扱える 262144 個を"),
+              std::string::npos);
+}
+
 TEST_F(VmdReaderTest, MorphKeysDriveShapesByName) {
     PmdFile model = Model();
     model.morphs = {{"base", {{0, {0, 0, 0}}}}, {"smile", {{0, {0, 1, 0}}}}, {"wink", {{0, {1, 0, 0}}}}};
