@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz driver (image or model) over a corpus of damaged fixtures: each must run every input
-# and end cleanly (in the sanitizer build, any fault ends it otherwise).
+# and end cleanly (in the sanitizer build, any fault ends it otherwise). A driver fuzz_KIND runs the
+# corpus's folder KIND when the writer made one, else the whole corpus.
 # Usage: image_fuzzers.sh CORPUS_WRITER DRIVER...
 set -u
 writer=$1
@@ -8,10 +9,16 @@ shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$writer" "$work/corpus" > /dev/null || { echo "corpus writer failed"; exit 1; }
-files=$(find "$work/corpus" -type f | wc -l)
 status=0
+total=0
 for driver in "$@"; do
-  out=$("$driver" "$work/corpus" 2>&1)
+  corpus=$work/corpus
+  kind=$(basename "$driver")
+  kind=${kind#fuzz_}
+  [ -d "$corpus/$kind" ] && corpus=$corpus/$kind
+  files=$(find "$corpus" -type f | wc -l)
+  total=$((total + files))
+  out=$("$driver" "$corpus" 2>&1)
   rc=$?
   if [ $rc -ne 0 ] || ! grep -q "^$files inputs run$" <<< "$out"; then
     echo "$(basename "$driver"): exit $rc"
@@ -19,5 +26,5 @@ for driver in "$@"; do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "$# drivers ran $files inputs each"
+[ $status -eq 0 ] && echo "$# drivers ran $total inputs"
 exit $status

@@ -135,10 +135,12 @@ inline PmdFile PmdTriangle() {
 }
 
 // A leg: "leg" over a knee ("ひざ") over "ankle", and a "target" the ankle reaches for by an IK
-// chain through the knee and the leg; the triangle's second corner hangs on the knee, and a
-// morph "smile" lifts the first.
+// chain through the knee and the leg; the triangle, textured "skin.bmp", has its second corner
+// on the knee, and a morph "smile" lifts the first.
 inline PmdFile PmdLeg() {
     PmdFile f = PmdTriangle();
+    f.materials[0].texture = "skin.bmp";
+    f.vertices[1].uv[0] = f.vertices[2].uv[1] = 1;
     f.bones = {{"leg"}, {"ひざ", 0, {0, -5, 0}}, {"ankle", 1, {0, -10, 0}}, {"target", 0xFFFF, {0, -8, 2}}};
     f.vertices[1].bone1 = 1, f.vertices[1].weight = 40;
     f.iks = {{3, 2, 8, 1, {1, 0}}};
