@@ -51,6 +51,14 @@ bool ReadDouble(MQOSCAN *scan, double *value) {
     return true;
 }
 
+// A corner colour's 32 bits: the number's integer part modulo 2^32, so that 4294967295 and -1 are
+// both white, and a number of any length (up to the 127 digits a number may have) has some.
+uint32_t ColourBits(double number) {
+    double bits = std::fmod(std::trunc(number), 4294967296.0);
+    if (bits < 0) bits += 4294967296.0;
+    return (uint32_t)bits;
+}
+
 bool ReadFloat(MQOSCAN *scan, float *value) {
     double v;
     const bool ok = ReadDouble(scan, &v);
@@ -318,7 +326,7 @@ int ReadFaces(MQOSCAN *scan, OBJECTREAD *o) {
                 for (int k = 0; k < corners; ++k) {
                     double c;
                     if (!ReadDouble(scan, &c)) return ObjectFail(o, " face の COL の値が不正です");
-                    col[k] = (uint32_t)(int64_t)c;
+                    col[k] = ColourBits(c);
                 }
                 if (!CloseBracket(scan, o, "COL", &failed)) return failed;
                 hasCol = true;

@@ -161,6 +161,19 @@ TEST_F(MqoReaderTest, MirrorsAlongOneAxisSharingPlaneVertices) {
     }
 }
 
+TEST_F(MqoReaderTest, ColourNumbersOfAnyLengthKeepTheirLowThirtyTwoBits) {
+    // -1 is white; 2^64 + 0xFF000000 and -2^24 are both 0xFF000000, opaque black.
+    ASSERT_EQ(Fill(Mqo({"Object \"o\" {", "\tvertex 3 {", "\t\t0 0 0", "\t\t1 0 0", "\t\t1 1 0", "\t}", "\tface 1 {",
+                        "\t\t3 V(0 1 2) COL(-1 18446744077987741696 -16777216)", "\t}", "}"})),
+              0)
+        << Log();
+    const MODELLOADMESH *mesh = data_.firstMesh;
+    const MODELLOADFACE &face = mesh->faces[0];
+    EXPECT_EQ(Vec(mesh->colours[face.corners[0].colour], 4), (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(Vec(mesh->colours[face.corners[1].colour], 4), (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_EQ(Vec(mesh->colours[face.corners[2].colour], 4), (std::vector<float>{0, 0, 0, 1}));
+}
+
 TEST_F(MqoReaderTest, FileWithoutMaterialsUsesNoMaterialEverywhere) {
     ASSERT_EQ(Fill(Mqo({"Object \"o\" {", "\tvertex 4 {", "\t\t0 0 0", "\t\t1 0 0", "\t\t1 1 0", "\t\t0 1 0", "\t}",
                         "\tface 2 {", "\t\t3 V(0 1 2)", "\t\t4 V(0 1 2 3)", "\t}", "}"})),
