@@ -393,13 +393,14 @@ int ParseSkinWeights(XPARSESTATE *s, XOBJECTLIST *list, XSKINWEIGHTS *sw) {
             return WriteLogFmt("Load XFile : SkinWeights TargetVertex IntegerList");
         const int32_t n = XBinaryInt(&l, 0);
         if (n < 0 || (int64_t)n + 1 != l.count)
-            return WriteLogFmt("Load XFile : SkinWeights TargetVertex Not %d ( %d )", n < 0 ? n : n + 1, (int)l.count);
+            return WriteLogFmt("Load XFile : SkinWeights TargetVertex Not %lld ( %d )", (long long)n + (n < 0 ? 0 : 1),
+                               (int)l.count);
         if (!(sw->vertices = Alloc<int32_t>(list, n, vertexFailure))) return -1;
         for (int i = 0; i < n; ++i) sw->vertices[i] = XBinaryInt(&l, i + 1);
         XBINLIST w;
         if (ReadXBinaryList(s, XB_FLOAT_LIST, &w) != 0) return WriteLogFmt("Load XFile : SkinWeights WeightValue FloatList");
         if ((int64_t)w.count != (int64_t)n + 16)
-            return WriteLogFmt("Load XFile : SkinWeights WeightValue Not %d ( %d )", n + 16, (int)w.count);
+            return WriteLogFmt("Load XFile : SkinWeights WeightValue Not %lld ( %d )", (long long)n + 16, (int)w.count);
         if (!(sw->weights = Alloc<float>(list, n, weightFailure))) return -1;
         for (int i = 0; i < n; ++i) sw->weights[i] = XBinaryFloat(&w, i);
         for (int i = 0; i < 16; ++i) sw->matrix[i] = XBinaryFloat(&w, n + i);

@@ -310,6 +310,7 @@ TEST_F(XParseTest, DamagedFilesAreRefusedWithALine) {
         {"xof 0303bin 0064" + XBinName("Material") + XBinCode(10) + XBinIntList({1}), "Load XFile : Material FloadList"},
         {"xof 0303bin 0064" + XBinName("MeshMaterialList") + XBinCode(10) + XBinCode(7), "MeshMaterialList IntergerList"},
         {"xof 0303bin 0064" + XBinName("XSkinMeshHeader") + XBinCode(10) + XBinIntList({1, 2}), "XSkinMeshHeader Not 3 ( 2 )"},
+        {XBinary({XObj("SkinWeights").Str("B").Ints({2147483647})}), "SkinWeights TargetVertex Not 2147483648 ( 1 )"},
         {"xof 0303bin 0064" + XBinName("FrameTransformMatrix") + XBinCode(10) + XBinIntList({1}),
          "FrameTransformMatrix FloadList"},
         {"xof 0303bin 0064" + XBinName("Frame") + XBinCode(1) + std::string("\xff\xff\xff\xff", 4), "予期しない EOF です"},
