@@ -93,7 +93,13 @@ int IndexStream(THEORADEC *d) {
         entry.continued = ogg_page_continued(&c->page) ? 1 : 0;
         const bool afterHeaders = headers >= 3;
         ogg_stream_pagein(&c->stream, &c->page);
-        while (ogg_stream_packetout(&c->stream, &c->packet) != 0) {
+        for (int r; (r = ogg_stream_packetout(&c->stream, &c->packet)) != 0;) {
+            if (r < 0) {
+                // A gap before this page: libogg drops the frame it would have completed, so
+                // the page holds whole frames only, as a fresh read from it finds them.
+                entry.continued = 0;
+                continue;
+            }
             if (IsTheoraHeaderPacket(c->packet)) {
                 headers++;
                 continue;

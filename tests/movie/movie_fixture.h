@@ -48,7 +48,8 @@ inline uint32_t YuvToRgb(int y, int u, int v) {
     return (uint32_t)(r << 16 | g << 8 | b);
 }
 
-// Every frame of the file's Theora stream, cropped to the picture and converted.
+// Every frame of the file's Theora stream, cropped to the picture and converted (empty for a
+// frame whose packet does not decode).
 inline std::vector<Picture> DecodeReference(const std::vector<uint8_t> &file) {
     std::vector<Picture> frames;
     ogg_sync_state oy;
@@ -82,13 +83,18 @@ inline std::vector<Picture> DecodeReference(const std::vector<uint8_t> &file) {
         if (ogg_page_serialno(&og) != serial) continue;
         ogg_stream_pagein(&os, &og);
         ogg_packet op;
-        while (ogg_stream_packetout(&os, &op) == 1) {
+        for (int r; (r = ogg_stream_packetout(&os, &op)) != 0;) {
+            if (r < 0) continue;  // a gap in the pages
             if (headers < 3) {
                 th_decode_headerin(&info, &comment, &setup, &op);
                 if (++headers == 3) dec = th_decode_alloc(&info, setup);
                 continue;
             }
-            th_decode_packetin(dec, &op, nullptr);
+            // A packet the decoder refuses gives no picture: an empty one stands in its place.
+            if (th_decode_packetin(dec, &op, nullptr) < 0) {
+                frames.emplace_back();
+                continue;
+            }
             th_ycbcr_buffer yuv;
             th_decode_ycbcr_out(dec, yuv);
             const int sx = info.pixel_fmt == TH_PF_444 ? 0 : 1, sy = info.pixel_fmt == TH_PF_420 ? 1 : 0;

@@ -1,6 +1,7 @@
 // The Theora decoder over generated files: its pictures against the test's own decode, seeking,
-// stepping around the end, and files it must refuse or survive.
+// stepping around the end, and files it must refuse or survive (damaged ones among them).
 #include "tests/movie/movie_fixture.h"
+#include "tests/movie/theora_damage.h"
 #include "library/movie/theora_internal.h"
 #include "tools/oggwrite/ogg_write.h"
 
@@ -243,6 +244,44 @@ TEST_F(DecoderTest, CutDataPlaysWhatItHoldsAndBrokenStreamsGiveUp) {
     SeekTheoraFrame(d, 0);
     EXPECT_EQ(ConvertTheoraFrame(d, 1, 0), 1);
     EXPECT_EQ(Describe(movies::FromImage(GetTheoraImage(d)), reference[0]), "same");
+}
+
+// A gap in the page sequence is no frame: the index counts the frames a read from any page finds,
+// so that every frame plays, stepped to or sought, as the reference decodes the same file. (Where
+// the gap follows a buffer libogg grew under a frame's first part, the hole once taken for a
+// packet read freed memory.) Without its first keyframe a stream has no picture to start again
+// from, so only the one that keeps it is sought and played around its end.
+TEST_F(DecoderTest, AGapInThePagesIsNoFrame) {
+    const std::vector<uint8_t> movie = EncodeOggTheora(SmallMovie());
+    const std::vector<uint8_t> big = TheoraFrameOverTwoPages();
+    ASSERT_FALSE(big.empty());
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> file;
+        bool keyframeFirst;
+    } cases[] = {
+        {"a page of frames missing", WithoutOggPage(movie, 5), true},
+        {"the page that ends a big frame missing", WithoutOggPage(big, 3), false},
+        {"the page that starts a big frame missing", WithoutOggPage(big, 2), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Picture> reference = movies::DecodeReference(c.file);
+        const int n = (int)reference.size();
+        ASSERT_GT(n, 0);
+        THEORADEC *d = Open(c.file, 4);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->frameCount, n);
+        for (int i = 0; i < (c.keyframeFirst ? n + 2 : n); i++) {
+            ASSERT_EQ(Describe(Current(d), reference[i % n]), "same") << "frame " << i % n;
+            StepTheoraFrames(d, 1);
+        }
+        for (int f = n - 1; c.keyframeFirst && f >= 0; f -= 3) {
+            SeekTheoraFrame(d, f);
+            ASSERT_EQ(Describe(Current(d), reference[f]), "same") << "seek to " << f;
+        }
+        Close(d);
+    }
 }
 
 }  // namespace

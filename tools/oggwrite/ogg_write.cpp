@@ -42,11 +42,32 @@ bool ResealOggPage(OggPageBytes &page, const int64_t *granule) {
     return true;
 }
 
+std::vector<OggPageBytes> SplitOggPages(const std::vector<uint8_t> &file) {
+    std::vector<OggPageBytes> pages;
+    size_t at = 0;
+    while (at + 27 <= file.size() && file[at] == 'O' && file[at + 1] == 'g' && file[at + 2] == 'g' && file[at + 3] == 'S') {
+        const size_t segments = file[at + 26];
+        if (at + 27 + segments > file.size()) break;
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments; i++) length += file[at + 27 + i];
+        if (at + length > file.size()) break;
+        OggPageBytes page;
+        page.bytes.assign(file.begin() + (long)at, file.begin() + (long)(at + length));
+        for (int i = 0; i < 8; i++) page.granule |= (int64_t)((uint64_t)file[at + 6 + i] << (8 * i));
+        pages.push_back(std::move(page));
+        at += length;
+    }
+    return pages;
+}
+
+std::vector<uint8_t> JoinOggPages(const std::vector<OggPageBytes> &pages) {
+    std::vector<uint8_t> file;
+    for (const OggPageBytes &page : pages) file.insert(file.end(), page.bytes.begin(), page.bytes.end());
+    return file;
+}
+
 std::vector<uint8_t> EncodeOggVorbis(const float *samples, size_t frames, const OggSpec &spec) {
-    std::vector<uint8_t> out;
-    for (const OggPageBytes &page : EncodeVorbisPages(samples, frames, spec))
-        out.insert(out.end(), page.bytes.begin(), page.bytes.end());
-    return out;
+    return JoinOggPages(EncodeVorbisPages(samples, frames, spec));
 }
 
 std::vector<OggPageBytes> EncodeVorbisPages(const float *samples, size_t frames, const OggSpec &spec) {

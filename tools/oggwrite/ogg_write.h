@@ -34,6 +34,11 @@ OggPageBytes PageBytes(const ogg_page &page, bool header);
 // granule field is set to `granule` first unless it is null. False when the bytes are no page.
 bool ResealOggPage(OggPageBytes &page, const int64_t *granule = nullptr);
 
+// The pages of a file as they stand (bytes and granule; header is not told), up to the first
+// bytes that are no whole page: damaged fixtures take pages out or change them and join the rest.
+std::vector<OggPageBytes> SplitOggPages(const std::vector<uint8_t> &file);
+std::vector<uint8_t> JoinOggPages(const std::vector<OggPageBytes> &pages);
+
 // frames of interleaved samples in -1 .. 1 as one stream; deterministic for the same input.
 // Empty when the encoder refuses the channels, rate or quality.
 std::vector<uint8_t> EncodeOggVorbis(const float *samples, size_t frames, const OggSpec &spec);
