@@ -51,6 +51,7 @@ struct THEORAFRAME {
     int32_t filled;  // holds `frame` (under the stock lock)
     int32_t pinned;  // the caller is reading it (under the stock lock)
     int32_t frame;
+    int32_t skipped;     // its packet did not decode: no picture (the planes are not its)
     uint8_t *y, *u, *v;  // library blocks
     int32_t yWidth, yHeight, yStride;
     int32_t uvWidth, uvHeight, uvStride;
@@ -120,7 +121,8 @@ int StepTheoraFrames(THEORADEC *decoder, int n);
 // The current frame becomes f (clamped to the stream); the stock starts again from it.
 int SeekTheoraFrame(THEORADEC *decoder, int f);
 // 1 after converting the current frame into what is asked (the RGB image, the YUV surface);
-// 0 when that is done already, or when the thread ended or the stream broke off.
+// 0 when that is done already, when the thread ended or the stream broke off, or when the
+// frame's packet did not decode (the image and the surface keep what they showed).
 int ConvertTheoraFrame(THEORADEC *decoder, int toRgb, int toSurface);
 IDirect3DSurface9 *GetTheoraYuvSurface(THEORADEC *decoder);
 BASEIMAGE *GetTheoraImage(THEORADEC *decoder);

@@ -147,6 +147,10 @@ int ConvertTheoraFrame(THEORADEC *d, int toRgb, int toSurface) {
     if (!wantRgb && !wantSurface) return 0;
     THEORAFRAME *e = PinCurrent(d);
     if (!e) return 0;
+    if (e->skipped) {
+        Unpin(d, e);
+        return 0;
+    }
     if (wantSurface && CopyToSurface(d, e) == 0) d->surfaceConverted = 1;
     if (wantRgb) {
         ConvertToRgb(d, e, &d->rgb);

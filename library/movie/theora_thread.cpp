@@ -68,17 +68,20 @@ bool CopyOut(THEORADEC *d, THEORAFRAME *e, const yuv_buffer &yuv) {
 }
 
 // Hands the packet just read to libtheora as frame f; with an entry, stocks its picture there.
+// A packet libtheora refuses gives no picture (its output then is an older frame's, or nothing
+// before the first): the frame is skipped, stocked without one.
 bool Decode(THEORADEC *d, int32_t f, THEORAFRAME *entry) {
     THEORACODEC *c = d->codec;
-    theora_decode_packetin(&c->decoder, &c->packet);  // a damaged packet leaves the last picture
+    const bool decoded = theora_decode_packetin(&c->decoder, &c->packet) >= 0;
     d->lastDecoded = f;
     d->packetsDecoded++;
     if (!entry) return true;
     yuv_buffer yuv;
-    if (theora_decode_YUVout(&c->decoder, &yuv) != 0 || !CopyOut(d, entry, yuv)) return false;
+    if (decoded && (theora_decode_YUVout(&c->decoder, &yuv) != 0 || !CopyOut(d, entry, yuv))) return false;
     {
         std::lock_guard<std::mutex> hold(d->stockLock);
         entry->frame = f;
+        entry->skipped = decoded ? 0 : 1;
         entry->filled = 1;
     }
     SetEvent(d->changed);

@@ -284,4 +284,39 @@ TEST_F(DecoderTest, AGapInThePagesIsNoFrame) {
     }
 }
 
+// A keyframe libtheora refuses gives no picture to copy: its frame is skipped (the conversion
+// gives 0 and the image keeps what it showed) and the frames after it play on.
+TEST_F(DecoderTest, AFrameThatDoesNotDecodeIsSkipped) {
+    const std::vector<uint8_t> movie = EncodeOggTheora(SmallMovie());
+    const std::vector<Picture> intact = movies::DecodeReference(movie);
+
+    // The first frame: nothing was decoded before it.
+    const std::vector<uint8_t> first = WithBrokenKeyframe(movie, 0);
+    ASSERT_FALSE(first.empty());
+    const std::vector<Picture> reference = movies::DecodeReference(first);
+    ASSERT_EQ(reference.size(), 40u);
+    ASSERT_EQ(reference[0].width, 0) << "the reference decode refuses it too";
+    THEORADEC *d = Open(first, 4);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(ConvertTheoraFrame(d, 1, 0), 0);
+    for (int f = 1; f < 40; f++) {
+        StepTheoraFrames(d, 1);
+        ASSERT_EQ(ConvertTheoraFrame(d, 1, 0), 1) << "frame " << f;
+        ASSERT_EQ(Describe(movies::FromImage(GetTheoraImage(d)), reference[f]), "same") << "frame " << f;
+    }
+    Close(d);
+
+    // A keyframe sought after other frames were decoded: libtheora's picture is an older frame's.
+    d = Open(WithBrokenKeyframe(movie, 16), 4);
+    ASSERT_NE(d, nullptr);
+    SeekTheoraFrame(d, 12);
+    ASSERT_EQ(Describe(Current(d), intact[12]), "same");
+    while (d->state != THEORA_STOCK_FULL) Sleep(1);  // frames up to 15 decoded ahead
+    SeekTheoraFrame(d, 16);
+    EXPECT_EQ(ConvertTheoraFrame(d, 1, 0), 0);
+    EXPECT_EQ(Describe(movies::FromImage(GetTheoraImage(d)), intact[12]), "same") << "the image keeps frame 12";
+    StepTheoraFrames(d, 8);
+    EXPECT_EQ(Describe(Current(d), intact[24]), "same") << "the next keyframe plays";
+}
+
 }  // namespace
