@@ -5,6 +5,7 @@
 
 #include "library/base/log.h"
 #include "library/base/memory.h"
+#include "library/graphics/base_image.h"
 #include "library/movie/theora_internal.h"
 
 namespace {
@@ -126,8 +127,10 @@ int CopyPicture(THEORADEC *d) {
     d->height = (int32_t)ti.frame_height;
     d->offsetX = (int32_t)ti.offset_x;
     d->offsetY = (int32_t)ti.offset_y;
-    if (d->width <= 0 || d->height <= 0 || (uint32_t)d->offsetX + ti.frame_width > ti.width ||
-        (uint32_t)d->offsetY + ti.frame_height > ti.height)
+    // The decoder allocates for the coded frame, which a damaged header can make far larger than
+    // the picture: it is held to what a graph can be before theora_decode_init runs.
+    if (d->width <= 0 || d->height <= 0 || !ImageSizeAllowed(ti.width, ti.height) ||
+        (uint32_t)d->offsetX + ti.frame_width > ti.width || (uint32_t)d->offsetY + ti.frame_height > ti.height)
         return -1;
     d->chromaShiftX = ti.pixelformat == OC_PF_444 ? 0 : 1;
     d->chromaShiftY = ti.pixelformat == OC_PF_420 ? 1 : 0;

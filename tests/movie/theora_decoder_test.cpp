@@ -319,4 +319,28 @@ TEST_F(DecoderTest, AFrameThatDoesNotDecodeIsSkipped) {
     EXPECT_EQ(Describe(Current(d), intact[24]), "same") << "the next keyframe plays";
 }
 
+// The coded frame is held to what a graph can be before the decoder allocates for it: a header
+// naming a huge one is refused at once, however small its picture.
+TEST_F(DecoderTest, CodedFramesBeyondAGraphAreRefusedBeforeTheDecoderAllocates) {
+    const std::vector<uint8_t> movie = EncodeOggTheora(SmallMovie());  // 100 x 75 in 112 x 80
+    struct Case {
+        const char *name;
+        int across, down;  // macroblocks
+        bool opens;
+    } cases[] = {
+        {"16384 x 16384", 1024, 1024, false},
+        {"65552 x 80 (too wide)", 4097, 5, false},
+        {"8208 x 8192 (too many pixels)", 513, 512, false},
+        {"1024 x 80, larger than the picture needs", 64, 5, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = WithCodedFrame(movie, c.across, c.down);
+        ASSERT_FALSE(file.empty());
+        THEORADEC *d = Open(file);
+        EXPECT_EQ(d != nullptr, c.opens);
+        if (d) Close(d);
+    }
+}
+
 }  // namespace
