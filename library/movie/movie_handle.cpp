@@ -22,14 +22,17 @@ int OpenTheoraMovie(MOVIEREC *rec, const char *path) {
         rec->file = 0;
         return -1;
     }
-    const int savedType = GetSoundCreateType();
-    SetMovieSoundFlag(1);
-    SetSoundCreateType(3);
-    rec->sound = LoadSound(path, 1, -1);
-    SetMovieSoundFlag(0);
-    SetSoundCreateType(savedType);
     THEORAINFO info;
     GetTheoraInfo(rec->decoder, &info);
+    // A silent movie has no track to load, and nothing failed.
+    if (info.vorbisTrack) {
+        const int savedType = GetSoundCreateType();
+        SetMovieSoundFlag(1);
+        SetSoundCreateType(3);
+        rec->sound = LoadSound(path, 1, -1);
+        SetMovieSoundFlag(0);
+        SetSoundCreateType(savedType);
+    }
     rec->width = info.width;
     rec->height = info.height;
     rec->theora = 1;

@@ -44,6 +44,8 @@ TEST_F(MovieGraphTest, DrawnGraphFollowsTheClockAndTheWindowsActivation) {
         ASSERT_NE(rec, nullptr);
         EXPECT_EQ(rec->stopped, 0) << "the loader starts the movie";
         EXPECT_EQ(rec->sound, -1) << "a movie without a sound track";
+        EXPECT_FALSE(LogHas("音声データのオープンに失敗しました")) << "and no failure to open one";
+        EXPECT_FALSE(LogHas("右記のＷＡＶファイルのセットアップに失敗しました"));
         EXPECT_EQ(DrawnFrame(graph), 0);
         PlatformTestAdvanceFakeClockMs(2500);
         EXPECT_EQ(DrawnFrame(graph), 75);
