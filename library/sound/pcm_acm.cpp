@@ -61,6 +61,16 @@ int DecodeAcmBlock(PCMCONV *c) {
     return 0;
 }
 
+int AcmFirstBlockDecodes(PCMCONV *c) {
+    c->outBuffer = (uint8_t *)MEM_ALLOC(c->outSize > 0 ? (size_t)c->outSize : 1);
+    if (!c->outBuffer) return -1;
+    const int decoded = DecodeAcmBlock(c);
+    MEM_FREE(c->outBuffer);
+    c->outBuffer = nullptr;
+    c->available = 0;
+    return decoded == 0 && OpenAcmConversion(c) == 0 ? 0 : -1;
+}
+
 void CloseAcmSource(PCMCONV *c) {
     if (c->acm.stream) acmStreamClose(c->acm.stream, 0);
     MEM_FREE(c->acm.sourceFormat);

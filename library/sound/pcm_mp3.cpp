@@ -134,11 +134,13 @@ int OpenMp3Source(PCMCONV *c) {
     }
     c->acm.codedSize = StreamReadBytes(s, c->acm.coded, c->dataSize);
     s->Seek(s->handle, c->dataStart, 0);
-    if (c->acm.codedSize <= 0 || OpenAcmConversion(c) != 0) {
+    c->outSize = (int32_t)((int64_t)c->outputFormat.nAvgBytesPerSec * 4 / 3);
+    // A frame header can stand in any data (one sync word in a text file): the file is taken only
+    // when its first block decodes, so that whoever opens it and whoever decodes it agree.
+    if (c->acm.codedSize <= 0 || OpenAcmConversion(c) != 0 || AcmFirstBlockDecodes(c) != 0) {
         CloseAcmSource(c);
         return -1;
     }
     c->kind = PCMCONV_ACM;
-    c->outSize = (int32_t)((int64_t)c->outputFormat.nAvgBytesPerSec * 4 / 3);
     return 0;
 }

@@ -17,6 +17,9 @@ int DecodeOggBlock(PCMCONV *conv);
 
 // ACM readers: (re)open the conversion stream over the coded data from its start; 0 / -1.
 int OpenAcmConversion(PCMCONV *conv);
+// The first block converted into a scratch block (the output size set), then the conversion
+// opened from the start again: 0 when that block gave PCM.
+int AcmFirstBlockDecodes(PCMCONV *conv);
 void CloseAcmSource(PCMCONV *conv);
 // Ogg: seek the decoder to a sample; total samples.
 int SeekOggSource(PCMCONV *conv, int64_t sample);

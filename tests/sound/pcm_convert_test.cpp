@@ -382,6 +382,14 @@ TEST(Mp3, FrameWalkSkipsTagsAndCountsFrames) {
     };
     const auto oneFrame = frames(1);
     const std::vector<uint8_t> cutFrame(oneFrame.begin(), oneFrame.begin() + 100);
+    // Text with one frame header in it: the frame walk finds a frame, but no PCM comes of it.
+    auto text = [](size_t before, size_t after) {
+        std::vector<uint8_t> v;
+        for (size_t i = 0; i < before + after; i++) v.push_back((uint8_t)"Shopping list: apples, bread. "[i % 30]);
+        const uint8_t header[] = {0xFF, 0xFB, 0x90, 0x00};
+        v.insert(v.begin() + (long)before, header, header + 4);
+        return v;
+    };
     std::vector<Case> cases = {
         {"bare frames", frames(5), true, 0, 5 * 417, 5 * 1152},
         {"ID3v2 and ID3v1", join({id3v2(3, 0, 300), frames(4), tag1}), true, 310, 4 * 417, 4 * 1152},
@@ -391,6 +399,8 @@ TEST(Mp3, FrameWalkSkipsTagsAndCountsFrames) {
         {"Layer II", join({Frame(0xFD, 0x90, 0, 417), frames(2)}), false, 0, 0, 0},
         {"bad rate in the middle", join({frames(2), Frame(0xFB, 0x9C, 0, 417)}), false, 0, 0, 0},
         {"no frame", std::vector<uint8_t>(2000, 0x11), false, 0, 0, 0},
+        {"text with a frame header near its end", text(1500, 200), false, 0, 0, 0},
+        {"text with a frame header and a frame's length after it", text(300, 1200), false, 0, 0, 0},
     };
     for (Case &c : cases) {
         Conv cv(c.image);

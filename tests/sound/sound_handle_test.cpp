@@ -1,6 +1,7 @@
 // Sound handles: the table and its checks, loading into duplicate buffers, plays in turn and
 // their onsets in the mix, the volume law, refused files.
 #include <cstring>
+#include <string>
 
 #include "sound_fixture.h"
 
@@ -177,21 +178,26 @@ TEST_F(SoundHandles, VolumeLaw) {
 
 TEST_F(SoundHandles, UnplayableFilesAreRefusedWithoutAHandle) {
     const std::vector<uint8_t> none;
+    // Text with an MP3 frame header in it is no sound: refused at the conversion, as any text is.
+    std::string text(1200, '.');
+    text.replace(300, 4, "\xFF\xFB\x90\x00");
     struct Case {
         const char *name;
         std::vector<uint8_t> image;
         const char *line;
     } cases[] = {
         {"not a sound", std::vector<uint8_t>(1000, 0x11), "音声ファイルのＰＣＭへの変換に失敗しました"},
+        {"text with an MP3 frame header", std::vector<uint8_t>(text.begin(), text.end()), "音声ファイルのＰＣＭへの変換に失敗しました"},
         {"zero-length data", fixtures::Riff().Chunk("fmt ", fixtures::FmtBody(1, 2, 44100, 0, 4, 16)).Chunk("data", nullptr, 0).Done(), "DirectSoundBuffer の作成に失敗しました"},
         {"three channels", fixtures::PcmWave(fixtures::Tone(300, 3, 44100), 3, 44100), "DirectSoundBuffer の作成に失敗しました"},
         {"24-bit", fixtures::Riff().Chunk("fmt ", fixtures::FmtBody(1, 2, 44100, 0, 6, 24)).Chunk("data", std::vector<uint8_t>(600, 1)).Done(), "DirectSoundBuffer の作成に失敗しました"},
     };
     for (const Case &c : cases) {
         int used = g_sound.usedCount;
+        const size_t logBefore = LogBytes().size();
         EXPECT_EQ(LoadSoundFromMemory(c.image.data(), (int)c.image.size(), 3, -1), -1) << c.name;
         EXPECT_EQ(g_sound.usedCount, used) << c.name;
-        EXPECT_TRUE(LogHas(c.line)) << c.name;
+        EXPECT_NE(LogBytes().find(c.line, logBefore), std::string::npos) << c.name;
     }
     EXPECT_EQ(LoadSound("missing.wav", 3, -1), -1);
     EXPECT_TRUE(LogHas("右記のファイルのオープンに失敗しました：missing.wav"));
