@@ -1,5 +1,6 @@
-// The library started once, headless, for the model fuzz entry points, so that a model has its
-// model system and textures their device, with the back screen as draw target. The driver's end
+// The library started once, headless, for the model and movie fuzz entry points, so that a model
+// has its model system, textures their device and a movie its graph and sound, with the back
+// screen as draw target. The driver's end
 // hook (FuzzerEnd) ends it. Each entry point writes its input into a folder of the driver's own.
 #pragma once
 

@@ -1,0 +1,98 @@
+// Writes the Theora fuzz driver's corpus into a folder: small Ogg Theora movies (with and without
+// a sound track, in each pixel format) whole, cut at a spread of lengths, with bytes of each page
+// changed (the page sealed again, so that the change reaches the decoders) and with raw bytes
+// changed; the damaged movies of the decoder tests; and files that are no movie.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "movie/theora_damage.h"
+#include "tools/oggwrite/ogg_write.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Write(const std::filesystem::path &folder, const std::string &name, const Bytes &bytes) {
+    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), (long)bytes.size());
+}
+
+TheoraSpec Small(int frames, int pixelFormat, int picX, int picY, bool sound) {
+    TheoraSpec spec;
+    spec.width = 40;
+    spec.height = 30;
+    spec.frames = frames;
+    spec.keyframeInterval = 4;
+    spec.pixelFormat = pixelFormat;
+    spec.picX = picX;
+    spec.picY = picY;
+    spec.sound = sound;
+    spec.soundRate = 8000;
+    spec.soundChannels = 1;
+    return spec;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    const std::pair<std::string, Bytes> movies[] = {
+        {"420.ogv", EncodeOggTheora(Small(12, 0, 0, 0, false))},
+        {"420-sound.ogv", EncodeOggTheora(Small(12, 0, 0, 0, true))},
+        {"422-at-2-3.ogv", EncodeOggTheora(Small(9, 2, 2, 3, false))},
+        {"444-at-3-5.ogv", EncodeOggTheora(Small(9, 3, 3, 5, false))},
+    };
+    int count = 0;
+    for (const auto &[name, bytes] : movies) {
+        if (bytes.empty()) return 1;
+        Write(folder, name, bytes);
+        ++count;
+        for (int part = 1; part < 8; part++, ++count)
+            Write(folder, name + ".cut" + std::to_string(part), Bytes(bytes.begin(), bytes.begin() + (long)(bytes.size() * part / 8)));
+        const std::vector<OggPageBytes> pages = SplitOggPages(bytes);
+        for (size_t p = 0; p < pages.size(); p++) {
+            const size_t body = 27 + (size_t)pages[p].bytes[26], length = pages[p].bytes.size() - body;
+            // Headers are read field by field: their first bytes get more changes.
+            for (size_t at = 0; at < length; at += at < 48 ? 7 : length / 4 + 1, ++count) {
+                std::vector<OggPageBytes> bad = pages;
+                bad[p].bytes[body + at] ^= 0xFF;
+                if (!ResealOggPage(bad[p])) return 1;
+                Write(folder, name + ".page" + std::to_string(p) + "-" + std::to_string(at), JoinOggPages(bad));
+            }
+        }
+        for (size_t at = 0; at < bytes.size(); at += bytes.size() / 6 + 1, ++count) {
+            Bytes bad = bytes;
+            bad[at] ^= 0xFF;
+            Write(folder, name + ".flip" + std::to_string(at), bad);
+        }
+    }
+    const Bytes movie = EncodeOggTheora(TheoraSpec{});
+    const Bytes big = TheoraFrameOverTwoPages();
+    const std::pair<std::string, Bytes> damaged[] = {
+        {"gap.ogv", WithoutOggPage(movie, 5)},
+        {"big-frame-end-missing.ogv", WithoutOggPage(big, 3)},
+        {"big-frame-start-missing.ogv", WithoutOggPage(big, 2)},
+        {"first-keyframe-broken.ogv", WithBrokenKeyframe(movie, 0)},
+        {"middle-keyframe-broken.ogv", WithBrokenKeyframe(movie, 16)},
+        {"coded-16384x16384.ogv", WithCodedFrame(movie, 1024, 1024)},
+        {"coded-65552x80.ogv", WithCodedFrame(movie, 4097, 5)},
+    };
+    for (const auto &[name, bytes] : damaged) {
+        if (bytes.empty()) return 1;
+        Write(folder, name, bytes);
+        ++count;
+    }
+    Write(folder, "empty", {});
+    Write(folder, "magic-only", Bytes{'O', 'g', 'g', 'S'});
+    Write(folder, "text", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e'});
+    count += 3;
+    std::printf("%d files written\n", count);
+    return 0;
+}
