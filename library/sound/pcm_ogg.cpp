@@ -31,8 +31,10 @@ long OggTell(void *source) {
 int OggClose(void *) { return 0; }
 
 // A damaged setup header can leave the decoder with books that divide by zero once it decodes
-// after a seek. Such a stream already fails on its first block, so a stream is taken only when
-// that block decodes; it is then rewound to its first sample.
+// after a seek; damaged pages that end the data before its first sample can leave vorbisfile's
+// page state broken for the reads after the rewind (a copy of negative length inside libogg).
+// Such streams give no PCM from their first block, so a stream is taken only when that block
+// gives some; it is then rewound to its first sample.
 bool FirstBlockDecodes(OggVorbis_File *vf) {
     char probe[kOggBlock];
     int section = 0;
@@ -40,7 +42,7 @@ bool FirstBlockDecodes(OggVorbis_File *vf) {
     do {
         n = ov_read(vf, probe, sizeof probe, 0, 2, 1, &section);
     } while (n == OV_HOLE);
-    return n >= 0 && ov_pcm_seek(vf, 0) == 0;
+    return n > 0 && ov_pcm_seek(vf, 0) == 0;
 }
 
 }  // namespace

@@ -253,28 +253,37 @@ std::vector<OggPageBytes> NoisePages() {
     return EncodeVorbisPages(samples.data(), samples.size(), spec);
 }
 
-std::vector<uint8_t> JoinPages(const std::vector<OggPageBytes> &pages) {
-    std::vector<uint8_t> out;
-    for (const OggPageBytes &p : pages) out.insert(out.end(), p.bytes.begin(), p.bytes.end());
-    return out;
-}
-
 // Ogg files the open refuses: a last page claiming 2^62 samples (the size check must not
-// overflow), and streams cut inside or right after their headers.
+// overflow), streams cut inside or right after their headers, and streams whose first read gives
+// no sound (here a page of another stream ends the data for vorbisfile before it starts; damaged
+// pages of that kind once broke libogg's page state for the reads after the rewind).
 TEST(Ogg, FilesTheOpenRefuses) {
     const std::vector<OggPageBytes> pages = NoisePages();
     ASSERT_GE(pages.size(), 4u);
     std::vector<OggPageBytes> huge = pages;
     const int64_t granule = (int64_t)1 << 62;
     ASSERT_TRUE(ResealOggPage(huge.back(), &granule));
-    const std::vector<uint8_t> whole = JoinPages(pages);
+    const std::vector<uint8_t> whole = JoinOggPages(pages);
+    // A short sound on one page, that page's copy under another serial number before it.
+    std::vector<float> tone(3200, 0.25f);
+    OggSpec spec;
+    spec.channels = 1;
+    spec.rate = 8000;
+    std::vector<OggPageBytes> strayFirst = EncodeVorbisPages(tone.data(), tone.size(), spec);
+    ASSERT_EQ(strayFirst.size(), 3u);
+    OggPageBytes stray = strayFirst[2];
+    stray.bytes[14] ^= 0x55;
+    ASSERT_TRUE(ResealOggPage(stray));
+    strayFirst.insert(strayFirst.begin() + 2, stray);
     struct Case {
         const char *name;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"2^62 samples", JoinPages(huge)},
+        {"2^62 samples", JoinOggPages(huge)},
         {"cut inside the headers", std::vector<uint8_t>(whole.begin(), whole.begin() + pages[0].bytes.size() + 20)},
         {"first page only", std::vector<uint8_t>(whole.begin(), whole.begin() + pages[0].bytes.size())},
+        {"headers only", JoinOggPages({pages[0], pages[1]})},
+        {"a page of another stream before the sound", JoinOggPages(strayFirst)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,7 +306,7 @@ TEST(Ogg, DamagedSetupHeaderIsRefusedBeforeAnySeek) {
         ASSERT_GT(setup.size(), 155u);
         setup[setup.size() - 155] ^= (uint8_t)(1 << bit);
         ASSERT_TRUE(ResealOggPage(damaged[1]));
-        Conv cv(JoinPages(damaged));
+        Conv cv(JoinOggPages(damaged));
         if (cv.rc != 0) {
             ++refused;
             continue;
