@@ -110,7 +110,8 @@ void SpawnEnemyCommand(ScriptContext &c, const ScriptCommand &cmd)
     if (!c.enemies) return;
     Enemies &e = *c.enemies;
     const int which = (int)cmd.x;
-    auto spawn = [&] { return SpawnEnemy(cmd.m, e, (float)cmd.a, (float)cmd.b, 0, 0); };
+    // A scripted enemy drops nothing and hangs on no field object.
+    auto spawn = [&] { return SpawnEnemy(cmd.m, e, (float)cmd.a, (float)cmd.b, 1, -1); };
     if (which == 0) {
         spawn();
     } else if (which == 1) {

@@ -13,6 +13,7 @@
 
 #include "fixtures/start_dir.h"
 #include "game/actors/actors.h"
+#include "game/actors/enemy_kinds.h"
 #include "game/frame/control_bytes.h"
 #include "game/frame/sound_lists.h"
 #include "game/world/area_transition.h"
@@ -381,6 +382,26 @@ TEST_F(EventScriptTest, ObjectsMadeAndDroppedStopAtTheFirstRefusal) {
         EXPECT_EQ(g_made.size(), refuse == 1 ? 1u : 3u);
         EXPECT_EQ(g_made[0].kind, 3);
         EXPECT_EQ(w->ctx.position, 1);
+    }
+}
+
+TEST_F(EventScriptTest, ScriptedEnemiesDropNothingAndHangOnNoBody) {
+    // A kind that drops loot when the field spawns it (numbers from 18 name kind n - 1).
+    int kind = 17;
+    while (kind < kEnemyKindCount && kEnemyKinds[kind].dropChance == 0) kind++;
+    ASSERT_LT(kind, kEnemyKindCount);
+    for (float which : {0.0f, 1.0f, 2.0f}) {
+        SCOPED_TRACE(which);
+        Renew();
+        Step({{0x41, 40, 60, nullptr, kind + 1, which}, {0x22}});
+        ASSERT_NE(w->enemies.head, nullptr);
+        const EnemyNode &e = *w->enemies.head;
+        EXPECT_EQ(e.linkedBody, -1);
+        EXPECT_EQ(e.dropChance, 0);
+        EXPECT_EQ(e.dropRow, 0);
+        EXPECT_EQ(Linked(w->enemies.boss), which == 1 ? &e : nullptr);
+        EXPECT_EQ(Linked(w->enemies.second), which == 2 ? &e : nullptr);
+        EXPECT_EQ(w->enemies.bossMaxLife, which == 1 ? kEnemyKinds[kind].hp : 100);
     }
 }
 
