@@ -225,7 +225,8 @@ Step Execute(const ScriptCommand &cmd, ScriptContext &c)
         }
         return Next();
     case 0x25:
-        if (c.transition) LoadArea(*c.transition, cmd.m, cmd.a * 16 + 8, cmd.b * 16 + 8, c.transition->currentArea);
+        // (a, b) is a place in pixels, as a warp's or a loaded game's (a tile's centre).
+        if (c.transition) LoadArea(*c.transition, cmd.m, cmd.a, cmd.b, c.transition->currentArea);
         c.scriptGimmickCount = 0;
         if (c.gimmicks) c.gimmicks->scriptNodes.fill(nullptr);
         return Next();

@@ -25,6 +25,7 @@
 #include "game/world/shop.h"
 #include "game/world/storage_box.h"
 #include "game/world/world_services.h"
+#include "tests/game/demo_data.h"
 #include "tests/game/world/button_press.h"
 #include "tests/game/world/item_fixture.h"
 
@@ -354,6 +355,21 @@ TEST_F(EventScriptTest, ScriptGimmicksStopAtThreeAndAnAreaLoadClearsThem) {
     Renew();
     Step({{0x27, 2, 3, nullptr, 177}, {0x22}});
     EXPECT_TRUE(w->gimmicks.nodes.empty());
+}
+
+TEST_F(EventScriptTest, AnAreaLoadPlacesTheHeroAtItsPixelPosition) {
+    // The demo's save-point area at the place a loaded game resumes: the hero stands there, in a
+    // free cell of the loaded map.
+    ASSERT_TRUE(WriteDemoData(log_.dir_));
+    w->transition.grid = &w->grid;
+    w->transition.player = &w->player;
+    Step({{0x25, 248, 328, nullptr, 99}, {0x22}});
+    EXPECT_EQ(w->transition.currentArea, 99);
+    EXPECT_EQ(w->player.x, 248.0f);
+    EXPECT_EQ(w->player.y, 328.0f);
+    const int column = PixelToCell(w->player.x), row = PixelToCell(w->player.y);
+    ASSERT_TRUE(column < w->grid.width && row < w->grid.height) << "outside the map";
+    EXPECT_EQ(CellAttribute(CellAt(w->grid, column, row)), 0) << "in a wall";
 }
 
 TEST_F(EventScriptTest, ObjectsMadeAndDroppedStopAtTheFirstRefusal) {
