@@ -75,7 +75,8 @@ void Convert(PlayerContact &c, const ShotNode &s, FieldObjectNode &n)
     if (n.converted) return;
     n.converted = 1;
     const int kind = n.row - 2;
-    EnemyNode *owner = c.enemies ? Linked(s.owner) : nullptr;
+    // The owner may have been freed: only a listed one is read.
+    EnemyNode *owner = c.enemies && IsEnemyListed(*c.enemies, s.owner) ? s.owner.node : nullptr;
     switch (s.burstCode) {
     case 2: CreateShot(arms, x, y, 89, s.damage, 1, n.bodyId, 0, 0, nullptr); break;
     case 4: CreateShot(arms, x, y, 105, s.damage, 1, n.bodyId, 0, 0, owner); break;

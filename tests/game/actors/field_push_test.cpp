@@ -96,6 +96,25 @@ TEST_F(FieldPushTest, AnEnemyShotConvertsAnObjectOnlyOnce)
     EXPECT_EQ(Shots()[2]->damage, 1); // not a pushing shot
 }
 
+TEST_F(FieldPushTest, AConvertedObjectKeepsAListedOwnerOnly)
+{
+    // Code 4 hands its owner to the new shot; an owner freed meanwhile is handed over as none.
+    for (bool freed : {false, true}) {
+        SCOPED_TRACE(freed);
+        FreeShotList(arms);
+        objects.nodes.clear();
+        EnemyNode *owner = Bare(50, 50);
+        ShotNode *s = Shot(6, 100, 100, 1);
+        s->burstCode = 4;
+        s->owner = RefTo(owner);
+        if (freed) FreeEnemyNode(enemies, owner);
+        Object(100, 100, 5).bodyId = 9;
+        PushFieldObjects(contact);
+        ASSERT_EQ(ShotCount(), 3);
+        EXPECT_EQ(Shots()[1]->owner.node, freed ? nullptr : owner);
+    }
+}
+
 TEST_F(FieldPushTest, APlayersHurlingShotTurnsObjectsIntoShotsOfTheirSize)
 {
     ShotNode *s = Shot(6);
