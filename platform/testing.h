@@ -88,6 +88,18 @@ int PlatformTestReadFileCount();
 void PlatformTestResetReadFileCount();
 // The next `count` WriteFile calls write only half of their bytes and report that (0 clears).
 void PlatformTestShortWrites(int count);
+// Of the flushes to the disk to come (FlushFileBuffers, a write-through move's folder), the
+// next `pass` succeed, then `count` fail as on a disk error (0, 0 clears).
+void PlatformTestFailFlushes(int pass, int count);
+// What reached the disk, in order, while recording: "flush" (a file's data, by the host path it
+// was opened by), "move" (a rename, by its new host path), "folder" (a folder's names, by its
+// host path). Turning recording on or off empties the record; taking empties it too.
+struct PlatformTestDiskStep {
+    std::string what;
+    std::string path;
+};
+void PlatformTestRecordDiskSteps(bool on);
+std::vector<PlatformTestDiskStep> PlatformTestTakeDiskSteps();
 
 // ---- Direct3D 9 (d3d9/): recorded calls, scripted answers, read-back ------------
 #include "platform/testing/d3d9.h"

@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,14 +20,63 @@ namespace platform {
 namespace {
 
 struct FileObject : KernelObject {
-    explicit FileObject(int f) : KernelObject(ObjectKind::File), fd(f) {}
+    FileObject(int f, std::string p, bool w) : KernelObject(ObjectKind::File), fd(f), path(std::move(p)), writable(w) {}
     ~FileObject() override { close(fd); }
     const int fd;
+    const std::string path; // the host path it was opened by
+    const bool writable;
 };
 
 std::atomic<int> g_readFileCalls{0};
 // WriteFile calls still to come that write only half of their bytes (a full disk).
 std::atomic<int> g_shortWrites{0};
+// Flushes still to come that pass, then those that fail (a disk error), and the record of what
+// reached the disk.
+std::atomic<int> g_passedFlushes{0}, g_failedFlushes{0};
+std::mutex g_diskLock;
+bool g_recordDisk = false;
+std::vector<PlatformTestDiskStep> g_diskSteps;
+
+bool TakeOne(std::atomic<int> &count)
+{
+    int left = count.load();
+    while (left > 0 && !count.compare_exchange_weak(left, left - 1)) {
+    }
+    return left > 0;
+}
+
+void RecordDiskStep(const char *what, const std::string &path)
+{
+    std::lock_guard<std::mutex> hold(g_diskLock);
+    if (g_recordDisk)
+        g_diskSteps.push_back({what, path});
+}
+
+// fsync of a descriptor, unless a scripted failure stands for a disk error.
+bool SyncToDisk(int fd)
+{
+    if (!TakeOne(g_passedFlushes) && TakeOne(g_failedFlushes))
+        return false;
+    while (fsync(fd) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+// The folder that holds a host path, flushed so that a rename in it is on the disk.
+bool SyncFolderOf(const std::string &hostPath)
+{
+    const size_t slash = hostPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = SyncToDisk(fd);
+    close(fd);
+    if (synced)
+        RecordDiskStep("folder", folder);
+    return synced;
+}
 
 std::shared_ptr<FileObject> LookupFile(HANDLE handle)
 {
@@ -64,7 +116,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, 
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    return RegisterObject(std::make_shared<FileObject>(fd));
+    return RegisterObject(std::make_shared<FileObject>(fd, host, write));
 }
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, DWORD *bytesRead, void *)
@@ -102,10 +154,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes, DWORD *bytesWritten, 
     if (!file || (!buffer && bytes))
         return FALSE;
     DWORD done = 0;
-    int shortWrites = g_shortWrites.load();
-    while (shortWrites > 0 && !g_shortWrites.compare_exchange_weak(shortWrites, shortWrites - 1)) {
-    }
-    if (shortWrites > 0)
+    if (TakeOne(g_shortWrites))
         bytes /= 2;
     while (done < bytes) {
         ssize_t n = write(file->fd, static_cast<const char *>(buffer) + done, bytes - done);
@@ -120,6 +169,15 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes, DWORD *bytesWritten, 
     }
     if (bytesWritten)
         *bytesWritten = done;
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE handle)
+{
+    auto file = LookupFile(handle);
+    if (!file || !file->writable || !SyncToDisk(file->fd))
+        return FALSE;
+    RecordDiskStep("flush", file->path);
     return TRUE;
 }
 
@@ -172,7 +230,10 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags)
         return FALSE;
     // rename(2) replaces silently; without the flag an existing target refuses, as on the platform.
     if (!(flags & MOVEFILE_REPLACE_EXISTING) && lstat(hostTo.c_str(), &st) == 0) return FALSE;
-    return rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? TRUE : FALSE;
+    if (rename(hostFrom.c_str(), hostTo.c_str()) != 0)
+        return FALSE;
+    RecordDiskStep("move", hostTo);
+    return !(flags & MOVEFILE_WRITE_THROUGH) || SyncFolderOf(hostTo) ? TRUE : FALSE;
 }
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
@@ -210,3 +271,24 @@ int PlatformTestReadFileCount() { return g_readFileCalls.load(); }
 void PlatformTestResetReadFileCount() { g_readFileCalls.store(0); }
 
 void PlatformTestShortWrites(int count) { g_shortWrites.store(count); }
+
+void PlatformTestFailFlushes(int pass, int count)
+{
+    g_passedFlushes.store(count > 0 ? pass : 0);
+    g_failedFlushes.store(count);
+}
+
+void PlatformTestRecordDiskSteps(bool on)
+{
+    std::lock_guard<std::mutex> hold(g_diskLock);
+    g_recordDisk = on;
+    g_diskSteps.clear();
+}
+
+std::vector<PlatformTestDiskStep> PlatformTestTakeDiskSteps()
+{
+    std::lock_guard<std::mutex> hold(g_diskLock);
+    std::vector<PlatformTestDiskStep> steps;
+    steps.swap(g_diskSteps);
+    return steps;
+}

@@ -149,11 +149,16 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, void *security, D
                    DWORD flags, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes, DWORD *bytesRead, void *overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes, DWORD *bytesWritten, void *overlapped);
+// Puts what was written through the handle on the disk; FALSE for a handle not open for writing.
+BOOL FlushFileBuffers(HANDLE file);
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG *distanceHigh, DWORD method);
 DWORD GetFileSize(HANDLE file, DWORD *sizeHigh);
 BOOL DeleteFileA(LPCSTR path);
 #define MOVEFILE_REPLACE_EXISTING 0x1u
+#define MOVEFILE_WRITE_THROUGH 0x8u
 // Renames a file; with MOVEFILE_REPLACE_EXISTING an existing target is replaced in one step.
+// With MOVEFILE_WRITE_THROUGH it returns once the new name is on the disk (the target's folder
+// is flushed).
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "game/world/save_image.h"
 #include "game/world/storage_box.h"
 #include "fixtures/start_dir.h"
+#include "platform/testing.h"
 
 namespace {
 std::vector<std::string> g_screenLog;
@@ -250,6 +252,37 @@ TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileWhole) {
     WriteFile(std::string(kSaveFileName) + "/keep", {1, 2, 3});
     EXPECT_EQ(SaveGame(save, 0), -1);
     EXPECT_EQ(ReadBytes(std::string(kSaveFileName) + "/keep"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_NE(access("EX03_19_SCORE_DATA.DAT.new", F_OK), 0);
+}
+
+TEST_F(SaveGameTest, TheNewSaveIsOnTheDiskBeforeItsNameAndItsNameBeforeTheSaveEnds) {
+    struct Recording {
+        Recording() { PlatformTestRecordDiskSteps(true); }
+        ~Recording() {
+            PlatformTestRecordDiskSteps(false);
+            PlatformTestFailFlushes(0, 0);
+        }
+    } recording;
+    PlayABit();
+    ASSERT_EQ(SaveGame(save, 0), 0);
+    std::vector<std::string> steps;
+    for (const PlatformTestDiskStep &s : PlatformTestTakeDiskSteps()) {
+        const std::filesystem::path p(s.path);
+        steps.push_back(s.what + " " + (std::filesystem::weakly_canonical(p) == std::filesystem::weakly_canonical(dir_) ? "." : p.filename().string()));
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"flush EX03_19_SCORE_DATA.DAT.new", "move EX03_19_SCORE_DATA.DAT",
+                                               "folder ."}));
+
+    // A disk error on the new bytes keeps the old save whole; one on the folder, after the name
+    // changed, is still reported.
+    const std::vector<uint8_t> old = ReadBytes(kSaveFileName);
+    inventory.money = 1;
+    PlatformTestFailFlushes(0, 1);
+    EXPECT_EQ(SaveGame(save, 0), -1);
+    EXPECT_TRUE(ReadBytes(kSaveFileName) == old);
+    EXPECT_NE(access("EX03_19_SCORE_DATA.DAT.new", F_OK), 0);
+    PlatformTestFailFlushes(1, 1);
+    EXPECT_EQ(SaveGame(save, 0), -1);
     EXPECT_NE(access("EX03_19_SCORE_DATA.DAT.new", F_OK), 0);
 }
 

@@ -79,6 +79,36 @@ TEST_F(Files, MoveReplacesOnlyWhenAsked)
     EXPECT_FALSE(MoveFileExA("a.dat", "c.dat", MOVEFILE_REPLACE_EXISTING));
 }
 
+TEST_F(Files, FlushesReachTheDiskInOrder)
+{
+    PlatformTestRecordDiskSteps(true);
+    HANDLE file = OpenForWrite("a.dat", CREATE_ALWAYS);
+    Write(file, "new");
+    EXPECT_TRUE(FlushFileBuffers(file));
+    CloseHandle(file);
+    EXPECT_FALSE(FlushFileBuffers(file)); // stale
+    HANDLE reading = CreateFileA("a.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_FALSE(FlushFileBuffers(reading)); // nothing written through it
+    CloseHandle(reading);
+    EXPECT_TRUE(MoveFileExA("a.dat", "b.dat", MOVEFILE_WRITE_THROUGH));
+    EXPECT_TRUE(MoveFileExA("b.dat", "c.dat", 0));
+    std::vector<std::string> steps;
+    for (const PlatformTestDiskStep &s : PlatformTestTakeDiskSteps()) steps.push_back(s.what + " " + s.path);
+    const std::string here = root_.string();
+    EXPECT_EQ(steps, (std::vector<std::string>{"flush " + here + "/a.dat", "move " + here + "/b.dat", "folder " + here,
+                                               "move " + here + "/c.dat"}));
+    // A disk error: the flush fails; on a write-through move the name has changed all the same.
+    file = OpenForWrite("c.dat", OPEN_EXISTING);
+    PlatformTestFailFlushes(0, 1);
+    EXPECT_FALSE(FlushFileBuffers(file));
+    EXPECT_TRUE(FlushFileBuffers(file));
+    CloseHandle(file);
+    PlatformTestFailFlushes(0, 1);
+    EXPECT_FALSE(MoveFileExA("c.dat", "d.dat", MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(ReadAll("d.dat"), "new");
+    PlatformTestRecordDiskSteps(false);
+}
+
 TEST_F(Files, ReadSeekSizeAndTheReadCounter)
 {
     MakeFile("Data/nine.bin", "012345678");
