@@ -134,7 +134,7 @@ int LoadGame(SaveRecord &save)
     if (r < 0) return -1;
     if (r == 1 && !save.holdsGame) return WriteLogFmt("%s がなく、続ける記録がありません in LoadGame", kSaveFileName);
     if (r == 0) {
-        if (const char *bad = CheckSaveItemIds(DecodeSaveFields(bytes.data()))) return Refuse(kSaveFileName, bad, "LoadGame");
+        if (const char *bad = CheckSaveItems(DecodeSaveFields(bytes.data()))) return Refuse(kSaveFileName, bad, "LoadGame");
         save.image = std::move(bytes);
     }
     save.holdsGame = true;

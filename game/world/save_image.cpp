@@ -25,6 +25,13 @@ template <size_t N> bool ValidItems(const std::array<int32_t, N> &ids)
         if (!ValidItem(id)) return false;
     return true;
 }
+bool ValidCount(int32_t count) { return count >= 0 && count <= kMaxSavedCount; }
+template <size_t N> bool ValidCounts(const std::array<int32_t, N> &counts)
+{
+    for (int32_t count : counts)
+        if (!ValidCount(count)) return false;
+    return true;
+}
 } // namespace
 
 void EncodeSaveFields(const SaveFields &f, uint8_t *image)
@@ -75,10 +82,13 @@ SaveFields DecodeSaveFields(const uint8_t *image)
     return f;
 }
 
-const char *CheckSaveItemIds(const SaveFields &f)
+const char *CheckSaveItems(const SaveFields &f)
 {
     if (!ValidItems(f.boxIds)) return "預かり箱のアイテム番号が範囲外です";
     if (!ValidItems(f.carriedIds)) return "持ち物のアイテム番号が範囲外です";
     if (!ValidItem(f.weapon) || !ValidItem(f.armour1) || !ValidItem(f.armour2)) return "装備のアイテム番号が範囲外です";
+    if (!ValidCounts(f.boxCounts)) return "預かり箱のアイテムの個数が範囲外です";
+    if (!ValidCounts(f.carriedCounts)) return "持ち物のアイテムの個数が範囲外です";
+    if (!ValidCount(f.weaponCount)) return "装備のアイテムの個数が範囲外です";
     return nullptr;
 }

@@ -58,5 +58,9 @@ struct SaveFields {
 // Writes the fields into the first kSaveBlocks bytes of an image.
 void EncodeSaveFields(const SaveFields &fields, uint8_t *image);
 SaveFields DecodeSaveFields(const uint8_t *image);
-// Null when every item id (box, carried, weapon, armours) lies in 0..299; else why not.
-const char *CheckSaveItemIds(const SaveFields &fields);
+// The most extra pieces a saved stack (box, carried or in hand) may count: nine digits on the
+// menus, and two stacks added together stay within 32 bits.
+constexpr int32_t kMaxSavedCount = 999999999;
+// Null when every item id (box, carried, weapon, armours) lies in 0..299 and every count in
+// 0..kMaxSavedCount; else why not.
+const char *CheckSaveItems(const SaveFields &fields);

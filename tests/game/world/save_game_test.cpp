@@ -292,18 +292,33 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
     const std::vector<uint8_t> good = ReadBytes(kSaveFileName);
     const std::vector<uint8_t> imageBefore = save.image;
     std::vector<uint8_t> shortFile(good.begin(), good.end() - 1), longFile = good, badCarried = good, badBox = good,
-        badArmour = good;
+        badArmour = good, hugeCarried = good, negativeCarried = good, negativeBox = good, hugeBox = good,
+        hugeWeapon = good;
     longFile.push_back(0);
     Put32(badCarried, kSaveCarriedIds + 4, 300);
     Put32(badBox, kSaveBoxIds + 4 * 49, (uint32_t)-1);
     Put32(badArmour, kSaveArmour2, 1000);
+    // Counts: the most a stack may hold is 999,999,999 extra pieces, the least none.
+    Put32(hugeCarried, kSaveCarriedCounts + 4 * 2, 2147483647u);
+    Put32(negativeCarried, kSaveCarriedCounts, (uint32_t)-1);
+    Put32(negativeBox, kSaveBoxCounts + 4 * 49, (uint32_t)-5);
+    Put32(hugeBox, kSaveBoxCounts, 1000000000u);
+    Put32(hugeWeapon, kSaveWeaponCount, 2147483647u);
+    std::vector<uint8_t> mostCounted = good;
+    Put32(mostCounted, kSaveCarriedCounts + 4 * 2, 999999999u);
+    Put32(mostCounted, kSaveWeaponCount, 999999999u);
     struct Case {
         const char *what;
         const std::vector<uint8_t> *bytes;
         const char *logged;
     } cases[] = {{"short", &shortFile, "短すぎます"},      {"long", &longFile, "長すぎます"},
                  {"carried id", &badCarried, "持ち物"}, {"box id", &badBox, "預かり箱"},
-                 {"armour id", &badArmour, "装備"}};
+                 {"armour id", &badArmour, "装備"},
+                 {"carried count huge", &hugeCarried, "持ち物のアイテムの個数"},
+                 {"carried count negative", &negativeCarried, "持ち物のアイテムの個数"},
+                 {"box count negative", &negativeBox, "預かり箱のアイテムの個数"},
+                 {"box count huge", &hugeBox, "預かり箱のアイテムの個数"},
+                 {"weapon count huge", &hugeWeapon, "装備のアイテムの個数"}};
     status.hp = 2;
     transition.currentArea = 53;
     for (const Case &c : cases) {
@@ -318,6 +333,11 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
         EXPECT_TRUE(save.image == imageBefore) << c.what;
     }
     EXPECT_NE(LogBytes().find("LoadGame"), std::string::npos);
+    // The largest counts load.
+    WriteFile(kSaveFileName, mostCounted);
+    EXPECT_EQ(LoadGame(save), 0);
+    EXPECT_EQ(inventory.counts[2], 999999999);
+    EXPECT_EQ(arms.weaponCount, 999999999);
 
     // A short world-state file leaves the template as it was.
     WriteFile(kWorldTemplateFileName, std::vector<uint8_t>(kWorldTemplateBytes - 4, 0));
