@@ -14,7 +14,12 @@
 #include "game/frame/game_entry.h"
 #include "game/frame/game_graphics.h"
 #include "game/frame/game_input.h"
+#include "game/frame/game_random.h"
+#include "game/frame/sound_lists.h"
 #include "game/world/area_transition.h"
+#include "game/world/world_services.h"
+#include "library/graphics/screen_log.h"
+#include "platform/dinput/devices.h"
 #include "platform/host/key_script.h"
 #include "platform/testing.h"
 #include "platform/user32/user32.h"
@@ -72,14 +77,24 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         ASSERT_TRUE(WriteDemoData(dir_));
+        // No key left down by a road before (its last one is Escape, which would end this one),
+        // and the game's process-wide records as a fresh program finds them.
+        PlatformInputReset();
         SetLocalHourSource(RoadNoon);
         GetGameInput() = GameInput{};
+        GetSoundLists() = SoundLists{};
+        WorldServices() = DefaultWorldServices();
+        SetGameRandSource(nullptr);
+        SetGameRandSeed(1);
+        // The on-screen log is the process's: lines printed before would show over the frames.
+        g_screenLog = SCREENLOG{};
         g_roadPresent = GameGraphics().presentBackScreen;
         GameGraphics().presentBackScreen = watch_;
     }
     void TearDown() override {
         GameGraphics().presentBackScreen = g_roadPresent;
         PlatformKeyScriptLoad("");
+        PlatformInputReset();
         SetLocalHourSource(nullptr);
         GetGameInput() = GameInput{};
         TempDirTest::TearDown();

@@ -25,6 +25,9 @@ protected:
         std::memset(&g_renderState, 0, sizeof g_renderState);
         ResetDrawSettings();
         SetTransparentKey(123, 250, 3);  // the reset put back the default key
+        // A library run earlier in the process leaves its device's caps and set-up behind.
+        g_deviceState = DEVICESTATE{};
+        g_screenSetup = SCREENSETUP{};
         g_deviceState.device = dev_;
         g_deviceState.backBuffer = back_;
         g_screenSetup.direct3D = 1;
@@ -36,8 +39,10 @@ protected:
         g_drawState.emptyArea = 0;
         savedInitialised_ = g_library.initialised;
         savedActive_ = g_window.active;
+        savedQuit_ = g_window.quit;
         g_library.initialised = 1;
         g_window.active = 1;
+        g_window.quit = 0; // an ended library run leaves it set, and the batch then draws nothing
     }
 
     void TearDown() override {
@@ -49,6 +54,7 @@ protected:
         g_screenSetup.direct3D = 0;
         g_library.initialised = savedInitialised_;
         g_window.active = savedActive_;
+        g_window.quit = savedQuit_;
         if (back_) back_->Release();
         GraphTest::TearDown();
     }
@@ -59,5 +65,5 @@ protected:
     }
 
     IDirect3DSurface9 *back_ = nullptr;
-    int savedInitialised_ = 0, savedActive_ = 0;
+    int savedInitialised_ = 0, savedActive_ = 0, savedQuit_ = 0;
 };
