@@ -43,15 +43,8 @@ void ShowLoadingText()
 }
 } // namespace
 
-int RunBrisgal()
+int StartBrisgalLibrary()
 {
-    int answer = MessageBoxW(nullptr, L"フルスクリーンモードで起動しますか？", L"スクリーン設定",
-                             MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL) return -1;
-    // Any other failed answer keeps the library's default window mode.
-    if (answer == IDYES) ChangeWindowMode(0);
-    else if (answer == IDNO) ChangeWindowMode(1);
-
     SetDefaultKeyBindings();
     SetMainWindowTitle("Brisgal");
     ChangeWindowIcon(101);
@@ -62,7 +55,19 @@ int RunBrisgal()
     g.setTransparentKey(123, 250, 3);
     SetLoadingTextHook(ShowLoadingText);
     GetSoundLists().LoadSoundLists();
+    return 0;
+}
 
+int RunBrisgal()
+{
+    int answer = MessageBoxW(nullptr, L"フルスクリーンモードで起動しますか？", L"スクリーン設定",
+                             MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return -1;
+    // Any other failed answer keeps the library's default window mode.
+    if (answer == IDYES) ChangeWindowMode(0);
+    else if (answer == IDNO) ChangeWindowMode(1);
+
+    if (StartBrisgalLibrary() == -1) return -1;
     std::unique_ptr<CurGame> game(new (std::nothrow) CurGame());
     if (!game) {
         EndLibrary();

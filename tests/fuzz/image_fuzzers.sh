@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz driver (image or model) over a corpus of damaged fixtures: each must run every input
 # and end cleanly (in the sanitizer build, any fault ends it otherwise). A driver fuzz_KIND runs the
-# corpus's folder KIND when the writer made one, else the whole corpus.
+# corpus's folder KIND when the writer made one, else the whole corpus. With env FUZZ_DATA_GEN the
+# drivers run in a folder that generator fills with the game's data (the save driver's).
 # Usage: image_fuzzers.sh CORPUS_WRITER DRIVER...
 set -u
 writer=$1
@@ -9,6 +10,10 @@ shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$writer" "$work/corpus" > /dev/null || { echo "corpus writer failed"; exit 1; }
+if [ -n "${FUZZ_DATA_GEN:-}" ]; then
+  "$FUZZ_DATA_GEN" --short-music "$work/data" > /dev/null || { echo "data generator failed"; exit 1; }
+  cd "$work/data" || exit 1
+fi
 status=0
 total=0
 for driver in "$@"; do
