@@ -25,6 +25,7 @@ public:
 };
 
 TEST_F(SoundHandles, HandleCodesAndTheirChecks) {
+    g_sound.nextCheckId = 0; // the counter is the process's: sounds of earlier tests moved it on
     int a = AddSoundData(-1);
     int b = AddSoundData(-1);
     EXPECT_EQ(a, 0x10000000);
