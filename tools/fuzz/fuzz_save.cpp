@@ -46,11 +46,12 @@ bool Started()
     return true;
 }
 
-// One frame as the main loop runs it, with these keys down (the game's key codes).
+// One frame as the main loop runs it, with these keys down (the game's key codes; 0 is none).
 void Frame(std::initializer_list<int> keys = {})
 {
     char states[kKeyCounterCount] = {};
-    for (int k : keys) states[k] = 1;
+    for (int k : keys)
+        if (k > 0 && k < kKeyCounterCount) states[k] = 1;
     ProcessWindowMessages();
     GameInput &input = GetGameInput();
     input.UpdateKeyCountersFrom(states);
@@ -60,37 +61,32 @@ void Frame(std::initializer_list<int> keys = {})
     GameGraphics().presentBackScreen();
 }
 
-// A key pressed for one frame, then a frame with none, repeated.
-void Press(int key, int times = 1)
+// One frame a key (0: none); a key pressed twice in a row gets a frame with none between, as a
+// press is the first frame a key is down.
+void Press(std::initializer_list<int> keys)
 {
-    for (int i = 0; i < times; i++) {
+    int last = 0;
+    for (int key : keys) {
+        if (key == last) Frame();
         Frame({key});
-        Frame();
+        last = key;
     }
+    Frame();
 }
 
 void WalkPlayerMenu()
 {
     CurGame &game = *g_game;
-    Press(GAMEKEY_A); // STATUS: the status page
-    Frame();
-    Press(GAMEKEY_X);     // the weapon page
-    Press(GAMEKEY_RIGHT); // to the list's first entry
-    Press(GAMEKEY_X);     // into the hand
-    Press(GAMEKEY_Z);     // back to the status page
-    for (int row = 1; row <= 3; row++) {
-        Press(GAMEKEY_DOWN, row);
-        Press(GAMEKEY_X); // armour 1, armour 2, the event log
-        Frame();
-        Press(GAMEKEY_Z);
-    }
-    Press(GAMEKEY_LEFT); // the item list
-    Press(GAMEKEY_X);    // the first slot: use or discard
-    Press(GAMEKEY_DOWN);
-    Press(GAMEKEY_X); // discard
-    Frame();
-    for (int i = 0; i < 8 && game.buttons.statusRunning != 0; i++) Press(GAMEKEY_Z);
-    for (int i = 0; i < 3; i++) Frame();
+    // STATUS opens the status page; the weapon page, its first entry into the hand, back.
+    Press({GAMEKEY_A, 0, GAMEKEY_X, GAMEKEY_RIGHT, GAMEKEY_X, GAMEKEY_Z});
+    // Armour 1, armour 2 and the event log from the status page's rows.
+    Press({GAMEKEY_DOWN, GAMEKEY_X, 0, GAMEKEY_Z});
+    Press({GAMEKEY_DOWN, GAMEKEY_DOWN, GAMEKEY_X, 0, GAMEKEY_Z});
+    Press({GAMEKEY_DOWN, GAMEKEY_DOWN, GAMEKEY_DOWN, GAMEKEY_X, 0, GAMEKEY_Z});
+    // The item list, its first slot discarded.
+    Press({GAMEKEY_LEFT, GAMEKEY_X, GAMEKEY_DOWN, GAMEKEY_X, 0});
+    for (int i = 0; i < 8 && game.buttons.statusRunning != 0; i++) Press({GAMEKEY_Z});
+    Press({0, 0});
 }
 
 } // namespace
@@ -101,14 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::ofstream(kSaveFileName, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char *>(data), (std::streamsize)size);
     CurGame &game = *g_game;
-    Press(GAMEKEY_UP, 2); // the title's cursor on NEW GAME, then down to CONTINUE
-    Press(GAMEKEY_DOWN);
-    Press(GAMEKEY_X);
-    if (game.topState == TOP_PLAY) {
-        Frame();
-        Frame();
-        WalkPlayerMenu();
-    }
+    Press({GAMEKEY_UP, GAMEKEY_UP, GAMEKEY_DOWN, GAMEKEY_X}); // the cursor on NEW GAME, down to CONTINUE
+    if (game.topState == TOP_PLAY) WalkPlayerMenu();
     game.topState = TOP_TITLE;
     game.ClearFieldLists();
     Frame();
