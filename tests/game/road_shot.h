@@ -18,6 +18,7 @@
 #include "game/frame/sound_lists.h"
 #include "game/world/area_transition.h"
 #include "game/world/world_services.h"
+#include "library/base/input.h"
 #include "library/graphics/screen_log.h"
 #include "platform/dinput/devices.h"
 #include "platform/host/key_script.h"
@@ -78,8 +79,10 @@ protected:
         TempDirTest::SetUp();
         ASSERT_TRUE(WriteDemoData(dir_));
         // No key left down by a road before (its last one is Escape, which would end this one),
+        // no input started by a test's reads outside a library run (the start would lose it),
         // and the game's process-wide records as a fresh program finds them.
         PlatformInputReset();
+        ShutdownDirectInput();
         SetLocalHourSource(RoadNoon);
         GetGameInput() = GameInput{};
         GetSoundLists() = SoundLists{};

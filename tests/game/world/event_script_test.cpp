@@ -418,6 +418,7 @@ TEST_F(EventScriptTest, ScriptedEnemiesDropNothingAndHangOnNoBody) {
         EXPECT_EQ(Linked(w->enemies.boss), which == 1 ? &e : nullptr);
         EXPECT_EQ(Linked(w->enemies.second), which == 2 ? &e : nullptr);
         EXPECT_EQ(w->enemies.bossMaxLife, which == 1 ? kEnemyKinds[kind].hp : 100);
+        FreeEnemyList(w->enemies);
     }
 }
 
