@@ -61,6 +61,7 @@ SaveFields DecodeSaveFields(const uint8_t *image);
 // The most extra pieces a saved stack (box, carried or in hand) may count: nine digits on the
 // menus, and two stacks added together stay within 32 bits.
 constexpr int32_t kMaxSavedCount = 999999999;
-// Null when every item id (box, carried, weapon, armours) lies in 0..299 and every count in
-// 0..kMaxSavedCount; else why not.
+// Null when every item id (box, carried, weapon, armours) lies in 0..299, every count in
+// 0..kMaxSavedCount, the money is not negative and every stock lies in 0..kMaxSavedCount + 1;
+// else why not.
 const char *CheckSaveItems(const SaveFields &fields);

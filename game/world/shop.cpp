@@ -1,5 +1,7 @@
 #include "game/world/shop.h"
 
+#include <cstdint>
+
 #include "game/frame/game_input.h"
 #include "game/frame/hud.h"
 #include "game/frame/sound_lists.h"
@@ -38,6 +40,13 @@ void RebuildBuyList(Shop &shop)
     }
 }
 
+// Stock grows with every piece sold back; it stops at the counter's end instead of wrapping.
+int32_t AddToStock(int32_t stock, int32_t pieces)
+{
+    const int64_t v = (int64_t)stock + pieces;
+    return v > INT32_MAX ? INT32_MAX : (int32_t)v;
+}
+
 void Buy(Shop &shop)
 {
     Inventory &inv = *shop.inventory;
@@ -64,8 +73,8 @@ void Sell(Shop &shop)
     int32_t &count = inv.counts[(size_t)slot];
     if (row && IsSellableToShop(item)) {
         PlayEffectSound(kSold);
-        inv.money += row->price / 2;
-        stock = stock == 0 ? 2 : stock + 1;
+        AddMoney(inv, row->price / 2);
+        stock = stock == 0 ? 2 : AddToStock(stock, 1);
         if (count != 0) count--;
         else RemoveCarriedItem(slot, inv);
         return;
@@ -73,8 +82,8 @@ void Sell(Shop &shop)
     // The whole slot goes to the shop without payment.
     PlayEffectSound(kGivenAway);
     if (row) {
-        if (count > 0) stock = stock == 0 ? count + 1 : stock + count;
-        else stock = stock == 0 ? 2 : stock + 1;
+        if (count > 0) stock = stock == 0 ? count + 1 : AddToStock(stock, count);
+        else stock = stock == 0 ? 2 : AddToStock(stock, 1);
     }
     RemoveCarriedItem(slot, inv);
 }

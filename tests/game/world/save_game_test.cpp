@@ -293,8 +293,11 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
     const std::vector<uint8_t> imageBefore = save.image;
     std::vector<uint8_t> shortFile(good.begin(), good.end() - 1), longFile = good, badCarried = good, badBox = good,
         badArmour = good, hugeCarried = good, negativeCarried = good, negativeBox = good, hugeBox = good,
-        hugeWeapon = good;
+        hugeWeapon = good, negativeMoney = good, negativeStock = good, hugeStock = good;
     longFile.push_back(0);
+    Put32(negativeMoney, kSaveMoney, 0x80000000u);
+    Put32(negativeStock, kSaveStock + 4 * 11, (uint32_t)-1);
+    Put32(hugeStock, kSaveStock + 4 * 5, 2147483647u);
     Put32(badCarried, kSaveCarriedIds + 4, 300);
     Put32(badBox, kSaveBoxIds + 4 * 49, (uint32_t)-1);
     Put32(badArmour, kSaveArmour2, 1000);
@@ -307,6 +310,8 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
     std::vector<uint8_t> mostCounted = good;
     Put32(mostCounted, kSaveCarriedCounts + 4 * 2, 999999999u);
     Put32(mostCounted, kSaveWeaponCount, 999999999u);
+    Put32(mostCounted, kSaveStock + 4 * 5, 1000000000u);
+    Put32(mostCounted, kSaveMoney, 2147483647u);
     struct Case {
         const char *what;
         const std::vector<uint8_t> *bytes;
@@ -318,7 +323,10 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
                  {"carried count negative", &negativeCarried, "持ち物のアイテムの個数"},
                  {"box count negative", &negativeBox, "預かり箱のアイテムの個数"},
                  {"box count huge", &hugeBox, "預かり箱のアイテムの個数"},
-                 {"weapon count huge", &hugeWeapon, "装備のアイテムの個数"}};
+                 {"weapon count huge", &hugeWeapon, "装備のアイテムの個数"},
+                 {"money negative", &negativeMoney, "所持金"},
+                 {"stock negative", &negativeStock, "店の在庫数"},
+                 {"stock huge", &hugeStock, "店の在庫数"}};
     status.hp = 2;
     transition.currentArea = 53;
     for (const Case &c : cases) {
@@ -338,6 +346,8 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
     EXPECT_EQ(LoadGame(save), 0);
     EXPECT_EQ(inventory.counts[2], 999999999);
     EXPECT_EQ(arms.weaponCount, 999999999);
+    EXPECT_EQ(inventory.stock[5], 1000000000);
+    EXPECT_EQ(inventory.money, 2147483647);
 
     // A short world-state file leaves the template as it was.
     WriteFile(kWorldTemplateFileName, std::vector<uint8_t>(kWorldTemplateBytes - 4, 0));

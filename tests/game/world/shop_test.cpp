@@ -154,6 +154,18 @@ TEST_F(ShopTest, SellingBack) {
     Frame({BUTTON_SHOT});
     EXPECT_EQ(inv.stock[140], 3);
     EXPECT_EQ(inv.ids, (Slots{}));
+
+    // Money and stock at the counter's end stay there instead of wrapping.
+    inv.ids = {5, 140};
+    inv.counts = {0, 5};
+    inv.money = INT32_MAX;
+    inv.stock[5] = INT32_MAX;
+    inv.stock[140] = INT32_MAX - 2;
+    Frame({BUTTON_SHOT});
+    EXPECT_EQ(inv.money, INT32_MAX);
+    EXPECT_EQ(inv.stock[5], INT32_MAX);
+    Frame({BUTTON_SHOT});
+    EXPECT_EQ(inv.stock[140], INT32_MAX);
 }
 
 TEST_F(ShopTest, CategoriesWrapAndListsScroll) {
