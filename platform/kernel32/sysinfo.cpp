@@ -92,7 +92,8 @@ void GlobalMemoryStatus(MEMORYSTATUS *status)
         swapFree = static_cast<size_t>(si.freeswap) * si.mem_unit;
     }
     status->dwLength = sizeof(MEMORYSTATUS);
-    status->dwMemoryLoad = total ? static_cast<DWORD>(100 - avail * 100.0 / total) : 0;
+    // A fed figure may claim more free than there is: the load then reads 0, never below.
+    status->dwMemoryLoad = avail < total ? static_cast<DWORD>(100 - avail * 100.0 / total) : 0;
     status->dwTotalPhys = total;
     status->dwAvailPhys = avail;
     status->dwTotalPageFile = total + swapTotal;

@@ -64,6 +64,11 @@ TEST(SystemFacts, FedProcessorWithoutSse2)
     MEMORYSTATUS memory{};
     GlobalMemoryStatus(&memory);
     EXPECT_EQ(memory.dwTotalPhys, 512u << 20);
+    // More free than the total (the host's free memory beside a smaller fed total) is no load.
+    feed.availPhys = 1024u << 20;
+    PlatformTestSetSystemFeed(&feed);
+    GlobalMemoryStatus(&memory);
+    EXPECT_EQ(memory.dwMemoryLoad, 0u);
 
     PlatformTestResetTime();
     PlatformTestSetSystemFeed(nullptr);
