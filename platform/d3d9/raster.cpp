@@ -20,6 +20,9 @@ namespace {
 inline int Div255(int x) { return (x + 127) / 255; }
 inline int Mul(int a, int b) { return Div255(a * b); }
 inline int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+// A colour channel from its interpolated value: rounded and held to 0..255 before it becomes an
+// integer; one that is not a number (from an rhw that is none) is 0, as a device converts it.
+inline int RoundedChannel(double v) { return (int)std::min(std::max(0.0, std::floor(v + 0.5)), 255.0); }
 
 inline bool Compare(DWORD func, int a, int b) {
     switch (func) {
@@ -582,13 +585,13 @@ void GeneralSpan(const Pipeline &p, const Triangle &t, int y, int x0, int x1) {
         if (visible) {
             if (t.used[kDiffuse]) {
                 for (int k = 0; k < 4; ++k)
-                    f.diffuse.c[k] = Clamp255((int)std::floor(values[kDiffuse + k] * invW + 0.5));
+                    f.diffuse.c[k] = RoundedChannel(values[kDiffuse + k] * invW);
             } else {
                 f.diffuse = t.flatDiffuse;
             }
             if (t.used[kSpecular]) {
                 for (int k = 0; k < 4; ++k)
-                    f.specular.c[k] = Clamp255((int)std::floor(values[kSpecular + k] * invW + 0.5));
+                    f.specular.c[k] = RoundedChannel(values[kSpecular + k] * invW);
             } else {
                 f.specular = t.flatSpecular;
             }
@@ -728,7 +731,7 @@ void DepthTestedSpanOf(const Pipeline &p, const Triangle &t, const DepthSpan &d,
         const double invW = Perspective && w != 0 ? 1.0 / w : 1.0;
         Rgba diffuse;
         if (Gouraud) {
-            for (int k = 0; k < 4; ++k) diffuse.c[k] = Clamp255((int)std::floor(c[k] * invW + 0.5));
+            for (int k = 0; k < 4; ++k) diffuse.c[k] = RoundedChannel(c[k] * invW);
         } else {
             diffuse = flat;
         }
@@ -1235,8 +1238,10 @@ void RasterLines(Device &device, const RasterVertex *vertices, const uint32_t *i
     for (size_t i = 0; i < lines; ++i) {
         const RasterVertex &a = vertices[indices[2 * i]], &b = vertices[indices[2 * i + 1]];
         double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
-        int steps = (int)std::ceil(std::max(std::fabs(dx), std::fabs(dy)));
-        if (steps <= 0 || steps > 65536) continue;
+        // A line longer than the steps allow, or with an end that is not a number, is not drawn.
+        const double length = std::ceil(std::max(std::fabs(dx), std::fabs(dy)));
+        if (!(length > 0 && length <= 65536 && std::isfinite(dx) && std::isfinite(dy))) continue;
+        const int steps = (int)length;
         std::vector<RasterVertex> points;
         for (int s = 0; s < steps; ++s) {
             RasterVertex v = a;

@@ -38,7 +38,7 @@ inline RGBA FromArgb(uint32_t c) {
     return {((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, (c >> 24) / 255.0f};
 }
 inline int ToByte(float v) {
-    v = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+    v = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;  // not a number (a broken normal or light) is 0
     return (int)std::lround(v * 255.0f);
 }
 inline uint32_t ToArgb(RGBA c) {
@@ -278,6 +278,15 @@ int ClipPolygon(CLIPVERTEX *poly, int n, float guard) {
     return n;
 }
 
+// Clipping a corner that is not a number or infinite makes corners that are not numbers; the
+// triangle then has no shape and is dropped, as a device discards such a primitive.
+bool Finite(const CLIPVERTEX *poly, int n) {
+    for (int k = 0; k < n; ++k)
+        for (float v : poly[k].v)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+
 RasterVertex ToScreen(const CLIPVERTEX &c, const D3DVIEWPORT9 &vp) {
     RasterVertex r;
     const float rhw = 1.0f / c.v[3];
@@ -393,7 +402,7 @@ void TransformAndRaster(Device &device, D3DPRIMITIVETYPE type, UINT count, const
         }
         CLIPVERTEX poly[3 + kPlanes] = {clip[a], clip[b], clip[c]};
         const int n = ClipPolygon(poly, 3, guard);
-        if (n < 3) continue;
+        if (n < 3 || !Finite(poly, n)) continue;
         const uint32_t first = (uint32_t)screen.size();
         for (int k = 0; k < n; ++k) screen.push_back(ToScreen(poly[k], vp));
         // A fan keeps the triangle's winding.

@@ -1,6 +1,7 @@
 // The rasteriser against the platform's conventions, pixel by pixel.
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -181,6 +182,90 @@ TEST_F(Raster, FarInfiniteAndUndefinedCoordinatesSampleInsideTheTexture) {
                                 }
                         }
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    ASSERT_EQ(dev->SetRenderTarget(0, back), D3D_OK);
+    dev->SetDepthStencilSurface(nullptr);
+    rt->Release();
+    depth->Release();
+}
+
+// Pre-transformed corners whose position, depth or rhw is not a number, infinite or far off
+// (as a damaged model's vertices become) draw within the target on every road: triangles,
+// lines and points, plain and depth-tested, flat and Gouraud, fogged, blended and alpha-tested.
+// One whose position is not a number or infinite has no place on the screen: nothing is drawn.
+TEST_F(Raster, CornersNotNumbersInfiniteOrFarOffDrawWithinTheTarget) {
+    IDirect3DTexture9 *t = MipTexture();
+    ASSERT_NE(t, nullptr);
+    SetupTexturedStage(t, D3DTOP_MODULATE, D3DTOP_MODULATE);
+    dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    IDirect3DSurface9 *rt = nullptr, *depth = nullptr;
+    UseTargetAndDepth(D3DFMT_X8R8G8B8, 8, &rt, &depth);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float bad[] = {nan, inf, -inf, 3e38f, -3e38f, 1e10f, 0.0f, -1.0f, 1e-30f};
+    for (const D3D9RasterPaths path : {D3D9_RASTER_GENERAL, D3D9_RASTER_AVX2})
+        for (const bool depthTest : {false, true})
+            for (const bool gouraud : {false, true})
+                for (const bool extras : {false, true})
+                    for (const float b : bad)
+                        for (int corner = 0; corner < 4; ++corner)
+                            for (int field = 0; field < 4; ++field)  // x, y, z, rhw
+                                for (const D3DPRIMITIVETYPE type : {D3DPT_TRIANGLELIST, D3DPT_LINELIST, D3DPT_POINTLIST}) {
+                                    SCOPED_TRACE(testing::Message() << "path " << path << " depth " << depthTest << " gouraud "
+                                                                    << gouraud << " extras " << extras << " value " << b
+                                                                    << " corner " << corner << " field " << field
+                                                                    << " type " << type);
+                                    D3D9TestLimitRasterPaths(path);
+                                    dev->SetRenderState(D3DRS_ZENABLE, depthTest);
+                                    dev->SetRenderState(D3DRS_ZWRITEENABLE, depthTest);
+                                    dev->SetRenderState(D3DRS_SHADEMODE, gouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+                                    // Mip filtering, table fog, specular, blending and alpha test take the
+                                    // general pipeline's other conversions.
+                                    dev->SetSamplerState(0, D3DSAMP_MIPFILTER, extras ? D3DTEXF_LINEAR : D3DTEXF_NONE);
+                                    dev->SetRenderState(D3DRS_FOGENABLE, extras);
+                                    dev->SetRenderState(D3DRS_FOGTABLEMODE, gouraud ? D3DFOG_EXP : D3DFOG_LINEAR);
+                                    dev->SetRenderState(D3DRS_SPECULARENABLE, extras);
+                                    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, extras && corner == 1);
+                                    dev->SetRenderState(D3DRS_ALPHATESTENABLE, extras && corner == 2);
+                                    TexVertex q[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFF8040u, 0, 0},
+                                                      {7.5f, -0.5f, 0.5f, 1, 0xFF40FF80u, 1, 0},
+                                                      {-0.5f, 7.5f, 0.5f, 1, 0x80FFFFFFu, 0, 1},
+                                                      {7.5f, 7.5f, 0.5f, 1, 0xFF000000u, 1, 1}};
+                                    (&q[corner].x)[field] = b;
+                                    // The quad's two triangles, its four sides or its corners.
+                                    const int n = type == D3DPT_TRIANGLELIST ? 3 : type == D3DPT_LINELIST ? 2 : 1;
+                                    const std::vector<int> order = n == 3   ? std::vector<int>{0, 1, 2, 2, 1, 3}
+                                                                   : n == 2 ? std::vector<int>{0, 1, 1, 3, 3, 2, 2, 0}
+                                                                            : std::vector<int>{0, 1, 2, 3};
+                                    auto picture = [&](bool withBroken) {
+                                        std::vector<TexVertex> v;
+                                        for (size_t i = 0; i < order.size(); i += n) {
+                                            const bool broken = std::find(order.begin() + i, order.begin() + i + n, corner) !=
+                                                                order.begin() + i + n;
+                                            if (withBroken || !broken)
+                                                for (int k = 0; k < n; ++k) v.push_back(q[order[i + k]]);
+                                        }
+                                        EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+                                        if (!v.empty()) {
+                                            EXPECT_EQ(dev->DrawPrimitiveUP(type, (UINT)(v.size() / n), v.data(), sizeof(TexVertex)),
+                                                      D3D_OK);
+                                        }
+                                        std::vector<uint32_t> p;
+                                        for (int y = 0; y < 8; ++y)
+                                            for (int x = 0; x < 8; ++x) p.push_back(D3D9TestReadPixel(rt, x, y));
+                                        return p;
+                                    };
+                                    const std::vector<uint32_t> drawn = picture(true);
+                                    if (field < 2 && !std::isfinite(b)) {
+                                        EXPECT_EQ(drawn, picture(false));
+                                    }
+                                }
+    D3D9TestLimitRasterPaths(D3D9_RASTER_AVX2);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     ASSERT_EQ(dev->SetRenderTarget(0, back), D3D_OK);
     dev->SetDepthStencilSurface(nullptr);
     rt->Release();

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -182,6 +183,53 @@ TEST_F(TransformTest, TrianglesAreClippedAtTheNearAndFarPlanes) {
     const REFPOINT farEnd = Project({0, 30, 200, 0, 0, -1, 0, 0});
     EXPECT_EQ(Pixel(32, (int)nearEdge.y - 1), 0xFFFFFFu);
     EXPECT_EQ(Pixel(32, (int)std::ceil(farEnd.y) + 1), 0u) << "beyond z = 100 nothing is left";
+}
+
+// A corner whose position is not a number or infinite (a damaged model's) has no shape to clip:
+// its triangle is dropped and the rest of the draw is as without it, lit and fogged or not.
+// Far-off finite corners are clipped; lines and points with such a corner are not drawn.
+TEST_F(TransformTest, CornersThatAreNotNumbersOrInfiniteDropTheirTriangleOnly) {
+    const std::vector<XyzVertex> good = {{-2, 1, 6, 0, 0, -1, 0xFF20C040u, 0}, {2, 1.5f, 8, 0, 0, -1, 0xFFFF8000u, 0},
+                                         {0, -2, 7, 0, 0, -1, 0xFF4080FFu, 0}};
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_POINT;
+    light.Diffuse = light.Specular = {1, 1, 1, 1};
+    light.Range = 1000;
+    light.Attenuation0 = 1;
+    dev->SetLight(0, &light);
+    dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (const bool lit : {false, true}) {
+        dev->SetRenderState(D3DRS_LIGHTING, lit);
+        dev->LightEnable(0, lit);
+        dev->SetRenderState(D3DRS_SPECULARENABLE, lit);
+        dev->SetRenderState(D3DRS_FOGENABLE, lit);
+        dev->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        ASSERT_EQ(Draw(good), D3D_OK);
+        const std::vector<uint32_t> alone = Picture();
+        for (const float bad : {nan, inf, -inf, 3e38f, -3e38f})
+            for (int corner = 0; corner < 3; ++corner)
+                for (int axis = 0; axis < 3; ++axis)
+                    for (const D3DPRIMITIVETYPE type : {D3DPT_TRIANGLELIST, D3DPT_LINELIST, D3DPT_POINTLIST}) {
+                        SCOPED_TRACE(testing::Message() << "lit " << lit << " value " << bad << " corner " << corner
+                                                        << " axis " << axis << " type " << type);
+                        // Beside the good triangle, one reaching from in front of the eye to behind
+                        // it (so that it is clipped), with one coordinate of one corner (and of its
+                        // normal) broken.
+                        std::vector<XyzVertex> v = good;
+                        v.insert(v.end(), {{-3, 1, 5, 0, 0, -1, 0xFFFFFFFFu, 0}, {3, 1, 5, 0, 0, -1, 0xFF000000u, 0},
+                                           {0, -3, -5, 0, 0, -1, 0xFF808080u, 0}});
+                        (&v[3 + corner].x)[axis] = bad;
+                        (&v[3 + corner].nx)[axis] = bad;
+                        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+                        const UINT count = type == D3DPT_TRIANGLELIST ? 2 : type == D3DPT_LINELIST ? 3 : 6;
+                        ASSERT_EQ(dev->DrawPrimitiveUP(type, count, v.data(), sizeof(XyzVertex)), D3D_OK);
+                        if (type == D3DPT_TRIANGLELIST && !std::isfinite(bad)) {
+                            EXPECT_EQ(Picture(), alone);
+                        }
+                    }
+    }
 }
 
 // ---- lighting and fog ----------------------------------------------------------------------
