@@ -14,7 +14,14 @@ namespace {
 struct ScriptEvent {
     int frame;
     int kind;  // 0 up, 1 down, 2 save
-    int key;
+    int key;   // for a save: the presents to let pass first
+};
+
+// A frame to save: the read it follows, the presents to let pass after it and those still to.
+struct PendingSave {
+    int frame;
+    int after;
+    int presents;
 };
 
 struct KeyScript {
@@ -23,7 +30,7 @@ struct KeyScript {
     std::vector<ScriptEvent> events;
     size_t next = 0;
     int frame = 0;
-    int saveFrame = -1;
+    std::vector<PendingSave> saves;
     std::string frameDir;
 };
 
@@ -36,7 +43,7 @@ void Parse(KeyScript &s, std::istream &in) {
     s.events.clear();
     s.next = 0;
     s.frame = 0;
-    s.saveFrame = -1;
+    s.saves.clear();
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -48,7 +55,10 @@ void Parse(KeyScript &s, std::istream &in) {
         if (!(words >> frame)) continue;
         ScriptEvent e{frame, -1, 0};
         words >> what;
-        if (what == "save") e.kind = 2;
+        if (what == "save") {
+            e.kind = 2;
+            if (!(words >> e.key) || e.key < 0) e.key = 0;
+        }
         else if ((what == "down" || what == "up") && (words >> e.key) && e.key >= 0 && e.key < 256)
             e.kind = what == "down" ? 1 : 0;
         if (e.kind < 0) {
@@ -89,7 +99,7 @@ void PlatformKeyScriptStep() {
     ++s.frame;
     while (s.next < s.events.size() && s.events[s.next].frame <= s.frame) {
         const ScriptEvent &e = s.events[s.next++];
-        if (e.kind == 2) s.saveFrame = s.frame;
+        if (e.kind == 2) s.saves.push_back({s.frame, e.key, e.key});
         else PlatformInputSetKey(e.key, e.kind == 1);
     }
 }
@@ -103,12 +113,24 @@ int PlatformKeyScriptFrame() {
 bool PlatformKeyScriptTakeSave(std::string *path) {
     KeyScript &s = S();
     std::lock_guard<std::mutex> lock(s.mu);
-    if (s.saveFrame < 0) return false;
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame%05d.png", s.saveFrame);
-    s.saveFrame = -1;
-    if (path) *path = s.frameDir + name;
-    return true;
+    // This present is the one of the first save that has no presents left to wait; the others
+    // wait one fewer.
+    bool taken = false;
+    for (size_t i = 0; i < s.saves.size();) {
+        PendingSave &p = s.saves[i];
+        if (p.presents == 0 && !taken) {
+            char name[48];
+            if (p.after > 0) std::snprintf(name, sizeof name, "/frame%05d+%d.png", p.frame, p.after);
+            else std::snprintf(name, sizeof name, "/frame%05d.png", p.frame);
+            if (path) *path = s.frameDir + name;
+            s.saves.erase(s.saves.begin() + (long)i);
+            taken = true;
+            continue;
+        }
+        if (p.presents > 0) p.presents--;
+        ++i;
+    }
+    return taken;
 }
 
 void PlatformKeyScriptLoad(const char *text) {

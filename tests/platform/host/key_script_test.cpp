@@ -1,5 +1,6 @@
 // The replayed key script: events land on the keyboard reads of their frames, bad lines are
-// skipped, a marked frame is handed to the host once, and a presented frame becomes a PNG.
+// skipped, a marked frame is handed to the host once (after the presents it asks to wait), and a
+// presented frame becomes a PNG.
 #include "tests/platform/dinput/dinput_fixture.h"
 #include "platform/dinput/dinput.h"
 #include "platform/host/headless/frame_png.h"
@@ -65,6 +66,23 @@ TEST_F(KeyScriptTest, EventsLandOnTheirFramesAndBadLinesAreSkipped) {
     EXPECT_EQ(Read(), std::vector<int>{45});
     EXPECT_EQ(Read(), std::vector<int>{});
     EXPECT_EQ(Read(), std::vector<int>{});
+}
+
+// A save with a present count lets that many presents pass (frames a transition presents without
+// reading the keyboard) and is named after both; a plain save still takes the next present.
+TEST_F(KeyScriptTest, ASaveMayWaitForLaterPresents) {
+    PlatformKeyScriptLoad("1 save 2\n"
+                          "1 save\n"
+                          "2 down 45\n");
+    Read();
+    std::string path;
+    ASSERT_TRUE(PlatformKeyScriptTakeSave(&path));
+    EXPECT_EQ(std::filesystem::path(path).filename().string(), "frame00001.png");
+    EXPECT_FALSE(PlatformKeyScriptTakeSave(&path));
+    ASSERT_TRUE(PlatformKeyScriptTakeSave(&path));
+    EXPECT_EQ(std::filesystem::path(path).filename().string(), "frame00001+2.png");
+    EXPECT_FALSE(PlatformKeyScriptTakeSave(&path));
+    EXPECT_EQ(Read(), std::vector<int>{45});
 }
 
 TEST(FramePng, PresentedPixelsBecomeAnRgbFile) {
