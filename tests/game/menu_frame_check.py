@@ -16,13 +16,22 @@ usage: menu_frame_check.py FRAME.png DATA_FOLDER ITEM...
                   frame REF (the same screen without it) lie clear of the rectangle's edges, and
                   their extent is taller than wide
   d:X1,Y1,X2,Y2,REF   the frame differs from the frame REF inside the rectangle, nowhere else
-  s:X1,Y1,X2,Y2,REF   the frame equals the frame REF inside the rectangle"""
+  s:X1,Y1,X2,Y2,REF   the frame equals the frame REF inside the rectangle
+  --near          (anywhere) the sheet and font items allow a colour a 5-bit step above what they
+                  hold or two below it, as the software renderer draws them: its textures come out
+                  a step off some colours, and what is drawn after a darkened layer (in the cave
+                  and the lair) comes out a step or two darker"""
 import sys
 
 from frame_check import pixel, read_png
 from hero_frame_check import read_bmp, rgb555
 
 KEY = (123, 250, 3)
+NEAR = "--near" in sys.argv
+
+
+def alike(a, b):
+    return a == b or NEAR and all(q - 2 <= p <= q + 1 for p, q in zip(a, b))
 
 
 def same(frame, sheet, sx, sy, w, h, x, y):
@@ -32,7 +41,7 @@ def same(frame, sheet, sx, sy, w, h, x, y):
             if c == KEY:
                 continue
             for d in ((0, 0), (1, 0), (0, 1), (1, 1)):
-                if rgb555(pixel(frame, 2 * (x + i) + d[0], 2 * (y + j) + d[1])) != rgb555(c):
+                if not alike(rgb555(pixel(frame, 2 * (x + i) + d[0], 2 * (y + j) + d[1])), rgb555(c)):
                     return False
     return True
 
@@ -87,6 +96,8 @@ def main():
     sjis = {}
     bad = []
     for item in sys.argv[3:]:
+        if item == "--near":
+            continue
         kind, _, rest = item.partition(":")
         if kind == "w":
             x1, y1, x2, y2 = map(int, rest.split(","))

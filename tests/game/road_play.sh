@@ -1,8 +1,9 @@
 # Sourced by the road scripts: road_setup makes the work folder (removed on exit) with the demo
 # data in it; road_to_field prints the keys that take a continued save into the field; road_play
 # runs the game there under the headless host with keys.txt (its lines put in frame order),
-# saving frames into the folder, and stops the script with the log's tail when the game fails.
-# usage: road_setup NAME DEMO_DATA_GEN; road_to_field; road_play BRISGAL; reset_on_r DIR
+# saving frames into the folder, and stops the script with the log's tail when the game fails or
+# outlasts SECONDS (default 900).
+# usage: road_setup NAME DEMO_DATA_GEN; road_to_field; road_play BRISGAL [SECONDS]; reset_on_r DIR
 road_setup() {
   work=$(mktemp -d "${TMPDIR:-/tmp}/brisgal-$1.XXXXXX")
   trap 'rm -rf "$work"' EXIT
@@ -35,7 +36,7 @@ KEYS
 road_play() {
   local code=0
   sort -s -n -k1,1 "$work/keys.txt" -o "$work/keys.txt"
-  (cd "$work" && KELMOR_HOST=headless KELMOR_FRAME_DIR="$work" KELMOR_KEY_SCRIPT="$work/keys.txt" timeout 900 "$1" > out.txt 2>&1) || code=$?
+  (cd "$work" && KELMOR_HOST=headless KELMOR_FRAME_DIR="$work" KELMOR_KEY_SCRIPT="$work/keys.txt" timeout "${2:-900}" "$1" > out.txt 2>&1) || code=$?
   if [ "$code" != 0 ]; then
     echo "brisgal ended with $code"
     tail -20 "$work/out.txt"
