@@ -89,14 +89,14 @@ inline constexpr EnemyKind kEnemyKinds[kEnemyKindCount] = {
     /* 1 */   {}, {},
     /* 3 */   ENEMY_ROW(FIRST_HIDDEN,   0, 0,     0,     0, 0, 0,   0.0f,   0.0f, 0,  0,  0,   0,   0, 0,                      0,   0,   0,  0, 0), // given
     /* 4 */   {}, {}, {}, {}, {}, {}, {}, {},
-    /* 12 */  ENEMY_ROW(FIRST_WALK,     0, 0,     6,     6, 0, 3,  -0.5f,   0.0f, 1,  6,  7,   8,   8, PROGRAM_WALKER,         1,   0,   0,  1, SHEET_FIELD),
+    /* 12 */  ENEMY_ROW(FIRST_WALK,     0, 0,     4,     4, 0, 3,  -0.5f,   0.0f, 1,  6,  7,   8,   8, PROGRAM_WALKER,         1,   0,   0,  1, SHEET_FIELD),
     /* 13 */  {},
-    /* 14 */  ENEMY_ROW(FIRST_FLY,      0, 0,    20,    20, 5, 4,   0.0f,   0.0f, 0,  6,  5,   8,   8, PROGRAM_BAT,            1,   0,  32,  1, SHEET_FIELD),
-    /* 15 */  ENEMY_ROW(FIRST_STAND,    0, 0,    40,    40, 8, 3,   0.0f,   0.0f, 1,  6,  6,   8,   8, PROGRAM_JUMPER,         1,   0,   0,  2, SHEET_CAVE),
-    /* 16 */  ENEMY_ROW(FIRST_CEILING_WALK, 0, 0, 25,   25, 0, 4,  -0.4f,   0.0f, 1,  6,  7,   8,   8, PROGRAM_CEILING_WALKER, 1,   0,  16,  2, SHEET_CAVE),
-    /* 17 */  ENEMY_ROW(FIRST_STILL,    0, 0,    60,    60, 12, 2,  0.0f,   0.0f, 0,  7,  7,   8,   8, PROGRAM_CHAIN_ROOT,     0,   0,  64,  2, SHEET_FIELD),
-    /* 18 */  ENEMY_ROW(FIRST_CHAIN_LINK, 0, 0,  20,    20, 0, 0,   0.0f,   0.0f, 0,  3,  3,   4,   4, PROGRAM_CHAIN_LINK,     0,  64,  64,  1, SHEET_FIELD),
-    /* 19 */  ENEMY_ROW(FIRST_ORBIT,    0, 0,    30,    30, 0, 0,   0.0f,   0.0f, 0,  6,  6,   8,   8, PROGRAM_CHAIN_TIP,      0,  80,  64,  2, SHEET_FIELD),
+    /* 14 */  ENEMY_ROW(FIRST_FLY,      0, 0,     4,     4, 5, 4,   0.0f,   0.0f, 0,  6,  5,   8,   8, PROGRAM_BAT,            1,   0,  32,  1, SHEET_FIELD),
+    /* 15 */  ENEMY_ROW(FIRST_STAND,    0, 0,     8,     8, 8, 3,   0.0f,   0.0f, 1,  6,  6,   8,   8, PROGRAM_JUMPER,         1,   0,   0,  1, SHEET_CAVE),
+    /* 16 */  ENEMY_ROW(FIRST_CEILING_WALK, 0, 0,  8,    8, 0, 4,  -0.4f,   0.0f, 1,  6,  7,   8,   8, PROGRAM_CEILING_WALKER, 1,   0,  16,  1, SHEET_CAVE),
+    /* 17 */  ENEMY_ROW(FIRST_STILL,    0, 0,    12,    12, 12, 2,  0.0f,   0.0f, 0,  7,  7,   8,   8, PROGRAM_CHAIN_ROOT,     0,   0,  64,  1, SHEET_FIELD),
+    /* 18 */  ENEMY_ROW(FIRST_CHAIN_LINK, 0, 0,   4,     4, 0, 0,   0.0f,   0.0f, 0,  3,  3,   4,   4, PROGRAM_CHAIN_LINK,     0,  64,  64,  1, SHEET_FIELD),
+    /* 19 */  ENEMY_ROW(FIRST_ORBIT,    0, 0,     6,     6, 0, 0,   0.0f,   0.0f, 0,  6,  6,   8,   8, PROGRAM_CHAIN_TIP,      0,  80,  64,  1, SHEET_FIELD),
     /* 20 */  {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
     /* 30 */  {}, {}, {}, {}, {}, {}, {}, {}, {},
     /* 39 */  ENEMY_ROW(FIRST_STILL,    0, 0,   999,    37, 0, 0,   0.0f,   0.0f, 1,  6,  6,   8,   8, 0,                      0,  32,   0,  4, SHEET_LAST), // given hp, max hp
@@ -109,11 +109,11 @@ inline constexpr EnemyKind kEnemyKinds[kEnemyKindCount] = {
     /* 91 */  {}, {},
     /* 93 */  ENEMY_ROW(FIRST_STILL,    0, 0,   299,    99, 0, 0,   0.0f,   0.0f, 1,  6,  6,   8,   8, 0,                      0,  48,   0,  4, SHEET_LAST), // given hp, max hp
     /* 94 */  {}, {}, {}, {},
-    /* 98 */  ENEMY_ROW(FIRST_RIDE,     0, 1,  1500,  1500, 0, 0,  27.0f, -43.0f, 0,  6,  6,   8,   8, PROGRAM_BOSS_SPINE,     0, 192,   0,  6, SHEET_BOSS), // given hp, vx, vy
-    /* 99 */  ENEMY_ROW(FIRST_RIDE,     0, 1,  1500,  1500, 0, 0,  41.0f, -43.0f, 0,  6,  6,   8,   8, PROGRAM_BOSS_SPINE,     0, 208,   0,  6, SHEET_BOSS), // given hp, vx, vy
-    /* 100 */ ENEMY_ROW(FIRST_RIDE,     0, 1,  1500,  1500, 0, 0,  55.0f, -43.0f, 0,  6,  6,   8,   8, PROGRAM_BOSS_SPINE,     0, 224,   0,  6, SHEET_BOSS), // given hp, vx, vy
+    /* 98 */  ENEMY_ROW(FIRST_RIDE,     0, 1,  1500,  1500, 0, 0,  27.0f, -43.0f, 0,  6,  6,   8,   8, PROGRAM_BOSS_SPINE,     0, 192,   0,  1, SHEET_BOSS), // given hp, vx, vy
+    /* 99 */  ENEMY_ROW(FIRST_RIDE,     0, 1,  1500,  1500, 0, 0,  41.0f, -43.0f, 0,  6,  6,   8,   8, PROGRAM_BOSS_SPINE,     0, 208,   0,  1, SHEET_BOSS), // given hp, vx, vy
+    /* 100 */ ENEMY_ROW(FIRST_RIDE,     0, 1,  1500,  1500, 0, 0,  55.0f, -43.0f, 0,  6,  6,   8,   8, PROGRAM_BOSS_SPINE,     0, 224,   0,  1, SHEET_BOSS), // given hp, vx, vy
     /* 101 */ {}, {}, {},
-    /* 104 */ ENEMY_ROW(FIRST_STILL,    1, 0,   600,   600, 0, 0,   0.0f,   0.0f, 1, 40, 28,  48,  32, PROGRAM_BOSS,           1,   0,   0, 10, SHEET_BOSS),
+    /* 104 */ ENEMY_ROW(FIRST_STILL,    1, 0,    72,    72, 0, 0,   0.0f,   0.0f, 1, 40, 28,  48,  32, PROGRAM_BOSS,           1,   0,   0,  3, SHEET_BOSS),
     /* 105 */ {}, {}, {}, {}, {},
     /* 110 */ {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
     /* 120 */ ENEMY_ROW(FIRST_FOLLOW_BODY, 0, 0, 120,   120, 0, 0,   0.0f,   0.0f, 1,  7,  7,   8,   8, PROGRAM_BODY_RIDER,     0,   0,   0, 15, SHEET_RIDERS),

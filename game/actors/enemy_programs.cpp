@@ -22,9 +22,10 @@ constexpr EnemyStep Goto(int from, int to) { return Op(OP_JUMP_BY, to - from); }
 constexpr float kShotNeedle = 1;  // short aimed needle
 constexpr float kShotPellet = 6;  // long aimed pellet
 constexpr float kShotSpark = 19;  // a drifting spark
-constexpr float kShotRock = 33;   // a lobbed rock
+constexpr float kShotRock = 33;   // a lobbed rock (the giant's)
+constexpr float kShotFireLeft = 20, kShotFireRight = 21; // a fireball rolling along the floor
 constexpr float kSoundRock = 4, kSoundShot = 31, kSoundJump = 40, kSoundLand = 50, kSoundStep = 51,
-                kSoundCall = 56, kSoundRoar = 88;
+                kSoundRoar = 88;
 
 // キノコ: walks, turns at walls, charges the hero once it has noticed it.
 constexpr EnemyStep kWalker[] = {
@@ -84,20 +85,22 @@ constexpr EnemyStep kBat[] = {
     /* 18 */ Goto(18, 1),
 };
 
-// The vine's seed: grows two links and a thorny bulb, bobs, and spits pellets.
+// The vine's seed: grows two links and a thorny bulb and bobs; at the bottom of each bob it spits a
+// pellet at the hero, when it sees the hero within 110 pixels.
 constexpr EnemyStep kChainRoot[] = {
     /* 0 */ Op(OP_SPAWN_PART, 0, 5, 2), // the first link (slot 5) as its first child
     /* 1 */ Op(OP_SET_VELOCITY, 0, 0, 0.3f),
     /* 2 */ Reset(),
-    /* 3 */ Op(OP_BOUNCE_FLY, 60, 3), // 6
-    /* 4 */ Op(OP_FIRE_EVERY, 40, kShotPellet, 0),
-    /* 5 */ Goto(5, 3),
-    /* 6 */ Op(OP_SET_VELOCITY, 0, 0, -0.3f),
-    /* 7 */ Reset(),
-    /* 8 */ Op(OP_BOUNCE_FLY, 60, 3), // 11
-    /* 9 */ Op(OP_FIRE_EVERY, 40, kShotPellet, 0),
-    /* 10 */ Goto(10, 8),
-    /* 11 */ Goto(11, 1),
+    /* 3 */ Op(OP_BOUNCE_FLY, 60, 2), // 5
+    /* 4 */ Goto(4, 3),
+    /* 5 */ Op(OP_SEES_PLAYER, 110, 1, 3), // in sight: 6, else 8
+    /* 6 */ Reset(),
+    /* 7 */ Op(OP_FIRE, 0, kShotPellet, 0),
+    /* 8 */ Op(OP_SET_VELOCITY, 0, 0, -0.3f),
+    /* 9 */ Reset(),
+    /* 10 */ Op(OP_BOUNCE_FLY, 60, 2), // 12
+    /* 11 */ Goto(11, 10),
+    /* 12 */ Goto(12, 1),
 };
 
 // A link of the vine: makes the next link (slot 5), or the bulb (slot 6) at depth 2, as its
@@ -139,10 +142,12 @@ constexpr EnemyStep kJumper[] = {
     /* 17 */ Goto(17, 4),
 };
 
-// ガルド: speaks, grows its crystals, walks and lobs rocks; at half its life it roars (an
-// excursion into the roar) and then picks one of nine attacks at random each time round.
-// Its lines space with full-width spaces: the message box reads two bytes a character.
-constexpr int kBossHub = 52;
+// ガルド: wakes slowly, then walks at the hero; a wall or a long walk stops it, open to blows for a
+// while, before it hops back and rolls a fireball along the floor (jumped, or passed under on a
+// step). At half its life it roars (an excursion into the roar) and then keeps one fixed round: a
+// fast charge, a rest, a hop back, two aimed pellets and a fireball. Nothing in it is drawn by chance, so a player learns it. Its lines space with full-width spaces:
+// the message box reads two bytes a character.
+constexpr float kBossHalfLife = 36; // half of its kind's life
 constexpr EnemyStep kBoss[] = {
     /* 0 */ Op(OP_DARKNESS, 0, 0),
     /* 1 */ Say("ガルド「ここは　わしの　ねぐらだ。　かえらぬなら　つぶすまで！」"),
@@ -150,61 +155,69 @@ constexpr EnemyStep kBoss[] = {
     /* 3 */ Op(OP_SPAWN_PART, 0, 11, 5),
     /* 4 */ Op(OP_SPAWN_PART, 0, 12, 5),
     /* 5 */ Op(OP_SET_FRAME, 0, 0, 0),
-    /* 6 */ Op(OP_SET_VELOCITY, 0, -0.6f, 0),
+    /* 6 */ Op(OP_STAND, 150), // waking
     // the first phase
-    /* 7 */ Op(OP_HP_AT_MOST, 0, 300, 12), // half its life: 19
-    /* 8 */ Op(OP_WALK, 120, 3),           // 11
-    /* 9 */ Op(OP_ANIMATE_COLUMN, 10, 1),
-    /* 10 */ Goto(10, 7),
-    /* 11 */ Reset(),
-    /* 12 */ Op(OP_FIRE, 0, kShotRock, 6, -24, -16),
-    /* 13 */ Op(OP_SOUND, 0, kSoundRock),
-    /* 14 */ Op(OP_PLAYER_SIDE, 0, 1, 3),
-    /* 15 */ Op(OP_SET_VELOCITY, 0, 0.6f, 0),
-    /* 16 */ Goto(16, 18),
-    /* 17 */ Op(OP_SET_VELOCITY, 0, -0.6f, 0),
-    /* 18 */ Goto(18, 7),
+    /* 7 */ Op(OP_HP_AT_MOST, 0, kBossHalfLife, 32 - 7),
+    /* 8 */ Op(OP_PLAYER_SIDE, 0, 1, 3), // right: 9, left: 11
+    /* 9 */ Op(OP_SET_VELOCITY, 0, 0.6f, 0),
+    /* 10 */ Goto(10, 12),
+    /* 11 */ Op(OP_SET_VELOCITY, 0, -0.6f, 0),
+    /* 12 */ Op(OP_WALK, 150, 3), // a wall or 150 frames: 15
+    /* 13 */ Op(OP_ANIMATE_COLUMN, 10, 1),
+    /* 14 */ Goto(14, 12),
+    /* 15 */ Reset(),
+    /* 16 */ Op(OP_STAND, 45), // stopped: open to blows
+    /* 17 */ Op(OP_PLAYER_SIDE, 0, 1, 3), // hop away from the hero: 18 or 20
+    /* 18 */ Op(OP_SET_VELOCITY, 0, -1.0f, -3.0f),
+    /* 19 */ Goto(19, 21),
+    /* 20 */ Op(OP_SET_VELOCITY, 0, 1.0f, -3.0f),
+    /* 21 */ Op(OP_JUMP), // until it lands
+    /* 22 */ Op(OP_SOUND, 0, kSoundLand),
+    /* 23 */ Op(OP_STAND, 30), // crouched: a fireball comes
+    /* 24 */ Op(OP_PLAYER_SIDE, 0, 1, 4), // 25 or 28
+    /* 25 */ Op(OP_FIRE, 0, kShotFireRight, -1, 40, 20),
+    /* 26 */ Op(OP_SOUND, 0, kSoundRock),
+    /* 27 */ Goto(27, 30),
+    /* 28 */ Op(OP_FIRE, 0, kShotFireLeft, -1, -40, 20),
+    /* 29 */ Op(OP_SOUND, 0, kSoundRock),
+    /* 30 */ Op(OP_STAND, 60),
+    /* 31 */ Goto(31, 7),
     // the second phase
-    /* 19 */ Op(OP_EXCURSION, 90, PROGRAM_BOSS_ROAR),
-    /* 20 */ Op(OP_DARKNESS, 0, 0),
-    /* 21 */ Op(OP_SET_FRAME, 0, 0, 1), // angry
-    /* 22 */ Op(OP_RANDOM_9),           // 23, 26, 29, 32, 35, 38, 41, 44 or 49
-    /* 23 */ Op(OP_SET_VELOCITY, 0, -1.4f, 0),
-    /* 24 */ Reset(),
-    /* 25 */ Goto(25, kBossHub),
-    /* 26 */ Op(OP_SET_VELOCITY, 0, 1.4f, 0),
-    /* 27 */ Reset(),
-    /* 28 */ Goto(28, kBossHub),
-    /* 29 */ Op(OP_FIRE, 0, kShotRock, 8, -24, -16),
-    /* 30 */ Op(OP_SOUND, 0, kSoundRock),
-    /* 31 */ Goto(31, kBossHub),
-    /* 32 */ Op(OP_FIRE, 0, kShotSpark, 6, -40, -8),
-    /* 33 */ Op(OP_FIRE, 0, kShotSpark, 6, 40, -8),
-    /* 34 */ Goto(34, kBossHub),
-    /* 35 */ Op(OP_SPAWN, 0, 1, 0, 0, -48), // a bat (slot 1) above it
-    /* 36 */ Op(OP_SOUND, 0, kSoundCall),
-    /* 37 */ Goto(37, kBossHub),
-    /* 38 */ Op(OP_HOME, 50, kBossHub - 38, 1.2f, 0, 0),
-    /* 39 */ Op(OP_ANIMATE_COLUMN, 4, 1),
-    /* 40 */ Goto(40, 38),
-    /* 41 */ Say("ガルド「ぐぬぬ……　まだまだ！」"),
-    /* 42 */ Op(OP_SOUND, 0, kSoundRoar),
-    /* 43 */ Goto(43, kBossHub),
-    /* 44 */ Op(OP_DARKNESS, 0, 1),
-    /* 45 */ Op(OP_STAND, 30),
-    /* 46 */ Op(OP_DARKNESS, 0, 0),
-    /* 47 */ Op(OP_FIRE, 0, kShotRock, 8, -24, -16),
-    /* 48 */ Goto(48, kBossHub),
-    /* 49 */ Op(OP_FIRE, 0, kShotPellet, 4, -24, -16),
-    /* 50 */ Op(OP_SPAWN, 0, 1, 0, 0, -48),
-    /* 51 */ Goto(51, kBossHub),
-    // the hub
-    /* 52 */ Reset(),
-    /* 53 */ Op(OP_WALK, 80, 3), // 56
-    /* 54 */ Op(OP_ANIMATE_COLUMN, 6, 1),
-    /* 55 */ Goto(55, 53),
-    /* 56 */ Reset(),
-    /* 57 */ Goto(57, 22),
+    /* 32 */ Op(OP_EXCURSION, 90, PROGRAM_BOSS_ROAR),
+    /* 33 */ Op(OP_DARKNESS, 0, 0),
+    /* 34 */ Op(OP_SET_FRAME, 0, 0, 1), // angry
+    /* 35 */ Say("ガルド「ぐぬぬ……　まだまだ！」"),
+    // the round
+    /* 36 */ Op(OP_PLAYER_SIDE, 0, 1, 3), // 37 or 39
+    /* 37 */ Op(OP_SET_VELOCITY, 0, 1.3f, 0),
+    /* 38 */ Goto(38, 40),
+    /* 39 */ Op(OP_SET_VELOCITY, 0, -1.3f, 0),
+    /* 40 */ Op(OP_WALK, 100, 3), // a wall or 100 frames: 43
+    /* 41 */ Op(OP_ANIMATE_COLUMN, 5, 1),
+    /* 42 */ Goto(42, 40),
+    /* 43 */ Reset(),
+    /* 44 */ Op(OP_STAND, 45), // a rest: open to blows
+    /* 45 */ Op(OP_PLAYER_SIDE, 0, 1, 3), // 46 or 48
+    /* 46 */ Op(OP_SET_VELOCITY, 0, -1.0f, -3.0f),
+    /* 47 */ Goto(47, 49),
+    /* 48 */ Op(OP_SET_VELOCITY, 0, 1.0f, -3.0f),
+    /* 49 */ Op(OP_JUMP),
+    /* 50 */ Op(OP_SOUND, 0, kSoundLand),
+    /* 51 */ Op(OP_STAND, 20),
+    /* 52 */ Op(OP_FIRE, 0, kShotPellet, -1, -24, -16),
+    /* 53 */ Op(OP_SOUND, 0, kSoundShot),
+    /* 54 */ Op(OP_STAND, 40),
+    /* 55 */ Op(OP_FIRE, 0, kShotPellet, -1, -24, -16),
+    /* 56 */ Op(OP_SOUND, 0, kSoundShot),
+    /* 57 */ Op(OP_STAND, 30),
+    /* 58 */ Op(OP_PLAYER_SIDE, 0, 1, 4), // 59 or 62
+    /* 59 */ Op(OP_FIRE, 0, kShotFireRight, -1, 40, 20),
+    /* 60 */ Op(OP_SOUND, 0, kSoundRock),
+    /* 61 */ Goto(61, 64),
+    /* 62 */ Op(OP_FIRE, 0, kShotFireLeft, -1, -40, 20),
+    /* 63 */ Op(OP_SOUND, 0, kSoundRock),
+    /* 64 */ Op(OP_STAND, 40),
+    /* 65 */ Goto(65, 36),
 };
 
 // ガルド's roar: stands, shouts, and the cave goes dark until the excursion ends.
@@ -220,10 +233,10 @@ constexpr EnemyStep kBossRoar[] = {
 
 // A crystal on ガルド's back: rides it and throws a spark now and then.
 constexpr EnemyStep kBossSpine[] = {
-    /* 0 */ Op(OP_RIDE, 150, 2),
+    /* 0 */ Op(OP_RIDE, 300, 2),
     /* 1 */ Goto(1, 0),
     /* 2 */ Reset(),
-    /* 3 */ Op(OP_FIRE, 0, kShotSpark, 4, 0, -6),
+    /* 3 */ Op(OP_FIRE, 0, kShotSpark, 0, 0, -6),
     /* 4 */ Goto(4, 0),
 };
 

@@ -2,8 +2,8 @@
 // kind + 149. Header-only, so that the demo data draws the shot sheet from the same rows.
 //
 // Every player row and the enemy rows 0, 1, 2, 7, 12, 15, 22, 24, 33, 46, 48, 58, 81, 118, 141 and
-// 142 are the game's given rows, entered exactly. Enemy rows 6 and 19 are authored for the demo
-// world's programs; every other enemy row takes its behaviour code from the game's index of kinds
+// 142 are the game's given rows, entered exactly. Enemy rows 6, 19, 20 and 21 are authored for the
+// demo world's programs; every other enemy row takes its behaviour code from the game's index of kinds
 // by behaviour and the other fields from a given row of that behaviour (an enemy row where there is
 // one, else a player row), or plain values where neither half gives one.
 #pragma once
@@ -60,8 +60,8 @@ inline constexpr ShotKind kShotKinds[kShotKindCount] = {
     {15, 0, 1, 1, 16, 8, 16, 8, 160, 32, -2, 0, 1, 22, 0, 4, 0, 0, 0, 0, 0, 0},
     {15, 0, 1, 1, 16, 8, 16, 8, 160, 32, -2, 0, 1, 22, 0, 4, 0, 0, 0, 0, 0, 0},
     {16, 0, 1, 1, 4, 4, 8, 8, 128, 32, 0, 0, 120, 1, 0, 0, 0, 0, 0, 0, 0, 0}, // 19 authored
-    {12, 0, 1, 1, 6, 2, 8, 4, 128, 16, -2, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0, 0}, // 20
-    {12, 0, 1, 1, 6, 2, 8, 4, 128, 16, -2, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0, 0},
+    {12, 0, 1, 1, 6, 4, 8, 8, 256, 64, -2, 0, 0, 220, 0, 0, 0, 0, 0, 0, 0, 0}, // 20 authored
+    {12, 0, 1, 1, 6, 4, 8, 8, 256, 64, 2, 0, 0, 220, 0, 0, 0, 0, 0, 0, 0, 0}, // 21 authored
     {19, 0, 1, 0, 128, 16, 128, 16, 0, 160, 0, 0, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0}, // 22 given
     {13, 0, 1, 1, 2, 2, 2, 2, 16, 24, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {39, 0, 0, 0, 16, 16, 0, 0, 96, 0, 1, 1, 1, 96, 0, 9999, 0, 0, 0, 0, 0, 0}, // 24 given

@@ -17,6 +17,9 @@ constexpr C kTalkOpening[] = {
     {0x30, 0},
     {0x28, 0, 1},
     {0x01, 0, 0, "シエル「やっと　おきたね　ヴェダ。\nむらの　ひとたちが　まってるよ。」\a"},
+    {0x32}, // the knife into the hand
+    {0x01, 0, 0, "シエル「ナイフを　もたせたよ。\nＸで　きりつけ、Ｚで　とぶんだ。」\a"},
+    {0x01, 0, 0, "シエル「ドアや　ひとの　まえでは　した。\nＡで　もちもの、Ｑで　ぶきを　かえる。」\a"},
     {0x10, 0},
     {0x47, 1},
     {0x36, 0},
@@ -24,7 +27,8 @@ constexpr C kTalkOpening[] = {
     {0x22},
 };
 
-// Talk 1: the old man tells of the master and gives a medicine; the story goes on to talk 2.
+// Talk 1: the old man tells of the master and gives a medicine and his old blade; the story goes
+// on to talk 2.
 constexpr C kTalkOldMan[] = {
     {0x06},
     {0x01, 0, 0, "ろうじん「ほらあなの　ぬしが\nめざめようと　しておる。」\a"},
@@ -33,6 +37,11 @@ constexpr C kTalkOldMan[] = {
     {0x19, 0, 0, "もちものが　いっぱいだ。"},
     {0x76, 2},
     {0x16, 11},
+    {0x14, 2, 0, nullptr, 3},
+    {0x19, 0, 0, "もちものが　いっぱいだ。"},
+    {0x76, 3},
+    {0x16, 2},
+    {0x01, 0, 0, "ろうじん「わしの　ふるい　かたなじゃ。\nＱで　ナイフと　もちかえるがよい。」\a"},
     {0x10, 9},
     {0x47, 2},
     {0x07},
@@ -110,8 +119,16 @@ constexpr C kExitChild[] = {
     {0x22},
 };
 
-// Exit 5: the shop.
-constexpr C kExitShop[] = {{0x06}, {0x20}, {0x10, 10}, {0x07}, {0x22}};
+// Exit 5: the shop; on the first visit the shopkeeper tells how its shelves turn.
+constexpr C kExitShop[] = {
+    {0x06},
+    {0x12, 10, 2},
+    {0x01, 0, 0, "ゴロウ「いらっしゃい！　ひだり　みぎで\nたなを　かえて、Ｘで　えらんでくれ。」\a"},
+    {0x20},
+    {0x10, 10},
+    {0x07},
+    {0x22},
+};
 
 // Exit 14: the closed sign (until the old man has spoken).
 constexpr C kExitClosedSign[] = {
@@ -128,12 +145,16 @@ constexpr C kExitStorage[] = {{0x06}, {0x54}, {0x10, 15}, {0x07}, {0x22}};
 // Exit 42: the old man: his story once, then his reminder.
 constexpr C kExitOldMan[] = {{0x12, 9, 3}, {0x47, 1}, {0x38}, {0x47, 2}, {0x38}};
 
-// Exit 45: the save point's crystal. The prayer's flag is set before the save, so the record
-// holds it. The saved line is typed, read as the talks are.
+// Exit 45: the save point's crystal. A prayer heals the hero (also after a game over) and saves;
+// its flag and the healing come before the save, so the record holds them. The saved line is
+// typed, read as the talks are.
 constexpr C kExitSavePoint[] = {
     {0x06},
-    {0x31, 1, 4, "クリスタルに　いのりを\nささげますか？"},
+    {0x31, 1, 7, "クリスタルに　いのりを\nささげますか？"},
     {0x10, 19},
+    {0x33, 999, 999},
+    {0x37, 5},
+    {0x34, 46, 0, nullptr, 2},
     {0x21},
     {0x01, 0, 0, "いのりを　ささげた。\nきろく　しました。\a"},
     {0x07},
@@ -146,8 +167,9 @@ constexpr C kExitSignboard[] = {
     {0x22},
 };
 
-// Exit 60: the lair's wisp wakes the master, once.
-constexpr C kExitWakeMaster[] = {{0x12, 49, 3}, {0x47, 3}, {0x38}, {0x22}};
+// Exit 60: the lair's wisp wakes the master, once; touched again once the master is beaten, it
+// brings the light home (talk 4, the ending).
+constexpr C kExitWakeMaster[] = {{0x12, 50, 5}, {0x12, 49, 3}, {0x47, 3}, {0x38}, {0x22}, {0x47, 4}, {0x38}};
 
 // Exit 67: the cave's orb heals.
 constexpr C kExitOrb[] = {

@@ -69,8 +69,8 @@ def track(path):
     return pos
 field = track(f"{sys.argv[1]}/a53-first.txt")
 cave = track(f"{sys.argv[1]}/a15-first.txt")
-assert max(x for x, y in field[5]) - field[5][0][0] > 40, "the barrel did not roll"
-assert abs(field[9][-1][1] - 178) < 2, "the lamp did not stay hung"
+assert max(x for x, y in field[4]) - field[4][0][0] > 40, "the barrel did not roll"
+assert abs(field[8][-1][1] - 178) < 2, "the lamp did not stay hung"
 assert cave[0][-1][0] - cave[0][0][0] > 40, "the conveyor block did not ride"
 assert cave[1][-1][1] < 300, "the small barrel did not float"
 PY

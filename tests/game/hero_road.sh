@@ -18,7 +18,7 @@ cat > "$work/keys.txt" <<'KEYS'
 # frame  event  DirectInput key
 10 down 45      # X on NEW GAME: the opening talk, play frozen
 11 up 45
-# X every eight frames through the talk: its last command runs at frame 75, play from frame 76
+# X every eight frames through the talk: its last command runs at frame 107, play from frame 108
 14 down 45
 15 up 45
 22 down 45
@@ -35,16 +35,24 @@ cat > "$work/keys.txt" <<'KEYS'
 63 up 45
 70 down 45
 71 up 45
-165 down 205    # RIGHT, once the hero stands on the floor
-165 save        # the first step, the map still
-315 save        # the companion has passed x 160: the map scrolls
-437 down 44     # Z: jump from the ledge in the hole
-445 save
-465 up 44
-495 save        # landed on the floor beyond the hole
-505 up 205
-535 save
-545 down 1      # Escape
+78 down 45
+79 up 45
+86 down 45
+87 up 45
+94 down 45
+95 up 45
+102 down 45
+103 up 45
+197 down 205    # RIGHT, once the hero stands on the floor
+197 save        # the first step, the map still
+347 save        # the companion has passed x 160: the map scrolls
+469 down 44     # Z: jump from the ledge in the hole
+477 save
+497 up 44
+527 save        # landed on the floor beyond the hole
+537 up 205
+567 save
+577 down 1      # Escape
 KEYS
 cd "$work"
 status=0
@@ -54,7 +62,7 @@ if [ "$status" != 0 ]; then
   tail -20 out.txt
   exit 1
 fi
-"$trace" --map MAP/kyoto/ride.bin --at 104,168 --keys keys.txt --from 76 --frames 535 > trace.txt
+"$trace" --map MAP/kyoto/ride.bin --at 104,168 --keys keys.txt --from 108 --frames 567 > trace.txt
 # The trace itself: on the ledge in the hole just before the jump, on the floor beyond after it.
 python3 - trace.txt <<'PY'
 import sys
@@ -62,10 +70,10 @@ lines = {int(l.split()[0]): l.split() for l in open(sys.argv[1])}
 def at(frame, key):
     words = lines[frame]
     return float(words[words.index(key) + 1])
-assert at(436, "ground") == 1 and at(436, "y") == 185.9, f"not on the ledge: {' '.join(lines[436])}"
-assert at(495, "ground") == 1 and at(495, "y") == 169.9 and at(495, "x") > 496, f"not beyond the hole: {' '.join(lines[495])}"
+assert at(468, "ground") == 1 and at(468, "y") == 185.9, f"not on the ledge: {' '.join(lines[468])}"
+assert at(527, "ground") == 1 and at(527, "y") == 169.9 and at(527, "x") > 496, f"not beyond the hole: {' '.join(lines[527])}"
 PY
-for shot in 165:still 315:scrolled 445:scrolled 495:scrolled 535:scrolled; do
+for shot in 197:still 347:scrolled 477:scrolled 527:scrolled 567:scrolled; do
   python3 "$here/hero_frame_check.py" "frame00${shot%%:*}.png" trace.txt "${shot%%:*}" DataForWork/MyChar.bmp "${shot##*:}"
 done
 echo "hero road ok"

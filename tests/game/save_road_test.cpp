@@ -1,8 +1,8 @@
 // The game object's road through the save: NEW GAME from the initial world state, a save at the
 // save point, back to the title, CONTINUE into area 99 with everything saved; CONTINUE with
 // nothing to resume stays on the title. And the STATUS button's menu over the play state. Over
-// the demo data: the save point's own script answered YES writes the save, RESET's talk goes to
-// the title and CONTINUE brings back what it saved.
+// the demo data: the save point's own script answered NO does nothing, answered YES heals the
+// hero and writes the save, RESET's talk goes to the title and CONTINUE brings back what it saved.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -201,16 +201,32 @@ TEST_F(SavePointRoadTest, TheSavePointsScriptSavesAndContinueBringsItBack) {
     ASSERT_EQ(game.gimmicks.exitRunning, 1);
     ASSERT_EQ(game.gimmicks.exitScript, 45);
 
-    // It asks and waits for the answer; nothing is saved before it.
+    // It asks and waits for the answer; nothing is saved before it. NO (DOWN, SHOT) ends it at
+    // once: no healing, no save, no saved line.
     for (int i = 0; i < 20; i++) Frame(game);
     EXPECT_EQ(game.gimmicks.exitRunning, 1);
     EXPECT_EQ(game.control.playFreeze, 1);
     EXPECT_FALSE(SaveOnDisk());
-    // SHOT on YES (the cursor's first place): the script saves, tells so and ends.
+    game.status.hp = 1;
+    Frame(game, {BUTTON_DOWN});
     Frame(game, {BUTTON_SHOT});
-    Frame(game);
-    Frame(game);
+    for (int i = 0; i < 5 && game.gimmicks.exitRunning == 1; i++) Frame(game);
+    EXPECT_EQ(game.gimmicks.exitRunning, 0);
+    EXPECT_EQ(game.control.playFreeze, 0);
+    EXPECT_EQ(game.status.hp, 1);
+    EXPECT_NE(TestStoryFlag(19, game.status), 1);
+    EXPECT_FALSE(SaveOnDisk());
+    // Asked again.
+    for (int i = 0; i < 5 && game.gimmicks.exitRunning == 0; i++) Frame(game, {BUTTON_DOWN});
+    ASSERT_EQ(game.gimmicks.exitRunning, 1);
+    for (int i = 0; i < 20; i++) Frame(game);
+    // SHOT on YES (the cursor's first place): the prayer heals the hero (as after a game over, at
+    // HP 1), then the script saves, tells so and ends.
+    game.status.hp = 1;
+    Frame(game, {BUTTON_SHOT});
+    for (int i = 0; i < 10 && !SaveOnDisk(); i++) Frame(game);
     EXPECT_TRUE(SaveOnDisk());
+    EXPECT_EQ(game.status.hp, game.status.hpMax) << "the prayer heals";
     EXPECT_LT(ReadWhile(game, [&] { return game.gimmicks.exitRunning == 1; }), 200);
     EXPECT_EQ(game.control.playFreeze, 0);
     EXPECT_EQ(TestStoryFlag(19, game.status), 1);
@@ -218,6 +234,7 @@ TEST_F(SavePointRoadTest, TheSavePointsScriptSavesAndContinueBringsItBack) {
     ASSERT_EQ(file.size(), (size_t)kSaveImageBytes);
     const SaveFields f = DecodeSaveFields(file.data());
     EXPECT_EQ(f.money, 321);
+    EXPECT_EQ(f.hp, f.hpMax) << "saved healed";
     EXPECT_EQ(f.carriedIds[1], 11);
     EXPECT_EQ(f.resumeArea, kContinueArea);
 
@@ -241,7 +258,7 @@ TEST_F(SavePointRoadTest, TheSavePointsScriptSavesAndContinueBringsItBack) {
     Keys(game, {GAMEKEY_X});
     ASSERT_EQ(game.topState, TOP_PLAY);
     ExpectResumedWithThePlay(game, 9);
-    EXPECT_EQ(game.inventory.ids[0], 5);
+    EXPECT_EQ(game.arms.weapon, 5) << "the opening talk put the knife in the hand";
     EXPECT_EQ(TestStoryFlag(0, game.status), 1);
     EXPECT_EQ(TestStoryFlag(19, game.status), 1) << "the prayer the save point records";
     EXPECT_EQ(game.events.talkActive, 0);

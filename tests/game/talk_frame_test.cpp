@@ -182,13 +182,14 @@ TEST_F(TalkFrameTest, EventLogClaimsNoPurchaseOrDepositForScreensOnlyOpened) {
     ReadTalk(game);
     const auto carried = game.inventory.ids;
     const int money = game.inventory.money;
-    // The shop (exit 5) and the storage box (exit 41), each closed at once with JUMP.
+    // The shop (exit 5; the shopkeeper's first line read) and the storage box (exit 41), each
+    // closed at once with JUMP (pressed every eighth frame, slower than a line types a character).
     for (int exit : {5, 41}) {
         const Script *script = MapExitScript(exit);
         ASSERT_NE(script, nullptr);
         int steps = 0;
         for (int r = 1; r != 0 && steps < 100; steps++) {
-            PressButtons(steps % 4 == 3 ? std::initializer_list<int>{BUTTON_JUMP} : std::initializer_list<int>{});
+            PressButtons(steps % 8 == 7 ? std::initializer_list<int>{BUTTON_JUMP} : std::initializer_list<int>{});
             r = RunScriptStep(script, game.script);
             LatchHud(game.hud);
         }

@@ -22,11 +22,19 @@ constexpr const char *kKeys = R"(
 171 up 45
 190 down 45
 191 up 45
-220 down 30
-221 up 30
-240 down 44
-241 up 44
-260 down 1
+210 down 45
+211 up 45
+230 down 45
+231 up 45
+250 down 45
+251 up 45
+270 down 45
+271 up 45
+300 down 30
+301 up 30
+320 down 44
+321 up 44
+340 down 1
 )";
 
 struct Frames {
@@ -42,8 +50,8 @@ int WatchPresent()
     case 60: g_frames.markA = TakeShot(); break;
     case 65: g_frames.markB = TakeShot(); break;
     case 150: g_frames.opened = TakeShot(); break;
-    case 230: g_frames.status = TakeShot(); break;
-    case 250: g_frames.closed = TakeShot(); break;
+    case 310: g_frames.status = TakeShot(); break;
+    case 330: g_frames.closed = TakeShot(); break;
     default: break;
     }
     return result;

@@ -22,50 +22,64 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDoorFrame = 140;  // key-script frame of the first DOWN
-constexpr int kVillageFrame = 160; // a script frame after the first warp has ended
-constexpr int kBackFrame = 170;   // DOWN on the inn's door
-constexpr int kRoomFrame = 200;   // after the way back
+constexpr int kDoorFrame = 200;  // key-script frame of the first DOWN
+constexpr int kVillageFrame = 220; // a script frame after the first warp has ended
+constexpr int kBackFrame = 230;   // DOWN on the inn's door
+constexpr int kRoomFrame = 260;   // after the way back
 
 // NEW GAME, SHOT every eight frames through the opening talk, then the doors.
 constexpr const char *kKeys = R"(
 10 down 45
 11 up 45
-14 down 45
-15 up 45
-22 down 45
-23 up 45
-30 down 45
-31 up 45
-38 down 45
-39 up 45
-46 down 45
-47 up 45
-54 down 45
-55 up 45
-62 down 45
-63 up 45
-70 down 45
-71 up 45
-78 down 45
-79 up 45
-86 down 45
-87 up 45
-94 down 45
-95 up 45
-102 down 45
-103 up 45
-110 down 45
-111 up 45
-118 down 45
-119 up 45
-126 down 45
-127 up 45
-140 down 208
-141 up 208
-170 down 208
-171 up 208
-210 down 1
+18 down 45
+19 up 45
+26 down 45
+27 up 45
+34 down 45
+35 up 45
+42 down 45
+43 up 45
+50 down 45
+51 up 45
+58 down 45
+59 up 45
+66 down 45
+67 up 45
+74 down 45
+75 up 45
+82 down 45
+83 up 45
+90 down 45
+91 up 45
+98 down 45
+99 up 45
+106 down 45
+107 up 45
+114 down 45
+115 up 45
+122 down 45
+123 up 45
+130 down 45
+131 up 45
+138 down 45
+139 up 45
+146 down 45
+147 up 45
+154 down 45
+155 up 45
+162 down 45
+163 up 45
+170 down 45
+171 up 45
+178 down 45
+179 up 45
+186 down 45
+187 up 45
+200 down 208
+201 up 208
+230 down 208
+231 up 208
+270 down 1
 )";
 
 // What the present wrapper saw, present by present.

@@ -71,15 +71,17 @@ struct CastLine {
 constexpr CastLine kCast[] = {
     {"ブリスガル", true},   {"", false},           {"しゅじんこう", true}, {"ヴェダ", false},
     {"あいぼう", true},     {"シエル", false},     {"むらの　ひとびと", true}, {"どうぐや　ゴロウ", false},
-    {"くらの　ばん　ハナ", false}, {"ものしり　じいさん", false}, {"もりの　いきもの", true}, {"キノコ", false},
+    {"くらの　ばん　ハナ", false}, {"ものしり　じいさん", false}, {"いきもの", true}, {"キノコ", false},
     {"コウモリ", false},    {"いしころ", false},   {"ほらあなの　ぬし", true}, {"ガルド", false},
     {"", false},            {"つくった　ひと", true}, {"ブリスガル", false}, {"プロジェクト", false},
     {"", false},            {"あそんで　くれて", true}, {"ありがとう", true},
 };
 
+// The names start near the picture's top, so that the first of them rises into sight a few seconds
+// into the roll, and spread down to the crest at its end.
 Image CastRoll() {
     Image img(128, 1410, kClear);
-    int y = 250;
+    int y = 40;
     for (const CastLine &l : kCast) {
         if (*l.text) {
             const int px = l.heading ? 12 : 11;
@@ -87,7 +89,7 @@ Image CastRoll() {
             OutlinedText(img, (128 - w) / 2, y, l.text, px);
             if (l.heading) img.Fill((128 - w) / 2, y + 3, (128 + w) / 2, y + 4, {240, 200, 90});
         }
-        y += l.heading ? 48 : 40;
+        y += l.heading ? 60 : 50;
     }
     // A small crest at the end.
     for (int yy = 0; yy < 40; yy++)

@@ -18,35 +18,39 @@ struct Placement {
 };
 
 const Placement kPlacements[] = {
-    // The field (53): three crates stacked by the western trees, a small barrel, a large crate
-    // on the stone outcrop, a barrel at the top of the slope down into the pit, coins on the
-    // first branches, and the lamp hanging under the first of them.
+    // The field (53): three crates stacked by the western trees, a small barrel, a barrel at the
+    // top of the slope down into the hollow, coins on the first branches, and the lamp hanging
+    // under the first of them.
     {53, 40, 300, 3, 0},
     {53, 58, 300, 3, 0},
     {53, 49, 282, 3, 0},
     {53, 120, 300, 6, 0},
-    {53, 240, 270, 167, 0.1f},
     {53, 404, 296, 169, 0},
     {53, 250, 136, 0, 0},
     {53, 264, 136, 0, 0},
     {53, 504, 136, 0, 0},
     {53, 256, 178, 195, 0},
-    // The cave (15): the block on the eastward conveyor, a small barrel afloat in the pool.
+    // The cave (15): the block on the eastward conveyor, a small barrel afloat in the pool, a large
+    // crate on the floor of the lower cave's west side.
     {15, 648, 185, 170, 0},
     {15, 360, 300, 6, 0},
+    {15, 300, 450, 167, 0.1f},
     // Items lying along the road, each on its own row (its value the item id, which the pick-up
     // takes); after the objects above so that those keep their body numbers. The field: the
-    // detonator on the branch of the third coin, the apple under the second tree, the blade in
-    // the tunnel under the hole at cells 38-40, the gun on the far branch, granny's letter under
-    // the last tree by the east door.
+    // detonator on the branch of the third coin, the apple under the second tree, the maximum-HP
+    // medicine in the pit at cells 38-40 by its west wall, granny's letter under the last tree by
+    // the east door.
     {53, 520, 136, 54, 0},
-    {53, 360, 300, 78, 0},
-    {53, 648, 364, 4, 0},
-    {53, 792, 168, 8, 0},
+    {53, 368, 300, 78, 0},
+    {53, 616, 340, 20, 0},
     {53, 920, 268, 76, 0},
-    // The cave: the tunic on the blocks past the pool, the feather, the drawers and the shield on
-    // the floors of the lower cave, the bow behind the breakable wall.
-    {15, 712, 284, 22, 0},
+    // The cave: the tunic at the foot of the shaft, the gun on the blocks past the pool (it opens
+    // the breakable wall, which can also be jumped), the maximum-HP medicine where the drop behind
+    // the wall lands, the feather, the drawers and the shield on the floors of the lower cave, the
+    // bow behind the breakable wall.
+    {15, 888, 280, 22, 0},
+    {15, 712, 284, 8, 0},
+    {15, 960, 340, 20, 0},
     {15, 392, 540, 128, 0},
     {15, 248, 460, 191, 0},
     {15, 200, 556, 60, 0},

@@ -1,4 +1,4 @@
-// Scenes on the demo's field map (written by the demo data generator): the mushroom in the pit
+// Scenes on the demo's field map (written by the demo data generator): the mushroom in its pen
 // turns at both walls, the bat's first shot starts toward the hero and it rests between its
 // pellets, the vine's bulb keeps its radius round the seed over a whole turn with its links strung
 // between, ガルド at 0 HP dies through its explosions and takes its crystals with it, and the giant
@@ -51,10 +51,10 @@ protected:
     }
 };
 
-TEST_F(EnemySceneTest, TheMushroomInThePitTurnsAtBothWalls) {
-    EnemyNode *walker = FromCell(52, 24, 8);
+TEST_F(EnemySceneTest, TheMushroomInItsPenTurnsAtBothWalls) {
+    EnemyNode *walker = FromCell(19, 19, 8);
     ASSERT_NE(walker, nullptr);
-    EXPECT_EQ(walker->x, 52 * 16 + 8) << "the cell's centre";
+    EXPECT_EQ(walker->x, 19 * 16 + 8) << "the cell's centre";
     float least = walker->x, most = walker->x;
     int turns = 0;
     float lastVx = 0;
@@ -65,11 +65,11 @@ TEST_F(EnemySceneTest, TheMushroomInThePitTurnsAtBothWalls) {
         if (lastVx != 0 && walker->vx != 0 && (lastVx > 0) != (walker->vx > 0)) turns++;
         if (walker->vx != 0) lastVx = walker->vx;
     }
-    // The pit runs from the wall at column 50 to the one at column 55 (pixels 816 to 880).
-    EXPECT_FLOAT_EQ(least, 816 + 6) << "against the left wall";
-    EXPECT_FLOAT_EQ(most, 880 - 6 - 0.1f) << "against the right wall";
+    // The pen runs from the mound's foot at column 18 to the hill's at column 22 (pixels 288 to 352).
+    EXPECT_FLOAT_EQ(least, 288 + 6) << "against the left wall";
+    EXPECT_FLOAT_EQ(most, 352 - 6 - 0.1f) << "against the right wall";
     EXPECT_GE(turns, 2);
-    EXPECT_FLOAT_EQ(walker->y, 400 - 7 - 0.1f) << "on the pit's floor";
+    EXPECT_FLOAT_EQ(walker->y, 320 - 7 - 0.1f) << "on the pen's floor";
     EXPECT_EQ(walker->alerted, 0);
 }
 
@@ -117,7 +117,7 @@ TEST_F(EnemySceneTest, TheBatRestsBetweenItsPellets) {
 }
 
 TEST_F(EnemySceneTest, TheVinesBulbKeepsItsRadiusRoundTheSeedOverATurn) {
-    EnemyNode *seed = FromCell(56, 12, 4);
+    EnemyNode *seed = FromCell(36, 13, 4);
     ASSERT_NE(seed, nullptr);
     EnemyFrame();
     ASSERT_EQ(Count(), 4) << "seed, two links and the bulb";

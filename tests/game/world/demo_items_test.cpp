@@ -21,10 +21,10 @@ struct Lying {
     int item;
     int area;
 };
-// 2 blade, 6 P99, 52 detonator, 74 letter, 76 apple in the field; 20 tunic, 58 shield,
-// 126 feather, 145 bow, 189 drawers in the cave.
-constexpr Lying kLying[] = {{2, 53},  {6, 53},  {52, 53},  {74, 53},  {76, 53},
-                            {20, 15}, {58, 15}, {126, 15}, {145, 15}, {189, 15}};
+// 52 detonator, 74 letter, 76 apple in the field; 6 P99, 20 tunic, 58 shield, 126 feather,
+// 145 bow, 189 drawers in the cave. (The old man gives the blade, 2.)
+constexpr Lying kLying[] = {{52, 53}, {74, 53},  {76, 53},  {6, 15},   {20, 15},
+                            {58, 15}, {126, 15}, {145, 15}, {189, 15}};
 
 struct Spot {
     float x, y;
