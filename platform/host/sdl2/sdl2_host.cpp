@@ -2,6 +2,7 @@
 // host events, SDL's message box.
 #include "platform/host/host.h"
 #include "platform/host/sdl2/keymap.h"
+#include "platform/host/sdl2/pads.h"
 #include "platform/dinput/devices.h"
 
 #include <SDL.h>
@@ -21,7 +22,10 @@ struct SdlView {
 
 class Sdl2Host final : public Host {
 public:
+    Sdl2Host() { SdlPadsStart(); }
+
     ~Sdl2Host() override {
+        SdlPadsStop();
         for (auto &[id, view] : views_) Destroy(view);
         SDL_Quit();
     }
@@ -144,11 +148,15 @@ public:
                     if (!asked) out.push_back(Event{EventKind::Close, id, 0, 0, 0, false});
                 }
                 break;
+            case SDL_JOYDEVICEADDED:
+            case SDL_JOYDEVICEREMOVED:
+                SdlPadsHandle(e);
+                break;
             default:
-                // Pads belong to the input stand-in.
                 break;
             }
         }
+        SdlPadsUpdate();
     }
 
     int MessageBox(const char *text, const char *caption, unsigned type) override {
