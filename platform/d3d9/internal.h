@@ -53,6 +53,20 @@ bool GetFormatInfo(D3DFORMAT format, FormatInfo *info);
 uint32_t DecodePixel(D3DFORMAT format, const uint8_t *p);
 void EncodePixel(D3DFORMAT format, uint8_t *p, uint32_t argb);
 void DecodeDxtBlock(D3DFORMAT format, const uint8_t *block, uint32_t out[16]);
+// A 16-bit pixel format as tables: every stored value decoded, and each 8-bit channel's field
+// (blue, green, red, alpha), whose OR is the encoded pixel. `exact`: every stored value comes
+// back from its decoded colour unchanged.
+struct Narrow16 {
+    uint32_t argb[65536];
+    uint16_t field[4][256];
+    bool exact;
+    uint16_t Encode(uint32_t c) const {
+        return (uint16_t)(field[0][c & 255] | field[1][(c >> 8) & 255] | field[2][(c >> 16) & 255] |
+                          field[3][c >> 24]);
+    }
+};
+// The tables of a 2-byte pixel format; null for any other format.
+const Narrow16 *Narrow16Of(D3DFORMAT format);
 bool IsBlockFormat(D3DFORMAT format);
 // YV12, YUY2 and UYVY: plain surfaces only, and only while the test face allows them.
 bool IsVideoFormat(D3DFORMAT format);

@@ -146,6 +146,7 @@ struct Pipeline {
     bool gouraud;
     bool targetAlpha;
     bool fastTarget;  // A8R8G8B8 or X8R8G8B8
+    const Narrow16 *narrow;  // a 16-bit target's tables (the fast spans take these too)
 };
 
 bool ArgIsTexture(DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; }
@@ -236,6 +237,7 @@ bool BuildPipeline(Device &device, Pipeline &p) {
     FormatInfo info;
     GetFormatInfo(p.target->format, &info);
     p.targetAlpha = info.alpha;
+    p.narrow = p.target->bytes == 2 && p.target->pitch % 2 == 0 ? Narrow16Of(p.target->format) : nullptr;
     p.fastTarget = p.target->format == D3DFMT_A8R8G8B8 || p.target->format == D3DFMT_X8R8G8B8;
     return true;
 }
@@ -772,13 +774,17 @@ enum Src { kFromTexture = 0, kFromProduct = 1, kFromDiffuse = 2, kFromOther = 3 
 
 constexpr int kChunk = 128;  // texels gathered per kernel call
 
-// One stage over a 32-bit target with flat colour, point sampling and no depth or fog: each
-// span is a row of texels (or of the flat colour) run through a span kernel. Texels are
-// addressed exactly as the general pipeline does: coordinates from the planes at the span's
-// start, stepped per pixel in double.
+// One stage over a 32-bit or 16-bit target with flat colour, point sampling and no depth or
+// fog: each span is a row of texels (or of the flat colour) run through a span kernel. Texels
+// are addressed exactly as the general pipeline does: coordinates from the planes at the
+// span's start, stepped per pixel in double. A 16-bit target's pixels are widened for the
+// kernel and narrowed back with the same tables as the general pipeline's conversions.
 struct FastSetup {
     SpanOps ops;
     SpanKernel kernel;
+    const Narrow16 *narrow;  // null: a 32-bit target
+    int bytes;               // per target pixel
+    bool readsTarget;        // the kernel keeps or blends with pixels already there
     bool textured;
     const uint32_t *texels;
     int width, height;
@@ -787,10 +793,32 @@ struct FastSetup {
     uint32_t fill[kChunk];  // untextured: the flat diffuse
 };
 
+// `rows` rows of `count` pixels from src (a stride of 0 repeats one row) to the target at dst
+// (`pitch` bytes a row) through the kernel.
+void RunKernel(const FastSetup &s, const uint32_t *src, ptrdiff_t srcStride, uint8_t *dst, ptrdiff_t pitch,
+               int count, int rows) {
+    if (!s.narrow) {
+        s.kernel(s.ops, SpanRows{src, srcStride, reinterpret_cast<uint32_t *>(dst), pitch / 4, count, rows});
+        return;
+    }
+    const Narrow16 &n = *s.narrow;
+    uint32_t wide[kChunk];
+    for (int row = 0; row < rows; ++row, src += srcStride, dst += pitch) {
+        uint16_t *out = reinterpret_cast<uint16_t *>(dst);
+        for (int i = 0; i < count; i += kChunk) {
+            const int m = std::min(kChunk, count - i);
+            if (s.readsTarget)
+                for (int k = 0; k < m; ++k) wide[k] = n.argb[out[i + k]];
+            s.kernel(s.ops, SpanRows{src + i, 0, wide, 0, m, 1});
+            for (int k = 0; k < m; ++k) out[i + k] = n.Encode(wide[k]);
+        }
+    }
+}
+
 // Untextured: the flat colour, `kChunk` columns at a time.
-void FastFill(const FastSetup &s, uint32_t *dst, ptrdiff_t dstStride, int count, int rows) {
+void FastFill(const FastSetup &s, uint8_t *dst, ptrdiff_t pitch, int count, int rows) {
     for (int i = 0; i < count; i += kChunk)
-        s.kernel(s.ops, SpanRows{s.fill, 0, dst + i, dstStride, std::min(kChunk, count - i), rows});
+        RunKernel(s, s.fill, 0, dst + (ptrdiff_t)i * s.bytes, pitch, std::min(kChunk, count - i), rows);
 }
 
 // Texel positions this close to a texel edge are left to the exact walk; further in, the
@@ -805,7 +833,7 @@ bool StepsTexelByTexel(double f, double step, int n) {
     return frac >= kEdgeMargin && frac <= 1.0 - kEdgeMargin && std::fabs(step - 1.0) * n < kEdgeMargin / 2;
 }
 
-void FastSpan(const FastSetup &s, uint32_t *dst, int y, int x0, int count) {
+void FastSpan(const FastSetup &s, uint8_t *dst, int y, int x0, int count) {
     if (!s.textured) {
         FastFill(s, dst, 0, count, 1);
         return;
@@ -819,7 +847,7 @@ void FastSpan(const FastSetup &s, uint32_t *dst, int y, int x0, int count) {
             int tx = (int)std::floor(fu);
             if (tx >= 0 && tx + count <= w) {
                 int ty = Address(FloorToInt(v * h), h, s.addressV);
-                s.kernel(s.ops, SpanRows{s.texels + (size_t)ty * w + tx, 0, dst, 0, count, 1});
+                RunKernel(s, s.texels + (size_t)ty * w + tx, 0, dst, 0, count, 1);
                 return;
             }
         }
@@ -837,7 +865,7 @@ void FastSpan(const FastSetup &s, uint32_t *dst, int y, int x0, int count) {
                     const int x = (int)f;
                     row[k] = texels[column(x - (f < (double)x))];
                 }
-                s.kernel(s.ops, SpanRows{row, 0, dst + i, 0, n, 1});
+                RunKernel(s, row, 0, dst + (ptrdiff_t)i * s.bytes, 0, n, 1);
             }
         };
         const int last = w - 1;
@@ -859,7 +887,7 @@ void FastSpan(const FastSetup &s, uint32_t *dst, int y, int x0, int count) {
         const int n = std::min(kChunk, count - i);
         for (int k = 0; k < n; ++k, u += du, v += dv)
             row[k] = Fetch(s.texels, w, h, FloorToInt(u * w), FloorToInt(v * h), s.addressU, s.addressV);
-        s.kernel(s.ops, SpanRows{row, 0, dst + i, 0, n, 1});
+        RunKernel(s, row, 0, dst + (ptrdiff_t)i * s.bytes, 0, n, 1);
     }
 }
 
@@ -886,8 +914,8 @@ bool GatheredRectangle(const Pipeline &p, const Triangle &t, const FastSetup &s,
         const int x = (int)f;
         columns[k] = TexelColumn(s, x - (f < (double)x));
     }
-    const ptrdiff_t dstStride = p.target->pitch / 4;
-    uint32_t *const dst = reinterpret_cast<uint32_t *>(p.target->Row(t.top)) + x0;
+    const ptrdiff_t pitch = p.target->pitch;
+    uint8_t *const dst = p.target->Row(t.top) + (ptrdiff_t)x0 * s.bytes;
     auto texelRow = [&](int y) { return Address(FloorToInt(s.pv->At(x0, y) * h), h, s.addressV); };
     for (int y = t.top; y < t.bottom;) {
         const int ty = texelRow(y);
@@ -895,7 +923,7 @@ bool GatheredRectangle(const Pipeline &p, const Triangle &t, const FastSetup &s,
         while (y + run < t.bottom && texelRow(y + run) == ty) ++run;
         const uint32_t *texels = s.texels + (size_t)ty * w;
         for (int k = 0; k < count; ++k) gathered[k] = texels[columns[k]];
-        s.kernel(s.ops, SpanRows{gathered, 0, dst + (ptrdiff_t)(y - t.top) * dstStride, dstStride, count, run});
+        RunKernel(s, gathered, 0, dst + (ptrdiff_t)(y - t.top) * pitch, pitch, count, run);
         y += run;
     }
     return true;
@@ -906,11 +934,11 @@ bool GatheredRectangle(const Pipeline &p, const Triangle &t, const FastSetup &s,
 // after another; false where it is not.
 bool FastRectangle(const Pipeline &p, const Triangle &t, const FastSetup &s, int x0, int x1) {
     const int rows = t.bottom - t.top;
-    if (p.target->pitch % 4 != 0) return false;
-    uint32_t *dst = reinterpret_cast<uint32_t *>(p.target->Row(t.top)) + x0;
-    const ptrdiff_t dstStride = p.target->pitch / 4;
+    if (p.target->pitch % s.bytes != 0) return false;
+    uint8_t *dst = p.target->Row(t.top) + (ptrdiff_t)x0 * s.bytes;
+    const ptrdiff_t pitch = p.target->pitch;
     if (!s.textured) {
-        FastFill(s, dst, dstStride, x1 - x0, rows);
+        FastFill(s, dst, pitch, x1 - x0, rows);
         return true;
     }
     const int w = s.width, h = s.height;
@@ -921,7 +949,7 @@ bool FastRectangle(const Pipeline &p, const Triangle &t, const FastSetup &s, int
         return GatheredRectangle(p, t, s, x0, x1);
     int tx = (int)std::floor(fu), ty = (int)std::floor(fv);
     if (tx < 0 || tx + (x1 - x0) > w || ty < 0 || ty + rows > h) return GatheredRectangle(p, t, s, x0, x1);
-    s.kernel(s.ops, SpanRows{s.texels + (size_t)ty * w + tx, w, dst, dstStride, x1 - x0, rows});
+    RunKernel(s, s.texels + (size_t)ty * w + tx, w, dst, pitch, x1 - x0, rows);
     return true;
 }
 
@@ -951,7 +979,8 @@ int StageSource(DWORD op, DWORD arg1, DWORD arg2, bool textured) {
 bool ChooseFast(const Pipeline &p, const Triangle &t, FastSetup &s) {
     const int limit = RasterPathLimit();
     if (limit == kRasterGeneral) return false;
-    if (!p.fastTarget || p.stageCount != 1 || p.zTest || p.zWrite || p.fog || t.perspective) return false;
+    if (!(p.fastTarget || p.narrow) || p.stageCount != 1 || p.zTest || p.zWrite || p.fog || t.perspective)
+        return false;
     if (t.used[kDiffuse]) return false;
     const StageSetup &st = p.stages[0];
     if (st.result == D3DTA_TEMP) return false;
@@ -1015,6 +1044,11 @@ bool ChooseFast(const Pipeline &p, const Triangle &t, FastSetup &s) {
         }
     }
     o.keep = p.targetAlpha ? 0u : 0xFF000000u;
+    s.narrow = p.narrow;
+    s.bytes = p.target->bytes;
+    s.readsTarget = o.blend != SpanBlend::None || o.test != SpanTest::None;
+    // Pixels the kernel leaves go back through the tables: only where that keeps them as they are.
+    if (s.narrow && s.readsTarget && !s.narrow->exact) return false;
     s.kernel = PickSpanKernel(o, limit);
     return true;
 }
@@ -1099,7 +1133,7 @@ void WalkTriangle(const Pipeline &p, const Triangle &t, const DepthSpan *depthSp
         if (empty || left >= right) continue;
         int x0 = (int)left, x1 = (int)right;
         if (fastFn) {
-            FastSpan(fast, reinterpret_cast<uint32_t *>(p.target->Row(y)) + x0, y, x0, x1 - x0);
+            FastSpan(fast, p.target->Row(y) + (ptrdiff_t)x0 * fast.bytes, y, x0, x1 - x0);
         } else if (depthFn) {
             DepthTestedSpan(p, t, *depthSpan, y, x0, x1);
         } else {

@@ -1,7 +1,7 @@
 // The fast spans (scalar, SSE2, AVX2) against the general pipeline: a table of states, each
 // drawn over a set of quads and triangles (1:1 at odd sizes, clipped by the target and the
 // scissor rectangle, stretched by any and by binary scales, mirrored, wrapped, rotated) on a
-// patterned target. Every path must leave the same pixels.
+// patterned target, 32-bit and 16-bit. Every path must leave the same bits.
 #include "d3d9_fixture.h"
 
 #include "platform/testing/d3d9.h"
@@ -81,18 +81,42 @@ protected:
         D3D9Test::TearDown();
     }
 
-    // Fills the target with a pattern (alpha included) through a lock.
+    static int PixelBytes(IDirect3DSurface9 *s) {
+        D3DSURFACE_DESC desc;
+        s->GetDesc(&desc);
+        return desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8 ? 4 : 2;
+    }
+
+    // Fills the target with a pattern (alpha and a 16-bit format's top bit included) through a lock.
     void Pattern(IDirect3DSurface9 *s) {
         D3DSURFACE_DESC desc;
         s->GetDesc(&desc);
+        const int bytes = PixelBytes(s);
         D3DLOCKED_RECT lr;
         ASSERT_EQ(s->LockRect(&lr, nullptr, 0), D3D_OK);
         for (UINT y = 0; y < desc.Height; ++y)
             for (UINT x = 0; x < desc.Width; ++x) {
                 uint32_t c = (x * 29 + y * 7) * 0x01030507u ^ (y & 1 ? 0xFF000000u : 0x40000000u);
-                memcpy(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
+                if (bytes == 2) c = (c & 0x7FFF) | (c >> 16 & 0x8000);
+                memcpy(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch + x * bytes, &c, bytes);
             }
         s->UnlockRect();
+    }
+
+    // The target's stored bits, row by row; an X8R8G8B8 target's unused byte reads 0xFF.
+    std::vector<uint8_t> Bits(IDirect3DSurface9 *s) {
+        D3DSURFACE_DESC desc;
+        s->GetDesc(&desc);
+        const size_t row = (size_t)desc.Width * PixelBytes(s);
+        std::vector<uint8_t> out(row * desc.Height);
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(s->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (UINT y = 0; y < desc.Height; ++y)
+            memcpy(out.data() + y * row, static_cast<const uint8_t *>(lr.pBits) + y * lr.Pitch, row);
+        s->UnlockRect();
+        if (desc.Format == D3DFMT_X8R8G8B8)
+            for (size_t i = 3; i < out.size(); i += 4) out[i] = 0xFF;
+        return out;
     }
 
     void Apply(const State &s) {
@@ -116,8 +140,8 @@ protected:
         }
     }
 
-    // Every shape on `target`; the pixels after.
-    std::vector<uint32_t> Draw(IDirect3DSurface9 *target, const State &s, D3D9RasterPaths path) {
+    // Every shape on `target`; its bits after.
+    std::vector<uint8_t> Draw(IDirect3DSurface9 *target, const State &s, D3D9RasterPaths path) {
         D3D9TestLimitRasterPaths(path);
         dev->SetRenderTarget(0, target);
         D3DSURFACE_DESC desc;
@@ -141,21 +165,23 @@ protected:
                             {45.5f, 18.5f, 0, 1, s.diffuse, 0.1f, 0.4f}};
         EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(TexVertex)), D3D_OK);
         D3D9TestLimitRasterPaths(D3D9_RASTER_AVX2);
-        return D3D9TestReadSurface(target);
+        return Bits(target);
     }
 
-    void Check(const State &s, const char *what) {
-        for (IDirect3DSurface9 *target : {back, wide}) {
-            std::vector<uint32_t> want = Draw(target, s, D3D9_RASTER_GENERAL);
+    void Check(const State &s, const char *what, const std::vector<IDirect3DSurface9 *> &targets = {}) {
+        for (IDirect3DSurface9 *target : targets.empty() ? std::vector<IDirect3DSurface9 *>{back, wide} : targets) {
+            D3DSURFACE_DESC desc;
+            target->GetDesc(&desc);
+            std::vector<uint8_t> want = Draw(target, s, D3D9_RASTER_GENERAL);
             for (D3D9RasterPaths path : {D3D9_RASTER_SCALAR, D3D9_RASTER_SSE2, D3D9_RASTER_AVX2}) {
-                std::vector<uint32_t> got = Draw(target, s, path);
+                std::vector<uint8_t> got = Draw(target, s, path);
                 ASSERT_EQ(got.size(), want.size());
                 size_t first = 0, diffs = 0;
                 for (size_t i = 0; i < got.size(); ++i)
                     if (got[i] != want[i] && diffs++ == 0) first = i;
-                EXPECT_EQ(diffs, 0u) << what << ", path " << path << ", target " << (target == back ? "back" : "wide")
-                                     << ": first at " << first << std::hex << " " << got[first] << " vs "
-                                     << want[first];
+                EXPECT_EQ(diffs, 0u) << what << ", path " << path << ", target format " << desc.Format << " "
+                                     << desc.Width << " wide: first at byte " << first << std::hex << " "
+                                     << (int)got[first] << " vs " << (int)want[first];
             }
         }
     }
@@ -200,6 +226,31 @@ TEST_F(FastSpans, ModulateAndDiffuseSourcesMatchTheGeneralPipeline) {
                           std::to_string(diffuse))
                              .c_str());
             }
+}
+
+// 16-bit targets: the game's full-screen R5G6B5, and the 5-bit formats with and without their
+// top bit, which a pixel the kernel leaves must keep as it was.
+TEST_F(FastSpans, SixteenBitTargetsMatchTheGeneralPipeline) {
+    std::vector<IDirect3DSurface9 *> targets;
+    for (D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5}) {
+        IDirect3DSurface9 *t = nullptr;
+        ASSERT_EQ(dev->CreateRenderTarget(150, 40, format, D3DMULTISAMPLE_NONE, 0, TRUE, &t, nullptr), D3D_OK);
+        targets.push_back(t);
+    }
+    const DWORD blends[][2] = {{0, 0}, {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, {D3DBLEND_ONE, D3DBLEND_ONE}};
+    const DWORD ops[][3] = {{D3DTOP_SELECTARG1, kTex, kDif}, {D3DTOP_MODULATE, kTex, kDif}, {D3DTOP_SELECTARG2, kTex, kDif}};
+    int i = 0;
+    for (auto &b : blends)
+        for (auto &c : ops)
+            for (DWORD test : {0ul, (unsigned long)D3DCMP_GREATEREQUAL}) {
+                const D3DCOLOR diffuse = i++ % 2 ? 0xFFFFFFFFu : 0x9CC08010u;
+                State s{b[0], b[1], test, 1, c[0], c[1], c[2], c[0], c[1], c[2], diffuse};
+                Check(s, ("blend " + std::to_string(b[0]) + " op " + std::to_string(c[0]) + " test " +
+                          std::to_string(test))
+                             .c_str(),
+                      targets);
+            }
+    for (IDirect3DSurface9 *t : targets) t->Release();
 }
 
 }  // namespace
