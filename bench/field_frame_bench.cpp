@@ -3,8 +3,9 @@
 // animated tiles among them), the screen effect's wave with its rows, the HUD with the bars, the
 // minimap, a message being typed and three notifications with the banner, the text overlay, the
 // stretch of the 320 x 240 work area to 640 x 480 and the present (without the vertical-blank
-// wait). Prints the milliseconds a frame takes, their share of the 16.67 ms frame budget and
-// their ratio to one memcpy of the 640 x 480 frame.
+// wait); in window mode and full screen (the 16-bit display the Direct3D stand-in draws to in a
+// player's game). Prints the milliseconds a frame takes, their share of the 16.67 ms frame
+// budget and their ratio to one memcpy of the 640 x 480 frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -37,8 +38,8 @@ double ProcessSeconds() {
     return (double)t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-void BM_BusyPlayFrame(benchmark::State &state) {
-    if (!StartGameForBench(state, false)) return;
+void BM_BusyPlayFrame(benchmark::State &state, bool fullScreen) {
+    if (!StartGameForBench(state, false, fullScreen)) return;
     GameGraphicsCalls &g = GameGraphics();
     double cpu = 0;
     {
@@ -86,10 +87,11 @@ void BM_BusyPlayFrame(benchmark::State &state) {
     state.counters["frame_ms"] = ms;
     state.counters["budget_share"] = ms / kFrameBudgetMs;
     state.counters["memcpy_ratio"] = ms / memcpyMs;
-    std::printf("busy play frame: %.3f ms CPU, %.3f of the 16.67 ms budget, %.1f x a 640 x 480 memcpy (%.4f ms)\n",
-                ms, ms / kFrameBudgetMs, ms / memcpyMs, memcpyMs);
+    std::printf("busy play frame%s: %.3f ms CPU, %.3f of the 16.67 ms budget, %.1f x a 640 x 480 memcpy (%.4f ms)\n",
+                fullScreen ? " (full screen)" : "", ms, ms / kFrameBudgetMs, ms / memcpyMs, memcpyMs);
 }
-BENCHMARK(BM_BusyPlayFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_BusyPlayFrame, Window, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_BusyPlayFrame, FullScreen, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -1,4 +1,5 @@
-// The game's start-up as the benchmarks of its frames need it: the library in window mode, the
+// The game's start-up as the benchmarks of its frames need it: the library in window mode (or
+// full screen, whose 16-bit display the Direct3D stand-in draws to as a player's game does), the
 // back screen as target, the key colour and the default key bindings.
 #pragma once
 
@@ -11,8 +12,8 @@
 #include "library/graphics/draw_params.h"
 
 // False (and the benchmark skipped) when the library does not start.
-inline bool StartGameForBench(benchmark::State &state, bool vsyncWait) {
-    ChangeWindowMode(1);
+inline bool StartGameForBench(benchmark::State &state, bool vsyncWait, bool fullScreen = false) {
+    ChangeWindowMode(fullScreen ? 0 : 1);
     SetMainWindowTitle("Brisgal");
     SetVSyncWait(vsyncWait ? 1 : 0);
     if (InitLibrary() == -1) {

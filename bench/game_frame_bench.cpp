@@ -1,8 +1,9 @@
 // CPU time of one title-state frame of the game: update, draw, the stretch of the 320 x 240
 // work area to 640 x 480 and the present, without the frame wait and with the present's wait
-// for the vertical blank switched off, beside a plain copy of one 640 x 480 32-bit frame as the
-// machine's yardstick (the goal: the title frame under 0.5 ms). Run it in a demo data folder
-// (tools/make-demo-data) so that the title picture loads; elsewhere its draws are skipped.
+// for the vertical blank switched off, in window mode and full screen (a 16-bit display),
+// beside a plain copy of one 640 x 480 32-bit frame as the machine's yardstick (the goal: the
+// title frame under 0.5 ms). Run it in a demo data folder (tools/make-demo-data) so that the
+// title picture loads; elsewhere its draws are skipped.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,8 +15,8 @@
 
 namespace {
 
-void BM_TitleFrame(benchmark::State &state) {
-    if (!StartGameForBench(state, false)) return;
+void BM_TitleFrame(benchmark::State &state, bool fullScreen) {
+    if (!StartGameForBench(state, false, fullScreen)) return;
     GameGraphicsCalls &g = GameGraphics();
     {
         CurGame game;
@@ -28,7 +29,8 @@ void BM_TitleFrame(benchmark::State &state) {
     }
     EndLibrary();
 }
-BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TitleFrame, Window, false)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TitleFrame, FullScreen, true)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_MemcpyOneFrame(benchmark::State &state) {
     std::vector<uint32_t> from(640 * 480, 0x00808080u), to(640 * 480);
