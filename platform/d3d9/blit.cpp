@@ -33,6 +33,11 @@ void FillColour(Image &image, const RECT &r, D3DCOLOR colour) {
             memcpy(&v, pixel, 4);
             uint32_t *q = reinterpret_cast<uint32_t *>(p);
             std::fill(q, q + (r.right - r.left), v);
+        } else if (image.bytes == 2 && image.pitch % 2 == 0) {
+            uint16_t v;
+            memcpy(&v, pixel, 2);
+            uint16_t *q = reinterpret_cast<uint16_t *>(p);
+            std::fill(q, q + (r.right - r.left), v);
         } else {
             for (int x = r.left; x < r.right; ++x, p += image.bytes) memcpy(p, pixel, (size_t)image.bytes);
         }
@@ -279,7 +284,7 @@ HRESULT Device::PresentFrame(const RECT *src, const RECT *dst, HWND win) {
     if (D3D9PresentHook hook = PresentHook()) {
         if (!hook(presented)) return D3DERR_DRIVERINTERNALERROR;
     }
-    NotePresented(presented, image.format == D3DFMT_X8R8G8B8);
+    NotePresented(presented, image.format == D3DFMT_X8R8G8B8, direct ? nullptr : &frame);
     UINT interval = params.PresentationInterval;
     if (interval == D3DPRESENT_INTERVAL_ONE || interval == D3DPRESENT_INTERVAL_DEFAULT) WaitForVerticalBlankStart();
     return D3D_OK;

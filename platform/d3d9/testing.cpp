@@ -162,11 +162,19 @@ D3D9PresentHook PresentHook() { return hook; }
 
 std::vector<ProcessedVertex> &ProcessedVertexStore() { return State().processed; }
 
-void NotePresented(const D3D9PresentedFrame &frame, bool opaque) {
+void NotePresented(const D3D9PresentedFrame &frame, bool opaque, std::vector<uint32_t> *converted) {
     TestState &s = State();
     ++s.presents;
     s.last.width = frame.width;
     s.last.height = frame.height;
+    s.last.source = frame.source;
+    s.last.dest = frame.dest;
+    s.last.hasDest = frame.hasDest;
+    if (converted && !opaque && frame.pixels == converted->data() && frame.pitchPixels == frame.width &&
+        converted->size() == (size_t)frame.width * frame.height) {
+        s.last.pixels.swap(*converted);
+        return;
+    }
     s.last.pixels.resize((size_t)frame.width * frame.height);
     for (int y = 0; y < frame.height; ++y) {
         const uint32_t *from = frame.pixels + (size_t)y * frame.pitchPixels;
@@ -174,9 +182,6 @@ void NotePresented(const D3D9PresentedFrame &frame, bool opaque) {
         memcpy(to, from, (size_t)frame.width * 4);
         if (opaque) SetTopBytes(to, frame.width);
     }
-    s.last.source = frame.source;
-    s.last.dest = frame.dest;
-    s.last.hasDest = frame.hasDest;
 }
 
 }  // namespace d3d9

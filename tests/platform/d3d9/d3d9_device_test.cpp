@@ -258,6 +258,43 @@ TEST_F(Device, PresentHandsTheFrameToTheHostAndReadBack) {
     dev->BeginScene();
 }
 
+// A 16-bit back buffer is converted for the host on every present; the test face keeps each
+// present's own pixels, and a fill reaches every pixel of its rectangle and no other.
+TEST_F(Device, SixteenBitBackBufferPresentsEachFrame) {
+    static uint32_t hookedPixel = 0;
+    D3D9SetPresentHook([](const D3D9PresentedFrame &f) {
+        hookedPixel = f.pixels[f.pitchPixels + 2];
+        return true;
+    });
+    dev->EndScene();
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 7;
+    pp.BackBufferHeight = 3;
+    pp.BackBufferFormat = D3DFMT_R5G6B5;
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    back->Release();
+    ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    const RECT all{0, 0, 7, 3}, inner{1, 1, 6, 2};
+    for (D3DCOLOR fill : {0xFFFF0000u, 0xFF0000FFu, 0xFF00FF00u}) {
+        ASSERT_EQ(dev->ColorFill(back, &all, 0xFF000000u), D3D_OK);
+        ASSERT_EQ(dev->ColorFill(back, &inner, fill), D3D_OK);
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(hookedPixel, fill);
+        D3D9TestFrame frame = D3D9TestLastFrame();
+        ASSERT_EQ(frame.pixels.size(), 21u);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const bool in = x >= 1 && x < 6 && y == 1;
+                EXPECT_EQ(frame.pixels[y * 7 + x], in ? fill : 0xFF000000u) << x << "," << y;
+            }
+    }
+    D3D9SetPresentHook(nullptr);
+    dev->BeginScene();
+}
+
 TEST_F(Device, PacedPresentWaitsForTheNextTick) {
     dev->EndScene();
     D3DPRESENT_PARAMETERS pp{};
