@@ -162,40 +162,6 @@ void EncodePixel(D3DFORMAT format, uint8_t *p, uint32_t argb) {
     }
 }
 
-namespace {
-
-Narrow16 *BuildNarrow16(D3DFORMAT format) {
-    Narrow16 *t = new Narrow16;
-    t->exact = true;
-    for (uint32_t v = 0; v < 65536; ++v) {
-        uint8_t p[2] = {(uint8_t)v, (uint8_t)(v >> 8)};
-        t->argb[v] = DecodePixel(format, p);
-    }
-    for (int k = 0; k < 4; ++k)
-        for (uint32_t c = 0; c < 256; ++c) {
-            uint8_t p[2] = {};
-            EncodePixel(format, p, c << (8 * k));
-            t->field[k][c] = Load16(p);
-        }
-    for (uint32_t v = 0; v < 65536 && t->exact; ++v) t->exact = t->Encode(t->argb[v]) == v;
-    return t;
-}
-
-}  // namespace
-
-const Narrow16 *Narrow16Of(D3DFORMAT format) {
-    // Built on first use and kept for the process.
-    switch (format) {
-    case D3DFMT_R5G6B5: { static const Narrow16 *t = BuildNarrow16(D3DFMT_R5G6B5); return t; }
-    case D3DFMT_X1R5G5B5: { static const Narrow16 *t = BuildNarrow16(D3DFMT_X1R5G5B5); return t; }
-    case D3DFMT_A1R5G5B5: { static const Narrow16 *t = BuildNarrow16(D3DFMT_A1R5G5B5); return t; }
-    case D3DFMT_A4R4G4B4: { static const Narrow16 *t = BuildNarrow16(D3DFMT_A4R4G4B4); return t; }
-    case D3DFMT_X4R4G4B4: { static const Narrow16 *t = BuildNarrow16(D3DFMT_X4R4G4B4); return t; }
-    case D3DFMT_A8R3G3B2: { static const Narrow16 *t = BuildNarrow16(D3DFMT_A8R3G3B2); return t; }
-    default: return nullptr;
-    }
-}
-
 void DecodeDxtBlock(D3DFORMAT format, const uint8_t *block, uint32_t out[16]) {
     const uint8_t *colourBlock = format == D3DFMT_DXT1 ? block : block + 8;
     uint16_t c0 = Load16(colourBlock), c1 = Load16(colourBlock + 2);
@@ -390,8 +356,7 @@ void Image::ToArgb(std::vector<uint32_t> &out) const {
             memcpy(dst, Row(y), (size_t)width * 4);
             SetTopBytes(dst, (size_t)width);
         } else if (narrow) {
-            const uint16_t *src = reinterpret_cast<const uint16_t *>(Row(y));
-            for (int x = 0; x < width; ++x) dst[x] = narrow->argb[src[x]];
+            narrow->Widen(reinterpret_cast<const uint16_t *>(Row(y)), dst, width);
         } else {
             for (int x = 0; x < width; ++x) dst[x] = ReadArgb(x, y);
         }

@@ -60,10 +60,15 @@ struct Narrow16 {
     uint32_t argb[65536];
     uint16_t field[4][256];
     bool exact;
+    // R5G6B5 and X1R5G5B5 rows also go through vector code that gives the same values.
+    bool vector, sixBitGreen;
+    uint16_t multiplier[4], weight[4], set;
     uint16_t Encode(uint32_t c) const {
         return (uint16_t)(field[0][c & 255] | field[1][(c >> 8) & 255] | field[2][(c >> 16) & 255] |
                           field[3][c >> 24]);
     }
+    void Widen(const uint16_t *src, uint32_t *dst, int count) const;
+    void Narrow(const uint32_t *src, uint16_t *dst, int count) const;
 };
 // The tables of a 2-byte pixel format; null for any other format.
 const Narrow16 *Narrow16Of(D3DFORMAT format);

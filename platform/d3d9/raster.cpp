@@ -807,10 +807,9 @@ void RunKernel(const FastSetup &s, const uint32_t *src, ptrdiff_t srcStride, uin
         uint16_t *out = reinterpret_cast<uint16_t *>(dst);
         for (int i = 0; i < count; i += kChunk) {
             const int m = std::min(kChunk, count - i);
-            if (s.readsTarget)
-                for (int k = 0; k < m; ++k) wide[k] = n.argb[out[i + k]];
+            if (s.readsTarget) n.Widen(out + i, wide, m);
             s.kernel(s.ops, SpanRows{src + i, 0, wide, 0, m, 1});
-            for (int k = 0; k < m; ++k) out[i + k] = n.Encode(wide[k]);
+            n.Narrow(wide, out + i, m);
         }
     }
 }

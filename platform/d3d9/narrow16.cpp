@@ -1,0 +1,172 @@
+// 16-bit pixel formats as tables, and rows of them widened to ARGB8888 and narrowed back: what
+// 16-bit targets and textures go through every frame. The tables come from DecodePixel and
+// EncodePixel, so every path gives their values; the vector rows of R5G6B5 and X1R5G5B5 are
+// checked against the tables when these are built and left unused if they differed.
+#include "platform/d3d9/internal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define D3D9_NARROW_X86 1
+#endif
+
+namespace d3d9 {
+
+namespace {
+
+enum class Layout { Other, R5G6B5, X1R5G5B5 };
+
+#if D3D9_NARROW_X86
+
+// Eight stored values to ARGB8888: each field widened by repeating its top bits.
+template <Layout L>
+inline void WidenEight(const uint16_t *src, uint32_t *dst) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    const __m128i five = _mm_set1_epi16(31);
+    __m128i r, g;
+    const __m128i b = _mm_and_si128(v, five);
+    if constexpr (L == Layout::R5G6B5) {
+        r = _mm_srli_epi16(v, 11);
+        g = _mm_and_si128(_mm_srli_epi16(v, 5), _mm_set1_epi16(63));
+        g = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+    } else {
+        r = _mm_and_si128(_mm_srli_epi16(v, 10), five);
+        g = _mm_and_si128(_mm_srli_epi16(v, 5), five);
+        g = _mm_or_si128(_mm_slli_epi16(g, 3), _mm_srli_epi16(g, 2));
+    }
+    r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+    const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+    const __m128i low = _mm_or_si128(b8, _mm_slli_epi16(g, 8));           // green, blue
+    const __m128i high = _mm_or_si128(r, _mm_set1_epi16((short)0xFF00));  // alpha, red
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi16(low, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 4), _mm_unpackhi_epi16(low, high));
+}
+
+// Eight ARGB8888 pixels to stored values: each channel x becomes (x * max + 127) / 255, as
+// ((x * max + 128) * 257) >> 16, and the fields are summed by their weights.
+inline void NarrowEight(const Narrow16 &n, const uint32_t *src, uint16_t *dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mul = _mm_setr_epi16((short)n.multiplier[0], (short)n.multiplier[1], (short)n.multiplier[2],
+                                       (short)n.multiplier[3], (short)n.multiplier[0], (short)n.multiplier[1],
+                                       (short)n.multiplier[2], (short)n.multiplier[3]);
+    const __m128i weight = _mm_setr_epi16((short)n.weight[0], (short)n.weight[1], (short)n.weight[2],
+                                          (short)n.weight[3], (short)n.weight[0], (short)n.weight[1],
+                                          (short)n.weight[2], (short)n.weight[3]);
+    const __m128i half = _mm_set1_epi16(128), m257 = _mm_set1_epi16(257);
+    // Two pixels in 16-bit lanes to their two values, in the low words of lanes 0 and 2.
+    auto pair = [&](__m128i c) {
+        c = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(c, mul), half), m257);
+        c = _mm_madd_epi16(c, weight);
+        return _mm_add_epi32(c, _mm_srli_epi64(c, 32));
+    };
+    auto four = [&](__m128i c) {
+        const __m128i lo = _mm_shuffle_epi32(pair(_mm_unpacklo_epi8(c, zero)), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i hi = _mm_shuffle_epi32(pair(_mm_unpackhi_epi8(c, zero)), _MM_SHUFFLE(3, 1, 2, 0));
+        // Values up to 0xFFFF: offset into the signed range for the saturating pack.
+        return _mm_sub_epi32(_mm_unpacklo_epi64(lo, hi), _mm_set1_epi32(32768));
+    };
+    const __m128i a = four(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src)));
+    const __m128i b = four(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4)));
+    const __m128i out =
+        _mm_or_si128(_mm_xor_si128(_mm_packs_epi32(a, b), _mm_set1_epi16((short)0x8000)), _mm_set1_epi16((short)n.set));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), out);
+}
+
+#endif
+
+Layout LayoutOf(D3DFORMAT format) {
+    return format == D3DFMT_R5G6B5 ? Layout::R5G6B5 : format == D3DFMT_X1R5G5B5 ? Layout::X1R5G5B5 : Layout::Other;
+}
+
+// Whether the vector rows give the tables' values: every stored value widened, and every
+// channel value narrowed alone and with the others equal (the fields do not overlap).
+bool VectorMatches(const Narrow16 &t) {
+    std::vector<uint32_t> wideRow(65536);
+    std::vector<uint16_t> valueRow(65536);
+    uint32_t *wide = wideRow.data();
+    uint16_t *values = valueRow.data(), back[1024];
+    for (uint32_t v = 0; v < 65536; ++v) values[v] = (uint16_t)v;
+    t.Widen(values, wide, 65536);
+    for (uint32_t v = 0; v < 65536; ++v)
+        if (wide[v] != t.argb[v]) return false;
+    uint32_t colours[1024];
+    for (uint32_t c = 0; c < 256; ++c)
+        for (int k = 0; k < 4; ++k) colours[c * 4 + k] = k < 3 ? c << (8 * k) : c * 0x01010101u;
+    t.Narrow(colours, back, 1024);
+    for (int i = 0; i < 1024; ++i)
+        if (back[i] != t.Encode(colours[i])) return false;
+    return true;
+}
+
+Narrow16 *BuildNarrow16(D3DFORMAT format) {
+    Narrow16 *t = new Narrow16;
+    for (uint32_t v = 0; v < 65536; ++v) {
+        const uint8_t p[2] = {(uint8_t)v, (uint8_t)(v >> 8)};
+        t->argb[v] = DecodePixel(format, p);
+    }
+    for (int k = 0; k < 4; ++k)
+        for (uint32_t c = 0; c < 256; ++c) {
+            uint8_t p[2] = {};
+            EncodePixel(format, p, c << (8 * k));
+            t->field[k][c] = (uint16_t)(p[0] | p[1] << 8);
+        }
+    t->exact = true;
+    for (uint32_t v = 0; v < 65536 && t->exact; ++v) t->exact = t->Encode(t->argb[v]) == v;
+    t->vector = false;
+    t->set = 0;
+#if D3D9_NARROW_X86
+    const Layout layout = LayoutOf(format);
+    if (layout != Layout::Other) {
+        const bool six = layout == Layout::R5G6B5;
+        const uint16_t multiplier[4] = {31, (uint16_t)(six ? 63 : 31), 31, 0};
+        const uint16_t weight[4] = {1, 32, (uint16_t)(six ? 2048 : 1024), 0};
+        for (int k = 0; k < 4; ++k) {
+            t->multiplier[k] = multiplier[k];
+            t->weight[k] = weight[k];
+        }
+        t->set = six ? 0 : 0x8000;
+        t->sixBitGreen = six;
+        t->vector = true;
+        t->vector = VectorMatches(*t);
+    }
+#endif
+    return t;
+}
+
+}  // namespace
+
+void Narrow16::Widen(const uint16_t *src, uint32_t *dst, int count) const {
+    int i = 0;
+#if D3D9_NARROW_X86
+    if (vector) {
+        if (sixBitGreen)
+            for (; i + 8 <= count; i += 8) WidenEight<Layout::R5G6B5>(src + i, dst + i);
+        else
+            for (; i + 8 <= count; i += 8) WidenEight<Layout::X1R5G5B5>(src + i, dst + i);
+    }
+#endif
+    for (; i < count; ++i) dst[i] = argb[src[i]];
+}
+
+void Narrow16::Narrow(const uint32_t *src, uint16_t *dst, int count) const {
+    int i = 0;
+#if D3D9_NARROW_X86
+    if (vector)
+        for (; i + 8 <= count; i += 8) NarrowEight(*this, src + i, dst + i);
+#endif
+    for (; i < count; ++i) dst[i] = Encode(src[i]);
+}
+
+const Narrow16 *Narrow16Of(D3DFORMAT format) {
+    // Built on first use and kept for the process.
+    switch (format) {
+    case D3DFMT_R5G6B5: { static const Narrow16 *t = BuildNarrow16(D3DFMT_R5G6B5); return t; }
+    case D3DFMT_X1R5G5B5: { static const Narrow16 *t = BuildNarrow16(D3DFMT_X1R5G5B5); return t; }
+    case D3DFMT_A1R5G5B5: { static const Narrow16 *t = BuildNarrow16(D3DFMT_A1R5G5B5); return t; }
+    case D3DFMT_A4R4G4B4: { static const Narrow16 *t = BuildNarrow16(D3DFMT_A4R4G4B4); return t; }
+    case D3DFMT_X4R4G4B4: { static const Narrow16 *t = BuildNarrow16(D3DFMT_X4R4G4B4); return t; }
+    case D3DFMT_A8R3G3B2: { static const Narrow16 *t = BuildNarrow16(D3DFMT_A8R3G3B2); return t; }
+    default: return nullptr;
+    }
+}
+
+}  // namespace d3d9
