@@ -90,8 +90,9 @@ void BM_BusyPlayFrame(benchmark::State &state, bool fullScreen) {
     std::printf("busy play frame%s: %.3f ms CPU, %.3f of the 16.67 ms budget, %.1f x a 640 x 480 memcpy (%.4f ms)\n",
                 fullScreen ? " (full screen)" : "", ms, ms / kFrameBudgetMs, ms / memcpyMs, memcpyMs);
 }
-BENCHMARK_CAPTURE(BM_BusyPlayFrame, Window, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// Full screen first: started after a window-mode run, the library stays in window mode.
 BENCHMARK_CAPTURE(BM_BusyPlayFrame, FullScreen, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_BusyPlayFrame, Window, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

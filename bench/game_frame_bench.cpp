@@ -29,8 +29,9 @@ void BM_TitleFrame(benchmark::State &state, bool fullScreen) {
     }
     EndLibrary();
 }
-BENCHMARK_CAPTURE(BM_TitleFrame, Window, false)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+// Full screen first: started after a window-mode run, the library stays in window mode.
 BENCHMARK_CAPTURE(BM_TitleFrame, FullScreen, true)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_TitleFrame, Window, false)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_MemcpyOneFrame(benchmark::State &state) {
     std::vector<uint32_t> from(640 * 480, 0x00808080u), to(640 * 480);
