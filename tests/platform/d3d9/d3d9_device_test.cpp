@@ -157,7 +157,18 @@ TEST_F(D3D9Object, ReferenceCountsKeepObjectsAndDeviceAlive) {
     EXPECT_EQ(d3d->Release(), 0u);
 }
 
-using Device = D3D9Test;
+class Device : public D3D9Test {
+protected:
+    // Outside the scene: the device reset to a windowed back buffer of this size and format.
+    void ResetBackBuffer(UINT width, UINT height, D3DFORMAT format, UINT interval) {
+        dev->EndScene();
+        D3DPRESENT_PARAMETERS pp = WindowedParameters(width, height, format);
+        pp.PresentationInterval = interval;
+        back->Release();
+        ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+        dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    }
+};
 
 TEST_F(Device, LossAndResetFollowThePlatformRules) {
     dev->EndScene();
@@ -167,12 +178,7 @@ TEST_F(Device, LossAndResetFollowThePlatformRules) {
     D3D9TestLoseDevice();
     EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICELOST);
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 16;
-    pp.BackBufferHeight = 16;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    D3DPRESENT_PARAMETERS pp = WindowedParameters(16, 16, D3DFMT_X8R8G8B8);
     EXPECT_EQ(dev->Reset(&pp), D3DERR_DEVICELOST);
     D3D9TestMakeDeviceResettable();
     EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
@@ -266,17 +272,7 @@ TEST_F(Device, SixteenBitBackBufferPresentsEachFrame) {
         hookedPixel = f.pixels[f.pitchPixels + 2];
         return true;
     });
-    dev->EndScene();
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 7;
-    pp.BackBufferHeight = 3;
-    pp.BackBufferFormat = D3DFMT_R5G6B5;
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    back->Release();
-    ASSERT_EQ(dev->Reset(&pp), D3D_OK);
-    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    ResetBackBuffer(7, 3, D3DFMT_R5G6B5, D3DPRESENT_INTERVAL_IMMEDIATE);
     const RECT all{0, 0, 7, 3}, inner{1, 1, 6, 2};
     for (D3DCOLOR fill : {0xFFFF0000u, 0xFF0000FFu, 0xFF00FF00u}) {
         ASSERT_EQ(dev->ColorFill(back, &all, 0xFF000000u), D3D_OK);
@@ -296,17 +292,7 @@ TEST_F(Device, SixteenBitBackBufferPresentsEachFrame) {
 }
 
 TEST_F(Device, PacedPresentWaitsForTheNextTick) {
-    dev->EndScene();
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 8;
-    pp.BackBufferHeight = 8;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
-    back->Release();
-    ASSERT_EQ(dev->Reset(&pp), D3D_OK);
-    dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    ResetBackBuffer(8, 8, D3DFMT_X8R8G8B8, D3DPRESENT_INTERVAL_ONE);
     D3D9TestSetPacing(true);
     timespec a, b;
     clock_gettime(CLOCK_MONOTONIC, &a);

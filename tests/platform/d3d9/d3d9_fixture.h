@@ -21,6 +21,17 @@ struct ColourVertex {
     D3DCOLOR colour;
 };
 
+// Present parameters of a windowed, copied back buffer.
+inline D3DPRESENT_PARAMETERS WindowedParameters(UINT width, UINT height, D3DFORMAT format) {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = width;
+    pp.BackBufferHeight = height;
+    pp.BackBufferFormat = format;
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    return pp;
+}
+
 // round(a * b / 255), the device's modulate.
 inline int Mul255(int a, int b) { return (int)std::floor(a * b / 255.0 + 0.5); }
 

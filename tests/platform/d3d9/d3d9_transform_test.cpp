@@ -444,12 +444,7 @@ TEST_F(TransformTest, DiscardIsForDynamicBuffersAndManagedOnesSurviveReset) {
     dev->EndScene();
     D3D9TestLoseDevice();
     D3D9TestMakeDeviceResettable();
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_COPY;
-    pp.Windowed = TRUE;
+    D3DPRESENT_PARAMETERS pp = WindowedParameters(kWidth, kHeight, D3DFMT_X8R8G8B8);
     pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     dev->SetDepthStencilSurface(nullptr);
     depth->Release();
