@@ -2,7 +2,7 @@
 // (8 sub-pixel bits, pixel centres at integer coordinates, top-left fill rule) and
 // clipped to viewport, scissor rectangle and target. Each span runs either a fast
 // loop specialised for the common sprite states (one texture stage, point sampling,
-// flat colour, 32-bit target) or the general fixed-function pipeline.
+// flat colour, 32-bit or 16-bit target) or the general fixed-function pipeline.
 #include "platform/d3d9/internal.h"
 #include "platform/d3d9/span_kernels.h"
 
