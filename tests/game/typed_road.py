@@ -7,8 +7,8 @@ A frame is one keyboard read, as in the headless host's scripts. The reads are s
 happen: a uprobe on the input stand-in's read step, streamed with its times from the kernel's
 trace pipe. An event of frame F is typed half a frame after read F-1, so that the pump before
 read F takes it; a picture marked at frame F is taken when read F+1 comes (the frame after read F
-has been presented by then), or P sixtieths of a second later (an area's change presents its
-wipes without reading the keyboard).
+has been presented by then), or P frames' time later, at the pace the game keeps (an area's change
+presents its wipes without reading the keyboard).
 usage: typed_road.py BRISGAL WORK KEYS OUT FRAMEBUFFER (as root, under Xvfb with -fbdir; WORK
 holds the demo data; FRAMEBUFFER is the screen's file, DIR/Xvfb_screen0)"""
 import os
@@ -73,11 +73,20 @@ class Reads:
                     self.ready.notify_all()
 
     def wait_for(self, n, limit=30):
-        """The time of read N (1 is the first), once it has come."""
+        """The time of read N (1 is the first), once it has come; the game has stopped when no read
+        comes for LIMIT seconds."""
         with self.ready:
-            if not self.ready.wait_for(lambda: len(self.times) >= n, limit):
-                raise SystemExit(f"read {n} never came (the game stopped at {len(self.times)})")
+            while len(self.times) < n:
+                seen = len(self.times)
+                if not self.ready.wait_for(lambda: len(self.times) > seen, limit):
+                    raise SystemExit(f"read {n} never came (the game stopped at {seen})")
             return self.times[n - 1]
+
+    def period(self):
+        """The time a frame takes lately."""
+        with self.ready:
+            last = self.times[-31:]
+        return (last[-1] - last[0]) / (len(last) - 1) if len(last) > 1 else FRAME
 
     def close(self):
         try:
@@ -157,12 +166,19 @@ for line in open(keys_file):
     else:
         changes.setdefault(frame, []).append((parts[1] == "down", KEYS[int(parts[2])]))
 
+# Typed on time under load: the typing and the trace's reader run before the machine's other work.
+try:
+    os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(10))
+except OSError:
+    pass
 reads = Reads(game)
 keyboard = Keyboard()
 env = dict(os.environ, KELMOR_HOST="sdl2", SDL_AUDIODRIVER="dummy")
 grabs = {}
 with open(os.path.join(work, "out.txt"), "w") as game_out:
-    proc = subprocess.Popen([game], cwd=work, env=env, stdout=game_out, stderr=subprocess.STDOUT)
+    # The game runs as any program does (the typing's priority is not passed on).
+    proc = subprocess.Popen([game], cwd=work, env=env, stdout=game_out, stderr=subprocess.STDOUT,
+                            preexec_fn=lambda: os.sched_setscheduler(0, os.SCHED_OTHER, os.sched_param(0)))
 reads.pid = proc.pid
 try:
     box = find_window("スクリーン設定", 60)
@@ -175,13 +191,14 @@ try:
 
     def take_pictures():
         for frame, later in sorted(saves):
-            at = reads.wait_for(frame + 1) if not later else reads.wait_for(frame) + later * FRAME
+            at = reads.wait_for(frame + 1) if not later else reads.wait_for(frame) + later * reads.period()
             time.sleep(max(0.0, at - time.monotonic()))
             grabs[f"frame{frame:05d}{'+' + str(later) if later else ''}"] = grab()
     pictures = threading.Thread(target=take_pictures, daemon=True)
     pictures.start()
 
     late = 0
+    pressed = {}   # a held key: the reads there had been when its press was typed
     for frame in sorted(changes):
         at = (reads.wait_for(frame - 1) if frame > 1 else time.monotonic()) + FRAME / 2
         wait = at - time.monotonic()
@@ -190,6 +207,17 @@ try:
         elif wait < -FRAME / 3:
             late += 1
             note(f"the keys of frame {frame} typed {-wait * 1000:.0f} ms late")
+        # A release waits for a read after its press, so that a press typed late is still seen.
+        for down, name in changes[frame]:
+            if not down and name in pressed:
+                reads.wait_for(pressed[name] + 1)
+        with reads.ready:
+            count = len(reads.times)
+        for down, name in changes[frame]:
+            if down:
+                pressed[name] = count
+            else:
+                pressed.pop(name, None)
         keyboard.send(changes[frame])
     note(f"typed; {late} late")
     pictures.join(60)
