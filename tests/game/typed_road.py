@@ -5,7 +5,7 @@ Xvfb, its keys are typed through the X server's test extension, and the frames m
 taken from Xvfb's framebuffer file as frameNNNNN.png (frameNNNNN+P.png) in OUT.
 A frame is one keyboard read, as in the headless host's scripts. The reads are seen as they
 happen: a uprobe on the input stand-in's read step, streamed with its times from the kernel's
-trace pipe. An event of frame F is typed half a frame after read F-1, so that the pump before
+trace pipe. An event of frame F is typed as soon as read F-1 is seen, so that the pump before
 read F takes it; a picture marked at frame F is taken when read F+1 comes (the frame after read F
 has been presented by then), or P frames' time later, at the pace the game keeps (an area's change
 presents its wipes without reading the keyboard).
@@ -200,13 +200,12 @@ try:
     late = 0
     pressed = {}   # a held key: the reads there had been when its press was typed
     for frame in sorted(changes):
-        at = (reads.wait_for(frame - 1) if frame > 1 else time.monotonic()) + FRAME / 2
-        wait = at - time.monotonic()
-        if wait > 0:
-            time.sleep(wait)
-        elif wait < -FRAME / 3:
+        # Typed as soon as read F-1 is seen: the pump before read F takes it.
+        before = reads.wait_for(frame - 1) if frame > 1 else time.monotonic()
+        behind = time.monotonic() - before - reads.period()
+        if behind > 0:
             late += 1
-            note(f"the keys of frame {frame} typed {-wait * 1000:.0f} ms late")
+            note(f"the keys of frame {frame} typed {behind * 1000:.0f} ms after read {frame} was due")
         # A release waits for a read after its press, so that a press typed late is still seen.
         for down, name in changes[frame]:
             if not down and name in pressed:
