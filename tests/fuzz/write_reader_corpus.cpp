@@ -5,19 +5,15 @@
 // reaches a million frames.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "fuzz/corpus_files.h"
 #include "model/pmd_fixture.h"
 #include "model/x_fixture.h"
 
 namespace {
-
-void Write(const std::filesystem::path &folder, const std::string &name, const std::string &bytes) {
-    std::ofstream(folder / name, std::ios::binary).write(bytes.data(), (long)bytes.size());
-}
 
 const float kHuge = -1.7e38f, kInf = -std::numeric_limits<float>::infinity(),
             kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -77,11 +73,8 @@ std::string Vmd() {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
+    const std::filesystem::path folder = CorpusFolder(argc, argv);
+    if (folder.empty()) return 2;
     struct Fixture {
         const char *kind;
         std::string name, bytes;
@@ -108,15 +101,15 @@ int main(int argc, char **argv) {
     for (const Fixture &f : fixtures) {
         const std::filesystem::path kind = folder / f.kind;
         std::filesystem::create_directories(kind);
-        Write(kind, f.name, f.bytes);
+        WriteCorpusFile(kind, f.name, f.bytes);
         ++count;
         if (!f.damaged) continue;
         for (int part = 1; part < 16; ++part, ++count)
-            Write(kind, f.name + ".cut" + std::to_string(part), f.bytes.substr(0, f.bytes.size() * part / 16));
+            WriteCorpusFile(kind, f.name + ".cut" + std::to_string(part), f.bytes.substr(0, f.bytes.size() * part / 16));
         for (size_t i = 0; i < f.bytes.size(); i += i < 64 ? 5 : f.bytes.size() / 24 + 1, ++count) {
             std::string bad = f.bytes;
             bad[i] = (char)(bad[i] ^ 0xFF);
-            Write(kind, f.name + ".flip" + std::to_string(i), bad);
+            WriteCorpusFile(kind, f.name + ".flip" + std::to_string(i), bad);
         }
     }
     std::printf("%d files written\n", count);

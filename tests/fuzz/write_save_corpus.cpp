@@ -8,24 +8,19 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "fuzz/corpus_files.h"
 #include "game/world/save_game.h"
 #include "game/world/save_image.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void Write(const std::filesystem::path &folder, const std::string &name, const Bytes &bytes)
-{
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), (long)bytes.size());
-}
 
 void Put32(Bytes &b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 void PutFloat(Bytes &b, size_t at, float v) { std::memcpy(b.data() + at, &v, 4); }
@@ -95,21 +90,17 @@ Bytes WithObjects(Bytes b, int count, const std::function<void(int, float *, flo
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = CorpusFolder(argc, argv);
+    if (folder.empty()) return 2;
     const Bytes fresh = Image(NewGame()), play = Image(InPlay());
-    Write(folder, "new-game", fresh);
-    Write(folder, "in-play", play);
-    Write(folder, "empty", {});
-    Write(folder, "cut-header", Bytes(play.begin(), play.begin() + 1000));
-    Write(folder, "cut-blocks", Bytes(play.begin(), play.end() - 1));
+    WriteCorpusFile(folder, "new-game", fresh);
+    WriteCorpusFile(folder, "in-play", play);
+    WriteCorpusFile(folder, "empty", {});
+    WriteCorpusFile(folder, "cut-header", Bytes(play.begin(), play.begin() + 1000));
+    WriteCorpusFile(folder, "cut-blocks", Bytes(play.begin(), play.end() - 1));
     Bytes longer = play;
     longer.push_back(0);
-    Write(folder, "one-byte-more", longer);
+    WriteCorpusFile(folder, "one-byte-more", longer);
 
     // One field at a time at the ends of what it can hold, or past them.
     const int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
@@ -149,29 +140,29 @@ int main(int argc, char **argv)
     for (const auto &w : words) {
         Bytes b = play;
         Put32(b, w.at, (uint32_t)w.value);
-        Write(folder, w.name, b);
+        WriteCorpusFile(folder, w.name, b);
     }
     Bytes flags = play;
     std::memset(flags.data() + kSaveFlags, 0xFF, kSaveFlagBytes);
-    Write(folder, "every-flag", flags);
+    WriteCorpusFile(folder, "every-flag", flags);
     Bytes nanResume = play;
     PutFloat(nanResume, kSaveResumeX, std::nanf(""));
     PutFloat(nanResume, kSaveResumeY, -FLT_MAX);
-    Write(folder, "resume-place-nan", nanResume);
+    WriteCorpusFile(folder, "resume-place-nan", nanResume);
 
     // The save point's objects: every kind the factory knows and some it refuses, at float
     // extremes, and a full block.
     const float kPlaces[] = {std::nanf(""), INFINITY, -INFINITY, FLT_MAX, -FLT_MAX, FLT_MIN, -1e9f, 1e9f, 0, 639.9f};
-    Write(folder, "objects-every-kind", WithObjects(play, 256, [](int i, float *x, float *, int32_t *kind, float *) {
+    WriteCorpusFile(folder, "objects-every-kind", WithObjects(play, 256, [](int i, float *x, float *, int32_t *kind, float *) {
               *kind = i == 0 ? -2 : i - 1; // -2, -1 (the dropped item), then 1.. (0 ends the list)
               if (*kind == 0) *kind = 262;
               *x = 20.0f + (float)(i % 40) * 15;
           }));
-    Write(folder, "objects-refused-kinds", WithObjects(play, 6, [](int i, float *, float *, int32_t *kind, float *) {
+    WriteCorpusFile(folder, "objects-refused-kinds", WithObjects(play, 6, [](int i, float *, float *, int32_t *kind, float *) {
               const int32_t kinds[] = {263, 1000, -3, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 5};
               *kind = kinds[i];
           }));
-    Write(folder, "objects-float-ends", WithObjects(play, 30, [&](int i, float *x, float *y, int32_t *kind, float *angle) {
+    WriteCorpusFile(folder, "objects-float-ends", WithObjects(play, 30, [&](int i, float *x, float *y, int32_t *kind, float *angle) {
               *x = kPlaces[i % 10];
               *y = kPlaces[(i / 3) % 10];
               *angle = kPlaces[(i + 5) % 10];
@@ -183,7 +174,7 @@ int main(int argc, char **argv)
     for (int n = 0; n < 12; n++) {
         Bytes b = n % 2 ? play : fresh;
         for (int k = 0; k < 1 + n; k++) b[random() % kSaveBlocks] = (uint8_t)random();
-        Write(folder, "header-bytes-" + std::to_string(n), b);
+        WriteCorpusFile(folder, "header-bytes-" + std::to_string(n), b);
     }
     return 0;
 }

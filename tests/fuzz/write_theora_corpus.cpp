@@ -4,20 +4,16 @@
 // changed; the damaged movies of the decoder tests; and files that are no movie.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz/corpus_files.h"
 #include "movie/theora_damage.h"
 #include "tools/oggwrite/ogg_write.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void Write(const std::filesystem::path &folder, const std::string &name, const Bytes &bytes) {
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), (long)bytes.size());
-}
 
 TheoraSpec Small(int frames, int pixelFormat, int picX, int picY, bool sound) {
     TheoraSpec spec;
@@ -37,12 +33,8 @@ TheoraSpec Small(int frames, int pixelFormat, int picX, int picY, bool sound) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = CorpusFolder(argc, argv);
+    if (folder.empty()) return 2;
     const std::pair<std::string, Bytes> movies[] = {
         {"420.ogv", EncodeOggTheora(Small(12, 0, 0, 0, false))},
         {"420-sound.ogv", EncodeOggTheora(Small(12, 0, 0, 0, true))},
@@ -52,10 +44,10 @@ int main(int argc, char **argv) {
     int count = 0;
     for (const auto &[name, bytes] : movies) {
         if (bytes.empty()) return 1;
-        Write(folder, name, bytes);
+        WriteCorpusFile(folder, name, bytes);
         ++count;
         for (int part = 1; part < 8; part++, ++count)
-            Write(folder, name + ".cut" + std::to_string(part), Bytes(bytes.begin(), bytes.begin() + (long)(bytes.size() * part / 8)));
+            WriteCorpusFile(folder, name + ".cut" + std::to_string(part), Bytes(bytes.begin(), bytes.begin() + (long)(bytes.size() * part / 8)));
         const std::vector<OggPageBytes> pages = SplitOggPages(bytes);
         for (size_t p = 0; p < pages.size(); p++) {
             const size_t body = 27 + (size_t)pages[p].bytes[26], length = pages[p].bytes.size() - body;
@@ -64,13 +56,13 @@ int main(int argc, char **argv) {
                 std::vector<OggPageBytes> bad = pages;
                 bad[p].bytes[body + at] ^= 0xFF;
                 if (!ResealOggPage(bad[p])) return 1;
-                Write(folder, name + ".page" + std::to_string(p) + "-" + std::to_string(at), JoinOggPages(bad));
+                WriteCorpusFile(folder, name + ".page" + std::to_string(p) + "-" + std::to_string(at), JoinOggPages(bad));
             }
         }
         for (size_t at = 0; at < bytes.size(); at += bytes.size() / 6 + 1, ++count) {
             Bytes bad = bytes;
             bad[at] ^= 0xFF;
-            Write(folder, name + ".flip" + std::to_string(at), bad);
+            WriteCorpusFile(folder, name + ".flip" + std::to_string(at), bad);
         }
     }
     const Bytes movie = EncodeOggTheora(TheoraSpec{});
@@ -86,12 +78,12 @@ int main(int argc, char **argv) {
     };
     for (const auto &[name, bytes] : damaged) {
         if (bytes.empty()) return 1;
-        Write(folder, name, bytes);
+        WriteCorpusFile(folder, name, bytes);
         ++count;
     }
-    Write(folder, "empty", {});
-    Write(folder, "magic-only", Bytes{'O', 'g', 'g', 'S'});
-    Write(folder, "text", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e'});
+    WriteCorpusFile(folder, "empty", {});
+    WriteCorpusFile(folder, "magic-only", Bytes{'O', 'g', 'g', 'S'});
+    WriteCorpusFile(folder, "text", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e'});
     count += 3;
     std::printf("%d files written\n", count);
     return 0;

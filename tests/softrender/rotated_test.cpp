@@ -158,7 +158,9 @@ TEST_F(Rotated, TheTurnFlagDrawsTheUnturnedImageMirrored) {
                     ASSERT_EQ((upright ? u.right - u.left : u.bottom - u.top) + 1, (int)(size.x * scale));
                     ASSERT_EQ(t.right - t.left, u.right - u.left);
                     ASSERT_EQ(t.bottom - t.top, u.bottom - u.top);
-                    if (angle == 0.0f) ASSERT_TRUE(t.left == u.left && t.top == u.top);
+                    if (angle == 0.0f) {
+                        ASSERT_TRUE(t.left == u.left && t.top == u.top);
+                    }
                     for (int y = 0; y <= t.bottom - t.top; ++y)
                         for (int x = 0; x <= t.right - t.left; ++x) {
                             const uint32_t want = upright ? unturned.Get(u.right - x, u.top + y)
