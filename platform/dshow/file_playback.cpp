@@ -286,9 +286,10 @@ void FilePlayback::Deliver(std::unique_lock<std::mutex> &hold) {
     BYTE *bytes = nullptr;
     sample_->GetPointer(&bytes);
     converter_->Convert(p.frame, bytes, stride_);
+    const bool overran = !sample_->GuardIntact();
     av_frame_free(&p.frame);
     renderer_->DoRenderSample(sample_);
-    NotePlaybackDelivery();
+    NotePlaybackDelivery(overran);
     hold.lock();
     if (generation_ == generation) {
         shownEnd_ = p.start + frameTime_;

@@ -30,6 +30,7 @@ struct DSHOWSTATE {
     std::vector<DShowTestRenderCall> renderCalls;
     long allowance = 0;
     long delivered = 0;
+    long overruns = 0;
     int liveGraphs = 0;
     std::vector<FilePlayback *> playbacks;
 };
@@ -284,7 +285,7 @@ private:
             }
             std::vector<BYTE> frame = Frame(n);
             MemorySample *sample = new MemorySample(source_.sampleBytes >= 0 ? (size_t)source_.sampleBytes : frame.size());
-            memcpy(sample->data.data(), frame.data(), std::min(frame.size(), sample->data.size()));
+            memcpy(sample->data.data(), frame.data(), std::min(frame.size(), (size_t)sample->GetSize()));
             renderer_->DoRenderSample(sample);
             sample->Release();
             {
@@ -334,10 +335,11 @@ void UnregisterPlayback(FilePlayback *playback) {
     all.erase(std::remove(all.begin(), all.end(), playback), all.end());
 }
 
-void NotePlaybackDelivery() {
+void NotePlaybackDelivery(bool overran) {
     {
         std::lock_guard<std::mutex> hold(State().lock);
         State().delivered++;
+        if (overran) State().overruns++;
     }
     State().changed.notify_all();
 }
@@ -360,6 +362,11 @@ bool DShowTestWaitSettled() {
 long DShowTestDelivered() {
     std::lock_guard<std::mutex> hold(State().lock);
     return State().delivered;
+}
+
+long DShowTestSampleOverruns() {
+    std::lock_guard<std::mutex> hold(State().lock);
+    return State().overruns;
 }
 
 void DShowTestAddSource(const DShowTestSource &source) {
@@ -402,4 +409,5 @@ void DShowTestReset() {
     State().renderCalls.clear();
     State().allowance = 0;
     State().delivered = 0;
+    State().overruns = 0;
 }

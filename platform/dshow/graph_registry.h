@@ -5,5 +5,5 @@ class FilePlayback;
 
 void RegisterPlayback(FilePlayback *playback);
 void UnregisterPlayback(FilePlayback *playback);
-// A picture went to the renderer.
-void NotePlaybackDelivery();
+// A picture went to the renderer; its conversion wrote past the sample when `overran`.
+void NotePlaybackDelivery(bool overran);

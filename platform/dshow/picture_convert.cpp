@@ -24,7 +24,10 @@ bool FullRange(const AVFrame *f) {
 
 }  // namespace
 
-PictureConverter::~PictureConverter() { sws_freeContext(sws_); }
+PictureConverter::~PictureConverter() {
+    sws_freeContext(sws_);
+    av_frame_free(&rgb_);
+}
 
 void PictureConverter::Convert(const AVFrame *src, uint8_t *out, int stride) {
     const int full = FullRange(src) ? 1 : 0;
@@ -41,11 +44,22 @@ void PictureConverter::Convert(const AVFrame *src, uint8_t *out, int stride) {
             sws_setColorspaceDetails(sws_, table, full, table, 1, 0, 1 << 16, 1 << 16);
         }
     }
-    if (!sws_) {
+    if (sws_ && !rgb_) {
+        // The library's own frame layout: rows aligned and padded to 64 pixels, the height to 32
+        // rows, and a tail past the last.
+        rgb_ = av_frame_alloc();
+        if (rgb_) {
+            rgb_->format = AV_PIX_FMT_BGR24;
+            rgb_->width = width_;
+            rgb_->height = height_;
+            if (av_frame_get_buffer(rgb_, 64) < 0) av_frame_free(&rgb_);
+        }
+    }
+    if (!sws_ || !rgb_) {
         memset(out, 0, (size_t)stride * (size_t)height_);
         return;
     }
-    uint8_t *dst[4] = {out, nullptr, nullptr, nullptr};
-    const int dstStride[4] = {stride, 0, 0, 0};
-    sws_scale(sws_, src->data, src->linesize, 0, src->height, dst, dstStride);
+    sws_scale(sws_, src->data, src->linesize, 0, src->height, rgb_->data, rgb_->linesize);
+    const size_t row = (size_t)width_ * 3;
+    for (int y = 0; y < height_; y++) memcpy(out + (size_t)y * stride, rgb_->data[0] + (size_t)y * rgb_->linesize[0], row);
 }

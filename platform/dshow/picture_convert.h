@@ -1,6 +1,8 @@
 // Decoded pictures into 24-bit RGB rows (blue first, top row first) of one size: the stand-in's
 // colour converter between the decoder and the renderer. A picture of another size (a stream
-// that changes it) is scaled to this one.
+// that changes it) is scaled to this one. The converter library's vector paths write whole
+// blocks of pixels past a row's end, so it writes into a picture of its own with padded rows and
+// spare rows below, and exactly the picture is copied out.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +23,6 @@ public:
 private:
     int width_, height_;
     SwsContext *sws_ = nullptr;
+    AVFrame *rgb_ = nullptr;  // the padded picture the converter writes
     int format_ = -1, fromWidth_ = 0, fromHeight_ = 0, fullRange_ = -1, space_ = -1;
 };

@@ -53,10 +53,13 @@ void DShowTestAllowFrames(int count);
 // (test sources and files alike).
 bool DShowTestWaitDelivered(int total);
 long DShowTestDelivered();
+// Movie files' pictures whose conversion wrote past the end of the sample (into its guard bytes)
+// since the reset.
+long DShowTestSampleOverruns();
 // Waits (in real time, up to 10 s) until every movie file's streaming thread has done what is due
 // at the clock's present reading (the fake clock's, in tests) and waits; false on time-out.
 bool DShowTestWaitSettled();
 // Filter graphs alive now.
 int DShowTestLiveGraphs();
-// No sources, failures, calls or leave; the delivered count 0.
+// No sources, failures, calls or leave; the delivered and overrun counts 0.
 void DShowTestReset();
