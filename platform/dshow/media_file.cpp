@@ -12,6 +12,8 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 
+#include "platform/dsound/dsound.h"
+
 namespace {
 
 constexpr int kOutRate = 44100;
@@ -40,6 +42,10 @@ void SetUpLibraries() {
 }
 
 int Interrupted(void *cancel) { return cancel && static_cast<const std::atomic<bool> *>(cancel)->load() ? 1 : 0; }
+
+// A sound track plays at the rates a sound buffer takes; beyond them (a damaged header) the
+// resampler's filter alone would take hundreds of megabytes and seconds to build.
+bool RateAllowed(int rate) { return rate >= DSBFREQUENCY_MIN && rate <= DSBFREQUENCY_MAX; }
 
 bool SizeAllowed(int64_t w, int64_t h) {
     return w > 0 && h > 0 && w <= kMediaMaxSide && h <= kMediaMaxSide && w * h <= kMediaMaxPixels;
@@ -102,6 +108,8 @@ bool MediaFile::OpenStreams(const std::string &hostPath) {
     if (!video_) return false;
     for (unsigned i = 0; i < format_->nb_streams; i++) {
         if (format_->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+        // The first sound track decides: one at a rate no buffer plays leaves the pictures silent.
+        if (!RateAllowed(format_->streams[i]->codecpar->sample_rate)) break;
         audioStream_ = (int)i;
         audio_ = OpenDecoder(format_->streams[i]);
         if (!audio_) audioStream_ = -1;
@@ -224,7 +232,8 @@ void MediaFile::DecodeAudio(const AVPacket *packet) {
 
 void MediaFile::AddPcm(const AVFrame *f) {
     const int channels = f->ch_layout.nb_channels;
-    if (f->nb_samples <= 0 || channels <= 0 || f->sample_rate <= 0) return;
+    if (f->nb_samples <= 0 || channels <= 0 || !RateAllowed(f->sample_rate)) return;
+    // Built once per format: a seek only empties it.
     if (!swr_ || f->format != swrFormat_ || f->sample_rate != swrRate_ || channels != swrChannels_) {
         swr_free(&swr_);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
@@ -294,7 +303,9 @@ void MediaFile::SeekFrom(REFERENCE_TIME from, REFERENCE_TIME target) {
     }
     avcodec_flush_buffers(video_);
     if (audio_) avcodec_flush_buffers(audio_);
-    if (swr_) swr_free(&swr_);
+    // What the resampler holds belongs to the old position; swr_init keeps its filter when the
+    // rates stay.
+    if (swr_ && swr_init(swr_) < 0) swr_free(&swr_);
     ended_ = false;
     seekTarget_ = target;
     firstAfterSeek_ = -1;

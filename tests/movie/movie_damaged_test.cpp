@@ -7,7 +7,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>  // the clock of std::chrono, without <chrono>'s literals
+
+#include "fixtures/peak_memory.h"
+#include "platform/testing/sound.h"
 
 namespace {
 
@@ -93,6 +97,63 @@ TEST_F(MovieFileTest, DamagedFilesAreRefusedOrPlayAsFarAsTheyDecode) {
     }
     std::printf("damaged movies: %d refused, %d played\n", refused, played);
     EXPECT_LT(PeakResidentKb() - peakBefore, 1024L * 1024) << "a gigabyte asked for";
+}
+
+// A sound track whose header claims a rate no sound buffer plays (a bit of the rate field flipped:
+// 8.4 to 134 MHz) leaves the pictures playing silent, within two seconds and 64 MB; a fast rate a
+// buffer does play is heard. The pictures are looped and sought, which empties the resampler.
+TEST_F(MovieFileTest, ASoundTrackAtARateNoBufferPlaysLeavesThePicturesSilent) {
+    movies::FileKind k = movies::FileKinds()[0];  // Motion JPEG and PCM in AVI
+    k.spec.frames = 25;
+    if (!WriteKind(k)) return;
+    const std::vector<uint8_t> file = movies::EncodedMovie(k.spec);
+    // The stream format's rate field: PCM, 2 channels, 44,100 Hz, 176,400 bytes a second.
+    const std::vector<uint8_t> format = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0};
+    ASSERT_NE(std::search(file.begin(), file.end(), format.begin(), format.end()), file.end());
+    for (const uint32_t rate : {96000u, 44100u | 1u << 23, 44100u | 1u << 24, 44100u | 1u << 26, 44100u | 1u << 27}) {
+        SCOPED_TRACE(rate);
+        std::vector<uint8_t> bytes = file;
+        std::vector<uint8_t> to = format;
+        for (int i = 0; i < 4; i++) to[4 + i] = (uint8_t)(rate >> 8 * i);
+        Replace(bytes, format, to);
+        WriteFile(k.file, bytes);
+        int graph = -1;
+        size_t heard = 0;
+        peak::Use use;
+        peak::Measure(
+            [&] {
+                graph = LoadMovie(k.file);
+                if (graph == -1) return 0;
+                MOVIEREC *rec = MovieOf(graph);
+                rec->playType |= MOVIE_PLAY_LOOP;
+                SoundTestStartCapture();
+                for (ULONGLONG ms = 0; ms <= 2000; ms += 20) {
+                    At(base_, ms);
+                    const int shown = Shown(graph, 160, 120);
+                    if (ms % 100 == 0 && ms < 1000) {
+                        EXPECT_EQ(shown, (int)(ms / 40)) << "at " << ms << " ms";
+                    }
+                }
+                size_t count = 0;
+                const int16_t *mix = SoundTestCaptured(&count);
+                for (size_t i = 0; i < count * 2; i++) heard += std::abs(mix[i]) > 2000 ? 1 : 0;
+                SoundTestStopCapture();
+                return 0;
+            },
+            &use);
+        std::printf("  rate %u: %s, %.2f s, peak %ld KB more resident\n", rate, graph == -1 ? "refused" : "played",
+                    use.seconds, use.residentKb);
+        ASSERT_NE(graph, -1) << LogBytes();
+        if (rate <= 200000) {
+            EXPECT_GT(heard, 44100u) << "the tone is heard";
+        } else {
+            EXPECT_EQ(heard, 0u) << "the pictures play silent";
+        }
+        EXPECT_LT(use.seconds, 2.0);
+        EXPECT_LT(use.residentKb, 64L * 1024);
+        EXPECT_EQ(DestroyGraph(graph), 0);
+        EndLibrary();
+    }
 }
 
 }  // namespace

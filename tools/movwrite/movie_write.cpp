@@ -115,7 +115,8 @@ bool OpenAudio(AVFormatContext *oc, const MovieSpec &spec, Encoder &e) {
 }
 
 bool VideoFrame(const MovieSpec &spec, Encoder &e, SwsContext *sws, AVFrame *frame, int n) {
-    std::vector<uint8_t> rgb((size_t)spec.width * spec.height * 3);
+    // The converter's vector paths read whole blocks past a row's end: a spare row and more.
+    std::vector<uint8_t> rgb((size_t)spec.width * (spec.height + 1) * 3 + 64);
     for (int y = 0; y < spec.height; y++)
         for (int x = 0; x < spec.width; x++) {
             const uint32_t p = MoviePatternPixel(spec.width, spec.height, n, x, y);
