@@ -9,7 +9,7 @@ namespace {
 
 // Bigger fmt bodies than this are not wave formats (the largest known is a few dozen bytes).
 constexpr uint32_t kMaxFormatChunk = 4096;
-// One second of PCM is the block size; very fast formats read in pieces of at most this.
+// One second of PCM is the block size; very fast formats decode in pieces of at most this.
 constexpr int32_t kMaxWaveBlock = 1 << 20;
 
 uint32_t Le32(const uint8_t *p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
@@ -51,6 +51,15 @@ int WalkWave(PCMCONV *c, uint8_t **format) {
     return -1;
 }
 
+// One second of PCM, in whole blocks of at most kMaxWaveBlock bytes: a damaged rate field must
+// not make the block huge before anything can refuse the format.
+int32_t OutputBlock(const WAVEFORMATEX &f) {
+    int64_t block = f.nAvgBytesPerSec;
+    if (block > kMaxWaveBlock) block = kMaxWaveBlock / f.nBlockAlign * f.nBlockAlign;
+    if (block < f.nBlockAlign) block = f.nBlockAlign;
+    return (int32_t)block;
+}
+
 }  // namespace
 
 int OpenWaveSource(PCMCONV *c) {
@@ -68,10 +77,7 @@ int OpenWaveSource(PCMCONV *c) {
     f.nAvgBytesPerSec = (DWORD)avg;
     c->outputFormat = f;
     c->kind = PCMCONV_WAVE;
-    int32_t block = (int32_t)avg;
-    if (block > kMaxWaveBlock) block = kMaxWaveBlock / f.nBlockAlign * f.nBlockAlign;
-    if (block < f.nBlockAlign) block = f.nBlockAlign;
-    c->outSize = block;
+    c->outSize = OutputBlock(f);
     return 0;
 }
 
@@ -113,6 +119,6 @@ int OpenAcmWaveSource(PCMCONV *c) {
         return -1;
     }
     c->kind = PCMCONV_ACM;
-    c->outSize = (int32_t)c->outputFormat.nAvgBytesPerSec;
+    c->outSize = OutputBlock(c->outputFormat);
     return 0;
 }

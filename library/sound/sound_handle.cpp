@@ -131,12 +131,15 @@ SOUNDREC *GetSoundRec(int handle) {
     return rec && rec->checkId == check ? rec : nullptr;
 }
 
-bool SoundBufferFits(const WAVEFORMATEX *f, int64_t bytes) {
+bool SoundFormatFits(const WAVEFORMATEX *f) {
     if (f->wFormatTag != WAVE_FORMAT_PCM || f->nChannels < 1 || f->nChannels > 2) return false;
     if (f->wBitsPerSample != 8 && f->wBitsPerSample != 16) return false;
     if (f->nBlockAlign != f->nChannels * f->wBitsPerSample / 8) return false;
-    if (f->nSamplesPerSec < DSBFREQUENCY_MIN || f->nSamplesPerSec > DSBFREQUENCY_MAX) return false;
-    return bytes >= DSBSIZE_MIN && bytes <= DSBSIZE_MAX;
+    return f->nSamplesPerSec >= DSBFREQUENCY_MIN && f->nSamplesPerSec <= DSBFREQUENCY_MAX;
+}
+
+bool SoundBufferFits(const WAVEFORMATEX *f, int64_t bytes) {
+    return SoundFormatFits(f) && bytes >= DSBSIZE_MIN && bytes <= DSBSIZE_MAX;
 }
 
 int CreateSoundBuffers(SOUNDREC *rec, const WAVEFORMATEX *format, int bytes, int stream, int count) {
@@ -228,6 +231,15 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
         return -1;
     }
     WAVEFORMATEX format{};
+    // A format no buffer takes is refused before the whole sound is converted for nothing.
+    GetConvertFormat(&conv, &format);
+    if (!SoundFormatFits(&format)) {
+        WriteLog("DirectSoundBuffer の作成に失敗しました");
+        EndSoundConvert(&conv);
+        CloseMemStream((uintptr_t)mem);
+        DeleteSoundHandle(handle);
+        return -1;
+    }
     void *pcm = nullptr;
     int pcmSize = 0;
     int converted = ConvertWholeSound(&conv, &format, &pcm, &pcmSize);

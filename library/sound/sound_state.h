@@ -79,7 +79,9 @@ extern SOUNDSYS g_sound;
 SOUNDREC *GetSoundRec(int handle);
 // Buffer creation of the plain (count) and stream (one ring) forms; 0 / -1.
 int CreateSoundBuffers(SOUNDREC *rec, const WAVEFORMATEX *format, int bytes, int stream, int count);
-// A format and size DirectSound can hold as a buffer: 8/16-bit PCM, 1-2 channels, sane sizes.
+// A format DirectSound can hold as a buffer: 8/16-bit PCM, 1-2 channels, a rate it plays.
+bool SoundFormatFits(const WAVEFORMATEX *format);
+// That format, and a size it can hold.
 bool SoundBufferFits(const WAVEFORMATEX *format, int64_t bytes);
 // The device enumeration callback: one log line per device; TRUE (go on).
 BOOL LogSoundDevice(GUID *guid, LPCSTR description, LPCSTR module, LPVOID context);

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "fixtures/peak_memory.h"
+#include "library/base/arcfile.h"
 #include "sound_fixture.h"
+#include "tools/kla/kla_writer.h"
 
 namespace {
 
@@ -204,6 +207,45 @@ TEST_F(SoundHandles, UnplayableFilesAreRefusedWithoutAHandle) {
     EXPECT_TRUE(LogHas("右記のファイルのオープンに失敗しました：missing.wav"));
     EXPECT_TRUE(LogHas("右記の音声ファイルのロードに失敗しました_1：missing.wav"));
     EXPECT_EQ(SoundTestLiveBuffers(), 2);
+}
+
+// A 29 KB IMA ADPCM file whose rate field says 16.8 MHz (one bit flipped) is refused for its format
+// before anything is converted: one second of its PCM would be 64 MB. Loaded plainly, from memory
+// and from an archive, each within two seconds and far below 64 MB of address space.
+TEST_F(SoundHandles, AFormatNoBufferTakesIsRefusedBeforeConverting) {
+    const auto ima = fixtures::EncodeIma(fixtures::Tone(28000, 2, 22050), 2, 1024);
+    const int rate = 44100 | 1 << 24;
+    const auto wave = fixtures::CodedWave(WAVE_FORMAT_IMA_ADPCM, ima, 2, rate);
+    ASSERT_GT(wave.size(), 28000u);
+    ASSERT_LT(wave.size(), 30000u);
+    WriteFile("fast.wav", wave);
+    InitArchiveManager();
+    ASSERT_TRUE(WriteKlaFile(dir_ / "data.kla", KlaFolder("", {KlaFile("fast.wav", wave)}), KlaOptions{}));
+    const std::function<int()> loads[] = {
+        [&] { return LoadSoundFromMemory(wave.data(), (int)wave.size(), 3, -1); },
+        [] { return LoadSound("fast.wav", 3, -1); },
+        [] { return LoadSound("data\\fast.wav", 3, -1); },
+    };
+    for (const auto &load : loads) {
+        peak::Use use;
+        ASSERT_TRUE(peak::MeasureInChild(load, &use));
+        std::printf("  refused in %.3f s, peak %ld KB more address space, %ld KB more resident\n", use.seconds,
+                    use.addressKb, use.residentKb);
+        EXPECT_EQ(use.result, -1);
+        EXPECT_LT(use.seconds, 2.0);
+        EXPECT_LT(use.addressKb, 16L * 1024);
+    }
+    // Here, for the log and the handles.
+    const int used = g_sound.usedCount;
+    EXPECT_EQ(LoadSound("data\\fast.wav", 3, -1), -1);
+    EXPECT_TRUE(LogHas("DirectSoundBuffer の作成に失敗しました"));
+    EXPECT_TRUE(LogHas("右記の音声ファイルのロードに失敗しました_2：data\\fast.wav"));
+    EXPECT_EQ(g_sound.usedCount, used);
+    // At a rate a buffer takes the same file plays.
+    const auto ordinary = fixtures::CodedWave(WAVE_FORMAT_IMA_ADPCM, ima, 2, 22050);
+    const int h = LoadSoundFromMemory(ordinary.data(), (int)ordinary.size(), 3, -1);
+    EXPECT_GE(h, 0);
+    DeleteSoundHandle(h);
 }
 
 TEST_F(SoundHandles, BufferFlagsFallBackAndCreationFailureIsNotFatal) {
