@@ -1,7 +1,10 @@
 // Writes the Theora fuzz driver's corpus into a folder: small Ogg Theora movies (with and without
 // a sound track, in each pixel format) whole, cut at a spread of lengths, with bytes of each page
 // changed (the page sealed again, so that the change reaches the decoders) and with raw bytes
-// changed; the damaged movies of the decoder tests; and files that are no movie.
+// changed; the damaged movies of the decoder tests; files that are no movie; and movies of the
+// DirectShow road: AVI files of odd picture widths in both 4:2:0 kinds (whole, cut and with bytes
+// changed) and AVI files whose sound track claims a rate of megahertz.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "fuzz/corpus_files.h"
 #include "movie/theora_damage.h"
+#include "tools/movwrite/movie_write.h"
 #include "tools/oggwrite/ogg_write.h"
 
 namespace {
@@ -28,6 +32,48 @@ TheoraSpec Small(int frames, int pixelFormat, int picX, int picY, bool sound) {
     spec.soundRate = 8000;
     spec.soundChannels = 1;
     return spec;
+}
+
+// Motion JPEG (full-range 4:2:0) or raw (limited-range 4:2:0) pictures with a PCM track in AVI.
+Bytes Avi(const char *codec, int width, int height) {
+    MovieSpec spec;
+    spec.videoCodec = codec;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = 6;
+    spec.audioCodec = "pcm_s16le";
+    return EncodeMovie(spec);
+}
+
+// The AVI movies; false when the encoders are missing.
+bool WriteAviMovies(const std::filesystem::path &folder, int *count) {
+    const int sizes[][2] = {{2, 2}, {10, 4}, {200, 150}, {1918, 8}};
+    for (const char *codec : {"mjpeg", "rawvideo"})
+        for (const auto &size : sizes) {
+            const Bytes bytes = Avi(codec, size[0], size[1]);
+            if (bytes.empty()) return false;
+            const std::string name = std::string(codec) + "-" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + ".avi";
+            WriteCorpusFile(folder, name, bytes);
+            WriteCorpusFile(folder, name + ".cut", Bytes(bytes.begin(), bytes.begin() + (long)bytes.size() / 2));
+            *count += 2;
+            for (size_t at = 64; at < bytes.size(); at += bytes.size() / 3 + 1, ++*count) {
+                Bytes bad = bytes;
+                bad[at] ^= 0xFF;
+                WriteCorpusFile(folder, name + ".flip" + std::to_string(at), bad);
+            }
+        }
+    // The sound format's rate (44,100 Hz) with one high bit flipped.
+    const Bytes movie = Avi("mjpeg", 160, 120);
+    const Bytes format = {1, 0, 2, 0, 0x44, 0xAC, 0, 0};
+    const auto at = std::search(movie.begin(), movie.end(), format.begin(), format.end());
+    if (at == movie.end()) return false;
+    for (int bit : {23, 24, 26, 27}) {
+        Bytes bad = movie;
+        bad[(size_t)(at - movie.begin()) + 4 + bit / 8] ^= (uint8_t)(1 << bit % 8);
+        WriteCorpusFile(folder, "pcm-rate-bit" + std::to_string(bit) + ".avi", bad);
+        ++*count;
+    }
+    return true;
 }
 
 }  // namespace
@@ -81,6 +127,7 @@ int main(int argc, char **argv) {
         WriteCorpusFile(folder, name, bytes);
         ++count;
     }
+    if (!WriteAviMovies(folder, &count)) return 1;
     WriteCorpusFile(folder, "empty", {});
     WriteCorpusFile(folder, "magic-only", Bytes{'O', 'g', 'g', 'S'});
     WriteCorpusFile(folder, "text", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e'});

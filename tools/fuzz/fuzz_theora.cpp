@@ -1,11 +1,15 @@
-// A libFuzzer-style entry point for the Ogg Theora road a program takes, linked with
-// fuzz_driver.cpp: fuzz_theora corpus/ ... The input becomes a movie file that LoadGraphFile loads
-// (the decoder's open and index, the sound track as a stream sound); its graph is drawn as the fake
-// clock moves on and around the movie's end, with the message pump refilling the sound, then the
-// decoder is sought to its middle, last and first frames and converted to RGB and YUV each time.
-// The library starts once, headless.
+// A libFuzzer-style entry point for the movie roads a program takes, linked with fuzz_driver.cpp:
+// fuzz_theora corpus/ ... The input becomes a movie file that LoadGraphFile loads. An Ogg Theora
+// movie (the decoder's open and index, the sound track as a stream sound) has its graph drawn as
+// the fake clock moves on and around the movie's end, with the message pump refilling the sound,
+// then the decoder is sought to its middle, last and first frames and converted to RGB and YUV
+// each time. Any other movie plays through the DirectShow stand-in: its pictures converted and
+// handed to the renderer, its sound resampled, the loop seeking it back to the start, each step
+// waited for. The library starts once, headless.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +18,7 @@
 #include "library/graphics/graph.h"
 #include "library/movie/movie.h"
 #include "platform/testing.h"
+#include "platform/testing/dshow.h"
 #include "tools/fuzz/fuzz_library.h"
 
 namespace {
@@ -24,9 +29,24 @@ void DrawAfter(int graph, ULONGLONG ms) {
     DrawGraphAt(0, 0, graph, 0);
 }
 
+// The streaming threads do what is due at each step before the graph is drawn.
+void PlayDirectShow(int graph, MOVIEREC *movie) {
+    for (ULONGLONG ms : {0, 40, 300, 1000, 5000}) {
+        PlatformTestAdvanceFakeClockMs(ms);
+        DShowTestWaitSettled();
+        ProcessWindowMessages();
+        DrawGraphAt(0, 0, graph, 0);
+        if (ms == 300) movie->playType |= MOVIE_PLAY_LOOP;
+    }
+}
+
 void Play(int graph) {
     MOVIEREC *movie = GetMovieRecord(GetGraphEntry(graph)->boundMovie);
-    if (!movie || !movie->theora) return;
+    if (!movie) return;
+    if (!movie->theora) {
+        PlayDirectShow(graph, movie);
+        return;
+    }
     for (ULONGLONG ms : {0, 40, 300, 1000}) DrawAfter(graph, ms);
     movie->playType |= MOVIE_PLAY_LOOP;
     for (ULONGLONG ms : {5000, 20000, 33}) DrawAfter(graph, ms);
@@ -55,6 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (graph != -1) {
         Play(graph);
         DestroyGraph(graph);
+    }
+    // A picture conversion that wrote past its sample is a fault the sanitizers do not see.
+    if (DShowTestSampleOverruns() != 0) {
+        std::fprintf(stderr, "a picture conversion wrote past its sample\n");
+        std::abort();
     }
     PlatformTestUseFakeClock(false);
     std::error_code ec;
