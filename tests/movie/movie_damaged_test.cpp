@@ -1,7 +1,8 @@
-// Damaged movie files of every kind through the whole road (LoadGraphFile, playing, closing):
-// files cut short, bytes flipped, huge sizes written into the headers. Each is refused with the
-// movie layer's lines or plays as far as it decodes; none crashes, hangs at close, leaves a thread
-// or asks for a gigabyte (the sanitizer builds run this too).
+// Damaged movie files of every kind, and of odd picture sizes, through the whole road
+// (LoadGraphFile, playing, closing): files cut short, bytes flipped, huge sizes written into the
+// headers. Each is refused with the movie layer's lines or plays as far as it decodes; none
+// crashes, hangs at close, leaves a thread, writes past a picture or asks for a gigabyte (the
+// sanitizer builds run this too).
 #include "tests/movie/movie_file_fixture.h"
 
 #include <sys/resource.h>
@@ -62,18 +63,32 @@ long PeakResidentKb() {
     return u.ru_maxrss;
 }
 
+// Each kind, and Motion JPEG in AVI at picture sizes whose rows end inside the colour converter's
+// blocks of pixels.
+std::vector<movies::FileKind> KindsAndOddWidths() {
+    std::vector<movies::FileKind> kinds = movies::FileKinds();
+    for (const auto &[w, h] : {std::pair{2, 2}, {10, 4}, {200, 150}, {1918, 8}}) {
+        movies::FileKind k = kinds[0];
+        k.spec.width = w;
+        k.spec.height = h;
+        kinds.push_back(k);
+    }
+    return kinds;
+}
+
 TEST_F(MovieFileTest, DamagedFilesAreRefusedOrPlayAsFarAsTheyDecode) {
     const long peakBefore = PeakResidentKb();
     int refused = 0, played = 0;
-    for (const movies::FileKind &k : movies::FileKinds()) {
+    for (const movies::FileKind &k : KindsAndOddWidths()) {
         if (!WriteKind(k)) continue;
         const std::vector<uint8_t> &file = movies::EncodedMovie(k.spec);
         for (const Damaged &d : Corpus(file)) {
-            SCOPED_TRACE(std::string(k.name) + ": " + d.name);
+            const std::string name = std::string(k.name) + " " + std::to_string(k.spec.width) + " x " + std::to_string(k.spec.height);
+            SCOPED_TRACE(name + ": " + d.name);
             WriteFile(k.file, d.bytes);
             const int graph = LoadMovie(k.file);  // the log starts anew
             const ULONGLONG base = base_;
-            std::printf("  %s, %s: %s\n", k.name, d.name.c_str(), graph == -1 ? "refused" : "plays");
+            std::printf("  %s, %s: %s\n", name.c_str(), d.name.c_str(), graph == -1 ? "refused" : "plays");
             if (graph == -1) {
                 refused++;
                 EXPECT_TRUE(LogHas("ムービーファイルオープン処理時にエラーが発生しました"));
@@ -96,6 +111,7 @@ TEST_F(MovieFileTest, DamagedFilesAreRefusedOrPlayAsFarAsTheyDecode) {
         }
     }
     std::printf("damaged movies: %d refused, %d played\n", refused, played);
+    EXPECT_EQ(DShowTestSampleOverruns(), 0) << "a picture conversion wrote past its sample";
     EXPECT_LT(PeakResidentKb() - peakBefore, 1024L * 1024) << "a gigabyte asked for";
 }
 
