@@ -108,8 +108,10 @@ bool MediaFile::OpenStreams(const std::string &hostPath) {
     if (!video_) return false;
     for (unsigned i = 0; i < format_->nb_streams; i++) {
         if (format_->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
-        // The first sound track decides: one at a rate no buffer plays leaves the pictures silent.
-        if (!RateAllowed(format_->streams[i]->codecpar->sample_rate)) break;
+        // The first sound track decides: one whose header names a rate no buffer plays leaves the
+        // pictures silent (one that names none is judged by its decoded frames).
+        const int rate = format_->streams[i]->codecpar->sample_rate;
+        if (rate != 0 && !RateAllowed(rate)) break;
         audioStream_ = (int)i;
         audio_ = OpenDecoder(format_->streams[i]);
         if (!audio_) audioStream_ = -1;
