@@ -174,6 +174,8 @@ TEST(Acm, Mp3CodecHoldsACutFrameAndGivesLibmpg123sPcm) {
         EXPECT_EQ(whole, calls) << s.kbps << " kbit/s " << s.rate;
         EXPECT_TRUE(got == want) << s.kbps << " kbit/s " << s.rate << ": " << got.size() << " samples, libmpg123 "
                                  << want.size();
+        // Room for one frame's PCM a call: the codec starts no frame it could not hand out.
+        EXPECT_TRUE(DecodeAll(&f.wfx, mp3, 1152 * 4) == want) << s.kbps << " kbit/s " << s.rate;
     }
 }
 
