@@ -108,10 +108,12 @@ int AddPlayerMp(StatusWindow &status, int amount)
 
 void AddMoney(Inventory &inventory, int amount)
 {
-    // Held within the counter's range however much is picked up.
+    // Held within the counter's range however much is picked up; a loss does not make a debt, nor
+    // deepen one a loaded game brought.
     int64_t v = (int64_t)inventory.money + amount;
+    const int64_t floor = inventory.money < 0 ? inventory.money : 0;
     if (v > INT32_MAX) v = INT32_MAX;
-    if (v < 0) v = 0;
+    if (v < floor) v = floor;
     inventory.money = (int32_t)v;
 }
 

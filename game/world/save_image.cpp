@@ -90,7 +90,6 @@ const char *CheckSaveItems(const SaveFields &f)
     if (!ValidCounts(f.boxCounts)) return "預かり箱のアイテムの個数が範囲外です";
     if (!ValidCounts(f.carriedCounts)) return "持ち物のアイテムの個数が範囲外です";
     if (!ValidCount(f.weaponCount)) return "装備のアイテムの個数が範囲外です";
-    if (f.money < 0) return "所持金が範囲外です";
     // Stock n puts n - 1 pieces on sale, so it may run one past the largest count.
     for (int32_t s : f.stock)
         if (s < 0 || s > kMaxSavedCount + 1) return "店の在庫数が範囲外です";

@@ -62,6 +62,6 @@ SaveFields DecodeSaveFields(const uint8_t *image);
 // menus, and two stacks added together stay within 32 bits.
 constexpr int32_t kMaxSavedCount = 999999999;
 // Null when every item id (box, carried, weapon, armours) lies in 0..299, every count in
-// 0..kMaxSavedCount, the money is not negative and every stock lies in 0..kMaxSavedCount + 1;
-// else why not.
+// 0..kMaxSavedCount and every stock in 0..kMaxSavedCount + 1; else why not. Money may be
+// anything: a game over halves a debt as it halves savings.
 const char *CheckSaveItems(const SaveFields &fields);

@@ -343,10 +343,11 @@ int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
     CloseDataFile(probe);
     if (!g_graphBridge.openMovie) return WriteLogFmt("右記のグラフィックファイルのロードに失敗しました：%s ", fileName);
 
-    // The movie's graph: a drawable, one-piece texture per side in the default pool.
+    // The movie's graph: a drawable, one-piece texture per side in the default pool. The one-piece
+    // split stays on for the graphs made after it.
     GRAPHSYS &G = g_graphs;
     int savedBits = G.colourBits, savedDrawable = G.drawableMode, savedAlphaTest = G.alphaTestMode;
-    int savedPool = G.defaultPool, savedOne = G.oneTexturePerSide;
+    int savedPool = G.defaultPool;
     int width = 0, height = 0;
     int movie = g_graphBridge.openMovie(fileName, &width, &height, movieOption);
     if (movie == -1) return WriteLogFmt("右記のグラフィックファイルのロードに失敗しました：%s ", fileName);
@@ -361,7 +362,6 @@ int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
     G.drawableMode = savedDrawable;
     G.alphaTestMode = savedAlphaTest;
     G.defaultPool = savedPool;
-    G.oneTexturePerSide = savedOne;
     if (result != 0) {
         WriteLogFmt("右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：%s", fileName);
         if (g_graphBridge.closeMovie) g_graphBridge.closeMovie(movie);

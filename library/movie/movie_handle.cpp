@@ -22,17 +22,16 @@ int OpenTheoraMovie(MOVIEREC *rec, const char *path) {
         rec->file = 0;
         return -1;
     }
+    // The sound track: a stream sound of whatever Vorbis the file holds. A silent movie gets none
+    // (-1), and the stream sound's set-up failure goes to the log.
+    const int savedType = GetSoundCreateType();
+    SetMovieSoundFlag(1);
+    SetSoundCreateType(3);
+    rec->sound = LoadSound(path, 1, -1);
+    SetMovieSoundFlag(0);
+    SetSoundCreateType(savedType);
     THEORAINFO info;
     GetTheoraInfo(rec->decoder, &info);
-    // A silent movie has no track to load, and nothing failed.
-    if (info.vorbisTrack) {
-        const int savedType = GetSoundCreateType();
-        SetMovieSoundFlag(1);
-        SetSoundCreateType(3);
-        rec->sound = LoadSound(path, 1, -1);
-        SetMovieSoundFlag(0);
-        SetSoundCreateType(savedType);
-    }
     rec->width = info.width;
     rec->height = info.height;
     rec->theora = 1;

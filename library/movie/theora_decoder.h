@@ -99,14 +99,12 @@ struct THEORADEC {
     int32_t chromaX, chromaY;  // first chroma column and row covering the picture
     double frameRate;
     std::atomic<int32_t> packetsDecoded;  // frames handed to libtheora so far
-    int32_t vorbisTrack;                  // a Vorbis stream begins beside the video
 };
 
 struct THEORAINFO {
     double frameRate;
     int64_t frameCount;
     int32_t width, height;
-    int32_t vorbisTrack;  // the file has a sound track to open
 };
 
 // Library start: the colour tables; 0.

@@ -31,9 +31,6 @@ int ReadHeaders(THEORADEC *d) {
         }
         if (ogg_page_bos(&c->page)) {
             // Beginning pages come first: the first one whose packet is a Theora header is ours.
-            // A beginning page holds its stream's first packet alone: a Vorbis one starts a sound
-            // track.
-            if (c->page.body_len >= 7 && memcmp(c->page.body, "\x01vorbis", 7) == 0) d->vorbisTrack = 1;
             if (c->streamReady) continue;
             ogg_stream_state trial;
             ogg_stream_init(&trial, ogg_page_serialno(&c->page));
@@ -290,6 +287,5 @@ int GetTheoraInfo(THEORADEC *d, THEORAINFO *out) {
     out->frameCount = d->frameCount;
     out->width = d->width;
     out->height = d->height;
-    out->vorbisTrack = d->vorbisTrack;
     return 0;
 }

@@ -38,27 +38,33 @@ int OpenAcmConversion(PCMCONV *c) {
 }
 
 int DecodeAcmBlock(PCMCONV *c) {
-    if (!c->acm.stream || c->acm.codedPosition >= c->acm.codedSize) return -1;
-    int32_t left = c->acm.codedSize - c->acm.codedPosition;
-    ACMSTREAMHEADER h{};
-    h.cbStruct = sizeof h;
-    h.pbSrc = c->acm.coded + c->acm.codedPosition;
-    h.cbSrcLength = (DWORD)(left < kAcmChunk ? left : kAcmChunk);
-    h.pbDst = c->outBuffer;
-    h.cbDstLength = (DWORD)c->outSize;
-    bool ok = acmStreamPrepareHeader(c->acm.stream, &h, 0) == MMSYSERR_NOERROR;
-    if (ok) {
-        ok = acmStreamConvert(c->acm.stream, &h, ACM_STREAMCONVERTF_BLOCKALIGN) == MMSYSERR_NOERROR;
-        acmStreamUnprepareHeader(c->acm.stream, &h, 0);
+    // A call can take coded bytes and give nothing yet (a codec holding part of a frame, or a
+    // frame of side information only): only a call that neither takes nor gives, a failed one,
+    // or coded data run out is the end.
+    while (c->acm.stream && c->acm.codedPosition < c->acm.codedSize) {
+        const int32_t left = c->acm.codedSize - c->acm.codedPosition;
+        ACMSTREAMHEADER h{};
+        h.cbStruct = sizeof h;
+        h.pbSrc = c->acm.coded + c->acm.codedPosition;
+        h.cbSrcLength = (DWORD)(left < kAcmChunk ? left : kAcmChunk);
+        h.pbDst = c->outBuffer;
+        h.cbDstLength = (DWORD)c->outSize;
+        bool ok = acmStreamPrepareHeader(c->acm.stream, &h, 0) == MMSYSERR_NOERROR;
+        if (ok) {
+            ok = acmStreamConvert(c->acm.stream, &h, ACM_STREAMCONVERTF_BLOCKALIGN) == MMSYSERR_NOERROR;
+            acmStreamUnprepareHeader(c->acm.stream, &h, 0);
+        }
+        if (!ok || h.cbSrcLengthUsed > (DWORD)left || h.cbDstLengthUsed > (DWORD)c->outSize ||
+            (h.cbSrcLengthUsed == 0 && h.cbDstLengthUsed == 0))
+            break;
+        c->acm.codedPosition += (int32_t)h.cbSrcLengthUsed;
+        if (h.cbDstLengthUsed > 0) {
+            c->available = (int32_t)h.cbDstLengthUsed;
+            return 0;
+        }
     }
-    // No output is the end of the data, as is a failed conversion.
-    if (!ok || h.cbDstLengthUsed == 0 || h.cbSrcLengthUsed > (DWORD)left) {
-        c->acm.codedPosition = c->acm.codedSize;
-        return -1;
-    }
-    c->available = (int32_t)h.cbDstLengthUsed;
-    c->acm.codedPosition += (int32_t)h.cbSrcLengthUsed;
-    return 0;
+    c->acm.codedPosition = c->acm.codedSize;
+    return -1;
 }
 
 int AcmFirstBlockDecodes(PCMCONV *c) {

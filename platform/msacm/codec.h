@@ -6,8 +6,9 @@
 class AcmCodec {
 public:
     virtual ~AcmCodec() = default;
-    // Decodes whole source blocks while their output fits. Input consumed always yields output
-    // (a block of nothing but side information is consumed together with the next one).
+    // Decodes whole source blocks while their output fits. Input can be taken without output
+    // yet: the MP3 codec holds a frame cut by the end of the input until its rest comes, and a
+    // frame of side information only gives nothing.
     virtual MMRESULT Convert(const BYTE *src, DWORD srcBytes, DWORD *srcUsed, BYTE *dst, DWORD dstBytes,
                              DWORD *dstUsed) = 0;
     // Upper bound of the PCM bytes of srcBytes coded bytes.

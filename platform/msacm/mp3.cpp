@@ -34,22 +34,28 @@ public:
     Mp3(mpg123_handle *h, const WAVEFORMATEX &f) : h_(h), format_(f) {}
     ~Mp3() override { mpg123_delete(h_); }
 
+    // As the system's codec does: every byte handed over is taken while there is room for its
+    // PCM, a frame cut by the end of the input is held until the next call brings its rest, and
+    // its PCM comes once it is whole. A frame starts only while its PCM would still fit.
     MMRESULT Convert(const BYTE *src, DWORD srcBytes, DWORD *srcUsed, BYTE *dst, DWORD dstBytes,
                      DWORD *dstUsed) override {
-        DWORD in = 0, out = 0;
-        out += TakePending(dst, dstBytes);
+        DWORD in = 0, out = TakePending(dst, dstBytes);
         const DWORD frameOut = (format_.nSamplesPerSec >= 32000 ? 1152 : 576) * format_.nChannels * 2;
-        while (in + 4 <= srcBytes) {
-            DWORD n = FrameBytes(src + in);
-            if (n == 0) {
-                in++;  // lost sync: look for the next header
+        while (in < srcBytes && Pending() == 0) {
+            if (held_.empty() && out > 0 && dstBytes - out < frameOut) break;
+            if (held_.size() < 4) {
+                Hold(src, srcBytes, &in, 4 - (DWORD)held_.size());
                 continue;
             }
-            if (in + n > srcBytes) break;
-            // Stop before a frame whose output could not be kept, unless nothing came out yet.
-            if (out > 0 && dstBytes - out < frameOut) break;
-            Feed(src + in, n);
-            in += n;
+            const DWORD n = FrameBytes(held_.data());
+            if (n == 0) {
+                held_.erase(held_.begin());  // lost sync: look for the next header
+                continue;
+            }
+            Hold(src, srcBytes, &in, n - (DWORD)held_.size());
+            if (held_.size() < n) break;
+            Feed(held_.data(), n);
+            held_.clear();
             out += TakePending(dst + out, dstBytes - out);
         }
         *srcUsed = in;
@@ -79,8 +85,15 @@ private:
             r = mpg123_decode(h_, nullptr, 0, buf, sizeof buf, &done);
         }
     }
+    // Up to `want` more bytes of the input into the frame being gathered.
+    void Hold(const BYTE *src, DWORD srcBytes, DWORD *in, DWORD want) {
+        const DWORD n = srcBytes - *in < want ? srcBytes - *in : want;
+        held_.insert(held_.end(), src + *in, src + *in + n);
+        *in += n;
+    }
+    size_t Pending() const { return pending_.size() - pendingAt_; }
     DWORD TakePending(BYTE *dst, DWORD room) {
-        DWORD n = (DWORD)pending_.size() - pendingAt_;
+        DWORD n = (DWORD)Pending();
         if (n > room) n = room;
         if (n == 0) return 0;
         memcpy(dst, pending_.data() + pendingAt_, n);
@@ -94,7 +107,8 @@ private:
 
     mpg123_handle *h_;
     WAVEFORMATEX format_;
-    std::vector<BYTE> pending_;
+    std::vector<BYTE> held_;     // the start of a frame whose rest has not come yet
+    std::vector<BYTE> pending_;  // PCM decoded but not yet handed out
     size_t pendingAt_ = 0;
 };
 

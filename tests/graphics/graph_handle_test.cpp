@@ -144,12 +144,17 @@ int SetStubCallback(int, void (*)(int, int), int value) {
     return 0;
 }
 
-TEST_F(GraphHandleTest, MovieFallBackMakesDrawableOnePieceGraphAndRestoresSettings) {
+// The movie's graph is made with its own settings and gives back four of them; the one-piece
+// split it sets stays set, so a wide image made later is one texture a side, not three.
+TEST_F(GraphHandleTest, MovieFallBackMakesDrawableOnePieceGraphAndLeavesTheOnePieceSplitSet) {
     g_graphBridge.openMovie = OpenStubMovie;
     g_graphBridge.closeMovie = CloseStubMovie;
     g_graphBridge.setMovieFrameCallback = SetStubCallback;
     WriteFile("movie.ogv", Bytes(64, 0x11));
     SetGraphColourBits(16);
+    const int wideBefore = CreateBlankGraph(700, 16);
+    ASSERT_NE(wideBefore, -1);
+    EXPECT_EQ(GetGraphEntry(wideBefore)->source->tileCount, 3);  // 512 + 128 + 64
     int g = LoadGraphFile("movie.ogv", 0, 0, 0);
     ASSERT_NE(g, -1);
     GRAPHENTRY *e = GetGraphEntry(g);
@@ -159,11 +164,14 @@ TEST_F(GraphHandleTest, MovieFallBackMakesDrawableOnePieceGraphAndRestoresSettin
     EXPECT_EQ(e->source->desc.colourBits, 32);
     EXPECT_EQ(e->source->tileCount, 1);
     EXPECT_EQ(GraphTiles(e->source)[0].textureWidth, 128);
-    // Every setting is back, the one-piece split included.
     EXPECT_EQ(GetGraphColourBits(), 16);
     EXPECT_EQ(GetDrawableGraphMode(), 0);
     EXPECT_EQ(GetDefaultPoolGraphs(), 0);
-    EXPECT_EQ(g_graphs.oneTexturePerSide, 0);
+    EXPECT_EQ(g_graphs.oneTexturePerSide, 1);
+    const int wideAfter = CreateBlankGraph(700, 16);
+    ASSERT_NE(wideAfter, -1);
+    EXPECT_EQ(GetGraphEntry(wideAfter)->source->tileCount, 1);
+    EXPECT_EQ(GraphTiles(GetGraphEntry(wideAfter)->source)[0].textureWidth, 1024);
     DestroyGraph(g);
     EXPECT_EQ(g_closedMovie, 42);
 }

@@ -61,6 +61,21 @@ TEST_F(InventoryTest, HpAndMpClamps) {
     }
 }
 
+// Money stays in 32 bits; a loss stops at zero, and a debt a loaded game brought is paid off by
+// what comes in (a sale adds half the price to it) but never deepened.
+TEST_F(InventoryTest, MoneyAddsWithinItsRange) {
+    struct Case {
+        int money, amount, want;
+    } cases[] = {{10, 5, 15},         {10, -20, 0},  {2147483000, 1000, 2147483647},
+                 {-100, 5, -95},      {-100, 150, 50}, {-100, -5, -100},
+                 {-2147483647 - 1, 1, -2147483647}};
+    for (const Case &c : cases) {
+        inv.money = c.money;
+        AddMoney(inv, c.amount);
+        EXPECT_EQ(inv.money, c.want) << c.money << " + " << c.amount;
+    }
+}
+
 TEST_F(InventoryTest, StacksStopAtEightInSlotsAndInTheHand) {
     Carry({5, 3}, {0, 7}); // MK2 (kind 6) with count 7
     EXPECT_EQ(AddCarriedItem(3, inv), 3) << "a raised stack answers the item";

@@ -143,6 +143,9 @@ TEST_F(SaveGameTest, PenaltyHalvesMoneyAndWritesHpMpOneWhileTheLiveValuesStay) {
         EXPECT_EQ(inventory.money, c.money);
         EXPECT_EQ(status.hp, 9);
         EXPECT_EQ(status.mp, 8);
+        // The halved debt comes back as saved.
+        ASSERT_EQ(LoadGame(save), 0) << c.money << " " << c.penalty;
+        EXPECT_EQ(inventory.money, c.savedMoney) << c.money << " " << c.penalty;
     }
 }
 
@@ -293,9 +296,8 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
     const std::vector<uint8_t> imageBefore = save.image;
     std::vector<uint8_t> shortFile(good.begin(), good.end() - 1), longFile = good, badCarried = good, badBox = good,
         badArmour = good, hugeCarried = good, negativeCarried = good, negativeBox = good, hugeBox = good,
-        hugeWeapon = good, negativeMoney = good, negativeStock = good, hugeStock = good;
+        hugeWeapon = good, negativeStock = good, hugeStock = good;
     longFile.push_back(0);
-    Put32(negativeMoney, kSaveMoney, 0x80000000u);
     Put32(negativeStock, kSaveStock + 4 * 11, (uint32_t)-1);
     Put32(hugeStock, kSaveStock + 4 * 5, 2147483647u);
     Put32(badCarried, kSaveCarriedIds + 4, 300);
@@ -324,7 +326,6 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
                  {"box count negative", &negativeBox, "預かり箱のアイテムの個数"},
                  {"box count huge", &hugeBox, "預かり箱のアイテムの個数"},
                  {"weapon count huge", &hugeWeapon, "装備のアイテムの個数"},
-                 {"money negative", &negativeMoney, "所持金"},
                  {"stock negative", &negativeStock, "店の在庫数"},
                  {"stock huge", &hugeStock, "店の在庫数"}};
     status.hp = 2;
@@ -348,6 +349,14 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
     EXPECT_EQ(arms.weaponCount, 999999999);
     EXPECT_EQ(inventory.stock[5], 1000000000);
     EXPECT_EQ(inventory.money, 2147483647);
+    // Money is a signed count: the deepest debt loads, and a game over halves it.
+    std::vector<uint8_t> deepestDebt = good;
+    Put32(deepestDebt, kSaveMoney, 0x80000000u);
+    WriteFile(kSaveFileName, deepestDebt);
+    EXPECT_EQ(LoadGame(save), 0);
+    EXPECT_EQ(inventory.money, -2147483647 - 1);
+    ASSERT_EQ(SaveGame(save, 1), 0);
+    EXPECT_EQ((int32_t)Get32(ReadBytes(kSaveFileName), kSaveMoney), -1073741824);
 
     // A short world-state file leaves the template as it was.
     WriteFile(kWorldTemplateFileName, std::vector<uint8_t>(kWorldTemplateBytes - 4, 0));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fixtures/mp3_fixture.h"
 #include "fixtures/sound_fixtures.h"
 #include "platform/msacm/msacm.h"
 
@@ -25,9 +26,11 @@ WAVEFORMATEX Suggest(WAVEFORMATEX *src) {
     return dst;
 }
 
-// Decodes as the library's converter does: at most 2,048 source bytes a call, whole blocks only,
-// until a call gives nothing.
-std::vector<int16_t> DecodeAll(WAVEFORMATEX *src, const std::vector<uint8_t> &coded, DWORD outBytes) {
+// Decodes as the library's converter does: at most 2,048 source bytes a call, block-aligned,
+// until the input is spent or a call neither takes nor gives. `whole` counts the calls that took
+// all they were handed.
+std::vector<int16_t> DecodeAll(WAVEFORMATEX *src, const std::vector<uint8_t> &coded, DWORD outBytes,
+                               int *calls = nullptr, int *whole = nullptr) {
     WAVEFORMATEX dst = Suggest(src);
     HACMSTREAM s = nullptr;
     EXPECT_EQ(acmStreamOpen(&s, nullptr, src, &dst, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME), MMSYSERR_NOERROR);
@@ -44,7 +47,9 @@ std::vector<int16_t> DecodeAll(WAVEFORMATEX *src, const std::vector<uint8_t> &co
         EXPECT_EQ(acmStreamPrepareHeader(s, &h, 0), MMSYSERR_NOERROR);
         EXPECT_EQ(acmStreamConvert(s, &h, ACM_STREAMCONVERTF_BLOCKALIGN), MMSYSERR_NOERROR);
         EXPECT_EQ(acmStreamUnprepareHeader(s, &h, 0), MMSYSERR_NOERROR);
-        if (h.cbDstLengthUsed == 0) break;
+        if (h.cbDstLengthUsed == 0 && h.cbSrcLengthUsed == 0) break;
+        if (calls) ++*calls;
+        if (whole && h.cbSrcLengthUsed == h.cbSrcLength) ++*whole;
         pcm.insert(pcm.end(), out.begin(), out.begin() + h.cbDstLengthUsed);
         pos += h.cbSrcLengthUsed;
     }
@@ -146,6 +151,32 @@ TEST(Acm, Mp3DecodesThroughTheCodec) {
     double rms = std::sqrt(sum / 38000);
     EXPECT_NEAR(rms, 10000 / std::sqrt(2.0), 700);
     EXPECT_NEAR(crossings, 38000.0 * 2 * 441 / rate, 8);
+}
+
+// The codec takes all it is handed, holding a frame cut by the end of a call until the next call
+// brings its rest, as the system's codec does: music of frames over 1,024 bytes (320 kbit/s at
+// 44.1 kHz, 256 at 32 kHz) decodes through 2,048-byte calls to libmpg123's own decode of the file.
+TEST(Acm, Mp3CodecHoldsACutFrameAndGivesLibmpg123sPcm) {
+    for (const fixtures::Mp3Setting &s : fixtures::CommonMp3Settings()) {
+        const auto mp3 = fixtures::LameMp3(s, ::testing::TempDir());
+        ASSERT_FALSE(mp3.empty()) << "lame did not run";
+        const auto want = fixtures::DecodeMp3WithMpg123(mp3);
+        ASSERT_GT(want.size(), (size_t)s.rate * 2 * 3 / 2) << s.kbps;
+        MPEGLAYER3WAVEFORMAT f{};
+        f.wfx = {WAVE_FORMAT_MPEGLAYER3, 2, (DWORD)s.rate, (DWORD)s.kbps * 125, 1, 0, MPEGLAYER3_WFX_EXTRA_BYTES};
+        f.wID = MPEGLAYER3_ID_MPEG;
+        f.nBlockSize = (WORD)(144000 * s.kbps / s.rate);
+        f.nFramesPerBlock = 1;
+        f.nCodecDelay = 700;
+        int calls = 0, whole = 0;
+        const auto got = DecodeAll(&f.wfx, mp3, s.rate * 4 * 4 / 3, &calls, &whole);
+        EXPECT_EQ(calls, (int)((mp3.size() + 2047) / 2048)) << s.kbps << " kbit/s " << s.rate;
+        EXPECT_EQ(whole, calls) << s.kbps << " kbit/s " << s.rate;
+        EXPECT_TRUE(got == want) << s.kbps << " kbit/s " << s.rate << ": " << got.size() << " samples, libmpg123 "
+                                 << want.size();
+        // Room for one frame's PCM a call: the codec starts no frame it could not hand out.
+        EXPECT_TRUE(DecodeAll(&f.wfx, mp3, 1152 * 4) == want) << s.kbps << " kbit/s " << s.rate;
+    }
 }
 
 }  // namespace

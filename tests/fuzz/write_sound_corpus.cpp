@@ -1,0 +1,89 @@
+// Writes the sound fuzz driver's corpus into a folder: MP3 music of the common bit and sample
+// rates (lame, one second), the same frames inside WAVE files, and a PCM, an IMA ADPCM, a
+// Microsoft ADPCM and an Ogg Vorbis sound; each whole, cut at a spread of lengths, with bytes
+// changed (more in the headers, and in MP3 frame headers along the data), and WAVE files whose
+// MP3 format block lies about the rate or the block size.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/ogg_fixture.h"
+#include "fixtures/sound_fixtures.h"
+#include "fuzz/corpus_files.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Offsets of the MP3 frame sync words (0xFF then three set bits) in the data.
+std::vector<size_t> SyncWords(const Bytes &b) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i + 1 < b.size(); i++)
+        if (b[i] == 0xFF && (b[i + 1] & 0xE0) == 0xE0) at.push_back(i);
+    return at;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const std::filesystem::path folder = CorpusFolder(argc, argv);
+    if (folder.empty()) return 2;
+    const std::string scratch = std::filesystem::temp_directory_path().string();
+    std::vector<std::pair<std::string, Bytes>> sounds;
+    for (const fixtures::Mp3Setting &s : fixtures::CommonMp3Settings()) {
+        const std::string name = std::to_string(s.kbps) + "k-" + std::to_string(s.rate);
+        const Bytes mp3 = fixtures::LameMp3(s, scratch, 1.0);
+        if (mp3.empty()) {
+            std::fprintf(stderr, "lame did not run\n");
+            return 1;
+        }
+        sounds.push_back({name + ".mp3", mp3});
+        sounds.push_back({name + "-mp3.wav", fixtures::Mp3InWave(mp3, s)});
+    }
+    const auto tone = fixtures::Tone(11025, 2, 22050);
+    sounds.push_back({"pcm.wav", fixtures::PcmWave(tone, 2, 22050)});
+    sounds.push_back({"ima.wav", fixtures::CodedWave(0x11, fixtures::EncodeIma(tone, 2, 1024), 2, 22050)});
+    sounds.push_back({"msadpcm.wav", fixtures::CodedWave(2, fixtures::EncodeMsAdpcm(tone, 2, 1024), 2, 22050)});
+    sounds.push_back({"vorbis.ogg", fixtures::EncodeOgg(tone, 2, 22050)});
+
+    int count = 0;
+    for (const auto &[name, bytes] : sounds) {
+        WriteCorpusFile(folder, name, bytes);
+        ++count;
+        for (int part = 1; part < 8; part++, ++count)
+            WriteCorpusFile(folder, name + ".cut" + std::to_string(part), Bytes(bytes.begin(), bytes.begin() + (long)(bytes.size() * part / 8)));
+        // Headers are read field by field: their first bytes get more changes.
+        for (size_t at = 0; at < bytes.size(); at += at < 64 ? 5 : bytes.size() / 16 + 1, ++count) {
+            Bytes bad = bytes;
+            bad[at] ^= 0xFF;
+            WriteCorpusFile(folder, name + ".flip" + std::to_string(at), bad);
+        }
+        // A frame header's bit rate, sample rate, padding and mode bits changed along the data.
+        const std::vector<size_t> syncs = name.find("mp3") != std::string::npos ? SyncWords(bytes) : std::vector<size_t>{};
+        for (size_t k = 1; k < syncs.size(); k += syncs.size() / 4 + 1)
+            for (int field = 1; field < 4; field++, ++count) {
+                Bytes bad = bytes;
+                bad[syncs[k] + (size_t)field] ^= field == 1 ? 0x06 : field == 2 ? 0xF6 : 0xC0;
+                WriteCorpusFile(folder, name + ".frame" + std::to_string(k) + "-" + std::to_string(field), bad);
+            }
+    }
+    // MP3 frames in WAVE files whose format block says another rate, a tiny or no block size,
+    // mono, or a rate no device plays.
+    const fixtures::Mp3Setting s320{320, 44100};
+    const Bytes mp3 = fixtures::LameMp3(s320, scratch, 1.0);
+    const std::pair<std::string, Bytes> lying[] = {
+        {"mp3-claims-48k.wav", fixtures::Mp3InWave(mp3, {320, 48000})},
+        {"mp3-claims-8kbps.wav", fixtures::Mp3InWave(mp3, {8, 44100})},
+        {"mp3-claims-mono.wav", fixtures::Mp3InWave(mp3, s320, 1)},
+        {"mp3-claims-16800000Hz.wav", fixtures::Mp3InWave(mp3, {320, 16800000})},
+    };
+    for (const auto &[name, bytes] : lying) {
+        WriteCorpusFile(folder, name, bytes);
+        ++count;
+    }
+    std::printf("%d files written\n", count);
+    return 0;
+}
