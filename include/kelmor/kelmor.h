@@ -105,8 +105,9 @@ int ShowFrame();
 // Copies the target's rectangle (x1, y1)-(x2, y2) into a graph.
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph);
 
-// Screen size and colour bits (640 x 480 x 16 unless changed). Call before InitLibrary to
-// choose them, or later to change the mode; graphs are restored from their files.
+// Changes screen size, colour bits (16 or 32) and refresh rate after InitLibrary (the screen
+// starts at 640 x 480, 16 bits); -1 keeps a value, force 1 rebuilds even when nothing changes.
+// Graphs come back from their files. Before InitLibrary it does nothing (and returns 0).
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh);
 // Any pointer may be null. 0.
 int GetScreenSettings(int *width, int *height, int *bits);
@@ -318,8 +319,9 @@ int RenderModel(int model);
 // The model's bounding box in world space at its first placement (maximum first). 0 / -1.
 int ComputeModelExtents(int model, VEC3 *maximum, VEC3 *minimum);
 
-// The camera of the draw target: the eye on the target's centre, where a field of view of 60
-// degrees spans its height, looking along +z; world units are pixels there.
+// The camera of a draw target of that size (SetDrawTarget sets it): the eye in front of the
+// target's centre, looking along +z, at the distance where a field of view of 60 degrees spans
+// its height, so that at z = 0 one unit is one pixel.
 int ResetTargetCamera(int width, int height);
 // Draw 3D into the rectangle (x, y, width, height) of the target.
 int SetDrawAreaViewport(int x, int y, int width, int height);
