@@ -40,10 +40,9 @@ using ULONGLONG = void;
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -103,16 +102,19 @@ const PublicCall kPublicCalls[] = {
 
 #undef CALL
 
-// The names the header declares, read from the header itself.
+// The names the header declares, read from the header itself: a line that starts with a letter
+// and holds a parenthesis declares the function named just before it.
 std::set<std::string> DeclaredNames()
 {
     std::ifstream in(KELMOR_TESTS_DIR "/../include/kelmor/kelmor.h");
     std::set<std::string> names;
-    const std::regex declaration(R"(^[A-Za-z_][\w ]*?[\s*]+(\w+)\()");
     std::string line;
     while (std::getline(in, line)) {
-        std::smatch m;
-        if (std::regex_search(line, m, declaration)) names.insert(m[1]);
+        const size_t paren = line.find('(');
+        if (line.empty() || !std::isalpha((unsigned char)line[0]) || paren == std::string::npos) continue;
+        size_t start = paren;
+        while (start > 0 && (std::isalnum((unsigned char)line[start - 1]) || line[start - 1] == '_')) --start;
+        names.insert(line.substr(start, paren - start));
     }
     return names;
 }
