@@ -29,10 +29,10 @@ def stages(delay):
     wait = f"-{delay}"
     return [
         # The title: NEW GAME, X through the opening talk; the bedroom door.
-        f"-10 S1 -10 =talk -7 {repeat(13, 'S1 -7')} -19 =room -1 {banner('village')} D1",
-        # The village from the inn door (120, 408): right to the shop's lantern; its keeper's line, then
+        f"-10 S1 -10 =talk -7 {repeat(15, 'S1 -7')} -19 =room -1 {banner('village')} D1",
+        # The village from the inn door (120, 408): right to the shop's lantern; its keeper's two lines, then
         # RIGHT five times to MEDI+AMM, its list, the medicine bought, out.
-        f"{wait} =village R184 -10 D1 -20 S1 -10 S1 -19 =shop -1 {repeat(5, 'R1 -5')} S1 -9 =medi -1 S1 -9"
+        f"{wait} =village R184 -10 D1 -20 S1 -10 S1 -10 S1 -10 S1 -19 =shop -1 {repeat(5, 'R1 -5')} S1 -9 =medi -1 S1 -9"
         " =bought -1 J1 -10 J1 -20"
         # Right past the dip to the old man: his talk, his gifts; the blade into the hand; on past the
         # child and the shrine, up the rise to the east gate (the town wall stops the hero in it).
