@@ -1,6 +1,7 @@
 // The demo's scripts: the talks by number and the map gimmicks' exit scripts. Messages are
-// full-width text; "\a" waits for a press (the mark blinks) and "\n" breaks the line. Jumps are
-// relative to the command that jumps.
+// full-width kana (the 8 x 16 cells hold no legible kanji); "\a" waits for a press (the mark
+// blinks) and "\n" breaks the line. Buttons are named as the key configuration lists them,
+// whatever keys they have been given. Jumps are relative to the command that jumps.
 #include <iterator>
 
 #include "game/world/event_script.h"
@@ -18,8 +19,9 @@ constexpr C kTalkOpening[] = {
     {0x28, 0, 1},
     {0x01, 0, 0, "シエル「やっと　おきたね　ヴェダ。\nむらの　ひとたちが　まってるよ。」\a"},
     {0x32}, // the knife into the hand
-    {0x01, 0, 0, "シエル「ナイフを　もたせたよ。\nＸで　きりつけ、Ｚで　とぶんだ。」\a"},
-    {0x01, 0, 0, "シエル「ドアや　ひとの　まえでは　した。\nＡで　もちもの、Ｑで　ぶきを　かえる。」\a"},
+    {0x01, 0, 0, "シエル「ナイフを　もたせたよ。\nＳＨＯＴで　きりつけ、ＪＵＭＰで　とぶんだ。」\a"},
+    {0x01, 0, 0, "シエル「ドアや　ひとの　まえでは　ＤＯＷＮ。\nＳＴＡＴＵＳで　もちもの、ＣＨＡＮＧＥで　ぶきを\nもちかえる。」\a"},
+    {0x01, 0, 0, "シエル「どの　ボタンが　どの　キーかは\nタイトルの　ＫＥＹ　ＣＯＮＦＩＧで　みられるよ。」\a"},
     {0x10, 0},
     {0x47, 1},
     {0x36, 0},
@@ -41,7 +43,8 @@ constexpr C kTalkOldMan[] = {
     {0x19, 0, 0, "もちものが　いっぱいだ。"},
     {0x76, 3},
     {0x16, 2},
-    {0x01, 0, 0, "ろうじん「わしの　ふるい　かたなじゃ。\nＱで　ナイフと　もちかえるがよい。」\a"},
+    {0x01, 0, 0, "ろうじん「わしの　ふるい　かたなじゃ。\nＳＴＡＴＵＳの　ＡＴ．で　ＳＨＯＴを　おし、\nかたなを　えらんで　もつがよい。」\a"},
+    {0x01, 0, 0, "ろうじん「ＣＨＡＮＧＥは　もちものの　ぶきを\nまえから　じゅんに　もちかえるのじゃ。」\a"},
     {0x10, 9},
     {0x47, 2},
     {0x07},
@@ -122,8 +125,9 @@ constexpr C kExitChild[] = {
 // Exit 5: the shop; on the first visit the shopkeeper tells how its shelves turn.
 constexpr C kExitShop[] = {
     {0x06},
-    {0x12, 10, 2},
-    {0x01, 0, 0, "ゴロウ「いらっしゃい！　ひだり　みぎで\nたなを　かえて、Ｘで　えらんでくれ。」\a"},
+    {0x12, 10, 3},
+    {0x01, 0, 0, "ゴロウ「いらっしゃい！　ＬＥＦＴ　ＲＩＧＨＴで\nたなを　かえて、ＳＨＯＴで　えらんでくれ。」\a"},
+    {0x01, 0, 0, "ゴロウ「なにか　わからない　しなは　うってくれ。\nみきわめて　なまえを　つけ、たなに　ならべるよ。」\a"},
     {0x20},
     {0x10, 10},
     {0x07},
@@ -170,6 +174,13 @@ constexpr C kExitSignboard[] = {
 // Exit 60: the lair's wisp wakes the master, once; touched again once the master is beaten, it
 // brings the light home (talk 4, the ending).
 constexpr C kExitWakeMaster[] = {{0x12, 50, 5}, {0x12, 49, 3}, {0x47, 3}, {0x38}, {0x22}, {0x47, 4}, {0x38}};
+
+// Exits 50, 51 and 52: unseen marks on the road that keep the event log with the story as the hero
+// passes them: into the woods; into the cave, the woods' way found; at the master's door. Each goes
+// once touched (and comes again with its area, to set what is set already).
+constexpr C kExitWoodsEntered[] = {{0x10, 30}, {0x00}};
+constexpr C kExitCaveEntered[] = {{0x10, 39}, {0x10, 40}, {0x00}};
+constexpr C kExitMasterDoor[] = {{0x10, 45}, {0x00}};
 
 // Exit 67: the cave's orb heals.
 constexpr C kExitOrb[] = {
@@ -231,6 +242,8 @@ constexpr NumberedScript kExits[] = {
     {14, Make("exit 14", kExitClosedSign)},  {17, Make("exit 17", kExitLightHome)},
     {41, Make("exit 41", kExitStorage)},     {42, Make("exit 42", kExitOldMan)},
     {45, Make("exit 45", kExitSavePoint)},   {46, Make("exit 46", kExitSignboard)},
+    {50, Make("exit 50", kExitWoodsEntered)}, {51, Make("exit 51", kExitCaveEntered)},
+    {52, Make("exit 52", kExitMasterDoor)},
     {60, Make("exit 60", kExitWakeMaster)},  {67, Make("exit 67", kExitOrb)},
     {68, Make("exit 68", kExitWisp)},
 };

@@ -248,17 +248,25 @@ int RunEventLog(PlayerMenu &menu)
 bool FlagSet(const PlayerMenu &menu, int n) { return menu.status && TestStoryFlag(n, *menu.status) == 1; }
 } // namespace
 
+// The event log's rows follow the road: each chapter's first flag is set as the hero comes to it
+// (the talks, the shop, the box and the crystal; the marks at the woods', the cave's and the master's
+// doors; the master's fall), and its text is the furthest the hero has come. Kana, as the talks.
 const EventLogRow EventLogTable[kEventLogRows] = {
-    {"AWAKENING", 0, 5, 9, "見知らぬ部屋で目を覚ました。", "村の人たちに話を聞いた。",
-     "老人が洞窟の主の話をしてくれた。"},
+    {"AWAKENING", 0, 5, 9, "しらない　へやで　めを　さました。", "むらの　こどもに　おにびの　はなしを　きいた。",
+     "ろうじんが　ほらあなの　ぬしの　はなしを\nしてくれた。"},
     // The shop's and the box's flags are set when their screens close, whatever was done there.
-    {"THE VILLAGE", 10, 15, 19, "村の店をのぞいた。", "預かり箱を開けた。", "村のクリスタルに祈りをささげた。"},
-    {"WILL-O-WISP", 20, 25, 29, "森で鬼火を追い払った。", "森の奥へ進んだ。", "森を抜ける道を見つけた。"},
-    {"THE WOODS", 30, 35, 39, "森の生き物と戦った。", "丘の上にたどり着いた。", "洞窟の入口を見つけた。"},
-    {"THE CAVE", 40, 45, 49, "洞窟に入った。", "地底の池を渡った。", "主の部屋の扉を開けた。"},
-    {"THE MASTER", 50, 55, 59, "洞窟の主ガルドを倒した。", "鬼火が消え、光が戻った。", "村に平和が戻った。"},
-    {"HOMEWARD", 60, 65, 69, "帰り道についた。", "村の人たちに迎えられた。", "長い夜が明けた。"},
-    {"EPILOGUE", 70, 75, 79, "ふたりは旅立った。", "新しい道が続いている。", "おわり。"},
+    {"THE VILLAGE", 10, 15, 19, "むらの　みせを　のぞいた。", "あずかりばこを　あけた。",
+     "いのりのまの　クリスタルに　いのった。"},
+    {"WILL-O-WISP", 20, 25, 29, "もりの　おにびが　おくりものを　くれた。", "もりの　おくへ　すすんだ。",
+     "もりを　ぬける　みちを　みつけた。"},
+    {"THE WOODS", 30, 35, 39, "くらきもりに　はいった。", "おかの　うえに　たどりついた。",
+     "もりを　ぬけ、ほらあなの　いりぐちを\nみつけた。"},
+    {"THE CAVE", 40, 45, 49, "ぬしの　ほらあなに　はいった。", "ぬしの　ねどこの　とびらに　たどりついた。",
+     "ねむっていた　ぬし　ガルドが\nめを　さました。"},
+    {"THE MASTER", 50, 55, 59, "ほらあなの　ぬし　ガルドを　たおした。", "おにびが　きえ、ひかりが　もどった。",
+     "むらに　へいわが　もどった。"},
+    {"HOMEWARD", 60, 65, 69, "かえりみちに　ついた。", "むらの　ひとたちに　むかえられた。", "ながい　よるが　あけた。"},
+    {"EPILOGUE", 70, 75, 79, "ふたりは　たびだった。", "あたらしい　みちが　つづいている。", "おわり。"},
 };
 
 PlayerMenu::PlayerMenu()

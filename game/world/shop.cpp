@@ -15,7 +15,8 @@ namespace {
 constexpr int kRefused = 28;
 constexpr int kSold = 87;       // a sale either way
 constexpr int kGivenAway = 78;  // an item the shop does not list goes for nothing
-constexpr const char *kSellHelp = "ヴェダの　もちものを　うります";
+// Selling is how an unknown item gets its name: the shop knows it from then on.
+constexpr const char *kSellHelp = "ヴェダの　もちものを　うります。\nうった　しなは　なまえが　わかり、たなに　ならぶ。";
 
 const ShopCategory &CurrentCategory(const Shop &shop)
 {

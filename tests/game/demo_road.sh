@@ -32,8 +32,8 @@ names="$work/names.txt"
 # Runs of held buttons (road_keys.py), an area a line; "=NAME" marks a frame checked below. Frames
 # count keyboard reads: an area's change and its wipes read none.
 python3 "$here/road_keys.py" --names "$names" 1 \
-  "-10 S1 -10 =talk -7 $(repeat 13 'S1 -7') -19 =room -1 D1" \
-  "R184 -10 D1 -20 S1 -10 S1 -19 =shop -1 $(repeat 3 'R1 -5') S1 -9 =bomb -1 S1 -9 =bought -1 J1 -10 J1 -20
+  "-10 S1 -10 =talk -7 $(repeat 15 'S1 -7') -19 =room -1 D1" \
+  "R184 -10 D1 -20 S1 -10 S1 -10 S1 -10 S1 -19 =shop -1 $(repeat 3 'R1 -5') S1 -9 =bomb -1 S1 -9 =bought -1 J1 -10 J1 -20
    R216 RJ20 -40 R130 RJ20 R140 RJ20 R40 -20 D1" \
   "R114 RJ25 R60 -10 $(repeat 6 'S1 -11') =hit $(repeat 10 'S1 -11') R40 -10 J6 RJ10 J14 -30 D10 -9 =apple -1
    L48 LJ25 L74 LJ25 L64 LJ25 L100 -20 D1" \

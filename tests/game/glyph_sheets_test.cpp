@@ -3,7 +3,8 @@
 // data's pictures (captions, the cast roll), plus the full-width digits the number texts build.
 // Each character must have a cell, the cell must not be blank unless the character is a space,
 // no two different characters may share a cell picture, and a full-width character's cell must
-// hold its own glyph of the font the sheets are cut from (not another code the rule sends there).
+// hold its own glyph of the font the sheets are cut from (not another code the rule sends there),
+// or, for a kanji of the screens' own texts, its hand-drawn picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "tests/game/bmp_picture.h"
 #include "tests/game/demo_data.h"
 #include "tools/demo-data/demo_art.h"
+#include "tools/demo-data/demo_kanji_cells.h"
 
 namespace {
 
@@ -84,21 +86,20 @@ std::string Utf8(const std::string &sjis) {
 
 // Every character of the game's and the demo data's texts (Shift-JIS, one or two bytes, as the
 // program holds them), each with a text it stands in (UTF-8, for the messages).
-std::map<std::string, std::string> ShownCharacters() {
+// The string literals of a source file, in Shift-JIS.
+std::vector<std::string> SjisLiterals(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> texts;
-    for (const char *folder : {"game", "tools/demo-data"})
-        for (const auto &entry : fs::recursive_directory_iterator(fs::path(KELMOR_SOURCE_DIR) / folder)) {
-            const std::string ext = entry.path().extension().string();
-            if (ext != ".cpp" && ext != ".h") continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            for (const std::string &literal : StringLiterals(src)) {
-                std::string sjis;
-                EXPECT_TRUE(PlatformConvertText("CP932", "UTF-8", literal, &sjis, false)) << entry.path() << ": " << literal;
-                texts.push_back(sjis);
-            }
-        }
-    texts.push_back("０１２３４５６７８９");
+    for (const std::string &literal : StringLiterals(src)) {
+        std::string sjis;
+        EXPECT_TRUE(PlatformConvertText("CP932", "UTF-8", literal, &sjis, false)) << file << ": " << literal;
+        texts.push_back(sjis);
+    }
+    return texts;
+}
+
+std::map<std::string, std::string> Characters(const std::vector<std::string> &texts) {
     std::map<std::string, std::string> chars;
     for (const std::string &text : texts)
         for (size_t i = 0; i < text.size();) {
@@ -109,6 +110,27 @@ std::map<std::string, std::string> ShownCharacters() {
             if ((unsigned char)ch[0] > 32) chars.emplace(ch, Utf8(text));
         }
     return chars;
+}
+
+std::map<std::string, std::string> ShownCharacters() {
+    std::vector<std::string> texts;
+    for (const char *folder : {"game", "tools/demo-data"})
+        for (const auto &entry : fs::recursive_directory_iterator(fs::path(KELMOR_SOURCE_DIR) / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            for (std::string &t : SjisLiterals(entry.path())) texts.push_back(std::move(t));
+        }
+    texts.push_back("０１２３４５６７８９");
+    return Characters(texts);
+}
+
+// A kanji: a double-byte code from the first level's first kanji on.
+bool Kanji(const std::string &ch) { return ch.size() == 2 && (unsigned char)ch[0] * 256 + (unsigned char)ch[1] >= 0x889F; }
+
+const KanjiCell *HandDrawn(const std::string &ch) {
+    for (const KanjiCell &k : kKanjiCells)
+        if (ch == k.ch) return &k;
+    return nullptr;
 }
 
 // The cell's pixels, the key colour as 0.
@@ -191,7 +213,7 @@ TEST_F(GlyphSheetsTest, EveryShownCharacterHasACellOfItsOwn) {
     }
     // The texts are really there: kana, kanji, letters and half-width katakana.
     EXPECT_GT(chars.size(), 300u);
-    for (const char *ch : {"エ", "コ", "主", "ﾄ", "A"}) EXPECT_TRUE(chars.count(ch)) << ch;
+    for (const char *ch : {"エ", "コ", "鑑", "ﾄ", "A"}) EXPECT_TRUE(chars.count(ch)) << ch;
 }
 
 // Where the rule sends two codes to one cell (the numbered signs after the Cyrillic letters and
@@ -211,10 +233,18 @@ TEST_F(GlyphSheetsTest, EachFullWidthCellHoldsItsOwnGlyph) {
         if (px.empty() || !PlatformConvertText("UTF-32LE", "CP932", ch, &utf32) || utf32.size() != 4) continue;
         uint32_t cp;
         std::memcpy(&cp, utf32.data(), 4);
+        std::string want(8 * 16, '.');
+        if (const KanjiCell *k = HandDrawn(ch)) {
+            for (int r = 0; r < 14; r++)
+                for (int c = 0; c < 7; c++) want[(size_t)r * 8 + c] = k->rows[r][c];
+            std::string got;
+            for (uint32_t c : px) got += c != 0 ? '#' : '.';
+            EXPECT_EQ(got, want) << Utf8(ch) << " is not its hand-drawn picture";
+            continue;
+        }
         ASSERT_EQ(FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME), 0);
         // The 8 x 8 glyph on its baseline at row 7, each row drawn twice; as text, row by row.
         const FT_GlyphSlot g = face->glyph;
-        std::string want(8 * 16, '.');
         for (unsigned r = 0; r < g->bitmap.rows; r++)
             for (unsigned c = 0; c < g->bitmap.width; c++) {
                 const int x = g->bitmap_left + (int)c, y = 7 - g->bitmap_top + (int)r;
@@ -229,6 +259,64 @@ TEST_F(GlyphSheetsTest, EachFullWidthCellHoldsItsOwnGlyph) {
     FT_Done_Face(face);
     FT_Done_FreeType(ft);
     EXPECT_GT(checked, 200);
+}
+
+// The sources whose every text goes to the screen through the 8 x 16 cells: the demo's own texts
+// (talks, items, the event log, speech, messages) are kana, and the kanji of the screens' own texts
+// are the hand-drawn ones, which stand in their cells.
+TEST_F(GlyphSheetsTest, ScreenTextsUseOnlyHandDrawnKanji) {
+    std::vector<std::string> texts;
+    for (const char *file : {"game/world/event_script_data.cpp", "game/world/item_kinds.cpp", "game/world/player_menu.cpp",
+                             "game/world/shop.cpp", "game/world/shop_categories.h", "game/world/storage_box.cpp",
+                             "game/world/inventory.cpp", "game/frame/hud.cpp", "game/actors/enemy_programs.cpp"})
+        for (std::string &t : SjisLiterals(fs::path(KELMOR_SOURCE_DIR) / file)) texts.push_back(std::move(t));
+    int kanji = 0;
+    for (const auto &[ch, shown] : Characters(texts)) {
+        if (!Kanji(ch)) continue;
+        kanji++;
+        EXPECT_TRUE(HandDrawn(ch)) << Utf8(ch) << " has no hand-drawn cell; in " << shown;
+    }
+    // The shop's shelves, the unknown item's mark and the rest are there.
+    EXPECT_EQ(kanji, (int)std::size(kKanjiCells));
+}
+
+// The 8 x 8 font, which the HUD writes over the field: white strokes, every clear pixel beside one
+// dark, so a name reads over a bright wall too. Its 0x5C is the money's mark, the yen sign: a Y
+// with two bars across its stem.
+TEST_F(GlyphSheetsTest, SmallFontIsRimmedAndMarksMoneyWithTheYenSign) {
+    const Picture ascii = Sheet("asci.bmp");
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    for (int c = 33; c < 256; c++) {
+        const std::vector<uint32_t> px = Cell(ascii, c - 32, 8, 8);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) {
+                const uint32_t p = px[(size_t)y * 8 + x];
+                if (p == kWhite) continue;
+                bool beside = false;
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) {
+                        const int nx = x + dx, ny = y + dy;
+                        beside = beside || (nx >= 0 && nx < 8 && ny >= 0 && ny < 8 && px[(size_t)ny * 8 + nx] == kWhite);
+                    }
+                if (!beside) {
+                    EXPECT_EQ(p, 0u) << "byte " << c << " at " << x << "," << y;
+                    continue;
+                }
+                ASSERT_NE(p, 0u) << "byte " << c << " at " << x << "," << y << " has no rim";
+                const int r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
+                EXPECT_LT(r + g + b, 3 * 64) << "byte " << c << " at " << x << "," << y;
+            }
+    }
+    const std::vector<uint32_t> yen = Cell(ascii, 0x5C - 32, 8, 8);
+    int bars = 0, stem = 0;
+    for (int y = 0; y < 8; y++) {
+        int run = 0;
+        for (int x = 0; x < 8; x++) run += yen[(size_t)y * 8 + x] == kWhite;
+        bars += run >= 3;
+        stem += run == 1;
+    }
+    EXPECT_EQ(bars, 2);
+    EXPECT_GE(stem, 1);
 }
 
 TEST_F(GlyphSheetsTest, DigitsAreTenDifferentPictures) {

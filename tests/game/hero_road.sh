@@ -18,7 +18,7 @@ cat > "$work/keys.txt" <<'KEYS'
 # frame  event  DirectInput key
 10 down 45      # X on NEW GAME: the opening talk, play frozen
 11 up 45
-# X every eight frames through the talk: its last command runs at frame 107, play from frame 108
+# X every eight frames through the talk: its last command runs at frame 123, play from frame 124
 14 down 45
 15 up 45
 22 down 45
@@ -43,6 +43,10 @@ cat > "$work/keys.txt" <<'KEYS'
 95 up 45
 102 down 45
 103 up 45
+110 down 45
+111 up 45
+118 down 45
+119 up 45
 197 down 205    # RIGHT, once the hero stands on the floor
 197 save        # the first step, the map still
 347 save        # the companion has passed x 160: the map scrolls
@@ -62,7 +66,7 @@ if [ "$status" != 0 ]; then
   tail -20 out.txt
   exit 1
 fi
-"$trace" --map MAP/kyoto/ride.bin --at 104,168 --keys keys.txt --from 108 --frames 567 > trace.txt
+"$trace" --map MAP/kyoto/ride.bin --at 104,168 --keys keys.txt --from 124 --frames 567 > trace.txt
 # The trace itself: on the ledge in the hole just before the jump, on the floor beyond after it.
 python3 - trace.txt <<'PY'
 import sys

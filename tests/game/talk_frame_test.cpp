@@ -203,8 +203,8 @@ TEST_F(TalkFrameTest, EventLogClaimsNoPurchaseOrDepositForScreensOnlyOpened) {
     const EventLogRow &row = EventLogTable[1];
     ASSERT_EQ(TestStoryFlag(row.flag1, game.status), 1);
     ASSERT_EQ(TestStoryFlag(row.flag2, game.status), 1);
-    EXPECT_EQ(std::string(row.text1).find("買"), std::string::npos) << row.text1;
-    EXPECT_EQ(std::string(row.text2).find("預けた"), std::string::npos) << row.text2;
+    EXPECT_EQ(std::string(row.text1).find("かった"), std::string::npos) << row.text1;
+    EXPECT_EQ(std::string(row.text2).find("あずけた"), std::string::npos) << row.text2;
 }
 
 } // namespace

@@ -30,11 +30,15 @@ constexpr const char *kKeys = R"(
 251 up 45
 270 down 45
 271 up 45
-300 down 30
-301 up 30
-320 down 44
-321 up 44
-340 down 1
+290 down 45
+291 up 45
+310 down 45
+311 up 45
+340 down 30
+341 up 30
+360 down 44
+361 up 44
+380 down 1
 )";
 
 struct Frames {
@@ -50,8 +54,8 @@ int WatchPresent()
     case 60: g_frames.markA = TakeShot(); break;
     case 65: g_frames.markB = TakeShot(); break;
     case 150: g_frames.opened = TakeShot(); break;
-    case 310: g_frames.status = TakeShot(); break;
-    case 330: g_frames.closed = TakeShot(); break;
+    case 350: g_frames.status = TakeShot(); break;
+    case 370: g_frames.closed = TakeShot(); break;
     default: break;
     }
     return result;

@@ -18,6 +18,12 @@ def use(row):
     return f"A1 -12 R1 -10 {repeat(8, 'U1 -4')} {repeat(row, 'D1 -6')} S1 -10 S1 -10 S1 -15 J1 -20"
 
 
+def event_log(name, row):
+    """STATUS, its status page's last row (the event log), the log's cursor to ROW; the picture
+    marked NAME; back to the status page and closed. The menu holds the field still meanwhile."""
+    return f"A1 -12 {repeat(3, 'D1 -6')} S1 -10 {repeat(row, 'D1 -6')} ={name} -1 J1 -10 J1 -20"
+
+
 def banner(area):
     """The frame that a door's DOWN starts its change with, taken 90 presents later: the area's
     banner over the wipe that uncovers it."""
@@ -29,10 +35,10 @@ def stages(delay):
     wait = f"-{delay}"
     return [
         # The title: NEW GAME, X through the opening talk; the bedroom door.
-        f"-10 S1 -10 =talk -7 {repeat(13, 'S1 -7')} -19 =room -1 {banner('village')} D1",
-        # The village from the inn door (120, 408): right to the shop's lantern; its keeper's line, then
+        f"-10 S1 -10 =talk -7 {repeat(15, 'S1 -7')} -19 =room -1 {banner('village')} D1",
+        # The village from the inn door (120, 408): right to the shop's lantern; its keeper's two lines, then
         # RIGHT five times to MEDI+AMM, its list, the medicine bought, out.
-        f"{wait} =village R184 -10 D1 -20 S1 -10 S1 -19 =shop -1 {repeat(5, 'R1 -5')} S1 -9 =medi -1 S1 -9"
+        f"{wait} =village R184 -10 D1 -20 S1 -10 S1 -10 S1 -10 S1 -19 =shop -1 {repeat(5, 'R1 -5')} S1 -9 =medi -1 S1 -9"
         " =bought -1 J1 -10 J1 -20"
         # Right past the dip to the old man: his talk, his gifts; the blade into the hand; on past the
         # child and the shrine, up the rise to the east gate (the town wall stops the hero in it).
@@ -44,14 +50,16 @@ def stages(delay):
         # The cave from its entrance (56, 120): the medicine (bag row 3) used; right down the ramp, DOWN
         # at the orb where it has come to rest; over the bridge, up to the conveyor that carries the hero
         # to the shaft; the tunic at the shaft's foot; over the breakable wall, down the drop to the
-        # medicine by the wall (used: bag row 3); left, down into the lower cave, right to the door.
+        # medicine by the wall (used: bag row 3); left, down into the lower cave, right to the door;
+        # there the event log, its cave row.
         f"{wait} =cave {use(3)} R104 -6 D6 R170 RJ25 R86 RJ25 R135 RJ25 R18 -20 D10 -9 =tunic -1 RJ25 R100 -30"
-        f" D10 -10 {use(3)} L200 -20 R500 -10 {banner('lair')} D1",
+        f" D10 -10 {use(3)} L200 -20 R500 -10 {event_log('log_door', 4)} {banner('lair')} D1",
         # The lair from its door (88, 264) on the west ledge: to the ledge's edge, ガルド slashed whenever
         # it comes against the ledge (where it cannot reach the hero), a medicine used twice on the way;
-        # then right to the wisp on the arena's floor, X through the closing talk; the roll.
+        # the event log's master row; then right to the wisp on the arena's floor, X through the closing
+        # talk; the roll.
         f"{wait} =lair R36 -10 {repeat(10, 'S1 -19')} =bar1 {repeat(80, 'S1 -19')} =bar2 {use(0)}"
-        f" {repeat(60, 'S1 -19')} {use(0)} {repeat(50, 'S1 -19')} =won R120 -10 S1 -9 =closing -1 {repeat(19, 'S1 -9')}"
+        f" {repeat(60, 'S1 -19')} {use(0)} {repeat(50, 'S1 -19')} =won {event_log('log_won', 5)} R120 -10 S1 -9 =closing -1 {repeat(19, 'S1 -9')}"
         " -450 =roll",
     ]
 

@@ -265,11 +265,14 @@ const std::vector<LinkCell> kFieldLinks = {
     {1, 18, Warp(1)},  {1, 19, Warp(1)},  // to the village's east gate
     {62, 15, Warp(2)}, {62, 16, Warp(2)}, // to the cave's entrance
     {16, 8, Gimmick(33)},                 // the wisp over the platform, from flag 9 until flag 20
+    {4, 19, Gimmick(4)},                  // unseen, on the way in: the event log's woods (flag 30)
 };
 const std::vector<LinkCell> kCaveLinks = {
     {3, 6, Warp(1)},   {3, 7, Warp(1)},   // the entrance: to the field
     {60, 34, Warp(2)}, {60, 35, Warp(2)}, // behind the breakable wall: to the master's lair
     {12, 7, Gimmick(35)},                 // a glowing orb that comes to rest on the ramp's slope
+    {4, 7, Gimmick(5)},                   // unseen, on the way in: the event log's cave (flags 39, 40)
+    {58, 35, Gimmick(6)},                 // unseen, before the master's door (flag 45)
 };
 const std::vector<LinkCell> kBossLinks = {
     {5, 15, Warp(1)}, {5, 16, Warp(1)}, // back to the cave
