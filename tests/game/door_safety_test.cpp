@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "game/frame/cur_game.h"
 #include "game/frame/game_random.h"
 #include "game/world/area_table.h"
 #include "game/world/warp_table.h"
-#include "tests/game/demo_data.h"
 #include "tests/game/draw_recorder.h"
-#include "tests/game/game_fixture.h"
-#include "tests/game/world/button_press.h"
+#include "tests/game/play_frames.h"
 
 namespace {
 
@@ -37,23 +34,16 @@ struct Door {
     int area, column, row; // the door's lower warp cell, where its way back lands
 };
 
-class DoorSafetyTest : public RecordedGameTest {
+class DoorSafetyTest : public DemoGameTest {
 protected:
     void SetUp() override {
-        RecordedGameTest::SetUp();
-        ASSERT_TRUE(WriteDemoData(dir_));
+        DemoGameTest::SetUp();
         g_draws.Seed(1);
         SetGameRandSource(EverySpawn);
     }
     void TearDown() override {
         SetGameRandSource(nullptr);
-        RecordedGameTest::TearDown();
-    }
-    static void Frame(CurGame &game, std::initializer_list<int> buttons = {}) {
-        if (GetGameInput().inputLock == 1) ReleaseButtons();
-        else PressButtons(buttons);
-        game.OnFrame();
-        ReleaseButtons();
+        DemoGameTest::TearDown();
     }
     // Every door of the demo areas, read from their maps as the game loads them.
     static std::vector<Door> Doors(CurGame &game) {
@@ -85,22 +75,22 @@ TEST_F(DoorSafetyTest, NoCreatureTouchesTheHeroFromDownAtADoorUntilTheFarSideHas
             // Entered afresh: the area's creatures as a transition's rebuild makes them.
             ASSERT_EQ(LoadArea(game.transition, door.area, door.column * 16 + 8, door.row * 16 + 8, kNoArea), 0);
             game.status.hp = game.status.hpMax = 999;
-            for (int i = 0; i < 1 + wait; i++) Frame(game);
+            for (int i = 0; i < 1 + wait; i++) PlayFrame(game);
             // What hit the hero while it waited is over: a touch from here on shows.
             game.playerContact.countdown = 0;
             game.player.invulnerable = 0;
             const int hp = game.status.hp;
-            Frame(game, {BUTTON_DOWN});
+            PlayFrame(game, {BUTTON_DOWN});
             ASSERT_EQ(game.transition.busy, 1);
             int frames = 0;
             for (; game.transition.state != TRANSITION_SETTLE && frames < 400; frames++) {
-                Frame(game);
+                PlayFrame(game);
                 ASSERT_EQ(game.status.hp, hp) << "hurt " << frames << " frames after DOWN, in area "
                                               << game.transition.currentArea << " at " << game.player.x << ","
                                               << game.player.y;
             }
             ASSERT_EQ(game.transition.state, TRANSITION_SETTLE);
-            while (game.transition.busy) Frame(game);
+            while (game.transition.busy) PlayFrame(game);
         }
     }
 }
