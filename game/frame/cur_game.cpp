@@ -326,6 +326,9 @@ void CurGame::LeavePlay(bool clearFieldLists)
     ClearEnemySpeech(enemies);
     hud.notifications.fill(Notification{});
     hud.bannerState = 0;
+    // A fade, a flash or a script's hanging scroll would go on over the next game's first area.
+    fullScreen.active = 0;
+    screenEffect.stripA = screenEffect.stripB = 0;
 }
 
 void CurGame::ClearFieldLists()

@@ -99,7 +99,7 @@ private:
     void LinkScriptRecords();
     // Play: the ending, RESET's talk and the game over, each back to the title once its talk ends.
     void UpdatePlayEnding();
-    // Back to the title, the field lists freed when asked; no script, talk, door, wipe, enemy line
-    // or banner of the game left stays pending for the next one.
+    // Back to the title, the field lists freed when asked; no script, talk, door, wipe, enemy line,
+    // banner or screen effect of the game left stays pending for the next one.
     void LeavePlay(bool clearFieldLists);
 };

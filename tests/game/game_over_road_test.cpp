@@ -1,7 +1,7 @@
 // A game lost at a door leaves nothing behind: over the demo data, the hero steps through the
 // master's door in the cave and dies while the wipe covers the screen; the game-over talk is read,
 // the title comes back and CONTINUE resumes at the prayer hall, where nothing of the door, its
-// wipe, the lair's master or its line is left.
+// wipe, the lair's master or its line, or a scroll hung then is left.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -29,9 +29,10 @@ TEST_F(GameOverRoadTest, DeathUnderADoorsWipeLeavesNothingOfTheDoorAfterContinue
     ASSERT_EQ(game.transition.currentArea, kCaveArea);
     PlayFrame(game, {BUTTON_DOWN});
     ASSERT_EQ(game.transition.busy, 1);
-    // The hero falls while the wipe covers the screen.
+    // The hero falls while the wipe covers the screen, a scroll hanging (as a script hangs it).
     PlayFrame(game);
     game.status.hp = 0;
+    game.screenEffect.stripB = 1;
     // The game-over talk, read once the input comes back; then the title.
     ASSERT_LT(ReadWhile(game, [&] { return game.topState == TOP_PLAY; }), 3000);
     ASSERT_EQ(game.topState, TOP_TITLE);
@@ -54,6 +55,7 @@ TEST_F(GameOverRoadTest, DeathUnderADoorsWipeLeavesNothingOfTheDoorAfterContinue
         ASSERT_EQ(game.control.playFreeze, 0);
         ASSERT_EQ(game.control.hudOff, 0);
         ASSERT_EQ(game.control.attackPause, 0);
+        ASSERT_EQ(game.screenEffect.stripB, 0);
         for (const DrawCall &c : TakeRecordedCalls()) {
             ASSERT_NE(c.graph, game.hud.windowFill) << "a message box, a note or a banner";
             ASSERT_NE(c.graph, game.effects.wipe.blockSheet);
