@@ -11,7 +11,9 @@ for tool in xvfb-run xdotool xwininfo; do
   command -v "$tool" > /dev/null || { echo "$tool missing"; exit 77; }
 done
 here=$(cd "$(dirname "$0")/.." && pwd)
-export LSAN_OPTIONS="suppressions=$here/platform/lsan_system.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The sanitizer build's leak check lists the suppressions it used only when asked: the terminal
+# check below is the game's.
+export LSAN_OPTIONS="suppressions=$here/platform/lsan_system.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/brisgal-xvfb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$gen" --short-music "$work" > /dev/null
