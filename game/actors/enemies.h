@@ -112,6 +112,8 @@ int InitEnemyTablesFrom(Enemies &enemies, const EnemyProgram *programs);
 int CheckEnemyProgram(int number, const EnemyProgram *programs);
 void LoadEnemyImages(Enemies &enemies);
 void FreeEnemyList(Enemies &enemies);
+// Drops the line an enemy said, shown or still to be shown.
+void ClearEnemySpeech(Enemies &enemies);
 // A new node with the next serial number, appended at the tail; its fields are the caller's.
 EnemyNode *AppendEnemyNode(Enemies &enemies);
 // Unlinks and frees one node, clearing every chain link and tracked reference to it.

@@ -199,6 +199,13 @@ void FreeEnemyList(Enemies &enemies)
     enemies.second = EnemyRef{};
 }
 
+void ClearEnemySpeech(Enemies &enemies)
+{
+    enemies.speech[0] = '\0';
+    enemies.speechShown = 0;
+    enemies.speechFrames = 0;
+}
+
 bool IsEnemyListed(const Enemies &enemies, const EnemyNode *node, uint32_t serial)
 {
     if (!node) return false;

@@ -287,14 +287,11 @@ void CurGame::UpdatePlayEnding()
             status.requestedTalk = 669;
         } else {
             events.finishedResult = 0;
-            topState = TOP_TITLE;
+            LeavePlay(false);
         }
     }
     if (status.hp > 0) {
-        if (control.endingRequest == 1 && RequestTalk(events, 668) != 0) {
-            topState = TOP_TITLE;
-            ClearFieldLists();
-        }
+        if (control.endingRequest == 1 && RequestTalk(events, 668) != 0) LeavePlay(true);
         return;
     }
     if (events.finishedResult == 0) {
@@ -303,13 +300,41 @@ void CurGame::UpdatePlayEnding()
         return;
     }
     events.finishedResult = 0;
+    LeavePlay(true);
+}
+
+void CurGame::LeavePlay(bool clearFieldLists)
+{
     topState = TOP_TITLE;
-    ClearFieldLists();
+    if (clearFieldLists) ClearFieldLists();
+    // A game over can come mid-door or mid-script: the hero may die under a wipe, or in the one
+    // frame of play that the game-over talk's end lets run, in which an enemy may speak.
+    StopAreaTransition(transition);
+    control = ControlBytes{};
+    events.talkActive = 0;
+    events.finished = 0;
+    events.currentTalk = 0;
+    script.position = 0;
+    script.waitCounter = 0;
+    script.ranThisFrame = 0;
+    script.scriptGimmickCount = 0;
+    buttons.statusRunning = buttons.changeRunning = buttons.resetRunning = 0;
+    gimmicks.exitRunning = 0;
+    gimmicks.exitScript = 0;
+    gimmicks.exitNode = nullptr;
+    gimmicks.removeRequest = 0;
+    ClearEnemySpeech(enemies);
+    hud.notifications.fill(Notification{});
+    hud.bannerState = 0;
+    // A fade, a flash or a script's hanging scroll would go on over the next game's first area.
+    fullScreen.active = 0;
+    screenEffect.stripA = screenEffect.stripB = 0;
 }
 
 void CurGame::ClearFieldLists()
 {
     FreeEnemyList(enemies);
+    FreeShotList(arms);
     effects.FreeEffects();
     gimmicks.FreeGimmickList();
     fieldObjects.FreeFieldObjects();

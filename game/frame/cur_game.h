@@ -47,7 +47,8 @@ public:
     void DrawWorld();
     // Copies the 320 x 240 work area into a graph and shows it doubled on the whole screen.
     void PresentScaledFrame();
-    // Frees the field's lists (enemies, effects, gimmicks, field objects) and destroys every object body.
+    // Frees the field's lists (enemies, shots, effects, gimmicks, field objects) and destroys every
+    // object body.
     void ClearFieldLists();
 
     MapGrid grid;
@@ -98,4 +99,7 @@ private:
     void LinkScriptRecords();
     // Play: the ending, RESET's talk and the game over, each back to the title once its talk ends.
     void UpdatePlayEnding();
+    // Back to the title, the field lists freed when asked; no script, talk, door, wipe, enemy line,
+    // banner or screen effect of the game left stays pending for the next one.
+    void LeavePlay(bool clearFieldLists);
 };

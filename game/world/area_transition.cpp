@@ -118,15 +118,21 @@ void Hold(AreaTransition &t)
     }
 }
 
-void Settle(AreaTransition &t)
+// The end of a transition: input, the hero and the HUD back.
+void Finish(AreaTransition &t)
 {
-    if (t.stepCounter++ < kTransitionSettleFrames) return;
     t.stepCounter = 0;
     t.state = TRANSITION_COVER;
     t.busy = 0;
     SetControls(t, 0);
     GetGameInput().inputLock = 0;
     if (t.player) t.player->movementLock = 0;
+}
+
+void Settle(AreaTransition &t)
+{
+    if (t.stepCounter++ < kTransitionSettleFrames) return;
+    Finish(t);
 }
 } // namespace
 
@@ -185,6 +191,13 @@ void RunAreaTransition(AreaTransition &t)
     case TRANSITION_SETTLE: Settle(t); break;
     default: t.state = TRANSITION_COVER; break;
     }
+}
+
+void StopAreaTransition(AreaTransition &t)
+{
+    Finish(t);
+    t.forcedWarp = 0;
+    if (t.wipe) t.wipe->counter = 0;
 }
 
 int LoadArea(AreaTransition &t, int area, int x, int y, int oldArea)

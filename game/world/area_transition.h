@@ -58,6 +58,9 @@ void StoreLocalHour(AreaTransition &transition);
 
 // One frame: the trigger, then the running transition's state.
 void RunAreaTransition(AreaTransition &transition);
+// Ends a running transition at once, as its settle would, and drops a forced warp and the wipe's
+// count: a game left mid-door leaves nothing of the door to the next.
+void StopAreaTransition(AreaTransition &transition);
 // Enters an area of the load table at (x, y) at once and posts the field rebuild, which stores
 // the objects of oldArea (kNoArea, a new or loaded game: none) and restores the new area's. -1 with a log line, and
 // nothing changed, for an area outside the load table.

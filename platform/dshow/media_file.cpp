@@ -4,15 +4,18 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 }
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <mutex>
 
 #include "platform/dsound/dsound.h"
+#include "platform/kernel32/kernel32.h"
 
 namespace {
 
@@ -33,11 +36,22 @@ constexpr size_t kPcmLimit = kOutRate * 10;
 // Packets read at most for the first picture.
 constexpr int kPacketsToFirstPicture = 20000;
 
+// The libraries' own lines go where the library's log lines go: the debugger output, not the
+// terminal.
+void FfmpegLog(void *object, int level, const char *format, va_list args) {
+    if (level > av_log_get_level()) return;
+    thread_local int prefix = 1;
+    char line[1024];
+    av_log_format_line2(object, level, format, args, line, sizeof line, &prefix);
+    OutputDebugStringA(line);
+}
+
 void SetUpLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
         av_max_alloc(kMaxAllocation);
         av_log_set_level(AV_LOG_FATAL);  // damaged files are the caller's to report
+        av_log_set_callback(FfmpegLog);
     });
 }
 

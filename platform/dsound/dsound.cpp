@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dsound/mixer.h"
+#include "platform/dsound/output.h"
 #include "platform/testing/sound.h"
 
 const CLSID CLSID_DirectSound = {0x47D4D946, 0x62E8, 0x11CF, {0x93, 0xBC, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
@@ -434,8 +436,15 @@ HRESULT DirectSoundCreate(const GUID *device, LPDIRECTSOUND *out, LPUNKNOWN oute
 
 HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, LPVOID context) {
     if (!callback) return DSERR_INVALIDPARAM;
-    // One device: the default one, with no GUID.
-    callback(nullptr, "ソフトウェアミキサー 44.1kHz ステレオ", "mixer", context);
+    // One device: the default one, with no GUID. Once it plays through a host's output, the
+    // description names that output, so that the library's device log tells what sound it found.
+    char description[256] = "ソフトウェアミキサー 44.1kHz ステレオ";
+    const char *output = CurrentSoundOutputName();
+    if (std::strcmp(output, "headless") != 0) {
+        const size_t n = std::strlen(description);
+        std::snprintf(description + n, sizeof description - n, " (%s)", output);
+    }
+    callback(nullptr, description, "mixer", context);
     return DS_OK;
 }
 

@@ -9,9 +9,9 @@
 
 #include "game/frame/cur_game.h"
 #include "game/world/save_image.h"
-#include "tests/game/demo_data.h"
 #include "tests/game/draw_recorder.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/play_frames.h"
 #include "tests/game/world/button_press.h"
 
 namespace {
@@ -146,40 +146,15 @@ TEST_F(SaveRoadTest, TheStatusButtonOpensTheMenuUntilJumpClosesIt) {
 }
 
 // The real game object over the demo data, with recorded draws.
-class SavePointRoadTest : public RecordedGameTest {
+class SavePointRoadTest : public DemoGameTest {
 protected:
-    void SetUp() override {
-        RecordedGameTest::SetUp();
-        ASSERT_TRUE(WriteDemoData(dir_));
-    }
-    // One frame with these buttons pressed, or with these keys (the title's).
-    static void Frame(CurGame &game, std::initializer_list<int> buttons = {}) {
-        PressButtons(buttons);
-        game.OnFrame();
-        ReleaseButtons();
-    }
-    static void Keys(CurGame &game, std::initializer_list<int> keys) {
-        PressButtons({});
-        for (int k : keys) GetGameInput().keyCounters[(size_t)k] = 1;
-        game.OnFrame();
-        ReleaseButtons();
-    }
-    // SHOT and JUMP every eighth frame while the test holds (typed messages go on with either,
-    // waiting ones close with JUMP); the frames taken.
-    template <class While> static int ReadWhile(CurGame &game, While still) {
-        int frames = 0;
-        for (; still() && frames < 2000; frames++)
-            Frame(game, frames % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP}
-                                        : std::initializer_list<int>{});
-        return frames;
-    }
     bool SaveOnDisk() const { return std::filesystem::exists(dir_ / kSaveFileName); }
 };
 
 TEST_F(SavePointRoadTest, TheSavePointsScriptSavesAndContinueBringsItBack) {
     CurGame game;
     game.OnLoad();
-    Keys(game, {GAMEKEY_X}); // NEW GAME
+    KeysFrame(game, {GAMEKEY_X}); // NEW GAME
     ASSERT_EQ(game.topState, TOP_PLAY);
     ReadWhile(game, [&] { return game.events.talkActive == 1; });
     ASSERT_EQ(game.transition.currentArea, kNewGameArea);
@@ -187,8 +162,8 @@ TEST_F(SavePointRoadTest, TheSavePointsScriptSavesAndContinueBringsItBack) {
     // Downstairs through the room's door to the save point.
     game.player.x = 600;
     game.player.y = 344;
-    Frame(game, {BUTTON_DOWN});
-    for (int i = 0; i < 300 && (game.transition.busy || game.transition.currentArea != kContinueArea); i++) Frame(game);
+    PlayFrame(game, {BUTTON_DOWN});
+    for (int i = 0; i < 300 && (game.transition.busy || game.transition.currentArea != kContinueArea); i++) PlayFrame(game);
     ASSERT_EQ(game.transition.currentArea, kContinueArea);
     ASSERT_EQ(game.grid.path, "MAP/kyoto/enkai.bin");
 
@@ -197,34 +172,34 @@ TEST_F(SavePointRoadTest, TheSavePointsScriptSavesAndContinueBringsItBack) {
     game.player.x = 312;
     game.player.y = 298;
     game.player.vx = game.player.vy = 0;
-    for (int i = 0; i < 5 && game.gimmicks.exitRunning == 0; i++) Frame(game, {BUTTON_DOWN});
+    for (int i = 0; i < 5 && game.gimmicks.exitRunning == 0; i++) PlayFrame(game, {BUTTON_DOWN});
     ASSERT_EQ(game.gimmicks.exitRunning, 1);
     ASSERT_EQ(game.gimmicks.exitScript, 45);
 
     // It asks and waits for the answer; nothing is saved before it. NO (DOWN, SHOT) ends it at
     // once: no healing, no save, no saved line.
-    for (int i = 0; i < 20; i++) Frame(game);
+    for (int i = 0; i < 20; i++) PlayFrame(game);
     EXPECT_EQ(game.gimmicks.exitRunning, 1);
     EXPECT_EQ(game.control.playFreeze, 1);
     EXPECT_FALSE(SaveOnDisk());
     game.status.hp = 1;
-    Frame(game, {BUTTON_DOWN});
-    Frame(game, {BUTTON_SHOT});
-    for (int i = 0; i < 5 && game.gimmicks.exitRunning == 1; i++) Frame(game);
+    PlayFrame(game, {BUTTON_DOWN});
+    PlayFrame(game, {BUTTON_SHOT});
+    for (int i = 0; i < 5 && game.gimmicks.exitRunning == 1; i++) PlayFrame(game);
     EXPECT_EQ(game.gimmicks.exitRunning, 0);
     EXPECT_EQ(game.control.playFreeze, 0);
     EXPECT_EQ(game.status.hp, 1);
     EXPECT_NE(TestStoryFlag(19, game.status), 1);
     EXPECT_FALSE(SaveOnDisk());
     // Asked again.
-    for (int i = 0; i < 5 && game.gimmicks.exitRunning == 0; i++) Frame(game, {BUTTON_DOWN});
+    for (int i = 0; i < 5 && game.gimmicks.exitRunning == 0; i++) PlayFrame(game, {BUTTON_DOWN});
     ASSERT_EQ(game.gimmicks.exitRunning, 1);
-    for (int i = 0; i < 20; i++) Frame(game);
+    for (int i = 0; i < 20; i++) PlayFrame(game);
     // SHOT on YES (the cursor's first place): the prayer heals the hero (as after a game over, at
     // HP 1), then the script saves, tells so and ends.
     game.status.hp = 1;
-    Frame(game, {BUTTON_SHOT});
-    for (int i = 0; i < 10 && !SaveOnDisk(); i++) Frame(game);
+    PlayFrame(game, {BUTTON_SHOT});
+    for (int i = 0; i < 10 && !SaveOnDisk(); i++) PlayFrame(game);
     EXPECT_TRUE(SaveOnDisk());
     EXPECT_EQ(game.status.hp, game.status.hpMax) << "the prayer heals";
     EXPECT_LT(ReadWhile(game, [&] { return game.gimmicks.exitRunning == 1; }), 200);
@@ -249,13 +224,13 @@ TEST_F(SavePointRoadTest, TheSavePointsScriptSavesAndContinueBringsItBack) {
     ReleaseButtons();
     EXPECT_EQ(game.control.endingRequest, 1);
     EXPECT_LT(ReadWhile(game, [&] { return game.events.talkActive == 1; }), 100);
-    Frame(game);
+    PlayFrame(game);
     ASSERT_EQ(game.topState, TOP_TITLE);
 
     // CONTINUE: the save point again, with what the script saved.
-    Keys(game, {GAMEKEY_DOWN});
-    Keys(game, {});
-    Keys(game, {GAMEKEY_X});
+    KeysFrame(game, {GAMEKEY_DOWN});
+    KeysFrame(game, {});
+    KeysFrame(game, {GAMEKEY_X});
     ASSERT_EQ(game.topState, TOP_PLAY);
     ExpectResumedWithThePlay(game, 9);
     EXPECT_EQ(game.arms.weapon, 5) << "the opening talk put the knife in the hand";

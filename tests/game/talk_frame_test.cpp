@@ -131,9 +131,11 @@ TEST_F(TalkFrameTest, ResetAndGameOverTalksGoBackToTheTitle) {
     Frame(game);
     EXPECT_EQ(game.topState, TOP_TITLE);
 
-    // HP 0: talk 666 every frame until its message is read, then the title with the lists cleared.
+    // HP 0: talk 666 every frame until its message is read, then the title with the lists cleared,
+    // the shots too.
     NewGame(game);
     ReadTalk(game);
+    AppendShotNode(game.arms, new ShotNode);
     game.status.hp = 0;
     Frame(game);
     EXPECT_EQ(game.events.talkActive, 1);
@@ -143,6 +145,7 @@ TEST_F(TalkFrameTest, ResetAndGameOverTalksGoBackToTheTitle) {
     EXPECT_EQ(game.topState, TOP_TITLE);
     EXPECT_EQ(game.events.finishedResult, 0);
     EXPECT_TRUE(game.gimmicks.nodes.empty());
+    EXPECT_EQ(game.arms.shotHead, nullptr);
 }
 
 TEST_F(TalkFrameTest, GameOverAndSavedLinesCloseWithShotUnderTheMark) {

@@ -2,17 +2,55 @@
 #include "platform/host/sdl2/sound_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/kernel32/kernel32.h"
 
 namespace {
 
 struct SDLSOUND {
     SDL_AudioDeviceID device = 0;
     SOUND_PULL pull = nullptr;
-    char name[64] = "SDL2";
+    char name[160] = "SDL2";
 };
 SDLSOUND g_sdl;
+
+// alsa-lib's error lines go to the debugger output, as the library's own log lines do, instead
+// of straight to the terminal: a machine without a sound card would get a screenful at every
+// start while SDL tries the default device.
+void AlsaError(const char *file, int line, const char *function, int, const char *format, ...) {
+    char text[512];
+    int n = snprintf(text, sizeof text, "ALSA lib %s:%d:(%s) ", file ? file : "", line, function ? function : "");
+    if (n < 0 || n >= (int)sizeof text - 2) n = 0;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text + n, sizeof text - 1 - n, format ? format : "", args);
+    va_end(args);
+    const size_t end = strnlen(text, sizeof text - 2);
+    text[end] = '\n';
+    text[end + 1] = '\0';
+    OutputDebugStringA(text);
+}
+
+// SDL's ALSA driver loads alsa-lib (or links it): its error handler is set where it is loaded.
+void QuietAlsa() {
+    void *alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(AlsaError);
+    dlclose(alsa);
+}
+
+bool InitAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    QuietAlsa();
+    return true;
+}
 
 void Callback(void *, Uint8 *stream, int bytes) {
     g_sdl.pull(reinterpret_cast<int16_t *>(stream), (uint32_t)bytes / 4);
@@ -31,22 +69,26 @@ bool OpenDevice() {
 
 int Open(SOUND_PULL pull) {
     g_sdl.pull = pull;
-    bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (ok && !OpenDevice()) {
+    // What SDL's own choice answered (its text names its driver), for the name when it cannot play.
+    char refused[96] = "";
+    if (!InitAudio()) {
+        snprintf(refused, sizeof refused, " (%s)", SDL_GetError());
+    } else if (!OpenDevice()) {
+        snprintf(refused, sizeof refused, " (%s)", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        ok = false;
     }
-    if (!ok) {
+    if (refused[0]) {
         // No usable sound card: SDL's dummy driver still runs the mix in real time.
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
+        if (!InitAudio()) return -1;
         if (!OpenDevice()) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return -1;
         }
     }
     const char *driver = SDL_GetCurrentAudioDriver();
-    snprintf(g_sdl.name, sizeof g_sdl.name, "SDL2 %s", driver ? driver : "");
+    snprintf(g_sdl.name, sizeof g_sdl.name, "SDL2 %s%s%s", driver ? driver : "", refused[0] ? ", no sound device" : "",
+             refused);
     SDL_PauseAudioDevice(g_sdl.device, 0);
     return 0;
 }

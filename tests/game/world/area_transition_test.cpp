@@ -254,6 +254,34 @@ TEST_F(AreaTransitionTest, ForcedWarpSwapsTheWarpAndRestartsTheCount)
     EXPECT_EQ(player.y, 360.0f);
 }
 
+// Stopped mid-cover and mid-hold (a game left at a door): nothing of it runs on, and a forced
+// warp waiting is dropped; DOWN on the door starts a whole transition afresh.
+TEST_F(AreaTransitionTest, StoppedTransitionLeavesNothingRunning)
+{
+    const int cover = WipeFrames(2, 0);
+    for (int frames : {3, cover + 20}) {
+        EnterRoom();
+        Frame(true);
+        for (int i = 0; i < frames; i++) Frame(false);
+        ASSERT_EQ(t.busy, 1);
+        t.forcedWarp = 2;
+        StopAreaTransition(t);
+        EXPECT_EQ(t.busy, 0);
+        EXPECT_EQ(t.state, TRANSITION_COVER);
+        EXPECT_EQ(t.stepCounter, 0);
+        EXPECT_EQ(t.forcedWarp, 0);
+        EXPECT_EQ(wipe.counter, 0);
+        EXPECT_EQ(GetGameInput().inputLock, 0);
+        EXPECT_EQ(player.movementLock, 0);
+        EXPECT_EQ(control.hudOff, 0);
+        EXPECT_EQ(control.attackPause, 0);
+        EXPECT_EQ(Frame(false), '.');
+    }
+    EnterRoom();
+    EXPECT_EQ(RunToEnd(true, std::string(1, Frame(true))),
+              Timeline(cover, kTransitionHoldFrames, WipeFrames(4, 1)));
+}
+
 TEST_F(AreaTransitionTest, SteeredCompanionRefusesEveryPressAndUsesUpAForcedWarp)
 {
     EnterRoom();

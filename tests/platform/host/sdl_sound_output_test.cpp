@@ -1,5 +1,5 @@
 // The SDL2 sound output: the mix reaches an SDL audio device (here SDL's disk driver, which
-// writes what it plays to a file).
+// writes what it plays to a file); with SDL's own choice of driver the start stays quiet.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "fixtures/sound_fixtures.h"
+#include "fixtures/stderr_capture.h"
 #include "platform/dsound/dsound.h"
 #include "platform/host/sdl2/sound_output.h"
+#include "platform/testing.h"
 #include "platform/testing/sound.h"
 
 TEST(SdlSoundOutput, MixPlaysOnTheAudioDevice) {
@@ -69,13 +71,38 @@ TEST(SdlSoundOutput, MixPlaysOnTheAudioDevice) {
     EXPECT_NE(std::search(tone.begin(), tone.end(), at, at + 64), tone.end());
 }
 
+namespace {
+BOOL KeepDescription(GUID *, LPCSTR description, LPCSTR, LPVOID context) {
+    *static_cast<std::string *>(context) = description;
+    return TRUE;
+}
+}  // namespace
+
+// SDL's own driver order: on a machine without a sound card (as the test machines are) its ALSA
+// driver fails to open the default device, and nothing of that reaches the terminal; alsa-lib's
+// lines go to the debugger output, and the device's description names the output that plays.
 TEST(SdlSoundOutput, FallsBackToADriverThatRunsWithoutASoundCard) {
     unsetenv("SDL_AUDIODRIVER");
     SoundTestReset();
     SetSoundOutput(SdlSoundOutput());
     IDirectSound *ds = nullptr;
+    StderrCapture terminal;
+    PlatformTestCaptureDebugOutput(true);
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
-    EXPECT_EQ(strncmp(CurrentSoundOutputName(), "SDL2 ", 5), 0) << CurrentSoundOutputName();
+    const std::string debug = PlatformTestTakeDebugOutput();
+    PlatformTestCaptureDebugOutput(false);
+    EXPECT_EQ(terminal.Take(), "");
+    const std::string name = CurrentSoundOutputName();
+    EXPECT_EQ(name.compare(0, 5, "SDL2 "), 0) << name;
+    if (name.compare(0, 10, "SDL2 dummy") == 0) {
+        EXPECT_NE(name.find(", no sound device ("), std::string::npos) << name;
+    }
+    if (debug.find("ALSA lib") != std::string::npos) {
+        EXPECT_NE(name.find("ALSA"), std::string::npos) << "the name tells what refused: " << name;
+    }
+    std::string description;
+    ASSERT_EQ(DirectSoundEnumerateA(KeepDescription, &description), DS_OK);
+    EXPECT_NE(description.find(name), std::string::npos) << description;
     ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
     WAVEFORMATEX f{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
     DSBUFFERDESC d{sizeof(DSBUFFERDESC), 0x8002, 17640, 0, &f, {}};

@@ -1,0 +1,47 @@
+// Whole frames of the game object for the tests that play it: buttons by their pad assignments,
+// kept from the game while a transition locks the input (as the main loop does), and the title's
+// own keys; and the fixture of the game over the demo data.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/frame/cur_game.h"
+#include "tests/game/demo_data.h"
+#include "tests/game/game_fixture.h"
+#include "tests/game/world/button_press.h"
+
+// One frame with these logical buttons pressed this frame.
+inline void PlayFrame(CurGame &game, std::initializer_list<int> buttons = {})
+{
+    if (GetGameInput().inputLock == 1) ReleaseButtons();
+    else PressButtons(buttons);
+    game.OnFrame();
+    ReleaseButtons();
+}
+
+// One frame with these keys (DirectInput codes) pressed this frame: the title reads them.
+inline void KeysFrame(CurGame &game, std::initializer_list<int> keys)
+{
+    ReleaseButtons();
+    for (int k : keys) GetGameInput().keyCounters[(size_t)k] = 1;
+    game.OnFrame();
+    ReleaseButtons();
+}
+
+// The real game object over the demo data, with recorded draws.
+class DemoGameTest : public RecordedGameTest {
+protected:
+    void SetUp() override {
+        RecordedGameTest::SetUp();
+        ASSERT_TRUE(WriteDemoData(dir_));
+    }
+    // SHOT and JUMP every eighth frame while the test holds (typed messages go on with either,
+    // waiting ones close with JUMP); the frames taken.
+    template <class While> static int ReadWhile(CurGame &game, While still) {
+        int frames = 0;
+        for (; still() && frames < 3000; frames++)
+            PlayFrame(game, frames % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP}
+                                            : std::initializer_list<int>{});
+        return frames;
+    }
+};
