@@ -3,7 +3,8 @@
 # win_road_keys DIR DELAY writes DIR/keys.txt, the road for a start DELAY (win_road_keys.py), with
 # pictures over the master's last stretch and Escape after the roll, and DIR/names.txt, its marks'
 # pictures. win_road_checks DIR DATA NEAR checks the pictures in DIR against the demo data in
-# DATA: the areas' banners, the purchase, the blade in the arms box, the pick-ups' names, ガルド's
+# DATA: the areas' banners, the purchase, the blade in the arms box, the pick-ups' names, the cave's
+# breakable wall whole and then open at its foot (the opened cells show the backdrop), ガルド's
 # line, its bar full, falling and empty, the closing talk and the roll's text. NEAR is "--near"
 # where the game drew on the software renderer.
 win_road_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -31,6 +32,7 @@ win_road_checks() {
   local box="m:10,190,310,232" bar="Obj/BossLife.bmp"
   banner() { check "$1" "t:233,223,$2"; }
   note() { check "$1" "t:13,223,$2" m:50,221,89,234; }
+  wall() { python3 "$win_road_here/wall_frame_check.py" "$dir/$(win_road_shot "$dir" "$1")" "$data" "${@:2}" $near; }
   check talk $box &&
   check room t:15,31,HP t:45,21,ﾅｲﾌ &&
   banner b_village ｶｻﾞﾐﾑﾗ &&
@@ -42,6 +44,8 @@ win_road_checks() {
   note hpup HPﾉﾓﾄ &&
   banner b_cave ﾇｼﾉﾎﾗｱﾅ &&
   note tunic ﾌｸ &&
+  wall tunic 2 3 &&
+  wall opened 2 2 --opened 1 &&
   banner b_lair ﾇｼﾉﾈﾄﾞｺ &&
   check lair "j:13,154,ガルド「ここは　わしの　ねぐらだ。　かえらぬなら　つぶすまで！」" &&
   # The bar: its frame and its whole fill at first; later some of the fill gone.

@@ -1,6 +1,6 @@
 // The demo's map files as the game reads them: a breakable cell draws its block on tile 2, the
 // layer a break clears, and on tile 1 only what free cells of its map show behind them, so an
-// opened cell looks open.
+// opened cell looks open; every crystal that looks like the save point's is one.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kDemoAreas[] = {111, 99, 89, 53, 15, 19};
 constexpr int kBreakable = 10;
+constexpr int kSavePointKind = 168;
 
 class DemoMapsTest : public LogStartTest {
 protected:
@@ -50,6 +51,27 @@ TEST_F(DemoMapsTest, BreakableCellsDrawTheirBlockOnTheLayerABreakClears)
             }
     }
     EXPECT_GT(breakable, 0) << "the cave's cracked wall";
+}
+
+// The save point's crystal is a crystal tile with its light, the gimmick that prays and saves, in
+// the cell under it; a crystal without one would look the same and do nothing.
+TEST_F(DemoMapsTest, EveryCrystalHasTheSavePointsLightUnderIt)
+{
+    int crystals = 0;
+    for (int area : kDemoAreas) {
+        MapGrid grid;
+        InitMapGrid(grid);
+        SetMapGridPath(grid, TransitionArea(area)->path);
+        ASSERT_EQ(LoadMapGrid(grid), 0) << "area " << area;
+        for (int row = 0; row < grid.height; row++)
+            for (int column = 0; column < grid.width; column++) {
+                if (CellTile1(CellAt(grid, column, row)) != TILE_CRYSTAL) continue;
+                crystals++;
+                EXPECT_EQ(CellLink(CellAt(grid, column, row + 1)), kSavePointKind + 15)
+                    << "area " << area << " cell " << column << "," << row;
+            }
+    }
+    EXPECT_GE(crystals, 3) << "the prayer hall's crystals, as wide as their light";
 }
 
 } // namespace
