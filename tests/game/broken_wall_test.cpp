@@ -1,6 +1,7 @@
 // The cave's cracked wall in the whole play frame, over the demo data: the hero with the gun in
 // hand shoots the wall's lowest block, the block breaks, and from that frame on the tile layers
-// draw nothing of it while the blocks left whole still draw; the hero then walks through.
+// draw nothing of it while the blocks left whole still draw; the hero then walks through. The sign
+// over the shaft, before the drop, answers DOWN with the way to open the wall.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,9 +9,12 @@
 #include <string>
 
 #include "game/frame/cur_game.h"
+#include "game/world/area_transition.h"
+#include "game/world/event_script.h"
 #include "game/world/map_grid.h"
 #include "tests/game/draw_recorder.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/world/button_press.h"
 #include "tools/demo-data/demo_tiles.h"
 
 namespace {
@@ -19,6 +23,9 @@ constexpr int kGun = 6;
 constexpr int kShotPad = 4;
 constexpr int kRightPad = 2;
 constexpr int kCaveSheet = 5;
+constexpr int kCave = 15;
+constexpr int kSignColumn = 51, kSignRow = 11; // on the floor between the conveyor and the shaft
+constexpr int kSignScript = 57;
 // The wall: columns 57-58, rows 15-17 of the cave; the hero stands west of it on row 17.
 constexpr int kWallColumn = 57, kWallBottom = 17, kWallTop = 15;
 
@@ -102,6 +109,41 @@ TEST_F(BrokenWallTest, AShotBlockIsNoLongerDrawnAndTheHeroPassesThrough)
         Frame(game);
     }
     EXPECT_GT(game.player.x, (kWallColumn + 2) * 16.0f) << "from " << standing << " through the opening";
+}
+
+TEST_F(BrokenWallTest, TheSignBeforeTheShaftTellsThatTheGunBreaksTheWall)
+{
+    CurGame game;
+    game.OnLoad();
+    game.topState = TOP_PLAY;
+    const int x = kSignColumn * 16 + 8, y = (kSignRow + 1) * 16 - 7;
+    ASSERT_EQ(LoadArea(game.transition, kCave, x, y, kNoArea), 0);
+    game.companion.x = (float)x;
+    game.companion.y = (float)y;
+    for (int i = 0; i < 10; i++) Frame(game);
+    EXPECT_EQ(game.gimmicks.exitRunning, 0) << "nothing without DOWN";
+    for (int i = 0; i < 3 && game.gimmicks.exitRunning == 0; i++) {
+        PressButtons({BUTTON_DOWN});
+        Frame(game);
+    }
+    ReleaseButtons();
+    ASSERT_EQ(game.gimmicks.exitRunning, 1);
+    EXPECT_EQ(game.gimmicks.exitScript, kSignScript);
+    // Its pages name the gun and what a shot costs.
+    const Script *sign = MapExitScript(kSignScript);
+    ASSERT_NE(sign, nullptr);
+    std::string told;
+    for (int i = 0; i < sign->length; i++)
+        if (sign->commands[i].text) told += sign->commands[i].text;
+    EXPECT_NE(told.find("じゅう"), std::string::npos);
+    EXPECT_NE(told.find("ＭＰ"), std::string::npos);
+    // JUMP turns the pages; the sign is done after the last.
+    for (int i = 0; i < 40 && game.gimmicks.exitRunning == 1; i++) {
+        if (i % 4 == 0) PressButtons({BUTTON_JUMP});
+        Frame(game);
+        ReleaseButtons();
+    }
+    EXPECT_EQ(game.gimmicks.exitRunning, 0);
 }
 
 } // namespace
