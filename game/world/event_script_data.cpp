@@ -171,6 +171,13 @@ constexpr C kExitSignboard[] = {
     {0x22},
 };
 
+// Exit 57: the cave's sign before the shaft, which tells what opens the cracked wall below.
+constexpr C kExitCaveSign[] = {
+    {0x19, 0, 0, "このさきの　ひびわれた　かべは\nけんや　ばくだんでは　こわれない。"},
+    {0x19, 0, 0, "じゅうで　うてば　くずれる。\nじゅうは　１ぱつ　ＭＰを　１　つかう。"},
+    {0x22},
+};
+
 // Exit 60: the lair's wisp wakes the master, once; touched again once the master is beaten, it
 // brings the light home (talk 4, the ending).
 constexpr C kExitWakeMaster[] = {{0x12, 50, 5}, {0x12, 49, 3}, {0x47, 3}, {0x38}, {0x22}, {0x47, 4}, {0x38}};
@@ -244,6 +251,7 @@ constexpr NumberedScript kExits[] = {
     {45, Make("exit 45", kExitSavePoint)},   {46, Make("exit 46", kExitSignboard)},
     {50, Make("exit 50", kExitWoodsEntered)}, {51, Make("exit 51", kExitCaveEntered)},
     {52, Make("exit 52", kExitMasterDoor)},
+    {57, Make("exit 57", kExitCaveSign)},
     {60, Make("exit 60", kExitWakeMaster)},  {67, Make("exit 67", kExitOrb)},
     {68, Make("exit 68", kExitWisp)},
 };

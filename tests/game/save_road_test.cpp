@@ -167,9 +167,10 @@ TEST_F(SavePointRoadTest, TheSavePointsScriptSavesAndContinueBringsItBack) {
     ASSERT_EQ(game.transition.currentArea, kContinueArea);
     ASSERT_EQ(game.grid.path, "MAP/kyoto/enkai.bin");
 
-    // Some play; then the hero on the altar under the crystal, DOWN held.
+    // Some play; then the hero on the altar under the east one of its three crystals, off the
+    // middle one, DOWN held.
     Play(game, 9);
-    game.player.x = 312;
+    game.player.x = 330;
     game.player.y = 298;
     game.player.vx = game.player.vy = 0;
     for (int i = 0; i < 5 && game.gimmicks.exitRunning == 0; i++) PlayFrame(game, {BUTTON_DOWN});

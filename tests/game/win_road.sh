@@ -4,8 +4,9 @@
 # from its MEDI+AMM shelf), the old man (his medicine and his blade, taken into the hand with
 # CHANGE), the east gate; the woods: over the mushroom's pen, into the pit for the maximum-HP
 # medicine, past the bat and the vine to the east door; the cave: the medicine used from the bag,
-# the orb's healing on the ramp, the bridge, the conveyor and the shaft, the tunic at its foot,
-# over the breakable wall, the second maximum-HP medicine where the drop lands, down and along to
+# the orb's healing on the ramp, the bridge, the conveyor and the shaft, the tunic and the gun at its
+# foot, two shots of the gun through the breakable wall's foot and the blade back in the hand, through
+# the opening, the second maximum-HP medicine where the drop lands, down and along to
 # the lair's door; the lair: ガルド fought from the ledge by the door (two medicines used on the
 # way), beaten; the lair's wisp touched, the closing talk and the cast roll. No save is written or
 # edited on the way, nor any HP changed but by play.

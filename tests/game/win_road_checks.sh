@@ -4,7 +4,8 @@
 # pictures over the master's last stretch and Escape after the roll, and DIR/names.txt, its marks'
 # pictures. win_road_checks DIR DATA NEAR checks the pictures in DIR against the demo data in
 # DATA: the areas' banners, the shop's help line, the purchase, the blade in the arms box, the
-# pick-ups' names, the event log's rows at the lair's door and after the fight, ガルド's line, its bar
+# pick-ups' names, the cave's breakable wall whole and then open at its foot (the opened cells show
+# the backdrop), the event log's rows at the lair's door and after the fight, ガルド's line, its bar
 # full, falling and empty, the closing talk and the roll's text. NEAR is "--near"
 # where the game drew on the software renderer.
 win_road_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -32,6 +33,7 @@ win_road_checks() {
   local box="m:10,190,310,232" bar="Obj/BossLife.bmp"
   banner() { check "$1" "t:233,223,$2"; }
   note() { check "$1" "t:13,223,$2" m:50,221,89,234; }
+  wall() { python3 "$win_road_here/wall_frame_check.py" "$dir/$(win_road_shot "$dir" "$1")" "$data" "${@:2}" $near; }
   check talk $box &&
   check room t:15,31,HP t:45,21,ﾅｲﾌ &&
   banner b_village ｶｻﾞﾐﾑﾗ &&
@@ -43,6 +45,8 @@ win_road_checks() {
   note hpup HPﾉﾓﾄ &&
   banner b_cave ﾇｼﾉﾎﾗｱﾅ &&
   note tunic ﾌｸ &&
+  wall tunic 2 3 &&
+  wall opened 2 2 --opened 1 &&
   # The event log at the lair's door: the chapters come to so far (the wisp's, off the road, not
   # among them) and the cave's furthest line.
   check log_door t:103,9,AWAKENING "t:103,21,THE VILLAGE" "t:103,33,========================" "t:103,45,THE WOODS" \

@@ -49,11 +49,14 @@ def stages(delay):
         f"{wait} =woods R114 RJ25 R34 RJ30 R300 -10 L22 -20 D10 -9 =hpup -1 R40 -10 RJ30 R300 -10 RJ30 R200 -10 {banner('cave')} D1",
         # The cave from its entrance (56, 120): the medicine (bag row 3) used; right down the ramp, DOWN
         # at the orb where it has come to rest; over the bridge, up to the conveyor that carries the hero
-        # to the shaft; the tunic at the shaft's foot; over the breakable wall, down the drop to the
-        # medicine by the wall (used: bag row 3); left, down into the lower cave, right to the door;
-        # there the event log, its cave row.
-        f"{wait} =cave {use(3)} R104 -6 D6 R170 RJ25 R86 RJ25 R135 RJ25 R18 -20 D10 -9 =tunic -1 RJ25 R100 -30"
-        f" D10 -10 {use(3)} L200 -20 R500 -10 {event_log('log_door', 4)} {banner('lair')} D1",
+        # to the shaft; the tunic and the gun at the shaft's foot; CHANGE twice (the knife, then the gun
+        # into the hand), two shots open the breakable wall's lowest blocks; CHANGE (the blade back);
+        # through the opening, down the drop to the medicine by the wall (used: bag row 4, after the
+        # knife and the gun); left, down into the lower cave, right to the door; there the event log,
+        # its cave row.
+        f"{wait} =cave {use(3)} R104 -6 D6 R170 RJ25 R86 RJ25 R135 RJ25 R18 -20 D10 -9 =tunic -1"
+        f" Q1 -15 Q1 -15 S1 -20 S1 -55 =opened -1 Q1 -15 R100 -30"
+        f" D10 -10 {use(4)} L200 -20 R500 -10 {event_log('log_door', 4)} {banner('lair')} D1",
         # The lair from its door (88, 264) on the west ledge: to the ledge's edge, ガルド slashed whenever
         # it comes against the ledge (where it cannot reach the hero), a medicine used twice on the way;
         # the event log's master row; then right to the wisp on the arena's floor, X through the closing

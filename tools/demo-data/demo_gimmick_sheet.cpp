@@ -80,6 +80,13 @@ const char *const kClosedSign[16] = {
     "..kkkkkkkkkkkk..", ".......tt.......", ".......tt.......", ".......tt.......", ".......tt.......",
     "......tttt......"};
 
+// The cave's sign: a post with a board, lines of writing on it.
+const char *const kCaveSign[16] = {
+    "................", "..kkkkkkkkkkkk..", "..kbbbbbbbbbbk..", "..kbkkkbkkkbbk..", "..kbbbbbbbbbbk..",
+    "..kbkkbkkkkbbk..", "..kbbbbbbbbbbk..", "..kbkkkkbkkbbk..", "..kbbbbbbbbbbk..", "..kkkkkkkkkkkk..",
+    ".......tt.......", ".......tt.......", ".......tt.......", ".......tt.......", ".......tt.......",
+    "......tttt......"};
+
 // A glowing orb over four frames (radius and glow change); centre (8, 8).
 void Orb(Image &img, int x0, int y0, int frame)
 {
@@ -136,12 +143,13 @@ void WriteGimmickSheet(const DemoOptions &o)
     // Each drawn at the cell its kinds read.
     const GimmickKind &oldMan = kGimmickKinds[170], &child = kGimmickKinds[162], &lantern = kGimmickKinds[164];
     const GimmickKind &chest = kGimmickKinds[169], &closed = kGimmickKinds[1], &orb = kGimmickKinds[35];
-    const GimmickKind &wisp = kGimmickKinds[33], &sign = kGimmickKinds[12];
+    const GimmickKind &wisp = kGimmickKinds[33], &sign = kGimmickKinds[12], &caveSign = kGimmickKinds[70];
     for (int f = 0; f < 2; f++) Picture(img, oldMan.sheetX + 16 * f, oldMan.sheetY, kOldMan[f], 32, people);
     for (int f = 0; f < 2; f++) Picture(img, child.sheetX + 16 * f, child.sheetY, kChild[f], 16, people);
     Picture(img, lantern.sheetX, lantern.sheetY, kLantern, 16, things);
     Picture(img, chest.sheetX, chest.sheetY, kChest, 16, things);
     Picture(img, closed.sheetX, closed.sheetY, kClosedSign, 16, things);
+    Picture(img, caveSign.sheetX, caveSign.sheetY, kCaveSign, 16, things);
     for (int f = 0; f < orb.frameCount; f++) Orb(img, orb.sheetX + 16 * f, orb.sheetY, f);
     Wisp(img, wisp.sheetX, wisp.sheetY);
     Signboard(img, sign.sheetX, sign.sheetY);

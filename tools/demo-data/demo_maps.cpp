@@ -49,7 +49,7 @@ constexpr const char *kRoomMap[] = {
     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
 };
 
-// The save point: a tall hall with a crystal over its altar and galleries on both sides.
+// The save point: a tall hall with three crystals over its altar and galleries on both sides.
 constexpr const char *kSaveMap[] = {
     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB", // 0
     "BB++++++++++++++++++++++++++++++++++++BB",
@@ -68,7 +68,7 @@ constexpr const char *kSaveMap[] = {
     "BB..S.............l.....l..........S..BB",
     "BB=======......................=======BB",
     "BB....................................BB",
-    "BB...........I.....y....I.............BB",
+    "BB...........I....yyy...I.............BB",
     "BB...........I..........I.............BB",
     "BB...........I...=====..I.............BB",
     "BB...........I..........I.............BB", // 20
@@ -159,7 +159,7 @@ constexpr const char *kCaveMap[] = {
     "################################################################",
     "#####..............##############..............#################",
     "####....v.....v......v######v...v.....v....v.....v....##########",
-    "###.................................................y...########",
+    "###.....................................................########",
     "###..................................................e..########",
     "###H.........................m.................######efg########",
     "###H.!......................###.......!......##########h.....###",
@@ -172,7 +172,7 @@ constexpr const char *kCaveMap[] = {
     "###################.....####..ab#####################.#.......##",
     "###################.....###..a#########..................XX..###",
     "###################..........##########..................XX..###",
-    "##################===========##########..y...........m...XX..###",
+    "##################===========##########..m...........m...XX..###",
     "#################~~~~~~~~~~~~##########BBBBBBBB==###########.###",
     "#################www))))((((www#########.....................###",
     "##################wwwwwwwwwwww##########.....................###", // 20
@@ -189,7 +189,7 @@ constexpr const char *kCaveMap[] = {
     "#####......#########################...######ab######.........##",
     "#####..............###########.....v.......ab#########........##",
     "######......................................##########.......###",
-    "#######.......y........####.................##########..!...H###",
+    "#######.......m........####.................##########..!...H###",
     "########BBBBBBBB##########^^^^^^^##########...........m.....H###",
     "################################################################",
     "################################################################",
@@ -248,7 +248,8 @@ const std::vector<LinkCell> kRoomLinks = {
 const std::vector<LinkCell> kSaveLinks = {
     {3, 21, Warp(1)}, {3, 22, Warp(1)},   // to the village's shrine
     {36, 21, Warp(2)}, {36, 22, Warp(2)}, // to the room downstairs
-    {19, 18, Gimmick(168)},               // the crystal's light on the altar
+    // The crystals' light along the altar: the prayer answers under any of the three crystals.
+    {18, 18, Gimmick(168)}, {19, 18, Gimmick(168)}, {20, 18, Gimmick(168)},
 };
 const std::vector<LinkCell> kVillageLinks = {
     {7, 24, Warp(1)},  {7, 25, Warp(1)},  // the inn: to the new-game room
@@ -273,6 +274,7 @@ const std::vector<LinkCell> kCaveLinks = {
     {12, 7, Gimmick(35)},                 // a glowing orb that comes to rest on the ramp's slope
     {4, 7, Gimmick(5)},                   // unseen, on the way in: the event log's cave (flags 39, 40)
     {58, 35, Gimmick(6)},                 // unseen, before the master's door (flag 45)
+    {51, 11, Gimmick(70)},                // a sign before the shaft: the gun breaks the cracked wall
 };
 const std::vector<LinkCell> kBossLinks = {
     {5, 15, Warp(1)}, {5, 16, Warp(1)}, // back to the cave
@@ -346,7 +348,9 @@ uint32_t CellOf(const MapText &m, int x, int y, int background) {
     }
     case 'B': return Cell(TILE_BLOCK, 1);
     case '=': return Cell(TILE_PLATFORM, 1);
-    case 'X': return Cell(TILE_BREAKABLE, 10);
+    // A breakable block draws in front: a break clears tile 2 and keeps tile 1, which shows what
+    // lies behind the opening.
+    case 'X': return Cell(background, 10, TILE_BREAKABLE);
     case '^': return Cell(TILE_SPIKES, 11);
     case 'a':
     case 'b':

@@ -44,17 +44,18 @@ const Placement kPlacements[] = {
     {53, 368, 300, 78, 0},
     {53, 616, 340, 20, 0},
     {53, 920, 268, 76, 0},
-    // The cave: the tunic at the foot of the shaft, the gun on the blocks past the pool (it opens
-    // the breakable wall, which can also be jumped), the maximum-HP medicine where the drop behind
+    // The cave: the tunic and the gun at the foot of the shaft, on either side of where a hero
+    // walking on from the shaft stops, before the breakable wall that the gun opens (the sign over
+    // the shaft tells so; the wall can also be jumped), the maximum-HP medicine where the drop behind
     // the wall lands, the feather, the drawers and the shield on the floors of the lower cave, the
-    // bow behind the breakable wall.
+    // bow west of that medicine, off the way of a hero who walks on through the opened wall.
     {15, 888, 280, 22, 0},
-    {15, 712, 284, 8, 0},
+    {15, 906, 284, 8, 0},
     {15, 960, 340, 20, 0},
     {15, 392, 540, 128, 0},
     {15, 248, 460, 191, 0},
     {15, 200, 556, 60, 0},
-    {15, 952, 284, 147, 0},
+    {15, 928, 340, 147, 0},
 };
 
 void Put(uint8_t *at, uint32_t v) {
