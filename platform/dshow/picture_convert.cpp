@@ -1,9 +1,6 @@
 #include "platform/dshow/picture_convert.h"
 
-extern "C" {
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/dshow/av_library.h"
 
 #include <cstring>
 
@@ -24,21 +21,24 @@ bool FullRange(const AVFrame *f) {
 
 }  // namespace
 
-PictureConverter::~PictureConverter() { sws_freeContext(sws_); }
+PictureConverter::~PictureConverter() {
+    if (sws_) g_av.sws_freeContext(sws_);
+}
 
 void PictureConverter::Convert(const AVFrame *src, uint8_t *out, int stride) {
     const int full = FullRange(src) ? 1 : 0;
     const int space = src->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
     if (!sws_ || src->format != format_ || src->width != fromWidth_ || src->height != fromHeight_ ||
         full != fullRange_ || space != space_) {
-        sws_freeContext(sws_);
-        sws_ = sws_getContext(src->width, src->height, (AVPixelFormat)src->format, width_, height_, AV_PIX_FMT_BGR24,
+        g_av.sws_freeContext(sws_);
+        sws_ = g_av.sws_getContext(src->width, src->height, (AVPixelFormat)src->format, width_, height_,
+                                   AV_PIX_FMT_BGR24,
                               SWS_BILINEAR, nullptr, nullptr, nullptr);
         format_ = src->format, fromWidth_ = src->width, fromHeight_ = src->height;
         fullRange_ = full, space_ = space;
         if (sws_) {
-            const int *table = sws_getCoefficients(space);
-            sws_setColorspaceDetails(sws_, table, full, table, 1, 0, 1 << 16, 1 << 16);
+            const int *table = g_av.sws_getCoefficients(space);
+            g_av.sws_setColorspaceDetails(sws_, table, full, table, 1, 0, 1 << 16, 1 << 16);
         }
     }
     if (!sws_) {
@@ -47,5 +47,5 @@ void PictureConverter::Convert(const AVFrame *src, uint8_t *out, int stride) {
     }
     uint8_t *dst[4] = {out, nullptr, nullptr, nullptr};
     const int dstStride[4] = {stride, 0, 0, 0};
-    sws_scale(sws_, src->data, src->linesize, 0, src->height, dst, dstStride);
+    g_av.sws_scale(sws_, src->data, src->linesize, 0, src->height, dst, dstStride);
 }
