@@ -32,8 +32,7 @@ void PictureConverter::Convert(const AVFrame *src, uint8_t *out, int stride) {
         full != fullRange_ || space != space_) {
         g_av.sws_freeContext(sws_);
         sws_ = g_av.sws_getContext(src->width, src->height, (AVPixelFormat)src->format, width_, height_,
-                                   AV_PIX_FMT_BGR24,
-                              SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                   AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
         format_ = src->format, fromWidth_ = src->width, fromHeight_ = src->height;
         fullRange_ = full, space_ = space;
         if (sws_) {
