@@ -1,6 +1,8 @@
 // The library's three entries, its start-up and shut-down sequences and the fatal exit.
 #pragma once
 
+#include <kelmor/kelmor.h>
+
 // Library state flags (process-wide).
 struct LIBSTATE {
     int initialised;       // between a successful start-up and the shut-down
@@ -15,13 +17,6 @@ struct LIBSTATE {
 };
 
 extern LIBSTATE g_library;
-
-// 0 when already initialised; else the start-up result, 0 or -1.
-int InitLibrary();
-// 0 (also when not initialised).
-int EndLibrary();
-// One pump call under the API lock: 0, or -1 once WM_QUIT was seen.
-int ProcessWindowMessages();
 
 // Logs the text, shuts the library down and ends the process with exit code -1.
 [[noreturn]] void ExitWithError(const char *text);

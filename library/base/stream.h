@@ -7,6 +7,8 @@
 // of threaded disk files, which never touch them.
 #pragma once
 
+#include <kelmor/kelmor.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -38,18 +40,9 @@ struct FILEFUNCS {
 // A non-null table's slots are copied into the process-wide table; null selects the archive-aware
 // set, or the plain disk set when the plain-files choice is on. Returns 0.
 int SelectFileFunctions(const FILEFUNCS *table);
-// The plain-files choice consulted by SelectFileFunctions(nullptr); off by default.
-void SetUsePlainFiles(int flag);
 // The set currently selected.
 const FILEFUNCS *GetFileFunctions();
 
-// Thunks over the selected set; every library loader uses these.
-uintptr_t OpenDataFile(const char *path, int useCache, int reserved, int async);
-int CloseDataFile(uintptr_t file);
-int TellDataFile(uintptr_t file);
-int SeekDataFile(uintptr_t file, int offset, int origin);
-int ReadDataFile(void *buffer, size_t elemSize, size_t count, uintptr_t file);
-int EofDataFile(uintptr_t file);
 int IsDataFileIdle(uintptr_t file);
 int GetDataFileDir(char *buffer);
 

@@ -7,15 +7,9 @@
 // given one of its inputs as the output. Angles are radians.
 #pragma once
 
+#include <kelmor/kelmor.h>
+
 #include "platform/windef.h"
-
-struct VEC3 {
-    float x, y, z;
-};
-
-struct MAT44 {
-    float m[16];
-};
 
 struct MAT34 {
     float m[12];
@@ -23,38 +17,6 @@ struct MAT34 {
 
 // ---- 4x4, row-vector form -------------------------------------------------------
 
-int MakeIdentityMatrix(MAT44 *out);
-int MakeProductMatrix(MAT44 *out, const MAT44 *a, const MAT44 *b);
-int MakeTransposedMatrix(MAT44 *out, const MAT44 *in);
-// -1 (out untouched) when the determinant, as a float, lies strictly within 1e-7 of 0.
-int MakeInverseMatrix(MAT44 *out, const MAT44 *in);
-int MakeScaleMatrix(MAT44 *out, float sx, float sy, float sz);
-int MakeTranslateMatrix(MAT44 *out, float x, float y, float z);
-int MakeRotXMatrix(MAT44 *out, float angle);
-int MakeRotYMatrix(MAT44 *out, float angle);
-int MakeRotZMatrix(MAT44 *out, float angle);
-// The rotation of the first letter is applied first: M = R1 x R2 x R3.
-int MakeRotMatrixXYZ(MAT44 *out, float x, float y, float z);
-int MakeRotMatrixXZY(MAT44 *out, float x, float y, float z);
-int MakeRotMatrixYXZ(MAT44 *out, float x, float y, float z);
-int MakeRotMatrixYZX(MAT44 *out, float x, float y, float z);
-int MakeRotMatrixZXY(MAT44 *out, float x, float y, float z);
-int MakeRotMatrixZYX(MAT44 *out, float x, float y, float z);
-// Angles of a rotation for the order; any output may be null. -1 at gimbal lock (the first
-// angle is then 0 and the middle one +-pi/2), else 0.
-int MatrixToEulerXYZ(const MAT44 *in, float *x, float *y, float *z);
-int MatrixToEulerXZY(const MAT44 *in, float *x, float *y, float *z);
-int MatrixToEulerYXZ(const MAT44 *in, float *x, float *y, float *z);
-int MatrixToEulerYZX(const MAT44 *in, float *x, float *y, float *z);
-int MatrixToEulerZXY(const MAT44 *in, float *x, float *y, float *z);
-int MatrixToEulerZYX(const MAT44 *in, float *x, float *y, float *z);
-// A negative aspect (height / width) is replaced by the screen's. -1 when far - near or the
-// sine of half the field of view lies within 0.0001 of 0.
-int MakePerspectiveMatrix(MAT44 *out, float fieldOfView, float nearZ, float farZ, float aspect);
-// -1 when near and far lie within 0.0001 of each other.
-int MakeOrthographicMatrix(MAT44 *out, float height, float nearZ, float farZ, float aspect);
-int MakeViewportMatrix(MAT44 *out, float x, float y, float width, float height);
-int MakeLookAtMatrix(MAT44 *out, const VEC3 *eye, const VEC3 *target, const VEC3 *up);
 // Rows (a b c 0), (d e f 0), (g h i 0), (j k l 1).
 MAT44 MakeMatrixFromRows(float a, float b, float c, float d, float e, float f, float g, float h, float i,
                          float j, float k, float l);
@@ -64,15 +26,7 @@ void SetMatrixScreenSize(int width, int height);
 
 // ---- vectors --------------------------------------------------------------------
 
-// in x M with translation, no division by w.
-int TransformVector(VEC3 *out, const VEC3 *in, const MAT44 *m);
-// in / length; a zero vector gives the zero vector.
-int NormalizeVector(VEC3 *out, const VEC3 *in);
 VEC3 MakeUnitVector(float x, float y, float z);
-int AddVector(VEC3 *out, const VEC3 *a, const VEC3 *b);
-int SubtractVector(VEC3 *out, const VEC3 *a, const VEC3 *b);
-int CrossVectors(VEC3 *out, const VEC3 *a, const VEC3 *b);
-float DotVectors(const VEC3 *a, const VEC3 *b);
 
 // ---- 3x4, column-vector form ----------------------------------------------------
 

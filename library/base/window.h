@@ -2,6 +2,8 @@
 // full screen, and the window procedure that turns messages into library state.
 #pragma once
 
+#include <kelmor/kelmor.h>
+
 #include "platform/user32/user32.h"
 
 // Settings callers make before InitLibrary; they survive window creation.
@@ -44,21 +46,12 @@ extern WINDOWSTATE g_window;
 
 int CreateMainWindow();
 int DestroyMainWindow();
-int ChangeWindowMode(int windowMode);
-int SetMainWindowTitle(const char *title);
-int ChangeWindowIcon(int id);
 
 HWND GetMainWindow();
-int IsWindowMode();
-int IsWindowActive();
 int GetQuitFlag();
 int IsCloseRequested();
-int GetDesktopSize(int *width, int *height, int *colourBits);
 double GetWindowScale();
 int GetClientScreenRect(RECT *rect);
-int GetMousePosition(int *x, int *y);
-// 0 hide, 1 show, -1 re-apply the wanted state.
-int SetMouseDisplay(int flag);
 int BringWindowToFront(HWND window, int topmost);
 int FitWindowToScreen();
 int ApplyWindowStyle();

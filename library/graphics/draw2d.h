@@ -3,16 +3,7 @@
 // hides everything), -1 on a bad handle, a failed blend-graph check or a missing device.
 #pragma once
 
-int DrawGraphAt(int x, int y, int graph, int transparent);
-int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent);
-int DrawGraphMirrored(int x, int y, int graph, int transparent);
-int DrawGraphRotated(float x, float y, double scale, double angle, int graph, int transparent, int turn);
-int DrawGraphRotatedAt(int x, int y, double scale, double angle, int graph, int transparent, int turn);
-int DrawGraphPart(int x, int y, int sx, int sy, int width, int height, int graph, int transparent, int turn);
-int DrawGraphPartStretched(int x1, int y1, int x2, int y2, int sx, int sy, int sw, int sh, int graph,
-                           int transparent);
-int DrawGraphCorners(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int graph,
-                     int transparent);
+#include <kelmor/kelmor.h>
 
 struct GRAPHENTRY;
 

@@ -2,23 +2,19 @@
 // transparent colour, texture filtering, depth settings, and the small colour helpers.
 #pragma once
 
+#include <kelmor/kelmor.h>
+
 #include "library/graphics/colour_format.h"
 #include "platform/d3d9/d3d9.h"
 
 #include <cstdint>
 
-// Blend modes.
+// The blend modes besides the public ones (kelmor.h).
 enum : int32_t {
-    BLENDMODE_NONE = 0,
-    BLENDMODE_ALPHA = 1,
-    BLENDMODE_ADD = 2,
-    BLENDMODE_SUB = 3,
-    BLENDMODE_MUL = 4,
     BLENDMODE_ADD_PASS = 5,   // the blend-graph first pass
     BLENDMODE_NONE2 = 6,
     BLENDMODE_KEEP = 7,       // blending on, device factors left as they are
     BLENDMODE_DEST = 8,       // destination kept
-    BLENDMODE_INVERT = 9,
     BLENDMODE_ALPHA_V2 = 10,  // alpha blend, second stage-setup variant
     BLENDMODE_MUL_V1 = 11,    // multiply, first stage-setup variant
     BLENDMODE_COUNT = 12,
@@ -84,29 +80,15 @@ struct DRAWSTATE {
 
 extern DRAWSTATE g_drawState;
 
-int SetBrightnessRGB(int r, int g, int b);
 void SetBrightnessColour(uint32_t rgb);
-int SetBlendMode(int mode, int parameter);
 // The Direct3D half of the blend graph: a texture of `width` x `height` (null = none) with its
 // parameter and border range. The graph-handle entry lives with the graph code.
 int SetBlendGraphTextureParams(IDirect3DBaseTexture9 *texture, int width, int height, int parameter,
                                int range);
-int SetTextureFilterMode(int mode);
-int GetTextureFilterMode();
-int SetVSyncWait(int flag);
-int GetVSyncWait();
-int SetEmulation320(int flag);
 int SetTextureMipLevels(int useFlag, int count);
-// Before start-up only (-1 after): flag 0 selects the software path, Direct3D is then not even
-// tried; any other flag selects the hardware path again.
-int SelectHardwareRendering(int flag);
 uint32_t PackBatchColour();
 const COLOURFORMAT *GetStandardColourFormat(int code);
-// The screen format on the Direct3D path: 16-bit screens use code 23, 32-bit code 22.
-uint32_t MakeScreenColour(int r, int g, int b);
-int SplitScreenColour(uint32_t code, int *r, int *g, int *b);
 D3DCOLORVALUE *MakeFloatColour(D3DCOLORVALUE *out, float r, float g, float b, float a);
-int ResetDrawSettings();
 
 // Blend-graph passes around a draw into `rect` (x1, y1, x2, y2): emulate subtraction for mode 3
 // without the reverse-subtract operation.

@@ -2,6 +2,8 @@
 // once per character (a graph texture on Direct3D, a plain memory column of cells otherwise).
 #pragma once
 
+#include <kelmor/kelmor.h>
+
 #include <cstdint>
 
 #include "library/graphics/base_image.h"
@@ -61,11 +63,6 @@ struct FONTREC {
     int32_t textAscent;                      // tmAscent of the GDI font
 };
 
-enum : int32_t {
-    FONTTYPE_EDGE = 1,
-    FONTTYPE_ANTIALIAS = 2,
-};
-
 struct FONTSYSTEM {
     FONTREC *fonts[kMaxFontHandles];  // null = free slot
     int32_t nextCheckId;               // 0-2047
@@ -90,14 +87,8 @@ inline int FontCharCode(const unsigned char *ch) { return ch[0] | (ch[1] << 8); 
 inline int FontCellX(const FONTREC *font, int cell) { return (cell / font->cellsPerColumn) * font->cellWidth; }
 inline int FontCellY(const FONTREC *font, int cell) { return (cell % font->cellsPerColumn) * font->cellWidth; }
 
-int CreateFontToHandle(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize,
-                       int italic, int slot = -1, int checkId = -1);
-int FreeFontHandle(int handle);
 int AttachFontDeleteFlag(int handle, int32_t *flag);
-int SetFontCharGap(int gap, int handle);
-int QueryFontHandle(char *face, int *size, int *thickness, int handle);
 int FontHandleSize(int handle);
-int IsValidFontHandle(int value);
 FONTREC *LookupFontRec(int handle);
 int FetchDefaultFont();
 int IsLeadByte(const char *p, int charSet);

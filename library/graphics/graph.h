@@ -4,6 +4,8 @@
 // device, and the settings that steer how later graphs are made.
 #pragma once
 
+#include <kelmor/kelmor.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -140,16 +142,13 @@ extern GRAPHSYS g_graphs;
 // ---- handles ----------------------------------------------------------------------
 int AllocGraphHandle();
 GRAPHENTRY *GetGraphEntry(int handle);
-int IsGraphHandleValid(int handle);
 int SetGraphDeletedFlag(int handle, int32_t *flag);
 int SetGraphRestoreFile(int handle, const char *fileName, int otherGraph);
 int SetupGraphSource(int handle, int width, int height, int alpha, int palette, int compressedKind,
                      int mipLevels);
 int InitSubGraph(GRAPHENTRY *parent, GRAPHENTRY *child, int x, int y, int width, int height);
-int DestroyGraph(int handle);
 void DeleteAllGraphs();
 int GraphFormatCode(const GRAPHDESC *desc);
-int GetGraphSize(int handle, int *width, int *height);
 
 // ---- creation --------------------------------------------------------------------
 int TransferImageToGraph(int graph, const char *fileName, BASEIMAGE *colour, BASEIMAGE *alpha, const RECT *srcRect,
@@ -157,44 +156,25 @@ int TransferImageToGraph(int graph, const char *fileName, BASEIMAGE *colour, BAS
 int TransferBaseImageToGraph(BASEIMAGE *colour, BASEIMAGE *alpha, const char *fileName, int imageX, int imageY,
                              int graph, int loadFlag);
 int MakeGraphForBaseImage(BASEIMAGE *image, BASEIMAGE *alpha);
-int CreateBlankGraph(int width, int height);
-int CreateSubGraph(int x, int y, int width, int height, int parent);
 int MakeGraphFromBaseImage(BASEIMAGE *image, BASEIMAGE *alpha, int option, int turn, int turnNow);
 int ReloadGraphFromBaseImage(BASEIMAGE *image, BASEIMAGE *alpha, int graph, int ignored, int turn, int turnNow);
 int CreateDivGraphFromGraphImage(BASEIMAGE *image, BASEIMAGE *alpha, int total, int columns, int rows,
                                  int cellWidth, int cellHeight, int *handles, int option, int turn, int turnNow);
-int LoadGraphFile(const char *fileName, int option, int turn, int movieOption);
-int LoadDivGraphFile(const char *fileName, int total, int columns, int rows, int cellWidth, int cellHeight,
-                     int *handles, int option, int turn);
-int OpenImageAsGraph(const char *fileName, int flag);
-int OpenImageAsDivGraphs(const char *fileName, int total, int columns, int rows, int cellWidth, int cellHeight,
-                         int *handles, int flag);
-int MakeGraphFromMemory(const void *image, int size, const void *alphaImage, int alphaSize, int option, int turn);
 int ReloadGraphFromMemory(const void *image, int size, int graph, const void *alphaImage, int alphaSize,
                           int ignored, int turn);
-int FillGraphColour(int graph, int r, int g, int b, int a);
 
 // The default device-restore callback: every graph loaded from a file is read again.
 void RestoreGraphsFromFiles();
 
-// ---- settings --------------------------------------------------------------------
-int SetGraphColourBits(int bits);
-int GetGraphColourBits();
-int SetDrawableGraphMode(int flag);
-int GetDrawableGraphMode();
+// ---- settings (the public ones in kelmor.h) -----------------------------------------
 int SetAlphaTestGraphMode(int flag);
 int GetAlphaTestGraphMode();
-int SetBlankGraphAlpha(int flag);
-int GetBlankGraphAlpha();
 int SetDefaultPoolGraphs(int flag);
 int GetDefaultPoolGraphs();
-int SetTransparentKey(int r, int g, int b);
 
 // ---- blend graph (graph_blend.cpp) ----------------------------------------------------
 // The first texture of a graph (the draw-state blocks' graph-handle stages); null when none.
 IDirect3DBaseTexture9 *GraphFirstTexture(int graph);
-// graph or -1; parameter and border range 0..255.
-int SetBlendGraph(int graph, int parameter, int range);
 // 0 when the blend graph is live and covers the graph, else -1.
 int CheckBlendGraphSize(const GRAPHENTRY *graph);
 // A graph being deleted stops being the blend graph.

@@ -1,6 +1,8 @@
 // The on-screen log: a small scrolling text console drawn over the frame.
 #pragma once
 
+#include <kelmor/kelmor.h>
+
 #include <cstdint>
 
 constexpr int kScreenLogLines = 80;
@@ -21,8 +23,6 @@ extern SCREENLOG g_screenLog;
 
 // 0; -1 without the graphics system's DirectDraw object or the main window.
 int SetupScreenLog();
-// printf-style; at most 1,023 bytes of text. 0.
-int PrintScreenLog(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int AddScreenLogText(const char *text);
 int DrawScreenLog();
 int GetScreenLogUsed();

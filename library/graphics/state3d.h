@@ -4,6 +4,8 @@
 // lighting switch. Setters store, mark the combined matrices stale and load the device.
 #pragma once
 
+#include <kelmor/kelmor.h>
+
 #include "library/base/vecmath.h"
 #include "platform/d3d9/d3d9.h"
 
@@ -66,10 +68,7 @@ extern STATE3D g_state3D;
 // The defaults of the projection settings and identity matrices; the light table is kept.
 void ResetState3D();
 
-// ---- matrices ---------------------------------------------------------------------
-int SetWorldMatrix(const MAT44 *m);
-int SetViewMatrix(const MAT44 *m);
-int SetProjectionMatrix(const MAT44 *m);
+// ---- matrices (world, view and projection setters in kelmor.h) ----------------------
 int SetScreenViewportMatrix(const MAT44 *m);
 // The draw-area viewport matrix (its inverse is computed); reloads the device projection.
 int SetDrawAreaViewportMatrix(const MAT44 *m);
@@ -83,16 +82,9 @@ int ReloadDeviceMatrices();
 // The draw target's size the aspect is taken from (no refresh).
 int SetProjectionTarget(int width, int height);
 int RefreshProjection();
-int SetPerspectiveFov(float fieldOfView);
-int SetProjectionRange(float nearZ, float farZ);
 int SetProjectionMatrixExplicit(const MAT44 *m);
 
-// ---- the draw target's camera -----------------------------------------------------
-// World identity, viewport matrices of the whole target, the eye on the target's centre at the
-// distance where 60 degrees span its height, and a perspective projection around it.
-int ResetTargetCamera(int width, int height);
-// The draw-area viewport matrix of the area (x, y, width, height); reloads the device projection.
-int SetDrawAreaViewport(int x, int y, int width, int height);
+// ---- the draw target's camera (ResetTargetCamera, SetDrawAreaViewport in kelmor.h) --
 // Copies of view, projection and screen viewport taken before a device rebuild, and loading them
 // again (with the world matrix as stored) once the new device is up.
 void KeepCameraMatrices();
@@ -106,9 +98,6 @@ int CrossVec(VEC3 *out, const VEC3 *a, const VEC3 *b);
 
 // ---- lights -----------------------------------------------------------------------
 int CreateLight();
-int CreateDirectionalLight(const VEC3 *direction);
-int DeleteLight(int handle);
-int DeleteAllLights();
 int DeleteDefaultLight();
 // The record of a live light handle, null otherwise.
 LIGHTREC *GetLightRec(int handle);
@@ -117,7 +106,6 @@ int CreateDefaultLight();
 void RefreshLights();
 // Every light is sent again at the next refresh (device restore).
 void MarkLightsChanged();
-int EnableLighting(int flag);
 // Deletes every light including the default one (graphics shut-down).
 void ShutdownState3D();
 

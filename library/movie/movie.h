@@ -5,6 +5,8 @@
 // activation. Main thread only.
 #pragma once
 
+#include <kelmor/kelmor.h>
+
 #include <cstdint>
 
 #include "library/graphics/base_image.h"
@@ -47,19 +49,9 @@ struct MOVIEREC {
     int32_t option;  // the movie option it was opened with
 };
 
-// Handle or -1; the video size goes to width and height.
-int OpenMovie(const char *path, int *width, int *height, int option);
-int CloseMovieHandle(int handle);
 MOVIEREC *GetMovieRecord(int handle);
 // Brings the movie's frame up to the clock (or its sound) and runs the frame callback; 0.
 int AdvanceMovieFrame(int handle);
-int SetMovieFrameCallback(int handle, void (*callback)(int movie, int value), int value);
-// keep 1: it still wants to play (a later ResumeAllMovies starts it again).
-int PauseMovie(int handle, int keep);
-void PauseAllMovies();
-void ResumeAllMovies();
-// Starts one movie as ResumeAllMovies starts those that want to play; 0 / -1.
-int PlayMovie(int handle);
 
 // Library start: fills the graph layer's movie entries.
 void ConnectMovieLayer();

@@ -3,6 +3,8 @@
 // (stream sounds). Entries return -1 for a bad handle or while the sound system is not started.
 #pragma once
 
+#include <kelmor/kelmor.h>
+
 #include <cstdint>
 
 #include "library/base/stream.h"
@@ -12,29 +14,13 @@ int InitializeSoundSystem();
 int TerminateSoundSystem();
 
 // Sound handles.
-#define SOUND_PLAY_WAIT 0
-#define SOUND_PLAY_BACKGROUND 1
-#define SOUND_PLAY_LOOP 3
 #define SOUND_MAX_BUFFERS 10
 #define SOUND_MAX_HANDLES 4096
 
-int LoadSound(const char *path, int bufferCount, int shareHandle);
-int LoadSoundFromMemory(const void *image, int size, int bufferCount, int shareHandle);
-int PlaySoundHandle(int handle, int playType, int fromTop);
-int StopSoundHandle(int handle);
-int IsSoundHandlePlaying(int handle);
-int SetSoundHandleVolume(int volume, int handle);
-int DeleteSoundHandle(int handle);
-int DeleteAllSoundHandles();
 int AddSoundData(int shareHandle);
-int SetSoundCreateType(int type);
-int GetSoundCreateType();
 // While set, loads read only Ogg Vorbis (the movie layer opens a movie's sound track so: a file
 // without one then gives no sound rather than something another reader mistakes for one).
 void SetMovieSoundFlag(int flag);
-// Milliseconds played: stream sounds by their played bytes, plain sounds by the cursor of the
-// buffer played last.
-int GetSoundHandlePlayTime(int handle);
 
 // Stream sounds (creation type 3).
 int AddSreamSound(const STREAMREF *stream, int repeat, int handle, int kind, int *keepOpen, int shareHandle);

@@ -1,0 +1,485 @@
+// Kelmor: a multimedia game library. Window and message pump, 2D drawing of images and text,
+// 3D models, sound and music, movies, keyboard and pads, files and archives, a log.
+//
+// This is the one header a program includes:
+//
+//     #include <kelmor/kelmor.h>
+//
+// It is a C++ header (the calls have C++ linkage). Everything it names is listed below, grouped
+// by subject; docs/using-kelmor.md in the source tree shows a whole program.
+//
+// Conventions of every call:
+//   - Results: 0 on success and -1 on failure, or a handle (an int, never negative) and -1.
+//     A bad or stale handle gives -1. Failures write a line to the log "Log.txt" (see Log).
+//   - Text is Shift-JIS (code page 932): file names, strings drawn, log lines. With GCC, compile
+//     a UTF-8 source with -finput-charset=UTF-8 -fexec-charset=CP932 so its literals are so.
+//   - Angles are radians. Screen coordinates are pixels, x to the right, y downwards.
+//   - Colour codes (the uint32_t colours of text) come from MakeScreenColour, after
+//     InitLibrary; other calls take red, green and blue as 0..255 each.
+//   - Main thread only.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// ---- types ---------------------------------------------------------------------------------
+
+// A point or direction in 3D.
+struct VEC3 {
+    float x, y, z;
+};
+
+// A 4 x 4 matrix, row-vector form: p' = p x M, the translation in m[12], m[13], m[14];
+// A x B applies A first.
+struct MAT44 {
+    float m[16];
+};
+
+// A local date and time.
+struct DATEREC {
+    int year;
+    int month;  // 1-12
+    int day;
+    int hour;
+    int minute;
+    int second;
+};
+
+// ---- start and end -------------------------------------------------------------------------
+//
+// Order: settings (ChangeWindowMode, SetMainWindowTitle, ChangeWindowIcon, SelectHardwareRendering)
+// first, then InitLibrary, then SetDrawTarget(BACK_PAGE), then the frame loop, then EndLibrary.
+
+// Starts the library: window, input, sound, graphics. 0, or -1 (the log says why). 0 also when
+// already started.
+int InitLibrary();
+// Ends it: every handle still open is released and the window closes. 0.
+int EndLibrary();
+
+// ---- window and message pump ---------------------------------------------------------------
+
+// 1 window mode, 0 full screen (the default). Call it before InitLibrary.
+int ChangeWindowMode(int windowMode);
+// The window title ("Kelmor" when none is set); Shift-JIS.
+int SetMainWindowTitle(const char *title);
+// The window's icon by resource number (0: the standard icon).
+int ChangeWindowIcon(int id);
+
+// Once a frame: handles the window's messages, refills playing streams, moves movies on.
+// 0, or -1 once the window was closed: then leave the loop and call EndLibrary.
+int ProcessWindowMessages();
+
+int IsWindowMode();
+// 1 while the window has the focus. While it does not, the library waits inside its calls.
+int IsWindowActive();
+// Size and colour bits of the desktop; any pointer may be null. 0.
+int GetDesktopSize(int *width, int *height, int *colourBits);
+// The mouse position in screen pixels (window mode: relative to the window's client area). 0.
+int GetMousePosition(int *x, int *y);
+// 0 hides the mouse cursor over the window, 1 shows it, -1 applies the wanted state again.
+int SetMouseDisplay(int flag);
+
+// ---- screens and drawing -------------------------------------------------------------------
+
+// Draw targets besides graph handles (a graph made while SetDrawableGraphMode(1) is on).
+enum {
+    BACK_PAGE = -2,   // the back screen: draw a frame here, then PresentBackScreen
+    FRONT_PAGE = -4,  // the front screen (the target after InitLibrary); see SetDrawTarget
+};
+
+// Where draws go: BACK_PAGE, FRONT_PAGE or a drawable graph. Call SetDrawTarget(BACK_PAGE) once
+// after InitLibrary: on the front screen every draw is shown as it happens and the frame rate
+// drops well below the display's, without any error.
+int SetDrawTarget(int handle);
+int GetDrawTarget();
+// Limits drawing to the rectangle (x1, y1)-(x2, y2) of the target.
+int SetDrawClipRect(int x1, int y1, int x2, int y2);
+// Fills the draw target with the background colour (black).
+int ClearDrawTarget();
+// The same as ClearDrawTarget.
+int ClearScreen();
+// Shows the back screen on the display.
+int PresentBackScreen();
+// PresentBackScreen that first rebuilds a lost display device.
+int ShowFrame();
+// Copies the target's rectangle (x1, y1)-(x2, y2) into a graph.
+int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph);
+
+// Screen size and colour bits (640 x 480 x 16 unless changed). Call before InitLibrary to
+// choose them, or later to change the mode; graphs are restored from their files.
+int ChangeScreenMode(int width, int height, int bits, int force, int refresh);
+// Any pointer may be null. 0.
+int GetScreenSettings(int *width, int *height, int *bits);
+int IsFullScreen();
+// Before InitLibrary only (-1 after): 0 draws with the software renderer and does not even
+// try the 3D device; any other flag selects the 3D device again.
+int SelectHardwareRendering(int flag);
+int IsHardwareRenderingSelected();
+// 1 (default): showing a frame waits for the vertical blank; 0: it does not. Set it before
+// InitLibrary.
+int SetVSyncWait(int flag);
+int GetVSyncWait();
+// 1: a 320 x 240 screen shown doubled on the 640 x 480 display.
+int SetEmulation320(int flag);
+// A function called after the display device was lost and rebuilt; null restores the
+// default, which loads every graph from its file again.
+int SetRestoreCallback(void (*callback)());
+
+// Blend modes of SetBlendMode.
+enum {
+    BLENDMODE_NONE = 0,    // plain copy
+    BLENDMODE_ALPHA = 1,   // mixed by the parameter (and the graph's alpha)
+    BLENDMODE_ADD = 2,     // added, scaled by the parameter
+    BLENDMODE_SUB = 3,     // subtracted, scaled by the parameter
+    BLENDMODE_MUL = 4,     // multiplied
+    BLENDMODE_INVERT = 9,  // the target's colours inverted
+};
+
+// Blend mode and parameter 0..255 of the draws that follow.
+int SetBlendMode(int mode, int parameter);
+// Brightness 0..255 per channel multiplied into the draws that follow (255, 255, 255: none).
+int SetBrightnessRGB(int r, int g, int b);
+// 0 nearest, 1 bilinear, 2 anisotropic.
+int SetTextureFilterMode(int mode);
+int GetTextureFilterMode();
+// A colour code of the screen's format for 0..255 channels; valid after InitLibrary.
+uint32_t MakeScreenColour(int r, int g, int b);
+// The channels of a colour code. 0.
+int SplitScreenColour(uint32_t code, int *r, int *g, int *b);
+// Resets blend, brightness and the other draw settings to their defaults.
+int ResetDrawSettings();
+
+// ---- graphs (images) -----------------------------------------------------------------------
+//
+// A graph is an image held by the library (handle). Files: BMP, PNG, JPEG, TGA, DDS; a file
+// "name_a.ext" beside "name.ext" is taken as its alpha. A file no image reader accepts is opened
+// as a movie (see Movies). The transparent flag of the draws (1) makes the transparent colour's
+// pixels (SetTransparentKey) and the image's alpha see-through.
+
+// A graph of an image file; flag 1 (the usual) or 0. -1 when it cannot be read.
+int OpenImageAsGraph(const char *fileName, int flag);
+// Cuts an image file into `total` graphs of cellWidth x cellHeight, row by row, `columns` a
+// row, into handles[0..total-1]. 0 / -1.
+int OpenImageAsDivGraphs(const char *fileName, int total, int columns, int rows, int cellWidth, int cellHeight,
+                         int *handles, int flag);
+// The loader under both: option 1, turn 1 mirrors the image, movieOption is handed to OpenMovie.
+int LoadGraphFile(const char *fileName, int option, int turn, int movieOption);
+int LoadDivGraphFile(const char *fileName, int total, int columns, int rows, int cellWidth, int cellHeight,
+                     int *handles, int option, int turn);
+// A graph of an image file held in memory (alphaImage may be null).
+int MakeGraphFromMemory(const void *image, int size, const void *alphaImage, int alphaSize, int option, int turn);
+// An empty graph of that size.
+int CreateBlankGraph(int width, int height);
+// A graph for a rectangle of another graph (sharing its pixels).
+int CreateSubGraph(int x, int y, int width, int height, int parent);
+// Fills a graph with a colour, 0..255 each.
+int FillGraphColour(int graph, int r, int g, int b, int a);
+// Releases a graph (and the movie playing in it).
+int DestroyGraph(int handle);
+// Size of a graph; any pointer may be null.
+int GetGraphSize(int handle, int *width, int *height);
+// The same, and the screen's size for BACK_PAGE / FRONT_PAGE.
+int GetGraphExtent(int handle, int *width, int *height);
+int IsGraphHandleValid(int handle);
+
+// Settings for the graphs made later.
+// The colour whose pixels are see-through in graphs loaded later (default black).
+int SetTransparentKey(int r, int g, int b);
+// 1: new graphs can be draw targets.
+int SetDrawableGraphMode(int flag);
+int GetDrawableGraphMode();
+// 1: CreateBlankGraph makes graphs with alpha.
+int SetBlankGraphAlpha(int flag);
+int GetBlankGraphAlpha();
+// Colour bits of new graphs, 16 or 32; 0 follows the screen.
+int SetGraphColourBits(int bits);
+int GetGraphColourBits();
+
+// Draws. `transparent` 1 leaves the see-through pixels out; `turn` 1 mirrors left to right.
+// 0 also when nothing is visible; -1 for a bad handle.
+int DrawGraphAt(int x, int y, int graph, int transparent);
+// Stretched to the rectangle (x1, y1)-(x2, y2).
+int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent);
+int DrawGraphMirrored(int x, int y, int graph, int transparent);
+// Centred on (x, y), scaled, turned by `angle` radians clockwise.
+int DrawGraphRotated(float x, float y, double scale, double angle, int graph, int transparent, int turn);
+int DrawGraphRotatedAt(int x, int y, double scale, double angle, int graph, int transparent, int turn);
+// The graph's rectangle (sx, sy, width, height) drawn at (x, y).
+int DrawGraphPart(int x, int y, int sx, int sy, int width, int height, int graph, int transparent, int turn);
+int DrawGraphPartStretched(int x1, int y1, int x2, int y2, int sx, int sy, int sw, int sh, int graph,
+                           int transparent);
+// The graph on four free corners: top-left, top-right, bottom-right, bottom-left.
+int DrawGraphCorners(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int graph,
+                     int transparent);
+// A graph whose brightness steers a blend of later draws (-1: none); parameter and border
+// range 0..255.
+int SetBlendGraph(int graph, int parameter, int range);
+
+// ---- fonts and text ------------------------------------------------------------------------
+
+// Font type bits.
+enum {
+    FONTTYPE_NORMAL = 0,
+    FONTTYPE_EDGE = 1,       // an edge of edgeColour around the glyphs
+    FONTTYPE_ANTIALIAS = 2,  // smoothed (grey-level) glyphs
+};
+
+// A font handle. face: a font name (Shift-JIS; null or "" for the default face); -1 takes the
+// default for size (16), thickness (6, 0..9), fontType, charSet (1 Shift-JIS) and edgeSize (1).
+// Leave slot and checkId out. At most 40 fonts at a time.
+int CreateFontToHandle(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize,
+                       int italic, int slot = -1, int checkId = -1);
+int FreeFontHandle(int handle);
+// Extra pixels between characters.
+int SetFontCharGap(int gap, int handle);
+// Face (a buffer of 256 bytes, or null), size and thickness of a font. 0 / -1.
+int QueryFontHandle(char *face, int *size, int *thickness, int handle);
+int IsValidFontHandle(int value);
+
+// Draws Shift-JIS text with its top-left at (x, y); colours are colour codes (MakeScreenColour),
+// vertical 1 writes top to bottom. 0; -1 for a bad font.
+int DrawTextWithFont(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour, int vertical);
+// printf-style text with the default font (cut at 2,047 bytes).
+int DrawFormattedText(int x, int y, uint32_t colour, const char *format, ...) __attribute__((format(printf, 4, 5)));
+// Width in pixels of the first byteCount bytes (-1: all) of the text, or -1.
+int MeasureTextWithFont(const char *text, int byteCount, int font, int vertical);
+// A small scrolling text console drawn over every frame; printf-style.
+int PrintScreenLog(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- sound and streams ---------------------------------------------------------------------
+//
+// Files: WAVE (PCM, ADPCM), MP3, Ogg Vorbis. A plain sound is decoded whole when it loads; a
+// stream sound (SOUND_CREATE_STREAM) decodes while it plays, for music.
+
+// Play types.
+#define SOUND_PLAY_WAIT 0        // returns when the sound has ended
+#define SOUND_PLAY_BACKGROUND 1  // returns at once
+#define SOUND_PLAY_LOOP 3        // returns at once and repeats until stopped
+
+// Creation types of SetSoundCreateType.
+enum {
+    SOUND_CREATE_PLAIN = 0,   // the default
+    SOUND_CREATE_STREAM = 3,  // LoadSound makes stream sounds
+};
+
+// A sound handle of a file; bufferCount (1..10) copies may play at once; shareHandle -1.
+int LoadSound(const char *path, int bufferCount, int shareHandle);
+// The same from a file image in memory.
+int LoadSoundFromMemory(const void *image, int size, int bufferCount, int shareHandle);
+// fromTop 1 starts at the beginning, 0 goes on where it stopped.
+int PlaySoundHandle(int handle, int playType, int fromTop);
+int StopSoundHandle(int handle);
+// 1 playing, 0 not, -1 bad handle.
+int IsSoundHandlePlaying(int handle);
+// Volume 0 (silent) .. 255 (full).
+int SetSoundHandleVolume(int volume, int handle);
+// Milliseconds played.
+int GetSoundHandlePlayTime(int handle);
+int DeleteSoundHandle(int handle);
+int DeleteAllSoundHandles();
+// How LoadSound makes the sounds that follow: SOUND_CREATE_PLAIN or SOUND_CREATE_STREAM.
+int SetSoundCreateType(int type);
+int GetSoundCreateType();
+
+// ---- movies --------------------------------------------------------------------------------
+//
+// The simple way: OpenImageAsGraph on an Ogg Theora file (.ogv) gives a graph that plays the
+// movie (with its sound) from then on; draw it each frame, DestroyGraph ends it.
+
+// A movie handle; its picture size goes to width and height. -1 when it cannot be opened.
+int OpenMovie(const char *path, int *width, int *height, int option);
+int CloseMovieHandle(int handle);
+int PlayMovie(int handle);
+// keep 1: it still wants to play, and ResumeAllMovies starts it again.
+int PauseMovie(int handle, int keep);
+void PauseAllMovies();
+void ResumeAllMovies();
+// Called on the main thread with each new picture (movie handle, value).
+int SetMovieFrameCallback(int handle, void (*callback)(int movie, int value), int value);
+
+// ---- 3D models -----------------------------------------------------------------------------
+//
+// Files: the library's model file (.mv1), MQO, X, PMD. Models draw on the 3D device only
+// (not on the software renderer); every call returns -1 there.
+
+// A model handle of a file (tried as the library's model file, MQO, X, PMD in that order).
+int LoadModel(const char *path);
+int DeleteModel(int modelHandle);
+// The float setters refuse NaN and infinities (-1) and keep what they had.
+int SetModelPosition(int model, float x, float y, float z);
+int SetModelScale(int model, float x, float y, float z);
+// Radians about x, y and z.
+int SetModelRotation(int model, float x, float y, float z);
+// Opacity, clamped to 0..1.
+int SetModelAlphaRate(int model, float rate);
+// 0 point, 1 linear, 2 anisotropic for the model's texture number `texture`.
+int SetModelTextureFilter(int model, int texture, int mode);
+int RenderModel(int model);
+// The model's bounding box in world space at its first placement (maximum first). 0 / -1.
+int ComputeModelExtents(int model, VEC3 *maximum, VEC3 *minimum);
+
+// The camera of the draw target: the eye on the target's centre, where a field of view of 60
+// degrees spans its height, looking along +z; world units are pixels there.
+int ResetTargetCamera(int width, int height);
+// Draw 3D into the rectangle (x, y, width, height) of the target.
+int SetDrawAreaViewport(int x, int y, int width, int height);
+int SetWorldMatrix(const MAT44 *m);
+int SetViewMatrix(const MAT44 *m);
+int SetProjectionMatrix(const MAT44 *m);
+// Field of view in radians; near and far planes.
+int SetPerspectiveFov(float fieldOfView);
+int SetProjectionRange(float nearZ, float farZ);
+// Lights: a directional light handle, pointing along `direction`.
+int CreateDirectionalLight(const VEC3 *direction);
+int DeleteLight(int handle);
+int DeleteAllLights();
+// 1 lights the models, 0 draws them unlit.
+int EnableLighting(int flag);
+
+// ---- input ---------------------------------------------------------------------------------
+
+// Key codes of GetKeyState and GetAllKeyStates.
+enum {
+    KEY_INPUT_ESCAPE = 0x01,
+    KEY_INPUT_1 = 0x02, KEY_INPUT_2 = 0x03, KEY_INPUT_3 = 0x04, KEY_INPUT_4 = 0x05, KEY_INPUT_5 = 0x06,
+    KEY_INPUT_6 = 0x07, KEY_INPUT_7 = 0x08, KEY_INPUT_8 = 0x09, KEY_INPUT_9 = 0x0A, KEY_INPUT_0 = 0x0B,
+    KEY_INPUT_MINUS = 0x0C, KEY_INPUT_EQUALS = 0x0D, KEY_INPUT_BACK = 0x0E, KEY_INPUT_TAB = 0x0F,
+    KEY_INPUT_Q = 0x10, KEY_INPUT_W = 0x11, KEY_INPUT_E = 0x12, KEY_INPUT_R = 0x13, KEY_INPUT_T = 0x14,
+    KEY_INPUT_Y = 0x15, KEY_INPUT_U = 0x16, KEY_INPUT_I = 0x17, KEY_INPUT_O = 0x18, KEY_INPUT_P = 0x19,
+    KEY_INPUT_LBRACKET = 0x1A, KEY_INPUT_RBRACKET = 0x1B, KEY_INPUT_RETURN = 0x1C, KEY_INPUT_LCONTROL = 0x1D,
+    KEY_INPUT_A = 0x1E, KEY_INPUT_S = 0x1F, KEY_INPUT_D = 0x20, KEY_INPUT_F = 0x21, KEY_INPUT_G = 0x22,
+    KEY_INPUT_H = 0x23, KEY_INPUT_J = 0x24, KEY_INPUT_K = 0x25, KEY_INPUT_L = 0x26,
+    KEY_INPUT_SEMICOLON = 0x27, KEY_INPUT_APOSTROPHE = 0x28, KEY_INPUT_GRAVE = 0x29,
+    KEY_INPUT_LSHIFT = 0x2A, KEY_INPUT_BACKSLASH = 0x2B,
+    KEY_INPUT_Z = 0x2C, KEY_INPUT_X = 0x2D, KEY_INPUT_C = 0x2E, KEY_INPUT_V = 0x2F, KEY_INPUT_B = 0x30,
+    KEY_INPUT_N = 0x31, KEY_INPUT_M = 0x32, KEY_INPUT_COMMA = 0x33, KEY_INPUT_PERIOD = 0x34,
+    KEY_INPUT_SLASH = 0x35, KEY_INPUT_RSHIFT = 0x36, KEY_INPUT_MULTIPLY = 0x37, KEY_INPUT_LALT = 0x38,
+    KEY_INPUT_SPACE = 0x39, KEY_INPUT_CAPSLOCK = 0x3A,
+    KEY_INPUT_F1 = 0x3B, KEY_INPUT_F2 = 0x3C, KEY_INPUT_F3 = 0x3D, KEY_INPUT_F4 = 0x3E, KEY_INPUT_F5 = 0x3F,
+    KEY_INPUT_F6 = 0x40, KEY_INPUT_F7 = 0x41, KEY_INPUT_F8 = 0x42, KEY_INPUT_F9 = 0x43, KEY_INPUT_F10 = 0x44,
+    KEY_INPUT_NUMLOCK = 0x45, KEY_INPUT_SCROLL = 0x46,
+    KEY_INPUT_NUMPAD7 = 0x47, KEY_INPUT_NUMPAD8 = 0x48, KEY_INPUT_NUMPAD9 = 0x49, KEY_INPUT_SUBTRACT = 0x4A,
+    KEY_INPUT_NUMPAD4 = 0x4B, KEY_INPUT_NUMPAD5 = 0x4C, KEY_INPUT_NUMPAD6 = 0x4D, KEY_INPUT_ADD = 0x4E,
+    KEY_INPUT_NUMPAD1 = 0x4F, KEY_INPUT_NUMPAD2 = 0x50, KEY_INPUT_NUMPAD3 = 0x51, KEY_INPUT_NUMPAD0 = 0x52,
+    KEY_INPUT_DECIMAL = 0x53, KEY_INPUT_F11 = 0x57, KEY_INPUT_F12 = 0x58,
+    KEY_INPUT_NUMPADENTER = 0x9C, KEY_INPUT_RCONTROL = 0x9D, KEY_INPUT_DIVIDE = 0xB5, KEY_INPUT_RALT = 0xB8,
+    KEY_INPUT_HOME = 0xC7, KEY_INPUT_UP = 0xC8, KEY_INPUT_PGUP = 0xC9, KEY_INPUT_LEFT = 0xCB,
+    KEY_INPUT_RIGHT = 0xCD, KEY_INPUT_END = 0xCF, KEY_INPUT_DOWN = 0xD0, KEY_INPUT_PGDN = 0xD1,
+    KEY_INPUT_INSERT = 0xD2, KEY_INPUT_DELETE = 0xD3,
+};
+
+// 1 while the key is down, else 0.
+int GetKeyState(int keyCode);
+// 256 bytes, 1 or 0 for each key code. 0.
+int GetAllKeyStates(char *states);
+
+// Bits of GetPadInputBits: the pad's directions (stick or hat), then its buttons.
+enum {
+    PAD_INPUT_DOWN = 0x0001,
+    PAD_INPUT_LEFT = 0x0002,
+    PAD_INPUT_RIGHT = 0x0004,
+    PAD_INPUT_UP = 0x0008,
+    PAD_INPUT_BUTTON1 = 0x0010,  // button n is bit 3 + n
+};
+// Added to the pad number: also reads the keyboard through the pad's key layout (pad 1's:
+// arrows and numeric keypad for the directions, Z X C A S D Q W for buttons 1-8, Escape 9,
+// Space 10).
+#define PAD_KEYBOARD_LAYOUT 0x1000
+
+// The bits of pad `pad` (from 1), optionally with PAD_KEYBOARD_LAYOUT.
+int GetPadInputBits(int padAndFlags);
+// Pads attached at start-up.
+int GetJoypadCount();
+// Vibration of a pad (from 1): power 0..10,000, time in ms (-1: until stopped).
+int StartJoypadVibration(int pad, int power, int timeMs);
+int StopJoypadVibration(int pad);
+
+// ---- files and archives --------------------------------------------------------------------
+//
+// Every file the library loads (and the calls below) is looked for first in a KLA archive named
+// after a leading folder of its path (DATA\A.PNG in DATA.KLA beside DATA), then as a plain file.
+// Paths take "\" or "/"; names match case-insensitively.
+
+// A file handle, or 0 when the file cannot be opened. useCache, reserved and async: 0.
+uintptr_t OpenDataFile(const char *path, int useCache, int reserved, int async);
+int CloseDataFile(uintptr_t file);
+// Position in bytes, or -1.
+int TellDataFile(uintptr_t file);
+// origin 0 from the start, 1 from the current position, 2 from the end. 0 / -1.
+int SeekDataFile(uintptr_t file, int offset, int origin);
+// Whole elements read.
+int ReadDataFile(void *buffer, size_t elemSize, size_t count, uintptr_t file);
+// -1 at the end, else 0.
+int EofDataFile(uintptr_t file);
+// 1: plain files only, archives are not looked for (takes effect at InitLibrary).
+void SetUsePlainFiles(int flag);
+
+// ---- log -----------------------------------------------------------------------------------
+//
+// "Log.txt" in the folder the program started in, Shift-JIS, recreated at InitLibrary. The same
+// lines go to standard error when the environment holds KELMOR_DEBUG_OUTPUT=1.
+
+// Writes text as it is (end it with "\n"); nothing before InitLibrary has set the log's folder.
+// Always -1, so that a failing call can return it.
+int WriteLog(const char *text);
+// printf-style, cut to fit 1,024 bytes with the "\n" it adds. Always -1.
+int WriteLogFmt(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Indents the lines that follow one tab more / less. 0.
+int RaiseLogIndent();
+int LowerLogIndent();
+
+// ---- maths ---------------------------------------------------------------------------------
+//
+// The output may be one of the inputs. Angles are radians. 0 on success.
+
+int MakeIdentityMatrix(MAT44 *out);
+// a x b: a applied first.
+int MakeProductMatrix(MAT44 *out, const MAT44 *a, const MAT44 *b);
+int MakeTransposedMatrix(MAT44 *out, const MAT44 *in);
+// -1 (out untouched) when the determinant lies within 1e-7 of 0.
+int MakeInverseMatrix(MAT44 *out, const MAT44 *in);
+int MakeScaleMatrix(MAT44 *out, float sx, float sy, float sz);
+int MakeTranslateMatrix(MAT44 *out, float x, float y, float z);
+int MakeRotXMatrix(MAT44 *out, float angle);
+int MakeRotYMatrix(MAT44 *out, float angle);
+int MakeRotZMatrix(MAT44 *out, float angle);
+// The rotation of the first letter is applied first.
+int MakeRotMatrixXYZ(MAT44 *out, float x, float y, float z);
+int MakeRotMatrixXZY(MAT44 *out, float x, float y, float z);
+int MakeRotMatrixYXZ(MAT44 *out, float x, float y, float z);
+int MakeRotMatrixYZX(MAT44 *out, float x, float y, float z);
+int MakeRotMatrixZXY(MAT44 *out, float x, float y, float z);
+int MakeRotMatrixZYX(MAT44 *out, float x, float y, float z);
+// The angles of a rotation matrix for that order; any output may be null. -1 at gimbal lock
+// (the first angle is then 0, the middle one +-pi/2).
+int MatrixToEulerXYZ(const MAT44 *in, float *x, float *y, float *z);
+int MatrixToEulerXZY(const MAT44 *in, float *x, float *y, float *z);
+int MatrixToEulerYXZ(const MAT44 *in, float *x, float *y, float *z);
+int MatrixToEulerYZX(const MAT44 *in, float *x, float *y, float *z);
+int MatrixToEulerZXY(const MAT44 *in, float *x, float *y, float *z);
+int MatrixToEulerZYX(const MAT44 *in, float *x, float *y, float *z);
+// aspect = height / width; a negative aspect takes the screen's. -1 for far == near or a field
+// of view whose half has no sine.
+int MakePerspectiveMatrix(MAT44 *out, float fieldOfView, float nearZ, float farZ, float aspect);
+int MakeOrthographicMatrix(MAT44 *out, float height, float nearZ, float farZ, float aspect);
+int MakeViewportMatrix(MAT44 *out, float x, float y, float width, float height);
+int MakeLookAtMatrix(MAT44 *out, const VEC3 *eye, const VEC3 *target, const VEC3 *up);
+
+// in x m, with the translation.
+int TransformVector(VEC3 *out, const VEC3 *in, const MAT44 *m);
+// Unit length; the zero vector stays zero.
+int NormalizeVector(VEC3 *out, const VEC3 *in);
+int AddVector(VEC3 *out, const VEC3 *a, const VEC3 *b);
+int SubtractVector(VEC3 *out, const VEC3 *a, const VEC3 *b);
+int CrossVectors(VEC3 *out, const VEC3 *a, const VEC3 *b);
+float DotVectors(const VEC3 *a, const VEC3 *b);
+
+// ---- time ----------------------------------------------------------------------------------
+
+// Milliseconds from a fixed start (never negative; wraps after about 24.8 days). Frame timing
+// takes differences of two reads.
+int GetMillisecondCount();
+// Microseconds from a fixed start; useTimeStampCounter 1 prefers the processor's counter.
+uint64_t GetMicrosecondCount(int useTimeStampCounter);
+// The local date and time. 0.
+int GetLocalDateTime(DATEREC *out);
