@@ -58,7 +58,8 @@ int EndLibrary();
 
 // ---- window and message pump ---------------------------------------------------------------
 
-// 1 window mode, 0 full screen (the default). Call it before InitLibrary.
+// 1 window mode, 0 full screen (the default). Before InitLibrary it chooses how the window
+// starts; later it switches the running one.
 int ChangeWindowMode(int windowMode);
 // The window title ("Kelmor" when none is set); Shift-JIS.
 int SetMainWindowTitle(const char *title);
@@ -88,8 +89,9 @@ enum {
 };
 
 // Where draws go: BACK_PAGE, FRONT_PAGE or a drawable graph. Call SetDrawTarget(BACK_PAGE) once
-// after InitLibrary: on the front screen every draw is shown as it happens and the frame rate
-// drops well below the display's, without any error.
+// after InitLibrary: while the front screen is the target the library also shows it from a
+// 32 ms timer, and a loop that would run at 60 frames a second runs at about 40, without any
+// error.
 int SetDrawTarget(int handle);
 int GetDrawTarget();
 // Limits drawing to the rectangle (x1, y1)-(x2, y2) of the target.
@@ -105,8 +107,9 @@ int ShowFrame();
 // Copies the target's rectangle (x1, y1)-(x2, y2) into a graph.
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph);
 
-// Screen size and colour bits (640 x 480 x 16 unless changed). Call before InitLibrary to
-// choose them, or later to change the mode; graphs are restored from their files.
+// Changes screen size, colour bits (16 or 32) and refresh rate after InitLibrary (the screen
+// starts at 640 x 480, 16 bits); -1 keeps a value, force 1 rebuilds even when nothing changes.
+// Graphs come back from their files. Before InitLibrary it does nothing (and returns 0).
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh);
 // Any pointer may be null. 0.
 int GetScreenSettings(int *width, int *height, int *bits);
@@ -131,8 +134,8 @@ enum {
     BLENDMODE_ALPHA = 1,   // mixed by the parameter (and the graph's alpha)
     BLENDMODE_ADD = 2,     // added, scaled by the parameter
     BLENDMODE_SUB = 3,     // subtracted, scaled by the parameter
-    BLENDMODE_MUL = 4,     // multiplied
-    BLENDMODE_INVERT = 9,  // the target's colours inverted
+    BLENDMODE_MUL = 4,     // multiplied with the target
+    BLENDMODE_INVERT = 9,  // multiplied with the target's inverted colour
 };
 
 // Blend mode and parameter 0..255 of the draws that follow.
@@ -156,13 +159,14 @@ int ResetDrawSettings();
 // as a movie (see Movies). The transparent flag of the draws (1) makes the transparent colour's
 // pixels (SetTransparentKey) and the image's alpha see-through.
 
-// A graph of an image file; flag 1 (the usual) or 0. -1 when it cannot be read.
+// A graph of an image file (pass flag 1). -1 when it cannot be read.
 int OpenImageAsGraph(const char *fileName, int flag);
 // Cuts an image file into `total` graphs of cellWidth x cellHeight, row by row, `columns` a
 // row, into handles[0..total-1]. 0 / -1.
 int OpenImageAsDivGraphs(const char *fileName, int total, int columns, int rows, int cellWidth, int cellHeight,
                          int *handles, int flag);
-// The loader under both: option 1, turn 1 mirrors the image, movieOption is handed to OpenMovie.
+// The loader under both: option has no effect, turn 1 mirrors the image, movieOption is handed
+// to OpenMovie.
 int LoadGraphFile(const char *fileName, int option, int turn, int movieOption);
 int LoadDivGraphFile(const char *fileName, int total, int columns, int rows, int cellWidth, int cellHeight,
                      int *handles, int option, int turn);
@@ -318,15 +322,16 @@ int RenderModel(int model);
 // The model's bounding box in world space at its first placement (maximum first). 0 / -1.
 int ComputeModelExtents(int model, VEC3 *maximum, VEC3 *minimum);
 
-// The camera of the draw target: the eye on the target's centre, where a field of view of 60
-// degrees spans its height, looking along +z; world units are pixels there.
+// The camera of a draw target of that size (SetDrawTarget sets it): the eye in front of the
+// target's centre, looking along +z, at the distance where a field of view of 60 degrees spans
+// its height, so that at z = 0 one unit is one pixel.
 int ResetTargetCamera(int width, int height);
 // Draw 3D into the rectangle (x, y, width, height) of the target.
 int SetDrawAreaViewport(int x, int y, int width, int height);
 int SetWorldMatrix(const MAT44 *m);
 int SetViewMatrix(const MAT44 *m);
 int SetProjectionMatrix(const MAT44 *m);
-// Field of view in radians; near and far planes.
+// Field of view in radians (0 fails and keeps the projection as it was); near and far planes.
 int SetPerspectiveFov(float fieldOfView);
 int SetProjectionRange(float nearZ, float farZ);
 // Lights: a directional light handle, pointing along `direction`.
@@ -386,7 +391,7 @@ enum {
 // Space 10).
 #define PAD_KEYBOARD_LAYOUT 0x1000
 
-// The bits of pad `pad` (from 1), optionally with PAD_KEYBOARD_LAYOUT.
+// The bits of a pad: its number from 1, optionally plus PAD_KEYBOARD_LAYOUT.
 int GetPadInputBits(int padAndFlags);
 // Pads attached at start-up.
 int GetJoypadCount();
@@ -416,8 +421,9 @@ void SetUsePlainFiles(int flag);
 
 // ---- log -----------------------------------------------------------------------------------
 //
-// "Log.txt" in the folder the program started in, Shift-JIS, recreated at InitLibrary. The same
-// lines go to standard error when the environment holds KELMOR_DEBUG_OUTPUT=1.
+// "Log.txt" in the folder that is current at InitLibrary, Shift-JIS with CR LF line ends,
+// recreated by every start. The same lines go to standard error (in the terminal's character
+// set) when the environment holds KELMOR_DEBUG_OUTPUT=1.
 
 // Writes text as it is (end it with "\n"); nothing before InitLibrary has set the log's folder.
 // Always -1, so that a failing call can return it.

@@ -15,9 +15,9 @@
 
 namespace {
 
-// Bits of GetPadInputBits.
-constexpr int kDown = 1 << 0, kLeft = 1 << 1, kRight = 1 << 2, kUp = 1 << 3;
-constexpr int Button(int k) { return 1 << (3 + k); }
+// Bits of GetPadInputBits, by the public header's names.
+constexpr int kDown = PAD_INPUT_DOWN, kLeft = PAD_INPUT_LEFT, kRight = PAD_INPUT_RIGHT, kUp = PAD_INPUT_UP;
+constexpr int Button(int k) { return PAD_INPUT_BUTTON1 << (k - 1); }
 
 PLATFORM_PAD_STATE Pad(int x, int y, std::initializer_list<int> pressed = {}) {
     PLATFORM_PAD_STATE s{};
@@ -50,18 +50,18 @@ TEST_F(InputTest, KeyboardLayoutOfPadOne) {
         int query;
         int expected;
     } cases[] = {
-        {0xCD, PAD_KEYBOARD_LAYOUT, kRight},  // right arrow, no pad attached
-        {0x4B, PAD_KEYBOARD_LAYOUT, kLeft},   // numeric pad 4
-        {0xC8, PAD_KEYBOARD_LAYOUT, kUp},
-        {0x50, PAD_KEYBOARD_LAYOUT, kDown},
-        {0x2C, PAD_KEYBOARD_LAYOUT, Button(1)},
-        {0x11, PAD_KEYBOARD_LAYOUT, Button(8)},
-        {0x01, PAD_KEYBOARD_LAYOUT, Button(9)},
-        {0x39, PAD_KEYBOARD_LAYOUT, Button(10)},
-        {0x39, PAD_KEYBOARD_LAYOUT | 1, Button(10)},  // pad 1 and pad 0 share the layout
-        {0xCD, 1, 0},                                 // the keyboard merges only with the flag
-        {0xCD, PAD_KEYBOARD_LAYOUT | 2, 0},           // pad 2 has no layout
-        {0x00, PAD_KEYBOARD_LAYOUT, 0},               // key 0 is never part of a layout
+        {KEY_INPUT_RIGHT, PAD_KEYBOARD_LAYOUT, kRight},  // no pad attached
+        {KEY_INPUT_NUMPAD4, PAD_KEYBOARD_LAYOUT, kLeft},
+        {KEY_INPUT_UP, PAD_KEYBOARD_LAYOUT, kUp},
+        {KEY_INPUT_NUMPAD2, PAD_KEYBOARD_LAYOUT, kDown},
+        {KEY_INPUT_Z, PAD_KEYBOARD_LAYOUT, Button(1)},
+        {KEY_INPUT_W, PAD_KEYBOARD_LAYOUT, Button(8)},
+        {KEY_INPUT_ESCAPE, PAD_KEYBOARD_LAYOUT, Button(9)},
+        {KEY_INPUT_SPACE, PAD_KEYBOARD_LAYOUT, Button(10)},
+        {KEY_INPUT_SPACE, PAD_KEYBOARD_LAYOUT | 1, Button(10)},  // pad 1 and pad 0 share the layout
+        {KEY_INPUT_RIGHT, 1, 0},                                 // the keyboard merges only with the flag
+        {KEY_INPUT_RIGHT, PAD_KEYBOARD_LAYOUT | 2, 0},           // pad 2 has no layout
+        {0x00, PAD_KEYBOARD_LAYOUT, 0},                          // key 0 is never part of a layout
     };
     for (const auto &c : cases) {
         PlatformInputReleaseAllKeys();
