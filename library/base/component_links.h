@@ -3,7 +3,9 @@
 // before main in every program that links its library (library/sound/sound_link.cpp,
 // library/movie/movie_link.cpp, library/model/model_link.cpp). A program built without one runs
 // without it: no sound starts, as on a machine without sound, no file loads as a movie, and no
-// model system starts (the models' start-up rides on the sine table's, sine_table.h).
+// model system starts (the models' start-up rides on the sine table's, sine_table.h). A program
+// that links a component's library but not its link file (linked by hand without
+// -Wl,--undefined=kelmor_*_link) gets a log line from the component's first call.
 #pragma once
 
 struct SOUNDLINK {
@@ -25,3 +27,9 @@ struct MODELLINK {
 extern SOUNDLINK g_soundLink;
 extern MOVIELINK g_movieLink;
 extern MODELLINK g_modelLink;
+
+enum COMPONENT { COMPONENT_SOUND, COMPONENT_MOVIE, COMPONENT_MODEL };
+
+// 1 when the component's link file is in the program. Otherwise 0, and the first call after the
+// log has started writes the line that names the component and the link option it lacks.
+int CheckComponentLinked(COMPONENT component);

@@ -24,9 +24,6 @@
 #include <cstdio>
 
 LIBSTATE g_library;
-SOUNDLINK g_soundLink;
-MOVIELINK g_movieLink;
-MODELLINK g_modelLink;
 
 namespace {
 

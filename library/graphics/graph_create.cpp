@@ -1,5 +1,6 @@
 // Making graphs: the source of a new graph, graphs from images, files and memory, divisions,
 // reloads of an existing graph, and filling a drawable graph with a colour.
+#include "library/base/component_links.h"
 #include "library/graphics/graph.h"
 
 #include <algorithm>
@@ -341,7 +342,11 @@ int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
     uintptr_t probe = OpenDataFile(fileName, 0, 0, 0);
     if (probe == 0) return WriteLogFmt("グラフィックファイル %s がありません", fileName);
     CloseDataFile(probe);
-    if (!g_graphBridge.openMovie) return WriteLogFmt("右記のグラフィックファイルのロードに失敗しました：%s ", fileName);
+    // A file no reader takes would open as a movie: without the movie component it is missing.
+    if (!g_graphBridge.openMovie) {
+        CheckComponentLinked(COMPONENT_MOVIE);
+        return WriteLogFmt("右記のグラフィックファイルのロードに失敗しました：%s ", fileName);
+    }
 
     // The movie's graph: a drawable, one-piece texture per side in the default pool. The one-piece
     // split stays on for the graphs made after it.

@@ -1,5 +1,6 @@
 // LoadModel: a model file read whole, offered to the readers in turn, its base's buffers built
 // and one model made from it.
+#include "library/base/component_links.h"
 #include "library/base/log.h"
 #include "library/base/memory.h"
 #include "library/base/path.h"
@@ -37,7 +38,7 @@ int SplitModelPath(const char *path, char *name, char *stem, char *folder) {
 }
 
 int LoadModel(const char *path) {
-    if (!g_modelSystem.started || !path) return -1;
+    if (!CheckComponentLinked(COMPONENT_MODEL) || !g_modelSystem.started || !path) return -1;
     char name[PATH_BUFFER_SIZE], stem[PATH_BUFFER_SIZE], folder[PATH_BUFFER_SIZE];
     if (SplitModelPath(path, name, stem, folder) != 0) return WriteLogFmt("モデルファイル %s が読み込めませんでした", path);
 

@@ -1,6 +1,7 @@
 // The movie handle table: opening a file as a Theora movie or through DirectShow, and closing.
 #include <cstring>
 
+#include "library/base/component_links.h"
 #include "library/base/log.h"
 #include "library/base/memory.h"
 #include "library/movie/movie_internal.h"
@@ -50,7 +51,7 @@ MOVIEREC *GetMovieRecord(int handle) {
 }
 
 int OpenMovie(const char *path, int *width, int *height, int option) {
-    if (!path) return -1;
+    if (!CheckComponentLinked(COMPONENT_MOVIE) || !path) return -1;
     int slot = 0;
     while (slot < MOVIE_MAX_HANDLES && g_movies.records[slot]) slot++;
     if (slot == MOVIE_MAX_HANDLES) return -1;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "library/base/component_links.h"
 #include "library/base/log.h"
 #include "library/base/memory.h"
 #include "library/base/pump.h"
@@ -196,7 +197,7 @@ int AddSoundData(int) {
 }
 
 int LoadSound(const char *path, int bufferCount, int) {
-    if (!g_sound.device || !path) return -1;
+    if (!CheckComponentLinked(COMPONENT_SOUND) || !g_sound.device || !path) return -1;
     if (bufferCount > SOUND_MAX_BUFFERS) bufferCount = SOUND_MAX_BUFFERS;
     if (g_sound.createType == 3) return LoadStreamSound(path);
     void *image = nullptr;
@@ -212,7 +213,7 @@ int LoadSound(const char *path, int bufferCount, int) {
 }
 
 int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
-    if (!g_sound.device || bufferCount > SOUND_MAX_BUFFERS || !image || size < 0) return -1;
+    if (!CheckComponentLinked(COMPONENT_SOUND) || !g_sound.device || bufferCount > SOUND_MAX_BUFFERS || !image || size < 0) return -1;
     int handle = AddSoundData(-1);
     if (handle < 0) return -1;
     SOUNDREC *rec = GetSoundRec(handle);

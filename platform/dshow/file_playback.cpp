@@ -1,8 +1,6 @@
 #include "platform/dshow/file_playback.h"
 
-extern "C" {
-#include <libavutil/frame.h>
-}
+#include "platform/dshow/av_library.h"
 
 #include <algorithm>
 
@@ -150,7 +148,7 @@ LONGLONG FilePlayback::CurrentPosition() {
 }
 
 void FilePlayback::DropQueues() {
-    for (Picture &p : pictures_) av_frame_free(&p.frame);
+    for (Picture &p : pictures_) g_av.av_frame_free(&p.frame);
     pictures_.clear();
     pcm_.clear();
 }
@@ -287,7 +285,7 @@ void FilePlayback::Deliver(std::unique_lock<std::mutex> &hold) {
     sample_->GetPointer(&bytes);
     converter_->Convert(p.frame, bytes, stride_);
     const bool overran = !sample_->GuardIntact();
-    av_frame_free(&p.frame);
+    g_av.av_frame_free(&p.frame);
     renderer_->DoRenderSample(sample_);
     NotePlaybackDelivery(overran);
     hold.lock();

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dshow/av_library.h"
 #include "platform/dshow/dshow.h"
 #include "platform/dshow/file_playback.h"
 #include "platform/dshow/graph_registry.h"
@@ -314,6 +315,8 @@ private:
 
 HRESULT CreateFilterGraph(REFIID iid, void **out) {
     if (Failing(DSHOWFAIL_CREATE)) return E_FAIL;
+    // The class's libraries are loaded with it.
+    if (!LoadAvLibraries()) return E_FAIL;
     FilterGraph *graph = new FilterGraph();
     HRESULT hr = graph->QueryInterface(iid, out);
     graph->Release();

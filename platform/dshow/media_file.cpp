@@ -1,13 +1,6 @@
 #include "platform/dshow/media_file.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/dshow/av_library.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -39,19 +32,19 @@ constexpr int kPacketsToFirstPicture = 20000;
 // The libraries' own lines go where the library's log lines go: the debugger output, not the
 // terminal.
 void FfmpegLog(void *object, int level, const char *format, va_list args) {
-    if (level > av_log_get_level()) return;
+    if (level > g_av.av_log_get_level()) return;
     thread_local int prefix = 1;
     char line[1024];
-    av_log_format_line2(object, level, format, args, line, sizeof line, &prefix);
+    g_av.av_log_format_line2(object, level, format, args, line, sizeof line, &prefix);
     OutputDebugStringA(line);
 }
 
 void SetUpLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
-        av_max_alloc(kMaxAllocation);
-        av_log_set_level(AV_LOG_FATAL);  // damaged files are the caller's to report
-        av_log_set_callback(FfmpegLog);
+        g_av.av_max_alloc(kMaxAllocation);
+        g_av.av_log_set_level(AV_LOG_FATAL);  // damaged files are the caller's to report
+        g_av.av_log_set_callback(FfmpegLog);
     });
 }
 
@@ -66,25 +59,26 @@ bool SizeAllowed(int64_t w, int64_t h) {
 }
 
 AVCodecContext *OpenDecoder(const AVStream *stream) {
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec *codec = g_av.avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
-    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    AVCodecContext *ctx = g_av.avcodec_alloc_context3(codec);
     if (!ctx) return nullptr;
-    if (avcodec_parameters_to_context(ctx, stream->codecpar) < 0) {
-        avcodec_free_context(&ctx);
+    if (g_av.avcodec_parameters_to_context(ctx, stream->codecpar) < 0) {
+        g_av.avcodec_free_context(&ctx);
         return nullptr;
     }
     ctx->pkt_timebase = stream->time_base;
     // One thread: the graph's source thread is the decoder's.
     ctx->thread_count = 1;
     ctx->max_pixels = kMediaMaxPixels;
-    if (avcodec_open2(ctx, codec, nullptr) < 0) avcodec_free_context(&ctx);
+    if (g_av.avcodec_open2(ctx, codec, nullptr) < 0) g_av.avcodec_free_context(&ctx);
     return ctx;
 }
 
 }  // namespace
 
 std::unique_ptr<MediaFile> MediaFile::Open(const std::string &hostPath) {
+    if (!LoadAvLibraries()) return nullptr;
     SetUpLibraries();
     std::unique_ptr<MediaFile> file(new MediaFile());
     if (!file->OpenStreams(hostPath)) return nullptr;
@@ -96,24 +90,24 @@ void MediaFile::SetCancel(const std::atomic<bool> *cancel) {
 }
 
 bool MediaFile::OpenStreams(const std::string &hostPath) {
-    format_ = avformat_alloc_context();
-    packet_ = av_packet_alloc();
-    decoded_ = av_frame_alloc();
+    format_ = g_av.avformat_alloc_context();
+    packet_ = g_av.av_packet_alloc();
+    decoded_ = g_av.av_frame_alloc();
     if (!format_ || !packet_ || !decoded_) return false;
     format_->interrupt_callback.callback = Interrupted;
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "format_whitelist", kContainers, 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    g_av.av_dict_set(&options, "format_whitelist", kContainers, 0);
+    g_av.av_dict_set(&options, "protocol_whitelist", "file", 0);
     // The "file:" prefix keeps a name with a colon from being read as another protocol.
-    const int opened = avformat_open_input(&format_, ("file:" + hostPath).c_str(), nullptr, &options);
-    av_dict_free(&options);
+    const int opened = g_av.avformat_open_input(&format_, ("file:" + hostPath).c_str(), nullptr, &options);
+    g_av.av_dict_free(&options);
     if (opened < 0) {
         format_ = nullptr;  // freed by the failed open
         return false;
     }
-    if (avformat_find_stream_info(format_, nullptr) < 0) return false;
+    if (g_av.avformat_find_stream_info(format_, nullptr) < 0) return false;
 
-    videoStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    videoStream_ = g_av.av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoStream_ < 0) return false;
     const AVStream *vs = format_->streams[videoStream_];
     const AVCodecParameters *par = vs->codecpar;
@@ -136,15 +130,16 @@ bool MediaFile::OpenStreams(const std::string &hostPath) {
 
     const AVRational rate = vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0 ? vs->avg_frame_rate
                                                                                       : vs->r_frame_rate;
-    frameTime_ = rate.num > 0 && rate.den > 0 ? av_rescale(kUnits, rate.den, rate.num) : kUnits / 25;
+    frameTime_ = rate.num > 0 && rate.den > 0 ? g_av.av_rescale(kUnits, rate.den, rate.num) : kUnits / 25;
     if (frameTime_ <= 0 || frameTime_ > kUnits * 10) frameTime_ = kUnits / 25;
-    startOffset_ = format_->start_time != AV_NOPTS_VALUE ? av_rescale(format_->start_time, kUnits, AV_TIME_BASE) : 0;
+    startOffset_ =
+        format_->start_time != AV_NOPTS_VALUE ? g_av.av_rescale(format_->start_time, kUnits, AV_TIME_BASE) : 0;
     if (format_->duration > 0 && format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
-        duration_ = av_rescale(format_->duration, kUnits, AV_TIME_BASE);
+        duration_ = g_av.av_rescale(format_->duration, kUnits, AV_TIME_BASE);
         // Read from the timestamps at both ends, it stops where the last picture starts.
         if (format_->duration_estimation_method == AVFMT_DURATION_FROM_PTS) duration_ += frameTime_;
     } else if (vs->duration > 0) {
-        duration_ = av_rescale_q(vs->duration, vs->time_base, AVRational{1, (int)kUnits});
+        duration_ = g_av.av_rescale_q(vs->duration, vs->time_base, AVRational{1, (int)kUnits});
     }
 
     // The first picture gives the size the renderer is offered; none near the start means the
@@ -158,10 +153,10 @@ bool MediaFile::OpenStreams(const std::string &hostPath) {
         // Neither the container nor the stream knows (a guess from the bit rate is no help): the
         // last picture's timestamp says.
         REFERENCE_TIME last = frames_.back().start;
-        while (av_read_frame(format_, packet_) >= 0) {
+        while (g_av.av_read_frame(format_, packet_) >= 0) {
             if (packet_->stream_index == videoStream_ && packet_->pts != AV_NOPTS_VALUE)
                 last = std::max(last, ToTime(packet_->pts, videoStream_));
-            av_packet_unref(packet_);
+            g_av.av_packet_unref(packet_);
         }
         duration_ = last + frameTime_;
     }
@@ -171,27 +166,27 @@ bool MediaFile::OpenStreams(const std::string &hostPath) {
 
 MediaFile::~MediaFile() {
     ClearQueues();
-    swr_free(&swr_);
-    avcodec_free_context(&video_);
-    avcodec_free_context(&audio_);
-    av_frame_free(&decoded_);
-    av_packet_free(&packet_);
-    avformat_close_input(&format_);
+    g_av.swr_free(&swr_);
+    g_av.avcodec_free_context(&video_);
+    g_av.avcodec_free_context(&audio_);
+    g_av.av_frame_free(&decoded_);
+    g_av.av_packet_free(&packet_);
+    g_av.avformat_close_input(&format_);
 }
 
 REFERENCE_TIME MediaFile::ToTime(int64_t ts, int stream) const {
-    return av_rescale_q(ts, format_->streams[stream]->time_base, AVRational{1, (int)kUnits}) - startOffset_;
+    return g_av.av_rescale_q(ts, format_->streams[stream]->time_base, AVRational{1, (int)kUnits}) - startOffset_;
 }
 
 void MediaFile::ClearQueues() {
-    for (Frame &f : frames_) av_frame_free(&f.frame);
+    for (Frame &f : frames_) g_av.av_frame_free(&f.frame);
     frames_.clear();
     pcm_.clear();
 }
 
 bool MediaFile::ReadPacket() {
     if (ended_) return false;
-    const int r = av_read_frame(format_, packet_);
+    const int r = g_av.av_read_frame(format_, packet_);
     if (r == AVERROR(EAGAIN)) return true;
     if (r < 0) {
         // The end (or an unreadable rest): what the decoders still hold comes out.
@@ -202,18 +197,18 @@ bool MediaFile::ReadPacket() {
     }
     if (packet_->stream_index == videoStream_) DecodeVideo(packet_);
     else if (packet_->stream_index == audioStream_) DecodeAudio(packet_);
-    av_packet_unref(packet_);
+    g_av.av_packet_unref(packet_);
     return true;
 }
 
 void MediaFile::DecodeVideo(const AVPacket *packet) {
     // A packet the decoder refuses is skipped: a damaged file plays on as far as it decodes.
-    if (avcodec_send_packet(video_, packet) < 0 && packet) return;
+    if (g_av.avcodec_send_packet(video_, packet) < 0 && packet) return;
     TakeVideoFrames();
 }
 
 void MediaFile::TakeVideoFrames() {
-    while (avcodec_receive_frame(video_, decoded_) == 0) {
+    while (g_av.avcodec_receive_frame(video_, decoded_) == 0) {
         REFERENCE_TIME start = decoded_->best_effort_timestamp != AV_NOPTS_VALUE
                                    ? ToTime(decoded_->best_effort_timestamp, videoStream_)
                                    : (lastVideo_ >= 0 ? lastVideo_ + frameTime_ : seekTarget_);
@@ -221,12 +216,12 @@ void MediaFile::TakeVideoFrames() {
         if (firstAfterSeek_ < 0) firstAfterSeek_ = start;
         if (!SizeAllowed(decoded_->width, decoded_->height) || decoded_->format < 0 ||
             start + frameTime_ <= seekTarget_) {
-            av_frame_unref(decoded_);
+            g_av.av_frame_unref(decoded_);
             continue;
         }
         lastVideo_ = start;
-        frames_.push_back({av_frame_clone(decoded_), start});
-        av_frame_unref(decoded_);
+        frames_.push_back({g_av.av_frame_clone(decoded_), start});
+        g_av.av_frame_unref(decoded_);
         if (!frames_.back().frame) frames_.pop_back();
     }
 }
@@ -239,10 +234,10 @@ AVFrame *MediaFile::TakeVideo(REFERENCE_TIME *start) {
 }
 
 void MediaFile::DecodeAudio(const AVPacket *packet) {
-    if (avcodec_send_packet(audio_, packet) < 0 && packet) return;
-    while (avcodec_receive_frame(audio_, decoded_) == 0) {
+    if (g_av.avcodec_send_packet(audio_, packet) < 0 && packet) return;
+    while (g_av.avcodec_receive_frame(audio_, decoded_) == 0) {
         AddPcm(decoded_);
-        av_frame_unref(decoded_);
+        g_av.av_frame_unref(decoded_);
     }
 }
 
@@ -251,27 +246,27 @@ void MediaFile::AddPcm(const AVFrame *f) {
     if (f->nb_samples <= 0 || channels <= 0 || !RateAllowed(f->sample_rate)) return;
     // Built once per format: a seek only empties it.
     if (!swr_ || f->format != swrFormat_ || f->sample_rate != swrRate_ || channels != swrChannels_) {
-        swr_free(&swr_);
+        g_av.swr_free(&swr_);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         AVChannelLayout in;
-        av_channel_layout_default(&in, channels);
-        if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kOutRate, &in, (AVSampleFormat)f->format,
+        g_av.av_channel_layout_default(&in, channels);
+        if (g_av.swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kOutRate, &in, (AVSampleFormat)f->format,
                                 f->sample_rate, 0, nullptr) < 0 ||
-            swr_init(swr_) < 0)
-            swr_free(&swr_);
-        av_channel_layout_uninit(&in);
+            g_av.swr_init(swr_) < 0)
+            g_av.swr_free(&swr_);
+        g_av.av_channel_layout_uninit(&in);
         swrFormat_ = f->format, swrRate_ = f->sample_rate, swrChannels_ = channels;
         if (!swr_) return;
     }
-    const int room = swr_get_out_samples(swr_, f->nb_samples);
+    const int room = g_av.swr_get_out_samples(swr_, f->nb_samples);
     if (room <= 0) return;
     std::vector<int16_t> out((size_t)room * 2);
     uint8_t *dst[1] = {reinterpret_cast<uint8_t *>(out.data())};
-    const int got = swr_convert(swr_, dst, room, (const uint8_t **)f->extended_data, f->nb_samples);
+    const int got = g_av.swr_convert(swr_, dst, room, (const uint8_t **)f->extended_data, f->nb_samples);
     if (got <= 0) return;
     size_t skip = 0;
     if (f->best_effort_timestamp != AV_NOPTS_VALUE) {
-        const int64_t at = av_rescale(ToTime(f->best_effort_timestamp, audioStream_), kOutRate, kUnits);
+        const int64_t at = g_av.av_rescale(ToTime(f->best_effort_timestamp, audioStream_), kOutRate, kUnits);
         if (at > pcmNext_ + kPcmSlack && at - pcmNext_ <= kPcmMaxGap) {
             pcm_.insert(pcm_.end(), (size_t)(at - pcmNext_) * 2, 0);  // a gap: silence
             pcmNext_ = at;
@@ -310,21 +305,22 @@ void MediaFile::SeekFrom(REFERENCE_TIME from, REFERENCE_TIME target) {
     ClearQueues();
     const AVStream *vs = format_->streams[videoStream_];
     if (from < 0) {
-        if (av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE) < 0) from = 0;
+        if (g_av.av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE) < 0) from = 0;
     }
     if (from >= 0) {
-        const int64_t ts = av_rescale_q(from + startOffset_, AVRational{1, (int)kUnits}, vs->time_base);
-        if (av_seek_frame(format_, videoStream_, ts, AVSEEK_FLAG_BACKWARD) < 0)
-            av_seek_frame(format_, -1, av_rescale(from + startOffset_, AV_TIME_BASE, kUnits), AVSEEK_FLAG_BACKWARD);
+        const int64_t ts = g_av.av_rescale_q(from + startOffset_, AVRational{1, (int)kUnits}, vs->time_base);
+        if (g_av.av_seek_frame(format_, videoStream_, ts, AVSEEK_FLAG_BACKWARD) < 0)
+            g_av.av_seek_frame(format_, -1, g_av.av_rescale(from + startOffset_, AV_TIME_BASE, kUnits),
+                               AVSEEK_FLAG_BACKWARD);
     }
-    avcodec_flush_buffers(video_);
-    if (audio_) avcodec_flush_buffers(audio_);
+    g_av.avcodec_flush_buffers(video_);
+    if (audio_) g_av.avcodec_flush_buffers(audio_);
     // What the resampler holds belongs to the old position; swr_init keeps its filter when the
     // rates stay.
-    if (swr_ && swr_init(swr_) < 0) swr_free(&swr_);
+    if (swr_ && g_av.swr_init(swr_) < 0) g_av.swr_free(&swr_);
     ended_ = false;
     seekTarget_ = target;
     firstAfterSeek_ = -1;
     lastVideo_ = -1;
-    pcmNext_ = av_rescale(target, kOutRate, kUnits);
+    pcmNext_ = g_av.av_rescale(target, kOutRate, kUnits);
 }

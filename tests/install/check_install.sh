@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The library as a program outside the tree takes it. After a build of the tree:
+#   - cmake --install into a temporary prefix, and the files it holds;
+#   - examples/sprite-walk built against the prefix by find_package(Kelmor), by its Makefile
+#     (pkg-config) and by its CMake pkg-config mode, and once more by a project that takes the
+#     checkout with add_subdirectory (BUILD_TESTING=OFF);
+#   - each run headless with a key script: the saved frame shows the sprite where the keys walked
+#     it, its ghost and the text; Log.txt lists no failure and no block left allocated; and the
+#     program needs no FFmpeg library;
+#   - the tree configures with BUILD_TESTING=OFF while GoogleTest and Google Benchmark are out
+#     of reach.
+#   check_install.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "${1:?usage: check_install.sh BUILD_DIR}")
+top=$(cd "$(dirname "$0")/../.." && pwd)
+here="$top/tests/install"
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelmor-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+launcher=()
+if command -v ccache > /dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+step() { echo "-- install check: $*"; }
+fail() {
+  echo "== install check FAILED: $*"
+  exit 1
+}
+# Runs a command quietly; on failure shows the end of its output and fails.
+quiet() {
+  local what=$1
+  shift
+  "$@" > "$work/step.log" 2>&1 || { tail -n 40 "$work/step.log"; fail "$what"; }
+}
+
+step "install into a temporary prefix"
+prefix="$work/prefix"
+quiet "cmake --install" cmake --install "$build" --prefix "$prefix"
+(cd "$prefix" && find . -type f | sort | sed 's/^/     /')
+for f in lib/libkelmor.a include/kelmor/kelmor.h lib/pkgconfig/kelmor.pc lib/cmake/Kelmor/KelmorConfig.cmake \
+         lib/cmake/Kelmor/KelmorConfigVersion.cmake; do
+  [ -f "$prefix/$f" ] || fail "the prefix lacks $f"
+done
+
+step "the example's files (make-assets)"
+quiet "make-assets" "$top/examples/sprite-walk/make-assets" "$work/assets" "$build"
+
+step "sprite-walk by find_package(Kelmor)"
+quiet "configure by find_package" cmake -S "$top/examples/sprite-walk" -B "$work/by-package" \
+  -DCMAKE_PREFIX_PATH="$prefix" "${launcher[@]}"
+quiet "build by find_package" cmake --build "$work/by-package"
+step "sprite-walk by pkg-config (Makefile)"
+mkdir -p "$work/by-make"
+quiet "build by the Makefile" make -C "$work/by-make" -f "$top/examples/sprite-walk/Makefile" \
+  PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+step "sprite-walk by pkg-config (CMake's pkg_check_modules)"
+quiet "configure by pkg-config" env PKG_CONFIG_PATH="$prefix/lib/pkgconfig" \
+  cmake -S "$top/examples/sprite-walk" -B "$work/by-pkg-config" -DSPRITE_WALK_PKG_CONFIG=ON "${launcher[@]}"
+quiet "build by pkg-config" cmake --build "$work/by-pkg-config"
+step "sprite-walk in a project that takes the checkout by add_subdirectory"
+quiet "configure the add_subdirectory project" cmake -S "$here/subdirectory" -B "$work/by-subdirectory" \
+  -DKELMOR_CHECKOUT="$top" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${launcher[@]}"
+quiet "build the add_subdirectory project" cmake --build "$work/by-subdirectory" -j "$(nproc)"
+[ ! -e "$work/by-subdirectory/kelmor/game" ] || fail "add_subdirectory built the game too"
+
+# Walk right for 30 frames, save, press Space, save, Escape.
+printf '%s\n' '10 down 205' '40 up 205' '50 save' '60 down 57' '61 up 57' '70 save' '80 down 1' > "$work/keys.txt"
+for way in by-package by-make by-pkg-config by-subdirectory; do
+  step "run $way headless"
+  exe="$work/$way/sprite-walk"
+  ! ldd "$exe" | grep -E "lib(av|sw)[a-z]*\.so" || fail "$way needs FFmpeg's libraries"
+  run="$work/run-$way"
+  mkdir -p "$run"
+  (cd "$run" && KELMOR_HOST=headless KELMOR_KEY_SCRIPT="$work/keys.txt" timeout 120 "$exe" "$work/assets" \
+     > out.txt 2>&1) || { cat "$run/out.txt"; fail "$way ended with an error"; }
+  [ -s "$run/frame00050.png" ] && [ -s "$run/frame00070.png" ] || fail "$way saved no frame"
+  iconv -f CP932 -t UTF-8 "$run/Log.txt" > "$run/log-utf8.txt" || fail "$way's Log.txt is not Shift-JIS"
+  ! grep -E "失敗|エラー|リンクされていません" "$run/log-utf8.txt" || fail "$way's Log.txt names a failure"
+  grep -q "Alloc num:0" "$run/log-utf8.txt" || { tail -n 20 "$run/log-utf8.txt"; fail "$way left blocks allocated"; }
+  convert "$run/frame00050.png" -depth 8 "rgb:$run/shot.rgb"
+  python3 "$here/frame_check.py" "$run/shot.rgb" || fail "$way's frame is not the one expected"
+done
+
+step "the tree configures with BUILD_TESTING=OFF and neither GoogleTest nor Google Benchmark"
+quiet "configure with BUILD_TESTING=OFF" cmake -S "$top" -B "$work/no-tests" -DBUILD_TESTING=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+[ ! -e "$work/no-tests/tests" ] && [ ! -e "$work/no-tests/bench" ] || fail "BUILD_TESTING=OFF still makes the tests"
+echo "== install check passed: installed, built three ways from the prefix and once by add_subdirectory, run headless"
