@@ -171,10 +171,10 @@ constexpr C kExitSignboard[] = {
     {0x22},
 };
 
-// Exit 57: the cave's sign before the shaft, which tells what opens the cracked wall below.
+// Exit 20: the cave's sign before the shaft, which tells what opens the cracked wall below.
 constexpr C kExitCaveSign[] = {
     {0x19, 0, 0, "このさきの　ひびわれた　かべは\nけんや　ばくだんでは　こわれない。"},
-    {0x19, 0, 0, "じゅうで　うてば　くずれる。\nじゅうは　１ぱつ　ＭＰを　１　つかう。"},
+    {0x19, 0, 0, "じゅうの　テツノツツで　うてば　くずれる。\nうつたびに　ＭＰを　１　つかう。"},
     {0x22},
 };
 
@@ -247,11 +247,11 @@ struct NumberedScript {
 constexpr NumberedScript kExits[] = {
     {4, Make("exit 4", kExitChild)},         {5, Make("exit 5", kExitShop)},
     {14, Make("exit 14", kExitClosedSign)},  {17, Make("exit 17", kExitLightHome)},
+    {20, Make("exit 20", kExitCaveSign)},
     {41, Make("exit 41", kExitStorage)},     {42, Make("exit 42", kExitOldMan)},
     {45, Make("exit 45", kExitSavePoint)},   {46, Make("exit 46", kExitSignboard)},
     {50, Make("exit 50", kExitWoodsEntered)}, {51, Make("exit 51", kExitCaveEntered)},
     {52, Make("exit 52", kExitMasterDoor)},
-    {57, Make("exit 57", kExitCaveSign)},
     {60, Make("exit 60", kExitWakeMaster)},  {67, Make("exit 67", kExitOrb)},
     {68, Make("exit 68", kExitWisp)},
 };

@@ -25,7 +25,7 @@ constexpr int kRightPad = 2;
 constexpr int kCaveSheet = 5;
 constexpr int kCave = 15;
 constexpr int kSignColumn = 51, kSignRow = 11; // on the floor between the conveyor and the shaft
-constexpr int kSignScript = 57;
+constexpr int kSignScript = 20;
 // The wall: columns 57-58, rows 15-17 of the cave; the hero stands west of it on row 17.
 constexpr int kWallColumn = 57, kWallBottom = 17, kWallTop = 15;
 
@@ -137,6 +137,8 @@ TEST_F(BrokenWallTest, TheSignBeforeTheShaftTellsThatTheGunBreaksTheWall)
         if (sign->commands[i].text) told += sign->commands[i].text;
     EXPECT_NE(told.find("じゅう"), std::string::npos);
     EXPECT_NE(told.find("ＭＰ"), std::string::npos);
+    // The gun by the name the bag shows while it is unknown.
+    EXPECT_NE(told.find("テツノツツ"), std::string::npos);
     // JUMP turns the pages; the sign is done after the last.
     for (int i = 0; i < 40 && game.gimmicks.exitRunning == 1; i++) {
         if (i % 4 == 0) PressButtons({BUTTON_JUMP});

@@ -143,7 +143,7 @@ void WriteGimmickSheet(const DemoOptions &o)
     // Each drawn at the cell its kinds read.
     const GimmickKind &oldMan = kGimmickKinds[170], &child = kGimmickKinds[162], &lantern = kGimmickKinds[164];
     const GimmickKind &chest = kGimmickKinds[169], &closed = kGimmickKinds[1], &orb = kGimmickKinds[35];
-    const GimmickKind &wisp = kGimmickKinds[33], &sign = kGimmickKinds[12], &caveSign = kGimmickKinds[70];
+    const GimmickKind &wisp = kGimmickKinds[33], &sign = kGimmickKinds[12], &caveSign = kGimmickKinds[166];
     for (int f = 0; f < 2; f++) Picture(img, oldMan.sheetX + 16 * f, oldMan.sheetY, kOldMan[f], 32, people);
     for (int f = 0; f < 2; f++) Picture(img, child.sheetX + 16 * f, child.sheetY, kChild[f], 16, people);
     Picture(img, lantern.sheetX, lantern.sheetY, kLantern, 16, things);

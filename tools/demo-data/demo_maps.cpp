@@ -274,7 +274,7 @@ const std::vector<LinkCell> kCaveLinks = {
     {12, 7, Gimmick(35)},                 // a glowing orb that comes to rest on the ramp's slope
     {4, 7, Gimmick(5)},                   // unseen, on the way in: the event log's cave (flags 39, 40)
     {58, 35, Gimmick(6)},                 // unseen, before the master's door (flag 45)
-    {51, 11, Gimmick(70)},                // a sign before the shaft: the gun breaks the cracked wall
+    {51, 11, Gimmick(166)},               // a sign before the shaft: the gun breaks the cracked wall
 };
 const std::vector<LinkCell> kBossLinks = {
     {5, 15, Warp(1)}, {5, 16, Warp(1)}, // back to the cave

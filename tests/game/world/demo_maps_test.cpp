@@ -1,6 +1,7 @@
 // The demo's map files as the game reads them: a breakable cell draws its block on tile 2, the
 // layer a break clears, and on tile 1 only what free cells of its map show behind them, so an
-// opened cell looks open; every crystal that looks like the save point's is one.
+// opened cell looks open; every crystal that looks like the save point's is one; the unseen marks
+// that keep the event log draw nothing.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,6 +10,8 @@
 #include "fixtures/start_dir.h"
 #include "game/world/area_table.h"
 #include "game/world/map_grid.h"
+#include "game/world/gimmick_kinds.h"
+#include "tests/game/bmp_picture.h"
 #include "tests/game/demo_data.h"
 #include "tools/demo-data/demo_tiles.h"
 
@@ -72,6 +75,36 @@ TEST_F(DemoMapsTest, EveryCrystalHasTheSavePointsLightUnderIt)
             }
     }
     EXPECT_GE(crystals, 3) << "the prayer hall's crystals, as wide as their light";
+}
+
+// Each gimmick the maps place, by its sheet cell: the touch marks that keep the event log share the
+// sheet's see-through cell, so a seen gimmick drawn there (a sign) would make every mark look like it
+// and vanish at a touch without a word.
+TEST_F(DemoMapsTest, TheUnseenMarksDrawNothing)
+{
+    const Picture sheet = ReadBmp(dir_ / "DataForWork" / "npc.bmp");
+    ASSERT_GT(sheet.w, 0);
+    const uint32_t clear = 123u << 16 | 250u << 8 | 3u;
+    auto cellClear = [&](const GimmickKind &k) {
+        for (int y = k.sheetY; y < k.sheetY + 2 * k.halfHeight; y++)
+            for (int x = k.sheetX; x < k.sheetX + 2 * k.halfWidth; x++)
+                if (sheet.At(x, y) != clear) return false;
+        return true;
+    };
+    std::set<int> placed;
+    for (int area : kDemoAreas) {
+        MapGrid grid;
+        InitMapGrid(grid);
+        SetMapGridPath(grid, TransitionArea(area)->path);
+        ASSERT_EQ(LoadMapGrid(grid), 0) << "area " << area;
+        for (uint32_t cell : grid.cells)
+            if (CellLink(cell) >= 15 && CellLink(cell) - 15 < kGimmickKindCount) placed.insert(CellLink(cell) - 15);
+    }
+    constexpr int kUnseenMarks[] = {4, 5, 6}; // the woods entered, the cave entered, the master's door
+    for (int kind : kUnseenMarks) {
+        EXPECT_TRUE(placed.count(kind)) << "mark " << kind;
+        EXPECT_TRUE(cellClear(kGimmickKinds[kind])) << "mark " << kind << " draws a picture";
+    }
 }
 
 } // namespace
