@@ -21,6 +21,13 @@ constexpr int kDemoAreas[] = {111, 99, 89, 53, 15, 19};
 constexpr int kBreakable = 10;
 constexpr int kSavePointKind = 168;
 
+void LoadArea(int area, MapGrid &grid)
+{
+    InitMapGrid(grid);
+    SetMapGridPath(grid, TransitionArea(area)->path);
+    ASSERT_EQ(LoadMapGrid(grid), 0) << "area " << area;
+}
+
 class DemoMapsTest : public LogStartTest {
 protected:
     void SetUp() override {
@@ -34,9 +41,7 @@ TEST_F(DemoMapsTest, BreakableCellsDrawTheirBlockOnTheLayerABreakClears)
     int breakable = 0;
     for (int area : kDemoAreas) {
         MapGrid grid;
-        InitMapGrid(grid);
-        SetMapGridPath(grid, TransitionArea(area)->path);
-        ASSERT_EQ(LoadMapGrid(grid), 0) << "area " << area;
+        ASSERT_NO_FATAL_FAILURE(LoadArea(area, grid));
         std::set<int> behindFree; // tile 1 of the cells an actor passes
         for (uint32_t cell : grid.cells)
             if (CellAttribute(cell) == 0) behindFree.insert(CellTile1(cell));
@@ -63,9 +68,7 @@ TEST_F(DemoMapsTest, EveryCrystalHasTheSavePointsLightUnderIt)
     int crystals = 0;
     for (int area : kDemoAreas) {
         MapGrid grid;
-        InitMapGrid(grid);
-        SetMapGridPath(grid, TransitionArea(area)->path);
-        ASSERT_EQ(LoadMapGrid(grid), 0) << "area " << area;
+        ASSERT_NO_FATAL_FAILURE(LoadArea(area, grid));
         for (int row = 0; row < grid.height; row++)
             for (int column = 0; column < grid.width; column++) {
                 if (CellTile1(CellAt(grid, column, row)) != TILE_CRYSTAL) continue;
@@ -94,9 +97,7 @@ TEST_F(DemoMapsTest, TheUnseenMarksDrawNothing)
     std::set<int> placed;
     for (int area : kDemoAreas) {
         MapGrid grid;
-        InitMapGrid(grid);
-        SetMapGridPath(grid, TransitionArea(area)->path);
-        ASSERT_EQ(LoadMapGrid(grid), 0) << "area " << area;
+        ASSERT_NO_FATAL_FAILURE(LoadArea(area, grid));
         for (uint32_t cell : grid.cells)
             if (CellLink(cell) >= 15 && CellLink(cell) - 15 < kGimmickKindCount) placed.insert(CellLink(cell) - 15);
     }
