@@ -165,7 +165,7 @@ TEST_F(MovieFileTest, ASoundTrackAtARateNoBufferPlaysLeavesThePicturesSilent) {
         } else {
             EXPECT_EQ(heard, 0u) << "the pictures play silent";
         }
-        EXPECT_LT(use.seconds, 2.0);
+        EXPECT_LT(use.seconds, peak::TimeLimit(2.0));
         EXPECT_LT(use.residentKb, 64L * 1024);
         EXPECT_EQ(DestroyGraph(graph), 0);
         EndLibrary();

@@ -232,7 +232,7 @@ TEST_F(SoundHandles, AFormatNoBufferTakesIsRefusedBeforeConverting) {
         std::printf("  refused in %.3f s, peak %ld KB more address space, %ld KB more resident\n", use.seconds,
                     use.addressKb, use.residentKb);
         EXPECT_EQ(use.result, -1);
-        EXPECT_LT(use.seconds, 2.0);
+        EXPECT_LT(use.seconds, peak::TimeLimit(2.0));
         EXPECT_LT(use.addressKb, 16L * 1024);
     }
     // Here, for the log and the handles.
