@@ -13,36 +13,16 @@
 #include "tools/movwrite/movie_command.h"
 #include "tools/movwrite/movie_read.h"
 
+// Parameters print as their names.
+void PrintTo(const MovieCommandKind &k, std::ostream *out) { *out << k.name; }
+
 namespace {
 
 constexpr int kWidth = 160, kHeight = 120, kFrames = 50;
 constexpr ULONGLONG kFrameMs = 40;  // 25 frames a second
 constexpr double kToneStart = 0.1;
 
-struct CommandKind {
-    const char *name;  // a test name
-    const char *file;
-    const char *container;
-    const char *video;
-    const char *audio;
-    std::vector<std::string> options;
-};
-
-const CommandKind kKinds[] = {
-    {"H264Mp3InMkv", "clip.mkv", "matroska", "libx264", "libmp3lame", {}},
-    {"H264VorbisInMkv", "clip.mkv", "matroska", "libx264", "libvorbis", {}},
-    {"H264OpusInMkv", "clip.mkv", "matroska", "libx264", "libopus", {}},
-    {"Vp8VorbisInWebm", "clip.webm", "webm", "libvpx", "libvorbis", {}},
-    {"Vp9OpusInWebm", "clip.webm", "webm", "libvpx-vp9", "libopus", {}},
-    {"H264BFramesMp2InTs", "clip.ts", "mpegts", "libx264", "mp2", {}},
-    {"H264BFramesMp2InM2ts", "clip.m2ts", "mpegts", "libx264", "mp2", {"-mpegts_m2ts_mode", "1"}},
-    {"Mpeg4PartTwoMp3InMkv", "clip.mkv", "matroska", "mpeg4", "libmp3lame", {}},
-    {"Wmv2WmaInAsf", "clip.wmv", "asf", "wmv2", "wmav2", {}},
-};
-
-void PrintTo(const CommandKind &k, std::ostream *out) { *out << k.name; }
-
-class MovieCommandTest : public MovieFileTest, public ::testing::WithParamInterface<CommandKind> {
+class MovieCommandTest : public MovieFileTest, public ::testing::WithParamInterface<MovieCommandKind> {
 protected:
     // The clock moves on from *ms to `to` after `base` in steps of 10 ms at most, so that the
     // sound is fed as it plays.
@@ -60,16 +40,13 @@ double Onset(const int16_t *frames, size_t count) {
 }
 
 TEST_P(MovieCommandTest, PlaysFromItsFirstPictureEveryFrameInOrderWithItsSound) {
-    const CommandKind &k = GetParam();
-    for (const char *encoder : {k.video, k.audio})
-        if (!MovieCommandHasEncoder(encoder)) GTEST_SKIP() << "ffmpeg's command line with the " << encoder << " encoder";
+    const MovieCommandKind &k = GetParam();
+    if (!MovieCommandHasEncoders(k))
+        GTEST_SKIP() << "ffmpeg's command line with the " << k.video << " and " << k.audio << " encoders";
     MovieSpec spec;
-    spec.container = k.container;
-    spec.videoCodec = k.video;
-    spec.audioCodec = k.audio;
     spec.frames = kFrames;
     spec.toneStart = kToneStart;
-    const std::vector<uint8_t> bytes = EncodeMovieByCommand(spec, k.options);
+    const std::vector<uint8_t> bytes = EncodeMovieByCommand(k, spec);
     ASSERT_FALSE(bytes.empty());
     WriteFile(k.file, bytes);
     MoviePicture first;
@@ -128,7 +105,7 @@ TEST_P(MovieCommandTest, PlaysFromItsFirstPictureEveryFrameInOrderWithItsSound) 
     EXPECT_EQ(DestroyGraph(graph), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLineFiles, MovieCommandTest, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<CommandKind> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CommandLineFiles, MovieCommandTest, ::testing::ValuesIn(MovieCommandKinds()),
+                         [](const ::testing::TestParamInfo<MovieCommandKind> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -59,6 +59,32 @@ struct WorkFolder {
 
 }  // namespace
 
+const std::vector<MovieCommandKind> &MovieCommandKinds() {
+    static const std::vector<MovieCommandKind> kinds = {
+        {"H264Mp3InMkv", "clip.mkv", "matroska", "libx264", "libmp3lame", {}},
+        {"H264VorbisInMkv", "clip.mkv", "matroska", "libx264", "libvorbis", {}},
+        {"H264OpusInMkv", "clip.mkv", "matroska", "libx264", "libopus", {}},
+        {"Vp8VorbisInWebm", "clip.webm", "webm", "libvpx", "libvorbis", {}},
+        {"Vp9OpusInWebm", "clip.webm", "webm", "libvpx-vp9", "libopus", {}},
+        {"H264BFramesMp2InTs", "clip.ts", "mpegts", "libx264", "mp2", {}},
+        {"H264BFramesMp2InM2ts", "clip.m2ts", "mpegts", "libx264", "mp2", {"-mpegts_m2ts_mode", "1"}},
+        {"Mpeg4PartTwoMp3InMkv", "clip.mkv", "matroska", "mpeg4", "libmp3lame", {}},
+        {"Wmv2WmaInAsf", "clip.wmv", "asf", "wmv2", "wmav2", {}},
+    };
+    return kinds;
+}
+
+bool MovieCommandHasEncoders(const MovieCommandKind &kind) {
+    return MovieCommandHasEncoder(kind.video) && MovieCommandHasEncoder(kind.audio);
+}
+
+std::vector<uint8_t> EncodeMovieByCommand(const MovieCommandKind &kind, MovieSpec spec) {
+    spec.container = kind.container;
+    spec.videoCodec = kind.video;
+    spec.audioCodec = kind.audio;
+    return EncodeMovieByCommand(spec, kind.options);
+}
+
 bool MovieCommandHasEncoder(const std::string &encoder) {
     static const std::string listing = [] {
         WorkFolder work;
