@@ -2,7 +2,7 @@
 // first picture's time is not 0 (Matroska and WebM behind a sound encoder's delay, MPEG-TS behind
 // its mux delay with x264's B-frames, ASF behind its preroll). Each plays from its first picture,
 // the one the decoder itself makes first, every frame at its time and in order, its sound from the
-// start.
+// start, again after a stop, and from the middle after a seek.
 #include "tests/movie/movie_file_fixture.h"
 
 #include <cmath>
@@ -102,6 +102,16 @@ TEST_P(MovieCommandTest, PlaysFromItsFirstPictureEveryFrameInOrderWithItsSound) 
     EXPECT_EQ(Shown(graph, kWidth, kHeight), 0);
     StepTo(again, &ms, firstMs + 10 * kFrameMs + kFrameMs / 2);
     EXPECT_EQ(Shown(graph, kWidth, kHeight), 10);
+
+    // Sought into the middle: the picture of that time at once, and on from there.
+    LONGLONG to = (LONGLONG)(firstMs + 37 * kFrameMs + 5) * 10000;
+    ASSERT_EQ(rec->seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+    const ULONGLONG seeked = PlatformTestFakeClockMs();
+    ms = 0;
+    StepTo(seeked, &ms, 0);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 37);
+    StepTo(seeked, &ms, 2 * kFrameMs);
+    EXPECT_EQ(Shown(graph, kWidth, kHeight), 39);
     EXPECT_EQ(DestroyGraph(graph), 0);
 }
 
