@@ -147,6 +147,7 @@ bool MediaFile::OpenStreams(const std::string &hostPath) {
     for (int packets = 0; frames_.empty() && packets < kPacketsToFirstPicture && ReadPacket(); packets++) {
     }
     if (frames_.empty()) return false;
+    firstPicture_ = firstAfterSeek_;
     width_ = frames_.front().frame->width;
     height_ = frames_.front().frame->height;
     if (duration_ <= 0) {
@@ -287,18 +288,34 @@ size_t MediaFile::TakeAudio(int16_t *out, size_t frames) {
 }
 
 void MediaFile::Seek(REFERENCE_TIME position) {
-    // A container's seek may land past the keyframe before the target (MPEG program streams
-    // search by timestamps): the first picture tells, and the seek is made again from further
-    // back, at last from the file's first byte.
-    const REFERENCE_TIME backs[] = {0, kUnits, 4 * kUnits, position, -1};
-    for (REFERENCE_TIME back : backs) {
-        if (back > 0 && back > position) continue;
-        SeekFrom(back < 0 ? -1 : position - back, position);
-        while (firstAfterSeek_ < 0 && ReadPacket()) {
-        }
-        if (back < 0 || firstAfterSeek_ < 0 || firstAfterSeek_ <= position) return;
+    // A container's seek may land past the keyframe before the target (MPEG streams search by
+    // timestamps) or yield no picture at all: the first picture tells, and the seek is made again
+    // from further back, at last from the first byte. A file whose first picture starts after 0
+    // has none at or before an early target: there its first picture is the right one.
+    const REFERENCE_TIME wanted = std::max(position, firstPicture_);
+    const REFERENCE_TIME froms[] = {position, position - kUnits, position - 4 * kUnits, 0};
+    REFERENCE_TIME tried = -1, best = -1, bestFirst = -1;
+    for (REFERENCE_TIME from : froms) {
+        if (from < 0 || (tried >= 0 && from >= tried)) continue;
+        tried = from;
+        if (SeekPass(from, position, wanted)) return;
+        if (Cancelled()) return;
+        if (firstAfterSeek_ >= 0 && (bestFirst < 0 || firstAfterSeek_ < bestFirst)) best = from, bestFirst = firstAfterSeek_;
     }
+    // Some containers cannot start again at their first byte (Matroska finds nothing there, ASF
+    // its second packet): then the pass that came nearest is made once more.
+    if (SeekPass(-1, position, wanted) || Cancelled() || best < 0) return;
+    if (firstAfterSeek_ < 0 || firstAfterSeek_ > bestFirst) SeekPass(best, position, wanted);
 }
+
+bool MediaFile::SeekPass(REFERENCE_TIME from, REFERENCE_TIME target, REFERENCE_TIME wanted) {
+    SeekFrom(from, target);
+    while (firstAfterSeek_ < 0 && ReadPacket()) {
+    }
+    return firstAfterSeek_ >= 0 && firstAfterSeek_ <= wanted;
+}
+
+bool MediaFile::Cancelled() const { return Interrupted(format_->interrupt_callback.opaque) != 0; }
 
 // From the keyframe at or before `from`, or from the first byte when `from` is negative.
 void MediaFile::SeekFrom(REFERENCE_TIME from, REFERENCE_TIME target) {

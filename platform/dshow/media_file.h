@@ -71,6 +71,9 @@ private:
     REFERENCE_TIME ToTime(int64_t ts, int stream) const;
     void ClearQueues();
     void SeekFrom(REFERENCE_TIME from, REFERENCE_TIME target);
+    // Seeks from `from` and reads to the first picture: true when it starts no later than `wanted`.
+    bool SeekPass(REFERENCE_TIME from, REFERENCE_TIME target, REFERENCE_TIME wanted);
+    bool Cancelled() const;
 
     AVFormatContext *format_ = nullptr;
     AVCodecContext *video_ = nullptr;
@@ -89,6 +92,7 @@ private:
     REFERENCE_TIME seekTarget_ = 0;  // frames ending before it are dropped
     REFERENCE_TIME lastVideo_ = -1;
     REFERENCE_TIME firstAfterSeek_ = -1;  // the first picture's time since the seek, dropped or not
+    REFERENCE_TIME firstPicture_ = 0;     // the file's first picture's time, read from its start at open
     std::deque<int16_t> pcm_;
     int64_t pcmNext_ = 0;  // the next PCM frame's place, in 44.1 kHz frames from position 0
 };

@@ -3,7 +3,9 @@
 // changed (the page sealed again, so that the change reaches the decoders) and with raw bytes
 // changed; the damaged movies of the decoder tests; files that are no movie; and movies of the
 // DirectShow road: AVI files of odd picture widths in both 4:2:0 kinds (whole, cut and with bytes
-// changed) and AVI files whose sound track claims a rate of megahertz.
+// changed), AVI files whose sound track claims a rate of megahertz, and the kinds ffmpeg's command
+// line makes by default (Matroska, WebM, MPEG-TS and M2TS with B-frames, ASF: whole, cut and with
+// bytes changed) where this machine has the command and its encoders.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include "fuzz/corpus_files.h"
 #include "movie/theora_damage.h"
+#include "tools/movwrite/movie_command.h"
 #include "tools/movwrite/movie_write.h"
 #include "tools/oggwrite/ogg_write.h"
 
@@ -76,6 +79,36 @@ bool WriteAviMovies(const std::filesystem::path &folder, int *count) {
     return true;
 }
 
+// The command line's kinds, small and short; those whose encoders are missing are named and left
+// out. False when the command fails on a kind it has the encoders for.
+bool WriteCommandMovies(const std::filesystem::path &folder, int *count) {
+    for (const MovieCommandKind &kind : MovieCommandKinds()) {
+        if (!MovieCommandHasEncoders(kind)) {
+            std::printf("left out: %s (no ffmpeg with its encoders)\n", kind.name);
+            continue;
+        }
+        MovieSpec spec;
+        spec.width = 64;
+        spec.height = 48;
+        spec.frames = 10;
+        spec.audioRate = 22050;
+        const Bytes bytes = EncodeMovieByCommand(kind, spec);
+        if (bytes.empty()) return false;
+        const std::string name = std::string("command-") + kind.name;
+        WriteCorpusFile(folder, name, bytes);
+        ++*count;
+        for (int part = 1; part < 4; part++, ++*count)
+            WriteCorpusFile(folder, name + ".cut" + std::to_string(part), Bytes(bytes.begin(), bytes.begin() + (long)(bytes.size() * part / 4)));
+        // Headers are read field by field: their first bytes get more changes.
+        for (size_t at = 0; at < bytes.size(); at += at < 512 ? 61 : bytes.size() / 5 + 1, ++*count) {
+            Bytes bad = bytes;
+            bad[at] ^= 0xFF;
+            WriteCorpusFile(folder, name + ".flip" + std::to_string(at), bad);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -127,7 +160,7 @@ int main(int argc, char **argv) {
         WriteCorpusFile(folder, name, bytes);
         ++count;
     }
-    if (!WriteAviMovies(folder, &count)) return 1;
+    if (!WriteAviMovies(folder, &count) || !WriteCommandMovies(folder, &count)) return 1;
     WriteCorpusFile(folder, "empty", {});
     WriteCorpusFile(folder, "magic-only", Bytes{'O', 'g', 'g', 'S'});
     WriteCorpusFile(folder, "text", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e'});
