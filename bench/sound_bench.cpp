@@ -1,14 +1,20 @@
-// Sound: mixing playing buffers into 44.1 kHz stereo (as a multiple of real time), and Ogg
-// Vorbis decoding through the conversion record against vorbisfile alone.
+// Sound: mixing playing buffers into 44.1 kHz stereo (as a multiple of real time), Ogg Vorbis
+// decoding through the conversion record against vorbisfile alone, and the processor time a
+// refused file costs per MB, from a disk file (as a stream sound opens it) and from memory.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "fixtures/ogg_fixture.h"
 #include "fixtures/sound_fixtures.h"
 #include "library/base/memory.h"
 #include "library/sound/pcm_convert.h"
+#include "platform/kernel32/kernel32.h"
+#include "platform/kernel32/paths.h"
 #include "platform/dsound/dsound.h"
 #include "platform/testing/sound.h"
 
@@ -88,6 +94,76 @@ void BM_OggDecode_Vorbisfile(benchmark::State &state) {
 
 BENCHMARK(BM_OggDecode_Library)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggDecode_Vorbisfile)->Unit(benchmark::kMillisecond);
+
+// Files no reader takes: a 21 MB 32-bit float WAVE (a quiet tone, one minute of stereo) and
+// 8 MB of zero bytes, in a scratch folder made the current one.
+struct RefusedFiles {
+    std::filesystem::path folder;
+    std::vector<uint8_t> floatWave, zeros;
+    RefusedFiles() {
+        floatWave = fixtures::QuietFloatWave(44100 * 60);
+        zeros.assign(8u << 20, 0);
+        folder = std::filesystem::temp_directory_path() / ("refused_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        for (const auto &[name, bytes] : {std::pair{"float.wav", &floatWave}, std::pair{"zeros.bin", &zeros}}) {
+            FILE *f = fopen((folder / name).c_str(), "wb");
+            fwrite(bytes->data(), 1, bytes->size(), f);
+            fclose(f);
+        }
+        std::string win;
+        if (!PlatformHostToWindowsPath(folder.string(), &win) || !SetCurrentDirectoryA(win.c_str())) abort();
+        SelectFileFunctions(nullptr);
+    }
+    ~RefusedFiles() {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+};
+
+RefusedFiles &Refused() {
+    static RefusedFiles files;
+    return files;
+}
+
+// Reported as processor seconds per MB refused (the rate counter is taken over CPU time).
+void CountRefused(benchmark::State &state, size_t bytes) {
+    state.counters["cpu_s_per_MB"] = benchmark::Counter((double)state.iterations() * (double)bytes / (1 << 20),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void RefuseFromFile(benchmark::State &state, const char *name, const std::vector<uint8_t> &bytes) {
+    for (auto _ : state) {
+        uintptr_t file = OpenDataFile(name, 0, 0, 0);
+        if (!file) return state.SkipWithError("not opened");
+        STREAMREF ref;
+        MakeStreamRef(&ref, GetFileStreamFuncs(), file);
+        PCMCONV conv;
+        if (SetupSoundConvert(&ref, &conv) == 0) return state.SkipWithError("accepted");
+        CloseDataFile(file);
+    }
+    CountRefused(state, bytes.size());
+}
+
+void RefuseFromMemory(benchmark::State &state, const std::vector<uint8_t> &bytes) {
+    for (auto _ : state) {
+        BUFSTREAM *mem = OpenMemStream(bytes.data(), (int)bytes.size());
+        STREAMREF ref;
+        MakeStreamRef(&ref, GetMemStreamFuncs(), (uintptr_t)mem);
+        PCMCONV conv;
+        if (SetupSoundConvert(&ref, &conv) == 0) return state.SkipWithError("accepted");
+        CloseMemStream((uintptr_t)mem);
+    }
+    CountRefused(state, bytes.size());
+}
+
+void BM_Refuse_FloatWave21MB_File(benchmark::State &s) { RefuseFromFile(s, "float.wav", Refused().floatWave); }
+void BM_Refuse_Zeros8MB_File(benchmark::State &s) { RefuseFromFile(s, "zeros.bin", Refused().zeros); }
+void BM_Refuse_FloatWave21MB_Memory(benchmark::State &s) { RefuseFromMemory(s, Refused().floatWave); }
+void BM_Refuse_Zeros8MB_Memory(benchmark::State &s) { RefuseFromMemory(s, Refused().zeros); }
+BENCHMARK(BM_Refuse_FloatWave21MB_File)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refuse_Zeros8MB_File)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refuse_FloatWave21MB_Memory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refuse_Zeros8MB_Memory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
