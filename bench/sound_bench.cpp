@@ -1,6 +1,6 @@
 // Sound: mixing playing buffers into 44.1 kHz stereo (as a multiple of real time), Ogg Vorbis
 // decoding through the conversion record against vorbisfile alone, and the processor time a
-// refused file costs per MB, from a disk file (as a stream sound opens it) and from memory.
+// refused file costs per MB in each of the three loads (plain, from memory, stream).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +13,8 @@
 #include "fixtures/sound_fixtures.h"
 #include "library/base/memory.h"
 #include "library/sound/pcm_convert.h"
+#include "library/sound/sound.h"
+#include "library/sound/sound_state.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/paths.h"
 #include "platform/dsound/dsound.h"
@@ -131,39 +133,33 @@ void CountRefused(benchmark::State &state, size_t bytes) {
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void RefuseFromFile(benchmark::State &state, const char *name, const std::vector<uint8_t> &bytes) {
+// The three loads of a sound, each refusing the file.
+enum LOADMODE { LOAD_PLAIN, LOAD_MEMORY, LOAD_STREAM };
+
+void Refuse(benchmark::State &state, LOADMODE mode, const char *name, const std::vector<uint8_t> &bytes) {
+    if (!g_sound.device && InitializeSoundSystem() != 0) return state.SkipWithError("no sound system");
+    SetSoundCreateType(mode == LOAD_STREAM ? SOUND_CREATE_STREAM : 0);
     for (auto _ : state) {
-        uintptr_t file = OpenDataFile(name, 0, 0, 0);
-        if (!file) return state.SkipWithError("not opened");
-        STREAMREF ref;
-        MakeStreamRef(&ref, GetFileStreamFuncs(), file);
-        PCMCONV conv;
-        if (SetupSoundConvert(&ref, &conv) == 0) return state.SkipWithError("accepted");
-        CloseDataFile(file);
+        const int h = mode == LOAD_MEMORY ? LoadSoundFromMemory(bytes.data(), (int)bytes.size(), 1, -1)
+                                          : LoadSound(name, 1, -1);
+        if (h != -1) return state.SkipWithError("accepted");
     }
+    SetSoundCreateType(0);
     CountRefused(state, bytes.size());
 }
 
-void RefuseFromMemory(benchmark::State &state, const std::vector<uint8_t> &bytes) {
-    for (auto _ : state) {
-        BUFSTREAM *mem = OpenMemStream(bytes.data(), (int)bytes.size());
-        STREAMREF ref;
-        MakeStreamRef(&ref, GetMemStreamFuncs(), (uintptr_t)mem);
-        PCMCONV conv;
-        if (SetupSoundConvert(&ref, &conv) == 0) return state.SkipWithError("accepted");
-        CloseMemStream((uintptr_t)mem);
-    }
-    CountRefused(state, bytes.size());
-}
-
-void BM_Refuse_FloatWave21MB_File(benchmark::State &s) { RefuseFromFile(s, "float.wav", Refused().floatWave); }
-void BM_Refuse_Zeros8MB_File(benchmark::State &s) { RefuseFromFile(s, "zeros.bin", Refused().zeros); }
-void BM_Refuse_FloatWave21MB_Memory(benchmark::State &s) { RefuseFromMemory(s, Refused().floatWave); }
-void BM_Refuse_Zeros8MB_Memory(benchmark::State &s) { RefuseFromMemory(s, Refused().zeros); }
-BENCHMARK(BM_Refuse_FloatWave21MB_File)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Refuse_Zeros8MB_File)->Unit(benchmark::kMillisecond);
+void BM_Refuse_FloatWave21MB_Plain(benchmark::State &s) { Refuse(s, LOAD_PLAIN, "float.wav", Refused().floatWave); }
+void BM_Refuse_FloatWave21MB_Memory(benchmark::State &s) { Refuse(s, LOAD_MEMORY, "float.wav", Refused().floatWave); }
+void BM_Refuse_FloatWave21MB_Stream(benchmark::State &s) { Refuse(s, LOAD_STREAM, "float.wav", Refused().floatWave); }
+void BM_Refuse_Zeros8MB_Plain(benchmark::State &s) { Refuse(s, LOAD_PLAIN, "zeros.bin", Refused().zeros); }
+void BM_Refuse_Zeros8MB_Memory(benchmark::State &s) { Refuse(s, LOAD_MEMORY, "zeros.bin", Refused().zeros); }
+void BM_Refuse_Zeros8MB_Stream(benchmark::State &s) { Refuse(s, LOAD_STREAM, "zeros.bin", Refused().zeros); }
+BENCHMARK(BM_Refuse_FloatWave21MB_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refuse_FloatWave21MB_Memory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refuse_FloatWave21MB_Stream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refuse_Zeros8MB_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refuse_Zeros8MB_Memory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refuse_Zeros8MB_Stream)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
