@@ -28,6 +28,8 @@ struct PCMCONV_OGGSTATE {
     int32_t opened;
     OggVorbis_File *file;        // library memory
     int32_t sampleWidth;         // bytes per sample asked of the decoder
+    int64_t playableSamples;     // the links that play in the first one's format (below)
+    int32_t readBytes;           // asked of one decoder read: room for a mono link made wider
 };
 
 struct PCMCONV {

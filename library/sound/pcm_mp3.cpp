@@ -18,9 +18,71 @@ const int kBitRates[2][3][16] = {
 };
 const int kSampleRates[2][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}};
 
-int ReadByteAt(const STREAMREF *s, int64_t at, uint8_t *b) {
-    if (s->Seek(s->handle, (int)at, 0) != 0) return -1;
-    return StreamReadBytes(s, b, 1) == 1 ? 0 : -1;
+// The frame walk looks at the file byte by byte: it reads through a window of the stream, one
+// read per window, since a read per byte (a file stream's seek and read each) made a refusal of
+// a large file take seconds.
+constexpr int32_t kScanWindow = 64 * 1024;
+
+struct SCANWINDOW {
+    const STREAMREF *stream;
+    uint8_t *bytes;  // kScanWindow bytes, library memory
+    int64_t start;
+    int32_t filled;
+};
+
+// 0 with the byte at `at`, -1 past what the stream gives.
+int ReadByteAt(SCANWINDOW *w, int64_t at, uint8_t *b) {
+    if (at < w->start || at >= w->start + w->filled) {
+        const STREAMREF *s = w->stream;
+        w->start = at;
+        w->filled = 0;
+        if (s->Seek(s->handle, (int)at, 0) != 0) return -1;
+        w->filled = StreamReadBytes(s, w->bytes, kScanWindow);
+        if (w->filled <= 0) {
+            w->filled = 0;
+            return -1;
+        }
+    }
+    *b = w->bytes[at - w->start];
+    return 0;
+}
+
+// The data's first frame (start and header) and its end, and the samples of its frames;
+// 0, or -1 on a header that is not a Layer III one, or without a frame.
+int WalkFrames(SCANWINDOW *w, int64_t at, int64_t audioEnd, int64_t *dataStart, int64_t *dataEnd,
+               MP3FRAMEINFO *first, int64_t *total) {
+    MP3FRAMEINFO f{};
+    *dataStart = -1;
+    *dataEnd = -1;
+    *total = 0;
+    while (at + 4 <= audioEnd) {
+        uint8_t h[4];
+        if (ReadByteAt(w, at, &h[0]) != 0) break;
+        if (h[0] != 0xFF) {
+            at++;
+            continue;
+        }
+        if (ReadByteAt(w, at + 1, &h[1]) != 0) break;
+        if (h[1] < 0xF0) {
+            at++;
+            continue;
+        }
+        if (ReadByteAt(w, at + 2, &h[2]) != 0 || ReadByteAt(w, at + 3, &h[3]) != 0 ||
+            ParseMp3FrameHeader(h, &f) != 0 || f.layer != 2)
+            return -1;
+        if (*dataStart < 0) {
+            *dataStart = at;
+            *first = f;
+        }
+        *total += f.samples;
+        if (at + f.frameBytes >= audioEnd) {
+            *dataEnd = audioEnd;
+            break;
+        }
+        at += f.frameBytes;
+        *dataEnd = at;
+    }
+    return *dataStart < 0 ? -1 : 0;
 }
 
 }  // namespace
@@ -72,34 +134,13 @@ int OpenMp3Source(PCMCONV *c) {
         audioEnd = size - 128;
 
     // Frame walk.
-    MP3FRAMEINFO first{}, f{};
+    MP3FRAMEINFO first{};
     int64_t dataStart = -1, dataEnd = -1, total = 0;
-    while (at + 4 <= audioEnd) {
-        uint8_t b;
-        if (ReadByteAt(s, at, &b) != 0) break;
-        if (b != 0xFF) {
-            at++;
-            continue;
-        }
-        uint8_t h[4] = {0xFF, 0, 0, 0};
-        if (StreamReadBytes(s, h + 1, 1) != 1) break;
-        if (h[1] < 0xF0) {
-            at++;
-            continue;
-        }
-        if (StreamReadBytes(s, h + 2, 2) != 2 || ParseMp3FrameHeader(h, &f) != 0 || f.layer != 2) return -1;
-        if (dataStart < 0) {
-            dataStart = at;
-            first = f;
-        }
-        total += f.samples;
-        if (at + f.frameBytes >= audioEnd) {
-            dataEnd = audioEnd;
-            break;
-        }
-        at += f.frameBytes;
-        dataEnd = at;
-    }
+    SCANWINDOW window{s, (uint8_t *)MEM_ALLOC(kScanWindow), 0, 0};
+    if (!window.bytes) return -1;
+    const int walked = WalkFrames(&window, at, audioEnd, &dataStart, &dataEnd, &first, &total);
+    MEM_FREE(window.bytes);
+    if (walked != 0) return -1;
     if (dataStart < 0 || dataEnd <= dataStart || total > 0x7FFFFFFF) return -1;
 
     DWORD formatBytes = 0;

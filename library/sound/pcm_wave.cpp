@@ -23,6 +23,7 @@ int WalkWave(PCMCONV *c, uint8_t **format) {
     uint8_t h[12];
     if (size < 20 || StreamReadBytes(s, h, 12) != 12) return -1;
     if (memcmp(h, "RIFF", 4) != 0 || memcmp(h + 8, "WAVE", 4) != 0) return -1;
+    const uint32_t riffSize = Le32(h + 4);
     if (StreamReadBytes(s, h, 8) != 8 || memcmp(h, "fmt ", 4) != 0) return -1;
     uint32_t fmtSize = Le32(h + 4);
     if (fmtSize < 16 || fmtSize > kMaxFormatChunk || 20 + (int64_t)fmtSize > size) return -1;
@@ -41,6 +42,9 @@ int WalkWave(PCMCONV *c, uint8_t **format) {
         if (memcmp(h, "data", 4) == 0) {
             c->dataStart = (int32_t)(at + 8);
             int64_t rest = size - (at + 8);
+            // A writer that could not go back to its header (one writing to a pipe) leaves both
+            // sizes 0: its data runs to the end of the file.
+            if (chunk == 0 && riffSize == 0) chunk = 0xFFFFFFFFu;
             c->dataSize = (int32_t)(chunk < rest ? chunk : rest);
             *format = body;
             return 0;

@@ -112,6 +112,10 @@ void UpdateStreamPlayCount(SOUNDREC *rec, int64_t cursor) {
     rec->lastCursor = c;
 }
 
+// The end was written where the cursor stood: none of the data is left to play (a source with
+// no data at all).
+bool NothingLeftToPlay(const SOUNDREC *rec) { return rec->endFlag && rec->endRingPosition == rec->cursorAtEnd; }
+
 void RestartFromBeginning(SOUNDREC *rec) {
     rec->allDone = 0;
     rec->sourcePosition = 0;
@@ -196,7 +200,10 @@ int RefillStreamSound(int handle) {
 
     if (rec->endFlag) {
         const int32_t c = (int32_t)Cursor(rec);
-        if (rec->endRingPosition < c && (rec->cursorAtEnd < rec->endRingPosition || c < rec->cursorAtEnd)) {
+        const bool passed = NothingLeftToPlay(rec)
+                                ? BufferPlaying(rec)
+                                : rec->endRingPosition < c && (rec->cursorAtEnd < rec->endRingPosition || c < rec->cursorAtEnd);
+        if (passed) {
             buf->Stop();
             rec->endFlag = 0;
             return 0;
@@ -281,6 +288,8 @@ int PlayStreamSound(int handle, int playType, int fromTop) {
     }
     rec->streamPlayType = playType;
     PrepareStreamSound(handle);
+    // Nothing to play: the sound has ended before it starts.
+    if (NothingLeftToPlay(rec)) return 0;
     if (FAILED(rec->buffers[0].buffer->Play(0, 0, DSBPLAY_LOOPING))) return -1;
     if (playType == SOUND_PLAY_WAIT)
         while (PumpWindowMessages() == 0 && IsStreamSoundPlaying(handle) == 1) Sleep(1);

@@ -21,3 +21,7 @@ public:
 AcmCodec *OpenImaAdpcmCodec(const WAVEFORMATEX *format);
 AcmCodec *OpenMsAdpcmCodec(const WAVEFORMATEX *format);
 AcmCodec *OpenMp3Codec(const WAVEFORMATEX *format);
+// PCM, or extensible PCM, of 8 or 16 bits, one or two channels, at a rate a sound buffer plays:
+// converted to plain PCM of the same shape.
+AcmCodec *OpenPcmCodec(const WAVEFORMATEX *format);
+bool PcmConverterTakes(const WAVEFORMATEX *format);

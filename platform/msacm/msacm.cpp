@@ -1,4 +1,4 @@
-// The compression manager's entry points over the stand-in's codecs.
+// The compression manager's entry points over the stand-in's codecs and its PCM converter.
 #include "platform/msacm/msacm.h"
 
 #include <cstring>
@@ -15,6 +15,8 @@ struct CODECENTRY {
 };
 
 const CODECENTRY kCodecs[] = {
+    {WAVE_FORMAT_PCM, OpenPcmCodec},
+    {WAVE_FORMAT_EXTENSIBLE, OpenPcmCodec},
     {WAVE_FORMAT_IMA_ADPCM, OpenImaAdpcmCodec},
     {WAVE_FORMAT_ADPCM, OpenMsAdpcmCodec},
     {WAVE_FORMAT_MPEGLAYER3, OpenMp3Codec},
@@ -25,6 +27,11 @@ const CODECENTRY *FindCodec(WORD tag) {
         if (c.tag == tag) return &c;
     return nullptr;
 }
+
+bool IsPcmTag(WORD tag) { return tag == WAVE_FORMAT_PCM || tag == WAVE_FORMAT_EXTENSIBLE; }
+
+// The PCM a source converts to: the PCM converter keeps the sample width, the decoders give 16 bits.
+WORD PcmBits(const WAVEFORMATEX *source) { return IsPcmTag(source->wFormatTag) ? source->wBitsPerSample : 16; }
 
 struct ACMSTREAM {
     AcmCodec *codec;
@@ -56,16 +63,18 @@ MMRESULT acmFormatSuggest(HACMDRIVER driver, LPWAVEFORMATEX source, LPWAVEFORMAT
     if ((flags & ACM_FORMATSUGGESTF_WFORMATTAG) && dest->wFormatTag != WAVE_FORMAT_PCM) return ACMERR_NOTPOSSIBLE;
     if (!FindCodec(source->wFormatTag)) return ACMERR_NOTPOSSIBLE;
     if (source->nChannels < 1 || source->nChannels > 2 || source->nSamplesPerSec == 0) return ACMERR_NOTPOSSIBLE;
+    if (IsPcmTag(source->wFormatTag) && !PcmConverterTakes(source)) return ACMERR_NOTPOSSIBLE;
+    const WORD bits = PcmBits(source);
     if ((flags & ACM_FORMATSUGGESTF_NCHANNELS) && dest->nChannels != source->nChannels) return ACMERR_NOTPOSSIBLE;
     if ((flags & ACM_FORMATSUGGESTF_NSAMPLESPERSEC) && dest->nSamplesPerSec != source->nSamplesPerSec)
         return ACMERR_NOTPOSSIBLE;
-    if ((flags & ACM_FORMATSUGGESTF_WBITSPERSAMPLE) && dest->wBitsPerSample != 16) return ACMERR_NOTPOSSIBLE;
+    if ((flags & ACM_FORMATSUGGESTF_WBITSPERSAMPLE) && dest->wBitsPerSample != bits) return ACMERR_NOTPOSSIBLE;
     WAVEFORMATEX pcm{};
     pcm.wFormatTag = WAVE_FORMAT_PCM;
     pcm.nChannels = source->nChannels;
     pcm.nSamplesPerSec = source->nSamplesPerSec;
-    pcm.wBitsPerSample = 16;
-    pcm.nBlockAlign = (WORD)(pcm.nChannels * 2);
+    pcm.wBitsPerSample = bits;
+    pcm.nBlockAlign = (WORD)(pcm.nChannels * bits / 8);
     pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
     memcpy(dest, &pcm, destSize < sizeof(WAVEFORMATEX) ? sizeof(PCMWAVEFORMAT) : sizeof(WAVEFORMATEX));
     return MMSYSERR_NOERROR;
@@ -78,9 +87,9 @@ MMRESULT acmStreamOpen(LPHACMSTREAM stream, HACMDRIVER driver, LPWAVEFORMATEX so
     if ((!stream && !query) || driver || filter || !source || !dest) return MMSYSERR_INVALPARAM;
     if (flags & ACM_STREAMOPENF_ASYNC) return MMSYSERR_NOTSUPPORTED;
     const CODECENTRY *entry = FindCodec(source->wFormatTag);
-    if (!entry || dest->wFormatTag != WAVE_FORMAT_PCM || dest->wBitsPerSample != 16 ||
+    if (!entry || dest->wFormatTag != WAVE_FORMAT_PCM || dest->wBitsPerSample != PcmBits(source) ||
         dest->nChannels != source->nChannels || dest->nSamplesPerSec != source->nSamplesPerSec ||
-        dest->nBlockAlign != dest->nChannels * 2)
+        dest->nBlockAlign != dest->nChannels * dest->wBitsPerSample / 8)
         return ACMERR_NOTPOSSIBLE;
     AcmCodec *codec = entry->open(source);
     if (!codec) return ACMERR_NOTPOSSIBLE;

@@ -1,5 +1,6 @@
 // The Audio Compression Manager: format suggestion and conversion streams from compressed wave
-// formats to PCM. Codecs: IMA ADPCM, Microsoft ADPCM and MPEG Layer III.
+// formats to PCM. Codecs: IMA ADPCM, Microsoft ADPCM and MPEG Layer III, and the PCM converter
+// (plain and extensible PCM of 8 or 16 bits, one or two channels).
 #pragma once
 
 #include "platform/mmreg.h"

@@ -1,8 +1,9 @@
 // Writes the sound fuzz driver's corpus into a folder: MP3 music of the common bit and sample
-// rates (lame, one second), the same frames inside WAVE files, and a PCM, an IMA ADPCM, a
-// Microsoft ADPCM and an Ogg Vorbis sound; each whole, cut at a spread of lengths, with bytes
+// rates (lame, one second), the same frames inside WAVE files, a PCM, an IMA ADPCM, a Microsoft
+// ADPCM and an Ogg Vorbis sound, WAVE files empty, piped and extensible, and files no reader
+// takes; each whole, cut at a spread of lengths, with bytes
 // changed (more in the headers, and in MP3 frame headers along the data), and WAVE files whose
-// MP3 format block lies about the rate or the block size.
+// MP3 format block lies about the rate or the block size, and chained Ogg Vorbis whose links differ.
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,6 +49,35 @@ int main(int argc, char **argv) {
     sounds.push_back({"ima.wav", fixtures::CodedWave(0x11, fixtures::EncodeIma(tone, 2, 1024), 2, 22050)});
     sounds.push_back({"msadpcm.wav", fixtures::CodedWave(2, fixtures::EncodeMsAdpcm(tone, 2, 1024), 2, 22050)});
     sounds.push_back({"vorbis.ogg", fixtures::EncodeOgg(tone, 2, 22050)});
+    // WAVE files with no data, and written to a pipe (sizes 0), with and without data.
+    const Bytes pcmWave = fixtures::PcmWave(tone, 2, 22050), emptyWave = fixtures::PcmWave({}, 2, 22050);
+    sounds.push_back({"empty.wav", emptyWave});
+    sounds.push_back({"piped-empty.wav", fixtures::PipedWave(emptyWave)});
+    sounds.push_back({"piped.wav", fixtures::PipedWave(pcmWave)});
+    // Files no reader takes that the MP3 frame search reads through whole.
+    sounds.push_back({"float.wav", fixtures::QuietFloatWave(8192)});
+    sounds.push_back({"zeros.bin", Bytes(65536, 0)});
+    // Extensible WAVE: PCM of 16 bits at 96 kHz and of 8 bits, and a float one.
+    const Bytes pcmBytes(pcmWave.begin() + 44, pcmWave.end());
+    sounds.push_back({"extensible-96k.wav", fixtures::ExtensibleWave(2, 96000, 16, 16, 1, pcmBytes)});
+    sounds.push_back({"extensible-8bit.wav", fixtures::ExtensibleWave(1, 22050, 8, 8, 1, pcmBytes)});
+    sounds.push_back({"extensible-float.wav", fixtures::ExtensibleWave(2, 22050, 32, 32, 3, pcmBytes)});
+    // Chained Ogg Vorbis whose links differ in channels, and in rate.
+    const auto monoTone = fixtures::Tone(11025, 1, 22050);
+    const Bytes mono = fixtures::EncodeOgg(monoTone, 1, 22050, 0.3f, 21), stereo = fixtures::EncodeOgg(tone, 2, 22050, 0.3f, 22);
+    const Bytes faster = fixtures::EncodeOgg(fixtures::Tone(22050, 2, 44100), 2, 44100, 0.3f, 23);
+    auto chain = [](std::initializer_list<const Bytes *> links) {
+        Bytes b;
+        for (const Bytes *l : links) b.insert(b.end(), l->begin(), l->end());
+        return b;
+    };
+    // Whole only: libvorbisfile itself leaks what it read of a chain whose later link is cut or
+    // damaged, before any of it reaches the library.
+    const std::pair<std::string, Bytes> chains[] = {
+        {"chain-mono-stereo.ogg", chain({&mono, &stereo})},
+        {"chain-stereo-mono.ogg", chain({&stereo, &mono})},
+        {"chain-rate.ogg", chain({&stereo, &faster, &mono})},
+    };
 
     int count = 0;
     for (const auto &[name, bytes] : sounds) {
@@ -80,6 +110,10 @@ int main(int argc, char **argv) {
         {"mp3-claims-mono.wav", fixtures::Mp3InWave(mp3, s320, 1)},
         {"mp3-claims-16800000Hz.wav", fixtures::Mp3InWave(mp3, {320, 16800000})},
     };
+    for (const auto &[name, bytes] : chains) {
+        WriteCorpusFile(folder, name, bytes);
+        ++count;
+    }
     for (const auto &[name, bytes] : lying) {
         WriteCorpusFile(folder, name, bytes);
         ++count;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -422,6 +423,41 @@ TEST(Mp3, FrameWalkSkipsTagsAndCountsFrames) {
         const MPEGLAYER3WAVEFORMAT *mf = reinterpret_cast<const MPEGLAYER3WAVEFORMAT *>(cv.conv.acm.sourceFormat);
         EXPECT_EQ(mf->nBlockSize, 417) << c.name;
         EXPECT_EQ(mf->wfx.nAvgBytesPerSec, 16000u) << c.name;
+    }
+}
+
+// The reads a reader makes of a memory stream.
+struct READCOUNT {
+    int64_t calls, bytes;
+} g_reads;
+
+int CountedRead(void *buffer, size_t elemSize, size_t count, uintptr_t stream) {
+    const int got = BufStreamRead(buffer, elemSize, count, stream);
+    g_reads.calls++;
+    if (got > 0) g_reads.bytes += (int64_t)got * (int64_t)elemSize;
+    return got;
+}
+
+// Files no reader takes, which the frame search goes through whole: it reads them in large
+// pieces, not a byte at a time.
+TEST(Mp3, RefusedFilesAreSearchedInLargeReads) {
+    const std::pair<const char *, std::vector<uint8_t>> cases[] = {
+        {"2 MB of zero bytes", std::vector<uint8_t>(2u << 20, 0)},
+        {"2 MB float WAVE", fixtures::QuietFloatWave(1 << 18)},
+        {"2 MB of text", Quiet(2u << 20)},
+    };
+    for (const auto &[name, image] : cases) {
+        BUFSTREAM *mem = OpenMemStream(image.data(), (int)image.size());
+        STREAMREF ref;
+        MakeStreamRef(&ref, GetMemStreamFuncs(), (uintptr_t)mem);
+        ref.Read = CountedRead;
+        g_reads = {};
+        PCMCONV conv;
+        EXPECT_EQ(SetupSoundConvert(&ref, &conv), -1) << name;
+        CloseMemStream((uintptr_t)mem);
+        std::printf("  %s: %lld reads, %lld bytes\n", name, (long long)g_reads.calls, (long long)g_reads.bytes);
+        EXPECT_LT(g_reads.calls, 200) << name;
+        EXPECT_LT(g_reads.bytes, 2 * (int64_t)image.size()) << name;
     }
 }
 

@@ -1,5 +1,5 @@
-// The compression manager stand-in: suggestion, stream life, and its three codecs decoding
-// test-made data through 2,048-byte block-aligned conversions.
+// The compression manager stand-in: suggestion, stream life, its three codecs decoding test-made
+// data through 2,048-byte block-aligned conversions, and its PCM converter.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -126,6 +126,66 @@ TEST(Acm, FormatsWithoutACodecOrBadBlocksAreRefused) {
     DWORD size = 0;
     EXPECT_EQ(acmMetrics(nullptr, ACM_METRIC_MAX_SIZE_FORMAT, &size), MMSYSERR_NOERROR);
     EXPECT_GE(size, 30u);
+}
+
+// The PCM converter: extensible PCM (and plain PCM) of 8 or 16 bits, one or two channels, comes
+// out as plain PCM of the same shape and bytes; other sub-formats and shapes are refused.
+TEST(Acm, PcmConverterTakesExtensiblePcm) {
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> format;
+    } taken[] = {
+        {"96 kHz 16-bit stereo", fixtures::ExtensibleFmt(2, 96000, 16, 16)},
+        {"22 kHz 8-bit mono", fixtures::ExtensibleFmt(1, 22050, 8, 8)},
+        {"12 valid bits of 16", fixtures::ExtensibleFmt(2, 44100, 16, 12)},
+        {"plain PCM", fixtures::FmtBody(WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16)},
+    };
+    std::vector<uint8_t> data(10001);
+    for (size_t i = 0; i < data.size(); i++) data[i] = (uint8_t)(i * 37 + i / 300);
+    for (Case &c : taken) {
+        WAVEFORMATEX *src = reinterpret_cast<WAVEFORMATEX *>(c.format.data());
+        const WAVEFORMATEX dst = Suggest(src);
+        EXPECT_EQ(dst.wFormatTag, WAVE_FORMAT_PCM) << c.name;
+        EXPECT_EQ(dst.nChannels, src->nChannels) << c.name;
+        EXPECT_EQ(dst.nSamplesPerSec, src->nSamplesPerSec) << c.name;
+        EXPECT_EQ(dst.wBitsPerSample, src->wBitsPerSample) << c.name;
+        EXPECT_EQ(dst.nBlockAlign, src->nBlockAlign) << c.name;
+        // Whole blocks only: the odd byte at the end stays behind.
+        const size_t whole = data.size() / src->nBlockAlign * src->nBlockAlign;
+        const auto got = DecodeAll(src, data, dst.nAvgBytesPerSec);
+        ASSERT_EQ(got.size() * 2, whole & ~(size_t)1) << c.name;
+        EXPECT_EQ(memcmp(got.data(), data.data(), got.size() * 2), 0) << c.name;
+        HACMSTREAM s;
+        WAVEFORMATEX d = dst;
+        ASSERT_EQ(acmStreamOpen(&s, nullptr, src, &d, nullptr, 0, 0, 0), MMSYSERR_NOERROR) << c.name;
+        DWORD bound = 0;
+        EXPECT_EQ(acmStreamSize(s, (DWORD)data.size(), &bound, ACM_STREAMSIZEF_SOURCE), MMSYSERR_NOERROR);
+        EXPECT_EQ(bound, whole) << c.name;
+        acmStreamClose(s, 0);
+        // The converter keeps the sample width: a 16-bit destination for 8-bit PCM is not one it makes.
+        d.wBitsPerSample = (WORD)(24 - dst.wBitsPerSample);
+        d.nBlockAlign = (WORD)(d.nChannels * d.wBitsPerSample / 8);
+        EXPECT_EQ(acmStreamOpen(&s, nullptr, src, &d, nullptr, 0, 0, 0), ACMERR_NOTPOSSIBLE) << c.name;
+    }
+    Case refused[] = {
+        {"float sub-format", fixtures::ExtensibleFmt(2, 48000, 32, 32, 3)},
+        {"24-bit", fixtures::ExtensibleFmt(2, 96000, 24, 24)},
+        {"three channels", fixtures::ExtensibleFmt(3, 48000, 16, 16)},
+        {"more valid bits than the container", fixtures::ExtensibleFmt(2, 96000, 16, 20)},
+        {"a rate no buffer plays", fixtures::ExtensibleFmt(2, 44100 | 1 << 24, 16, 16)},
+        {"extras cut short", fixtures::ExtensibleFmt(2, 96000, 16, 16, 1, 20)},
+        {"8-bit plain PCM of three channels", fixtures::FmtBody(WAVE_FORMAT_PCM, 3, 8000, 24000, 3, 8)},
+    };
+    for (Case &c : refused) {
+        WAVEFORMATEX *src = reinterpret_cast<WAVEFORMATEX *>(c.format.data());
+        WAVEFORMATEX dst{};
+        dst.wFormatTag = WAVE_FORMAT_PCM;
+        EXPECT_EQ(acmFormatSuggest(nullptr, src, &dst, sizeof dst, ACM_FORMATSUGGESTF_WFORMATTAG), ACMERR_NOTPOSSIBLE)
+            << c.name;
+        WAVEFORMATEX pcm{WAVE_FORMAT_PCM, src->nChannels, src->nSamplesPerSec, 0, src->nBlockAlign, src->wBitsPerSample, 0};
+        HACMSTREAM s = nullptr;
+        EXPECT_EQ(acmStreamOpen(&s, nullptr, src, &pcm, nullptr, 0, 0, 0), ACMERR_NOTPOSSIBLE) << c.name;
+    }
 }
 
 TEST(Acm, Mp3DecodesThroughTheCodec) {
