@@ -10,7 +10,8 @@
 //
 // Conventions of every call:
 //   - Results: 0 on success and -1 on failure, or a handle (an int, never negative) and -1.
-//     A bad or stale handle gives -1. Failures write a line to the log "Log.txt" (see Log).
+//     A bad or stale handle gives -1 without a log line (DrawTextWithFont alone logs a bad font
+//     handle); failed loads and creations write their reason to the log "Log.txt" (see Log).
 //   - Text is Shift-JIS (code page 932): file names, strings drawn, log lines. With GCC, compile
 //     a UTF-8 source with -finput-charset=UTF-8 -fexec-charset=CP932 so its literals are so.
 //   - Angles are radians. Screen coordinates are pixels, x to the right, y downwards.
@@ -18,6 +19,10 @@
 //     InitLibrary; other calls take red, green and blue as 0..255 each.
 //   - Main thread only.
 #pragma once
+
+#ifndef __cplusplus
+#error "kelmor.h is a C++ header: compile this file as C++ (g++, or a .cpp name); the calls have C++ linkage"
+#else
 
 #include <stddef.h>
 #include <stdint.h>
@@ -489,3 +494,5 @@ int GetMillisecondCount();
 uint64_t GetMicrosecondCount(int useTimeStampCounter);
 // The local date and time. 0.
 int GetLocalDateTime(DATEREC *out);
+
+#endif  // __cplusplus
