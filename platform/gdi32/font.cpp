@@ -259,7 +259,11 @@ bool RenderLevels(FontObject &f, UINT code, bool mono, GLYPHMETRICS *gm, std::ve
     }
     if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap &bm = slot->bitmap;
-    if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        // A strike of another pixel form: the glyph keeps its advance and shows no ink.
+        gm->gmCellIncX = (SHORT)((slot->advance.x + 32) >> 6);
+        return true;
+    }
     const bool bits = bm.pixel_mode == FT_PIXEL_MODE_MONO;
     int w = (int)bm.width, h = (int)bm.rows;
     levels.assign((size_t)w * h, 0);

@@ -5,12 +5,12 @@
 
 #include <vector>
 
+#include "graphics/gdi_glyphs.h"
 #include "graphics/screen_fixture.h"
 #include "graphics/text_fixture.h"
 #include "library/graphics/font.h"
 #include "library/graphics/text_draw.h"
 #include "library/graphics/text_link.h"
-#include "platform/gdi32/gdi32.h"
 
 namespace {
 
@@ -20,36 +20,24 @@ const char *const kText = "あいう";
 // Where the text's set pixels should land: the stand-in's bitmaps at the library's placing.
 std::vector<uint8_t> ExpectedVertical(int size) {
     std::vector<uint8_t> want((size_t)kW * kH, 0);
-    HFONT gdi = CreateFontA(size, 0, 0, 0, 600, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH, "ＭＳ ゴシック");
-    EXPECT_NE(gdi, nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, gdi);
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    const int cellHeight = (int)(tm.tmHeight + 1) / 2 * 2;
-    static const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    std::vector<UINT> codes;
+    for (const auto *p = (const unsigned char *)kText; *p; p += 2) codes.push_back((UINT)(p[0] << 8 | p[1]));
+    const GdiText gdi = GdiGothicGlyphs(size, codes);
+    EXPECT_EQ(gdi.glyphs.size(), codes.size());
+    const int cellHeight = (int)(gdi.tm.tmHeight + 1) / 2 * 2;
     int pen = 0;
-    for (const auto *p = (const unsigned char *)kText; *p; p += 2) {
-        GLYPHMETRICS gm{};
-        UINT code = (UINT)(p[0] << 8 | p[1]);
-        DWORD bytes = GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, 0, nullptr, &identity);
-        std::vector<uint8_t> bits(bytes);
-        GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, bytes, bits.data(), &identity);
-        int w = (int)gm.gmBlackBoxX, h = (int)gm.gmBlackBoxY, pitch = (w + 31) / 32 * 4;
-        int left = kX + cellHeight - (int)(tm.tmAscent - gm.gmptGlyphOrigin.y) - h;
-        int top = kY + pen + gm.gmptGlyphOrigin.x;
+    for (const GdiGlyph &g : gdi.glyphs) {
+        int w = (int)g.gm.gmBlackBoxX, h = (int)g.gm.gmBlackBoxY;
+        int left = kX + cellHeight - (int)(gdi.tm.tmAscent - g.gm.gmptGlyphOrigin.y) - h;
+        int top = kY + pen + g.gm.gmptGlyphOrigin.x;
         for (int gy = 0; gy < h; ++gy)
             for (int gx = 0; gx < w; ++gx)
-                if (bits[(size_t)gy * pitch + (gx >> 3)] >> (7 - (gx & 7)) & 1) {
+                if (g.Set(gx, gy)) {
                     int x = left + h - 1 - gy, y = top + gx;
                     if (x >= 0 && x < kW && y >= 0 && y < kH) want[(size_t)y * kW + x] = 1;
                 }
-        pen += gm.gmCellIncX;
+        pen += g.gm.gmCellIncX;
     }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(gdi);
     return want;
 }
 
