@@ -10,14 +10,20 @@
 //
 // Conventions of every call:
 //   - Results: 0 on success and -1 on failure, or a handle (an int, never negative) and -1.
-//     A bad or stale handle gives -1. Failures write a line to the log "Log.txt" (see Log).
+//     A bad or stale handle gives -1 without a log line (DrawTextWithFont alone logs a bad font
+//     handle); failed loads and creations write their reason to the log "Log.txt" (see Log).
 //   - Text is Shift-JIS (code page 932): file names, strings drawn, log lines. With GCC, compile
 //     a UTF-8 source with -finput-charset=UTF-8 -fexec-charset=CP932 so its literals are so.
-//   - Angles are radians. Screen coordinates are pixels, x to the right, y downwards.
+//   - Angles are radians. Screen coordinates are pixels, x to the right, y downwards (3D space
+//     has y upwards: see ResetTargetCamera).
 //   - Colour codes (the uint32_t colours of text) come from MakeScreenColour, after
 //     InitLibrary; other calls take red, green and blue as 0..255 each.
 //   - Main thread only.
 #pragma once
+
+#ifndef __cplusplus
+#error "kelmor.h is a C++ header: compile this file as C++ (g++, or a .cpp name); the calls have C++ linkage"
+#else
 
 #include <stddef.h>
 #include <stdint.h>
@@ -324,7 +330,8 @@ int ComputeModelExtents(int model, VEC3 *maximum, VEC3 *minimum);
 
 // The camera of a draw target of that size (SetDrawTarget sets it): the eye in front of the
 // target's centre, looking along +z, at the distance where a field of view of 60 degrees spans
-// its height, so that at z = 0 one unit is one pixel.
+// its height, so that at z = 0 one unit is one pixel. Its y grows upwards, unlike the 2D calls':
+// the screen pixel (x, y) lies at (x, height - y, 0), and z grows into the screen.
 int ResetTargetCamera(int width, int height);
 // Draw 3D into the rectangle (x, y, width, height) of the target.
 int SetDrawAreaViewport(int x, int y, int width, int height);
@@ -489,3 +496,5 @@ int GetMillisecondCount();
 uint64_t GetMicrosecondCount(int useTimeStampCounter);
 // The local date and time. 0.
 int GetLocalDateTime(DATEREC *out);
+
+#endif  // __cplusplus

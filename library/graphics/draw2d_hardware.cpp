@@ -9,6 +9,7 @@
 #include "library/graphics/screen.h"
 #include "library/graphics/vertex_batch.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -139,9 +140,39 @@ void DrawCornerQuad(const TEXPART &part, const float x[4], const float y[4]) {
     DrawVertexGrid(kCornerGridSide, kCornerGridSide, out);
 }
 
+// The device clips to its viewport, which a draw area set through SetDrawClipRect follows. A draw
+// area narrowed for one draw (a vertical glyph out of the font cache) clips through the viewport
+// for that draw, as free corners cannot be cut to it.
+struct NarrowedViewport {
+    D3DVIEWPORT9 saved = g_renderState.viewport;
+    bool narrowed = false, empty = false;
+    NarrowedViewport() {
+        const D3DVIEWPORT9 &v = saved;
+        if (v.Width == 0 || v.Height == 0) return;  // none set yet: the device's whole target
+        const int left = std::max((int)v.X, g_drawArea.left), top = std::max((int)v.Y, g_drawArea.top);
+        const int right = std::min((int)(v.X + v.Width), g_drawArea.right);
+        const int bottom = std::min((int)(v.Y + v.Height), g_drawArea.bottom);
+        if (left >= right || top >= bottom) {
+            empty = true;
+            return;
+        }
+        if (left == (int)v.X && top == (int)v.Y && right == (int)(v.X + v.Width) && bottom == (int)(v.Y + v.Height))
+            return;
+        D3DVIEWPORT9 narrow = v;
+        narrow.X = (DWORD)left, narrow.Y = (DWORD)top;
+        narrow.Width = (DWORD)(right - left), narrow.Height = (DWORD)(bottom - top);
+        narrowed = SetViewportCached(&narrow) == 0;
+    }
+    ~NarrowedViewport() {
+        if (narrowed) SetViewportCached(&saved);
+    }
+};
+
 }  // namespace
 
 int DrawCornerParts(GRAPHENTRY *e, const FREECORNERS &c, int transparent) {
+    const NarrowedViewport viewport;
+    if (viewport.empty) return 0;
     if (!BeginHardwareDraw(e, transparent, false)) return -1;
     TEXPART *parts = GraphTexParts(e);
     if (!g_renderState.blendTexture) {

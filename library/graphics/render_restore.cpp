@@ -52,6 +52,8 @@ int RestoreDeviceStates() {
     d->SetRenderState(D3DRS_LIGHTING, C.lighting = TRUE);
     d->SetRenderState(D3DRS_SHADEMODE, C.shadeMode = D3DSHADE_FLAT);
     d->SetRenderState(D3DRS_DITHERENABLE, FALSE);
+    // Normals unit length after the world matrix: a scaled model is lit as at scale 1.
+    d->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     d->SetRenderState(D3DRS_SPECULARENABLE, C.specular = TRUE);
     d->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL);
     ResetStageDefaults();
@@ -85,6 +87,8 @@ int RestoreAllDrawStates() {
     const RENDERSTATECACHE saved = C;
     C.forceAll = 1;
     d->SetRenderState(D3DRS_DITHERENABLE, FALSE);
+    // Normals unit length after the world matrix: a scaled model is lit as at scale 1.
+    d->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     d->SetRenderState(D3DRS_ALPHATESTENABLE, saved.alphaTestEnable);
     SetCullingMode(saved.cullMode == D3DCULL_NONE ? 0 : saved.cullMode == D3DCULL_CW ? 2 : 1);
     if (saved.filterMode >= 0 && saved.filterMode <= 2) ApplyTextureFilterMode(saved.filterMode);

@@ -209,6 +209,8 @@ int ResetStageDefaults() {
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     C.cullMode = D3DCULL_NONE;
     d->SetRenderState(D3DRS_DITHERENABLE, FALSE);
+    // Normals unit length after the world matrix: a scaled model is lit as at scale 1.
+    d->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     if (RenderDeviceUsesShaders()) {
         const float vs0[4] = {0, 1, 0, 0}, ps0[4] = {0, 0.5f, 1, 2};
         d->SetVertexShaderConstantF(0, vs0, 1);

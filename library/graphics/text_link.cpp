@@ -55,8 +55,11 @@ int DrawCachePart(int x, int y, int srcX, int srcY, int width, int height, int g
     return DrawGraphPart(x, y, srcX, srcY, width, height, graph, 1, 0);
 }
 
+// The text code places corners on pixel centres (whole positions minus 0.5); the graph draw
+// takes whole pixel positions and moves them to the centres itself.
 int DrawCacheCorners(const float x[4], const float y[4], int graph) {
-    return DrawGraphCorners(x[0], y[0], x[1], y[1], x[2], y[2], x[3], y[3], graph, 1);
+    return DrawGraphCorners(x[0] + 0.5f, y[0] + 0.5f, x[1] + 0.5f, y[1] + 0.5f, x[2] + 0.5f, y[2] + 0.5f,
+                            x[3] + 0.5f, y[3] + 0.5f, graph, 1);
 }
 
 MEMIMG *ScreenImage() { return g_softScreen.drawTarget; }

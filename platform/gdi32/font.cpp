@@ -29,6 +29,7 @@ struct FontObject {
     DWORD charSet = DEFAULT_CHARSET;
     bool synthetic = false;
     std::string file;
+    int faceIndex = 0;  // the face within a collection file
     FT_Face face = nullptr;  // own face per font: its size stays set
     TEXTMETRICA metrics{};
 };
@@ -49,6 +50,13 @@ struct GdiState {
     UINT failCode = 0;
     std::vector<PlatformFontCall> calls;
     std::string defaultFile;  // the stand-in Gothic face, looked up once
+    int defaultIndex = 0;
+};
+
+// An installed face: its file and its index in that file (collections hold several).
+struct FaceRef {
+    std::string file;
+    int index = 0;
 };
 
 GdiState &State()
@@ -93,7 +101,7 @@ uint32_t CodeToUnicode(UINT code, DWORD charSet)
     return (uint8_t)u[0] | (uint8_t)u[1] << 8 | (uint8_t)u[2] << 16 | (uint32_t)(uint8_t)u[3] << 24;
 }
 
-std::string MatchFile(const std::string &familyUtf8, bool exact)
+FaceRef MatchFace(const std::string &familyUtf8, bool exact)
 {
     FcPattern *pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, (const FcChar8 *)familyUtf8.c_str());
@@ -102,39 +110,46 @@ std::string MatchFile(const std::string &familyUtf8, bool exact)
     FcDefaultSubstitute(pattern);
     FcResult result;
     FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    std::string file;
+    FaceRef ref;
     if (match) {
         bool familyOk = !exact;
         FcChar8 *family = nullptr;
         for (int i = 0; exact && FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
             if (FcStrCmpIgnoreCase(family, (const FcChar8 *)familyUtf8.c_str()) == 0) familyOk = true;
         FcChar8 *path = nullptr;
-        if (familyOk && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = (const char *)path;
+        int index = 0;
+        if (familyOk && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+            ref.file = (const char *)path;
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) ref.index = index;
+        }
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
-    return file;
+    return ref;
 }
 
-// The file for a face: the installed face of that name, else the stand-in Gothic face.
-std::string FaceFile(GdiState &s, const char *face)
+// The installed face of that name, else the stand-in Gothic face.
+FaceRef FindFace(GdiState &s, const char *face)
 {
     static const char *const kStandIn = "IPAGothic";
     if (s.defaultFile.empty()) {
         FcInit();
         // The configuration lives until the end of the process.
         std::atexit([] { FcFini(); });
-        s.defaultFile = MatchFile(kStandIn, true);
-        if (s.defaultFile.empty()) s.defaultFile = MatchFile(kStandIn, false);
+        FaceRef ref = MatchFace(kStandIn, true);
+        if (ref.file.empty()) ref = MatchFace(kStandIn, false);
+        s.defaultFile = ref.file;
+        s.defaultIndex = ref.index;
     }
-    if (!face || !*face) return s.defaultFile;
+    const FaceRef standIn{s.defaultFile, s.defaultIndex};
+    if (!face || !*face) return standIn;
     // The platform's Gothic face names (Shift-JIS literals here) are the stand-in.
     std::string raw = face;
-    if (raw == "ＭＳ ゴシック" || raw == "ＭＳ Ｐゴシック" || raw == "MS Gothic") return s.defaultFile;
+    if (raw == "ＭＳ ゴシック" || raw == "ＭＳ Ｐゴシック" || raw == "MS Gothic") return standIn;
     std::string utf8 = Convert("CP932", "UTF-8", raw);
-    if (utf8.empty()) return s.defaultFile;
-    std::string file = MatchFile(utf8, true);
-    return file.empty() ? s.defaultFile : file;
+    if (utf8.empty()) return standIn;
+    FaceRef ref = MatchFace(utf8, true);
+    return ref.file.empty() ? standIn : ref;
 }
 
 void SyntheticMetrics(FontObject &f)
@@ -147,11 +162,40 @@ void SyntheticMetrics(FontObject &f)
     tm.tmMaxCharWidth = f.height;
 }
 
+// A face of bitmap strikes only: the strike nearest the asked height, measured as drawn.
+bool SelectStrike(FontObject &f)
+{
+    FT_Face face = f.face;
+    // Colour strikes have no one-bit or grey form.
+    if (face->num_fixed_sizes <= 0 || FT_HAS_COLOR(face)) return false;
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i)
+        if (std::abs(face->available_sizes[i].height - f.height) < std::abs(face->available_sizes[best].height - f.height))
+            best = i;
+    if (FT_Select_Size(face, best) != 0) return false;
+    const FT_Size_Metrics &m = face->size->metrics;
+    int height = face->available_sizes[best].height;
+    if (height <= 0) return false;
+    TEXTMETRICA &tm = f.metrics;
+    tm.tmHeight = height;
+    tm.tmAscent = (LONG)((m.ascender + 32) >> 6);
+    if (tm.tmAscent <= 0 || tm.tmAscent > height) tm.tmAscent = height - height / 8;
+    tm.tmDescent = height - tm.tmAscent;
+    tm.tmInternalLeading = 0;
+    int bold = f.weight >= 600 ? 1 : 0;
+    tm.tmMaxCharWidth = (LONG)((m.max_advance + 32) >> 6) + bold;
+    if (tm.tmMaxCharWidth <= bold) tm.tmMaxCharWidth = face->available_sizes[best].width + bold;
+    tm.tmAveCharWidth = (LONG)(m.x_ppem / 2) + bold;
+    return true;
+}
+
 bool LoadFace(GdiState &s, FontObject &f)
 {
     if (!s.library && FT_Init_FreeType(&s.library) != 0) return false;
-    if (f.file.empty() || FT_New_Face(s.library, f.file.c_str(), 0, &f.face) != 0) return false;
+    if (f.file.empty() || FT_New_Face(s.library, f.file.c_str(), f.faceIndex, &f.face) != 0) return false;
     FT_Face face = f.face;
+    if (!FT_IS_SCALABLE(face)) return SelectStrike(f);
+    if (face->units_per_EM == 0) return false;
     // Cell height = ascent + descent as the platform measures them (OS/2 win metrics).
     TT_OS2 *os2 = (TT_OS2 *)FT_Get_Sfnt_Table(face, FT_SFNT_OS2);
     long asc = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
@@ -204,7 +248,9 @@ bool RenderLevels(FontObject &f, UINT code, bool mono, GLYPHMETRICS *gm, std::ve
     if (u == 0 && code != 0) return false;
     FT_Face face = f.face;
     FT_UInt index = FT_Get_Char_Index(face, u);
-    FT_Int32 flags = mono ? (FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) : (FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP);
+    // Outline faces draw their outlines, never their embedded strikes; bitmap faces their strike.
+    FT_Int32 flags = mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+    if (FT_IS_SCALABLE(face)) flags |= FT_LOAD_NO_BITMAP;
     if (FT_Load_Glyph(face, index, flags) != 0) return false;
     FT_GlyphSlot slot = face->glyph;
     if (f.italic && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -213,12 +259,19 @@ bool RenderLevels(FontObject &f, UINT code, bool mono, GLYPHMETRICS *gm, std::ve
     }
     if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap &bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO && bm.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        // A strike of another pixel form: the glyph keeps its advance and shows no ink.
+        gm->gmCellIncX = (SHORT)((slot->advance.x + 32) >> 6);
+        return true;
+    }
+    const bool bits = bm.pixel_mode == FT_PIXEL_MODE_MONO;
     int w = (int)bm.width, h = (int)bm.rows;
     levels.assign((size_t)w * h, 0);
     for (int y = 0; y < h; ++y) {
         const uint8_t *row = bm.buffer + (ptrdiff_t)y * bm.pitch;
         for (int x = 0; x < w; ++x) {
-            int v = mono ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 16 : (row[x] * 16 + 127) / 255;
+            int v = bits ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 16 : (row[x] * 16 + 127) / 255;
+            if (mono && !bits) v = v >= 8 ? 16 : 0;
             levels[(size_t)y * w + x] = (uint8_t)v;
         }
     }
@@ -289,8 +342,13 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
     if (f->synthetic) {
         SyntheticMetrics(*f);
     } else {
-        f->file = FaceFile(s, face);
-        if (!LoadFace(s, *f)) return nullptr;
+        const FaceRef ref = FindFace(s, face);
+        f->file = ref.file;
+        f->faceIndex = ref.index;
+        if (!LoadFace(s, *f)) {
+            if (f->face) FT_Done_Face(f->face);
+            return nullptr;
+        }
     }
     TEXTMETRICA &tm = f->metrics;
     tm.tmWeight = f->weight;

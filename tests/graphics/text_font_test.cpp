@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/gdi_glyphs.h"
 #include "graphics/text_fixture.h"
 #include "library/base/window.h"
 #include "library/graphics/device.h"
@@ -292,37 +293,24 @@ TEST_F(TextFont, PackagedFaceDrawsTheGlyphsTheGdiStandInRenders) {
     ASSERT_EQ(DrawTextWithFont(4, 3, text, 0xFFFF, font, 0, 0), 0);
 
     // The same face straight from the stand-in, placed by its metrics.
-    HFONT gdi = CreateFontA(24, 0, 0, 0, 600, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH, "ＭＳ ゴシック");
-    ASSERT_NE(gdi, nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, gdi);
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    static const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    const std::vector<UINT> codes = Codes(text);
+    const GdiText gdi = GdiGothicGlyphs(24, codes);
+    ASSERT_EQ(gdi.glyphs.size(), codes.size());
     std::vector<uint8_t> want((size_t)120 * 32, 0);
     int pen = 0, glyphsWithInk = 0;
-    for (UINT code : Codes(text)) {
-        GLYPHMETRICS gm{};
-        DWORD size = GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, 0, nullptr, &identity);
-        ASSERT_NE(size, GDI_ERROR);
-        std::vector<uint8_t> bits(size);
-        ASSERT_NE(GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, size, bits.data(), &identity), GDI_ERROR);
-        int pitch = ((int)gm.gmBlackBoxX + 31) / 32 * 4, ink = 0;
-        for (int gy = 0; gy < (int)gm.gmBlackBoxY; ++gy)
-            for (int gx = 0; gx < (int)gm.gmBlackBoxX; ++gx) {
-                if (!(bits[(size_t)gy * pitch + (gx >> 3)] >> (7 - (gx & 7)) & 1)) continue;
-                int x = 4 + pen + gm.gmptGlyphOrigin.x + gx, y = 3 + tm.tmAscent - gm.gmptGlyphOrigin.y + gy;
+    for (const GdiGlyph &g : gdi.glyphs) {
+        int ink = 0;
+        for (int gy = 0; gy < (int)g.gm.gmBlackBoxY; ++gy)
+            for (int gx = 0; gx < (int)g.gm.gmBlackBoxX; ++gx) {
+                if (!g.Set(gx, gy)) continue;
+                int x = 4 + pen + g.gm.gmptGlyphOrigin.x + gx, y = 3 + gdi.tm.tmAscent - g.gm.gmptGlyphOrigin.y + gy;
                 ASSERT_TRUE(x >= 0 && x < 120 && y >= 0 && y < 32);
                 want[(size_t)y * 120 + x] = 1;
                 ++ink;
             }
         glyphsWithInk += ink > 20;
-        pen += gm.gmCellIncX;
+        pen += g.gm.gmCellIncX;
     }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(gdi);
     EXPECT_EQ(glyphsWithInk, 4);
     EXPECT_GT(pen, 4 * 20);  // four full-width cells
     EXPECT_EQ(MeasureTextWithFont(text, -1, font, 0), pen);

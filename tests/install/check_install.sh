@@ -37,9 +37,27 @@ prefix="$work/prefix"
 quiet "cmake --install" cmake --install "$build" --prefix "$prefix"
 (cd "$prefix" && find . -type f | sort | sed 's/^/     /')
 for f in lib/libkelmor.a include/kelmor/kelmor.h lib/pkgconfig/kelmor.pc lib/cmake/Kelmor/KelmorConfig.cmake \
-         lib/cmake/Kelmor/KelmorConfigVersion.cmake; do
+         lib/cmake/Kelmor/KelmorConfigVersion.cmake bin/kla-pack; do
   [ -f "$prefix/$f" ] || fail "the prefix lacks $f"
 done
+
+# README's commands: tools/run builds only its own targets, then the install line runs on that
+# tree. The same targets (read from tools/run) in a fresh tree, unoptimised to build quickly.
+step "README's install line on the tree tools/run leaves"
+run_targets=$(sed -n 's/^run_targets="\(.*\)"$/\1/p' "$top/tools/run")
+[ -n "$run_targets" ] || fail "tools/run names no run_targets"
+quiet "configure as tools/run does" cmake -S "$top" -B "$work/run-tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 "${launcher[@]}"
+# shellcheck disable=SC2086
+quiet "build tools/run's targets ($run_targets)" cmake --build "$work/run-tree" -j "$(nproc)" --target $run_targets
+quiet "cmake --install of tools/run's tree" cmake --install "$work/run-tree" --prefix "$work/run-prefix"
+for f in lib/libkelmor.a include/kelmor/kelmor.h lib/pkgconfig/kelmor.pc bin/kla-pack; do
+  [ -f "$work/run-prefix/$f" ] || fail "the install of tools/run's tree lacks $f"
+done
+mkdir -p "$work/kla-in/DATA"
+echo "kla" > "$work/kla-in/DATA/A.TXT"
+quiet "the installed kla-pack" "$work/run-prefix/bin/kla-pack" "$work/kla-in/DATA" "$work/DATA.KLA"
+[ -s "$work/DATA.KLA" ] || fail "the installed kla-pack wrote no archive"
 
 step "the example's files (make-assets)"
 quiet "make-assets" "$top/examples/sprite-walk/make-assets" "$work/assets" "$build"
@@ -84,4 +102,4 @@ step "the tree configures with BUILD_TESTING=OFF and neither GoogleTest nor Goog
 quiet "configure with BUILD_TESTING=OFF" cmake -S "$top" -B "$work/no-tests" -DBUILD_TESTING=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 [ ! -e "$work/no-tests/tests" ] && [ ! -e "$work/no-tests/bench" ] || fail "BUILD_TESTING=OFF still makes the tests"
-echo "== install check passed: installed, built three ways from the prefix and once by add_subdirectory, run headless"
+echo "== install check passed: installed (from tools/run's tree too), built three ways from the prefix and once by add_subdirectory, run headless"

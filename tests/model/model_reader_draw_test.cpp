@@ -80,6 +80,54 @@ TEST_F(ModelReaderDrawTest, XFilesDrawAsTheirReadData) {
     EXPECT_EQ(Mismatches(binary, expected), 0);
 }
 
+// A cube of the half size with one lit material (some emissive, so that unlit faces show too).
+std::vector<XNode> XLitCube(double half) {
+    std::vector<double> positions, faces{6};
+    for (const VEC3 &p : CubePositions((float)half)) positions.insert(positions.end(), {p.x, p.y, p.z});
+    for (const auto &q : OutwardCubeQuads()) {
+        faces.push_back(4);
+        faces.insert(faces.end(), q.begin(), q.end());
+    }
+    XNode mesh = XObj("Mesh");
+    mesh.Ints({8}).Floats(positions).Ints(faces);
+    mesh.Child(XObj("MeshMaterialList")
+                   .Ints({1, 6, 0, 0, 0, 0, 0, 0})
+                   .Child(XObj("Material").Floats({0.8, 0.6, 0.4, 1, 5, 0, 0, 0, 0.1, 0.1, 0.1})));
+    return {XObj("Frame", "Root").Child(mesh)};
+}
+
+TEST_F(ModelReaderDrawTest, LitCubeIsLitAlikeAtEveryScale) {
+    EnableLighting(1);
+    WriteFile("small.x", [] { std::string t = XText(XLitCube(1)); return std::vector<uint8_t>(t.begin(), t.end()); }());
+    WriteFile("large.x", [] { std::string t = XText(XLitCube(30)); return std::vector<uint8_t>(t.begin(), t.end()); }());
+    auto draw = [&](const char *file, float scale) {
+        const int model = LoadModel(file);
+        EXPECT_NE(model, -1);
+        ClearDrawTarget();
+        PlaceModel(model, VEC3{0.5f, 0.7f, 0.1f}, VEC3{scale, scale, scale}, VEC3{160, 120, 0});
+        EXPECT_EQ(RenderModel(model), 0);
+        std::vector<uint32_t> pixels = Screen();
+        DeleteModel(model);
+        return pixels;
+    };
+    const std::vector<uint32_t> scaled = draw("small.x", 30), plain = draw("large.x", 1);
+    SavePicture("lit-cube-scaled.png", scaled);
+    // The faces turned to the light are lit well past their emissive 0x19 at either scale.
+    int bright = 0, differing = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        bright += (plain[i] >> 16 & 255) > 0x60;
+        for (int shift : {0, 8, 16}) {
+            int d = (int)(scaled[i] >> shift & 255) - (int)(plain[i] >> shift & 255);
+            if (d > 1 || d < -1) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(bright, 500);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(ModelReaderDrawTest, MqoFileDrawsAsItsReadData) {
     std::string file = "Metasequoia Document\r\nFormat Text Ver 1.0\r\nObject \"cube\" {\r\n\tvertex 8 {\r\n";
     char line[128];

@@ -1,0 +1,95 @@
+// Packaged faces of other kinds than the Gothic stand-in: a face of bitmap strikes only, and a
+// face that is not the first of its collection file.
+#include "platform/gdi32/gdi32.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+
+struct Glyph {
+    DWORD result;
+    GLYPHMETRICS gm;
+    int ink;  // set pixels (GGO_BITMAP) or pixels at level 16 (GGO_GRAY4_BITMAP)
+};
+
+class PackagedFace : public ::testing::Test {
+protected:
+    void SetUp() override { PlatformTestUseSyntheticFonts(false); }
+    void TearDown() override { Close(); }
+    void Close() {
+        if (dc_) DeleteDC(dc_);
+        if (font_) DeleteObject(font_);
+        dc_ = nullptr, font_ = nullptr;
+    }
+    bool Open(const char *face, int height) {
+        font_ = CreateFontA(height, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY,
+                            FIXED_PITCH, face);
+        if (!font_) return false;
+        dc_ = CreateCompatibleDC(nullptr);
+        SelectObject(dc_, font_);
+        return true;
+    }
+    Glyph Render(UINT code, UINT format) {
+        Glyph g{};
+        g.result = GetGlyphOutlineA(dc_, code, format, &g.gm, 0, nullptr, &kIdentity);
+        if (g.result == GDI_ERROR || g.result == 0) return g;
+        std::vector<uint8_t> bits(g.result);
+        g.result = GetGlyphOutlineA(dc_, code, format, &g.gm, (DWORD)bits.size(), bits.data(), &kIdentity);
+        int w = (int)g.gm.gmBlackBoxX, h = (int)g.gm.gmBlackBoxY;
+        int pitch = format == GGO_BITMAP ? (w + 31) / 32 * 4 : (w + 3) / 4 * 4;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                g.ink += format == GGO_BITMAP ? (bits[(size_t)y * pitch + (x >> 3)] >> (7 - (x & 7)) & 1)
+                                              : bits[(size_t)y * pitch + x] == 16;
+        return g;
+    }
+    HFONT font_ = nullptr;
+    HDC dc_ = nullptr;
+};
+
+TEST_F(PackagedFace, BitmapOnlyFaceDrawsItsNearestStrike) {
+    for (int asked : {16, 17}) {
+        SCOPED_TRACE(asked);
+        ASSERT_TRUE(Open("Terminus", asked));
+        const std::string file = PlatformTestFontFile(font_);
+        ASSERT_NE(file.find(".otb"), std::string::npos) << "the bitmap-only face: " << file;
+        TEXTMETRICA tm{};
+        ASSERT_TRUE(GetTextMetricsA(dc_, &tm));
+        EXPECT_EQ(tm.tmHeight, 16);  // the strike's own height
+        EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+        EXPECT_GT(tm.tmAscent, 8);
+        EXPECT_GE(tm.tmMaxCharWidth, 8);
+        for (UINT format : {GGO_BITMAP, GGO_GRAY4_BITMAP}) {
+            Glyph a = Render('A', format);
+            ASSERT_NE(a.result, GDI_ERROR);
+            EXPECT_GT(a.ink, 15);
+            EXPECT_EQ(a.gm.gmCellIncX, 8);
+            EXPECT_LE(a.gm.gmBlackBoxY, 16u);
+            EXPECT_GT(a.gm.gmptGlyphOrigin.y, 0);
+            EXPECT_LE(a.gm.gmptGlyphOrigin.y, tm.tmAscent);
+        }
+        Glyph space = Render(' ', GGO_BITMAP);
+        EXPECT_EQ(space.result, 0u);
+        EXPECT_EQ(space.gm.gmCellIncX, 8);
+        Close();
+    }
+}
+
+TEST_F(PackagedFace, CollectionFaceIsTheOneNamed) {
+    // The collection's second face is the fixed-pitch one: 'i' and 'W' advance alike.
+    ASSERT_TRUE(Open("WenQuanYi Micro Hei Mono", 20));
+    ASSERT_NE(PlatformTestFontFile(font_).find("wqy-microhei.ttc"), std::string::npos) << PlatformTestFontFile(font_);
+    EXPECT_EQ(Render('i', GGO_BITMAP).gm.gmCellIncX, Render('W', GGO_BITMAP).gm.gmCellIncX);
+    Close();
+    ASSERT_TRUE(Open("WenQuanYi Micro Hei", 20));
+    ASSERT_NE(PlatformTestFontFile(font_).find("wqy-microhei.ttc"), std::string::npos);
+    EXPECT_LT(Render('i', GGO_BITMAP).gm.gmCellIncX, Render('W', GGO_BITMAP).gm.gmCellIncX);
+}
+
+}  // namespace
