@@ -991,12 +991,23 @@ bool ChooseFast(const Pipeline &p, const Triangle &t, FastSetup &s) {
     SpanOps &o = s.ops;
     o = SpanOps{};
     if (p.blend) {
-        if (p.blendOp != D3DBLENDOP_ADD) return false;
-        if (p.srcBlend == D3DBLEND_SRCALPHA && p.dstBlend == D3DBLEND_INVSRCALPHA)
+        // The factor pairs the library's blend modes set.
+        const DWORD src = p.srcBlend, dst = p.dstBlend;
+        if (p.blendOp == D3DBLENDOP_REVSUBTRACT && src == D3DBLEND_SRCALPHA && dst == D3DBLEND_ONE)
+            o.blend = SpanBlend::SubScaled;
+        else if (p.blendOp != D3DBLENDOP_ADD)
+            return false;
+        else if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA)
             o.blend = SpanBlend::AlphaInvAlpha;
-        else if (p.srcBlend == D3DBLEND_ONE && p.dstBlend == D3DBLEND_ONE)
+        else if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE)
             o.blend = SpanBlend::Additive;
-        else if (!(p.srcBlend == D3DBLEND_ONE && p.dstBlend == D3DBLEND_ZERO))
+        else if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_ONE)
+            o.blend = SpanBlend::AddScaled;
+        else if ((src == D3DBLEND_ZERO && dst == D3DBLEND_SRCCOLOR) || (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_ZERO))
+            o.blend = SpanBlend::Multiply;
+        else if (src == D3DBLEND_INVDESTCOLOR && dst == D3DBLEND_ZERO)
+            o.blend = SpanBlend::Invert;
+        else if (!(src == D3DBLEND_ONE && dst == D3DBLEND_ZERO))
             return false;
     }
     const Rgba &diffuse = t.flatDiffuse;
