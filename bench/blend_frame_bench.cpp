@@ -2,7 +2,8 @@
 // software renderer (SelectHardwareRendering(0)), 640 x 480 at 32 bits:
 // - ModeTable: 500 alpha sprites of 32 x 32 in each public blend mode; the report ends with each
 //   mode's time against alpha's on the same renderer (the goal: at most 2);
-// - Frame: 2,000 alpha sprites, 500 turned and scaled ones and 500 additive ones, cleared first;
+// - Frame: 2,000 alpha sprites, 500 turned and scaled ones and 500 additive ones, cleared first
+//   (also on a 16-bit screen, the library's default);
 //   SdlFrame draws the same frame with SDL2's software renderer on a surface (textures with the
 //   same blend modes), and the report ends with each renderer's frame against SDL2's (the goal:
 //   at most 1), and against one memcpy of the frame, the memory bandwidth's bound.
@@ -43,8 +44,8 @@ std::vector<Placed> FrameSprites(int count, int salt) {
     return out;
 }
 
-bool StartFor(benchmark::State &state, bool software, Graphs &g) {
-    if (!Start(software, 32)) {
+bool StartFor(benchmark::State &state, bool software, Graphs &g, int bits = 32) {
+    if (!Start(software, bits)) {
         state.SkipWithError("graphics did not start");
         return false;
     }
@@ -78,8 +79,9 @@ BENCHMARK(BM_ModeTable)
 
 void BM_Frame(benchmark::State &state) {
     const bool software = state.range(0) != 0;
+    const int bits = state.range(1) ? (int)state.range(1) : 32;
     Graphs g;
-    if (!StartFor(state, software, g)) return;
+    if (!StartFor(state, software, g, bits)) return;
     const std::vector<Placed> alpha = FrameSprites(kAlphaSprites, 0), turned = FrameSprites(kTurnedSprites, 1),
                               added = FrameSprites(kAddSprites, 2);
     for (auto _ : state) {
@@ -93,10 +95,11 @@ void BM_Frame(benchmark::State &state) {
         SetBlendMode(BLENDMODE_NONE, 255);
         FlushVertexBatch();
     }
-    state.SetLabel(software ? "software" : "device");
+    state.SetLabel(std::string(software ? "software" : "device") + ", " + std::to_string(bits) + " bits");
     End();
 }
-BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The frame at 32 bits (SDL2's surface has as many), and on the library's default 16-bit screen.
+BENCHMARK(BM_Frame)->ArgsProduct({{0, 1}, {32, 16}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The yardstick: SDL2's software renderer drawing the same frame onto an ARGB8888 surface.
 void BM_SdlFrame(benchmark::State &state) {
@@ -178,11 +181,13 @@ public:
         }
         const double sdl = ms("BM_SdlFrame"), copy = MemcpyFrameSeconds() * 1e3;
         std::printf("SDL2 frame %8.3f ms; a 640 x 480 x 4 memcpy %.3f ms\n", sdl, copy);
-        for (int s = 0; s < 2; ++s) {
-            const double t = ms("BM_Frame/" + std::to_string(s));
-            if (t > 0 && sdl > 0)
-                std::printf("%-8s frame %8.3f ms, %5.2f x SDL2's, %6.1f memcpys\n", renderer[s], t, t / sdl, t / copy);
-        }
+        for (int bits : {32, 16})
+            for (int s = 0; s < 2; ++s) {
+                const double t = ms("BM_Frame/" + std::to_string(s) + "/" + std::to_string(bits));
+                if (t > 0 && sdl > 0)
+                    std::printf("%-8s frame at %d bits %8.3f ms, %5.2f x SDL2's, %6.1f memcpys\n", renderer[s], bits, t,
+                                t / sdl, t / copy);
+            }
     }
 
 private:

@@ -46,30 +46,18 @@ inline uint32_t KeyedTexel(int x, int y) {
 }
 inline uint32_t OpaqueTexel(int x, int y) { return (uint32_t)(x * 5 + 60) << 16 | (uint32_t)(0xE0 - y * 3) << 8 | (uint32_t)(x * y); }
 
+// An RGB PNG file whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
 template <class F>
-std::vector<uint8_t> Bmp24(int w, int h, F colour) {
-    const int row = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> file(54 + (size_t)row * h);
-    auto put32 = [&](int at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, (uint32_t)file.size());
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, (uint32_t)w);
-    put32(22, (uint32_t)h);
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, (uint32_t)(row * h));
+std::vector<uint8_t> RgbPng(int w, int h, F colour) {
+    PngSpec s;
+    s.width = w;
+    s.height = h;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t c = colour(x, y);
-            uint8_t *p = &file[54 + (size_t)(h - 1 - y) * row + x * 3];
-            p[0] = (uint8_t)c;
-            p[1] = (uint8_t)(c >> 8);
-            p[2] = (uint8_t)(c >> 16);
+            s.pixels.insert(s.pixels.end(), {(uint8_t)(c >> 16), (uint8_t)(c >> 8), (uint8_t)c});
         }
-    return file;
+    return EncodePng(s);
 }
 
 inline std::vector<uint8_t> AlphaPng() {
@@ -97,8 +85,8 @@ inline Graphs MakeGraphs() {
     SetTransparentKey(123, 250, 3);
     Graphs g;
     g.alpha = GraphOf(AlphaPng());
-    g.keyed = GraphOf(Bmp24(kSize, kSize, KeyedTexel));
-    g.opaque = GraphOf(Bmp24(kSize, kSize, OpaqueTexel));
+    g.keyed = GraphOf(RgbPng(kSize, kSize, KeyedTexel));
+    g.opaque = GraphOf(RgbPng(kSize, kSize, OpaqueTexel));
     return g;
 }
 

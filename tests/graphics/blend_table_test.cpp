@@ -81,7 +81,7 @@ TEST_F(BlendTable, EveryModeKeepsItsPictureAndLeavesSeeThroughPixelsOut) {
             ASSERT_TRUE(Start(software, bits)) << software << " " << bits;
             const Graphs g = MakeGraphs();
             ASSERT_TRUE(g.Made());
-            const int backdrop = GraphOf(Bmp24(640, 480, Backdrop));
+            const int backdrop = GraphOf(RgbPng(640, 480, Backdrop));
             ASSERT_NE(backdrop, -1);
             table += "    {";
             for (size_t m = 0; m < std::size(kModes); ++m) {
