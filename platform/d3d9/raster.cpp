@@ -802,6 +802,22 @@ void RunKernel(const FastSetup &s, const uint32_t *src, ptrdiff_t srcStride, uin
         return;
     }
     const Narrow16 &n = *s.narrow;
+    if (count <= kChunk && rows > 1) {
+        // A sprite's rows a block at a time: all widened, one kernel call, all narrowed, so the
+        // target's rows are read one after another rather than between kernel calls.
+        constexpr int kBlock = 32 * kChunk;
+        uint32_t block[kBlock];
+        const int per = kBlock / count;
+        for (int row = 0; row < rows; row += per) {
+            const int k = std::min(per, rows - row);
+            uint8_t *d = dst + (ptrdiff_t)row * pitch;
+            if (s.readsTarget)
+                for (int r = 0; r < k; ++r) n.Widen(reinterpret_cast<uint16_t *>(d + r * pitch), block + r * count, count);
+            s.kernel(s.ops, SpanRows{src + row * srcStride, srcStride, block, count, count, k});
+            for (int r = 0; r < k; ++r) n.Narrow(block + r * count, reinterpret_cast<uint16_t *>(d + r * pitch), count);
+        }
+        return;
+    }
     uint32_t wide[kChunk];
     for (int row = 0; row < rows; ++row, src += srcStride, dst += pitch) {
         uint16_t *out = reinterpret_cast<uint16_t *>(dst);
