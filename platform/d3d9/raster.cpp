@@ -898,6 +898,27 @@ void FastSpan(const FastSetup &s, uint8_t *dst, int y, int x0, int count) {
             gather([last](int x) { return x < 0 ? 0 : x > last ? last : x; });
         return;
     }
+    auto clamped = [](DWORD mode) { return mode != D3DTADDRESS_WRAP && mode != D3DTADDRESS_MIRROR; };
+    if (clamped(s.addressU) && clamped(s.addressV) &&
+        std::fabs(u * w) + count * std::fabs(du * w) + 2.0 < 1e9 && std::fabs(v * h) + count * std::fabs(dv * h) + 2.0 < 1e9) {
+        // A turned sprite's row, clamped and within FloorToInt's range: the texel per pixel
+        // without the general addressing.
+        const int lastX = w - 1, lastY = h - 1;
+        for (int i = 0; i < count; i += kChunk) {
+            const int n = std::min(kChunk, count - i);
+            for (int k = 0; k < n; ++k, u += du, v += dv) {
+                const double fu = u * w, fv = v * h;
+                int x = (int)fu, y = (int)fv;
+                x -= fu < (double)x;
+                y -= fv < (double)y;
+                x = x < 0 ? 0 : x > lastX ? lastX : x;
+                y = y < 0 ? 0 : y > lastY ? lastY : y;
+                row[k] = s.texels[(size_t)y * w + x];
+            }
+            RunKernel(s, row, 0, dst + (ptrdiff_t)i * s.bytes, 0, n, 1);
+        }
+        return;
+    }
     for (int i = 0; i < count; i += kChunk) {
         const int n = std::min(kChunk, count - i);
         for (int k = 0; k < n; ++k, u += du, v += dv)
