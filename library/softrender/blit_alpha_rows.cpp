@@ -1,5 +1,6 @@
-// Four pixels at a time in SSE2, in 16-bit lanes where the rule multiplies, the rest as the pixel
-// rule does it; a row's last pixels go through the pixel rule itself.
+// Four pixels (32-bit) or eight (16-bit) at a time in SSE2, in 16-bit lanes where the rule
+// multiplies, the rest as the pixel rule does it; a row's last pixels go through the pixel rule
+// itself.
 #include "library/softrender/blit_alpha_rows.h"
 
 #include "library/graphics/draw_params.h"
@@ -90,15 +91,64 @@ void Rows(const COPYRULES &c, const ALPHAROWS &r) {
     }
 }
 
+// A 16-bit alpha source (the 565 colour in the low half of each word, the alpha in its third
+// byte) plainly onto a 565 destination, eight pixels at a time: each field moved toward the
+// source's by a / 256, floored.
+void Rows16(const COPYRULES &c, const ALPHAROWS &r) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), opaqueAlpha = _mm_set1_epi16(255), m256 = _mm_set1_epi16(256);
+    const __m128i low = _mm_set1_epi32(0xFF), five = _mm_set1_epi16(31), six = _mm_set1_epi16(63);
+    auto select = [&](__m128i mask, __m128i a, __m128i b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    };
+#endif
+    for (int y = 0; y < r.h; ++y) {
+        const uint8_t *src = r.src + (size_t)y * r.srcPitch;
+        uint8_t *dst = r.dst + (size_t)y * r.dstPitch;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 8 <= r.w; x += 8) {
+            const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * x));
+            const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * x + 16));
+            const __m128i a = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s0, 16), low),
+                                              _mm_and_si128(_mm_srli_epi32(s1, 16), low));
+            const __m128i clear = _mm_cmpeq_epi16(a, zero);
+            if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+            // The colour halves, packed without saturating them (sign-extended first).
+            const __m128i s = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(s0, 16), 16),
+                                              _mm_srai_epi32(_mm_slli_epi32(s1, 16), 16));
+            __m128i *at = reinterpret_cast<__m128i *>(dst + 2 * x);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i ia = _mm_sub_epi16(m256, a);
+            auto mix = [&](__m128i sf, __m128i df) {
+                return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(df, ia), _mm_mullo_epi16(sf, a)), 8);
+            };
+            const __m128i red = mix(_mm_srli_epi16(s, 11), _mm_srli_epi16(d, 11));
+            const __m128i green = mix(_mm_and_si128(_mm_srli_epi16(s, 5), six), _mm_and_si128(_mm_srli_epi16(d, 5), six));
+            const __m128i blue = mix(_mm_and_si128(s, five), _mm_and_si128(d, five));
+            const __m128i mixed =
+                _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
+            _mm_storeu_si128(at, select(clear, d, select(_mm_cmpeq_epi16(a, opaqueAlpha), s, mixed)));
+        }
+#endif
+        for (; x < r.w; ++x) CopyPixel<0, 0, kFlags, FAST_NONE>(c, src + 4 * x, dst + 2 * x, nullptr);
+    }
+}
+
 }  // namespace
 
 bool AlphaRowsServe(const COPYSETUP &s) {
-    return s.type == MEMIMG_TYPE_RGB32 && s.flags == kFlags &&
-           (s.mode == BLENDMODE_NONE || s.mode == BLENDMODE_ADD || s.mode == BLENDMODE_SUB ||
-            s.mode == BLENDMODE_MUL);
+    if (s.flags != kFlags) return false;
+    if (s.type == MEMIMG_TYPE_RGB16) return s.mode == BLENDMODE_NONE;
+    return s.type == MEMIMG_TYPE_RGB32 && (s.mode == BLENDMODE_NONE || s.mode == BLENDMODE_ADD ||
+                                           s.mode == BLENDMODE_SUB || s.mode == BLENDMODE_MUL);
 }
 
 void BlitAlphaRows(const COPYSETUP &s, const ALPHAROWS &rows) {
+    if (s.type == MEMIMG_TYPE_RGB16) {
+        Rows16(s.rules, rows);
+        return;
+    }
     switch (s.mode) {
     case BLENDMODE_NONE: Rows<0>(s.rules, rows); break;
     case BLENDMODE_ADD: Rows<2>(s.rules, rows); break;
