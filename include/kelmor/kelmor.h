@@ -134,7 +134,9 @@ int SetEmulation320(int flag);
 // default, which loads every graph from its file again.
 int SetRestoreCallback(void (*callback)());
 
-// Blend modes of SetBlendMode.
+// Blend modes of SetBlendMode. A graph's see-through pixels (alpha 0, or the transparent colour
+// with the transparent flag) stay out in every mode. The software renderer
+// (SelectHardwareRendering(0)) draws every mode but BLENDMODE_INVERT, which draws nothing there.
 enum {
     BLENDMODE_NONE = 0,    // plain copy
     BLENDMODE_ALPHA = 1,   // mixed by the parameter (and the graph's alpha)

@@ -170,6 +170,11 @@ int DrawAlphaKind(const PENDINGBLEND &p, int textured) {
     return p.alphaKind < 0 || p.alphaKind > 2 ? ALPHAKIND_BLEND : p.alphaKind;
 }
 int ClampMode(int mode) { return mode < 0 || mode >= BLENDMODE_COUNT ? 0 : mode; }
+bool ReadsSourceAlpha(int factor) {
+    constexpr int kBothSrcAlpha = 12, kBothInvSrcAlpha = 13;
+    return factor == D3DBLEND_SRCALPHA || factor == D3DBLEND_INVSRCALPHA || factor == D3DBLEND_SRCALPHASAT ||
+           factor == kBothSrcAlpha || factor == kBothInvSrcAlpha;
+}
 int VertexAlphaModulates(int mode) {
     return (mode != BLENDMODE_NONE && mode != BLENDMODE_NONE2) || g_drawState.alphaUse;
 }
@@ -218,6 +223,11 @@ void BuildBlendStateBlock(const PENDINGBLEND &pending, int textured, int blendOp
         break;
     default: b.alphaBlendEnable = 1; break;
     }
+    // A blend that reads no source alpha (multiply, inversion) would draw an alpha texture's
+    // see-through texels: the alpha test leaves them out, on the texture's own alpha.
+    const bool cutSeeThrough = d == ALPHAKIND_BLEND && !blendGraph && b.alphaBlendEnable && b.srcBlend != -1 &&
+                               !ReadsSourceAlpha(b.srcBlend) && !ReadsSourceAlpha(b.destBlend);
+    if (cutSeeThrough) b.alphaTestEnable = 1;
 
     int n = 0;
     if (!textured) {
@@ -236,6 +246,10 @@ void BuildBlendStateBlock(const PENDINGBLEND &pending, int textured, int blendOp
             else if (e.stages[i].colourArg1 == kTex)
                 t = cache.drawTexture;
             b.stages[n++] = FromSetup(e.stages[i], t);
+        }
+        if (cutSeeThrough && info.stageVariant == 0) {
+            b.stages[0].alphaOp = D3DTOP_SELECTARG1;
+            b.stages[0].alphaArg1 = kTex;
         }
         if (blendGraph) {
             int p = cache.blendGraphParam, r = cache.blendGraphRange;

@@ -11,6 +11,7 @@
 #include "library/base/vecmath.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/softrender/blit_alpha_rows.h"
 #include "library/softrender/copy_pixel.h"
 
 namespace {
@@ -174,6 +175,10 @@ void BlitMemImg(MEMIMG *dst, MEMIMG *src, int x, int y, int transparent, MEMIMG 
     if (setup.mode == BLENDMODE_NONE && flags == kAlpha) {
         if (type == MEMIMG_TYPE_RGB32) CopyIgnoringAlpha<1>(c);
         else CopyIgnoringAlpha<0>(c);
+        return;
+    }
+    if (AlphaRowsServe(setup)) {
+        BlitAlphaRows(setup, ALPHAROWS{c.src, c.dst, c.srcPitch, c.dstPitch, c.w, c.h});
         return;
     }
     const bool runs = transparent == 1 && sb->runTableValid && sb->runTable != nullptr && w == src->width &&

@@ -37,18 +37,52 @@ struct ROTATECALL {
     uint64_t uLimit, vLimit;  // texels beyond these lie outside the source (or the blend graph)
 };
 
+int64_t FloorDiv(int64_t n, int64_t d) {
+    const int64_t q = n / d;
+    return (n % d != 0 && (n < 0) != (d < 0)) ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+
+// Narrows the columns [first, last) of a row to those whose position r + x d lies within
+// 0 .. limit - 1, the texels the per-pixel test lets through.
+void KeepInside(int64_t r, int64_t d, uint64_t limit, int &first, int &last) {
+    const int64_t hi = (int64_t)limit - 1;
+    int64_t from, to;
+    if (d == 0) {
+        if (r < 0 || r > hi) last = first;
+        return;
+    }
+    if (d > 0) {
+        from = CeilDiv(-r, d);
+        to = FloorDiv(hi - r, d);
+    } else {
+        from = CeilDiv(hi - r, d);
+        to = FloorDiv(-r, d);
+    }
+    if (from > first) first = from > last ? last : (int)from;
+    if (to + 1 < last) last = to + 1 < first ? first : (int)(to + 1);
+}
+
 template <int T, int M, unsigned F>
 void RotatedLoop(const ROTATECALL &c) {
     constexpr int tb = CopySourceBytes<F>(T), db = PIXELLAYOUT<T>::kBytes;
     constexpr bool graph = (F & kGraph) != 0;
     const int gb = c.rules.graphBytes;
+    // Positions stay far inside 64 bits: the limits are texel counts in 14.18.
+    const bool exactRange = c.uLimit < ((uint64_t)1 << 40) && c.vLimit < ((uint64_t)1 << 40);
     int64_t ru = c.u0, rv = c.v0;
     for (int y = 0; y < c.rows; ++y, ru += c.duRow, rv += c.dvRow) {
-        uint8_t *d = c.dst + (size_t)y * c.dstPitch;
-        int64_t u = ru, v = rv;
-        for (int x = 0; x < c.columns; ++x, u += c.du, v += c.dv, d += db) {
+        int first = 0, last = c.columns;
+        if (exactRange) {
+            // Only the columns whose texel lies inside the source are visited.
+            KeepInside(ru, c.du, c.uLimit, first, last);
+            KeepInside(rv, c.dv, c.vLimit, first, last);
+        }
+        uint8_t *d = c.dst + (size_t)y * c.dstPitch + (size_t)first * db;
+        int64_t u = ru + first * c.du, v = rv + first * c.dv;
+        for (int x = first; x < last; ++x, u += c.du, v += c.dv, d += db) {
             // A negative position compares as a huge one: outside.
-            if ((uint64_t)u >= c.uLimit || (uint64_t)v >= c.vLimit) continue;
+            if (!exactRange && ((uint64_t)u >= c.uLimit || (uint64_t)v >= c.vLimit)) continue;
             const size_t col = (size_t)(u >> 18), row = (size_t)(v >> 18);
             const uint8_t *gp = graph ? c.graph + row * c.graphPitch + col * gb : nullptr;
             CopyPixel<T, M, F, FAST_NONE, 0, RULES_ROTATED>(c.rules, c.src + row * c.srcPitch + col * tb, d, gp);

@@ -802,6 +802,22 @@ void RunKernel(const FastSetup &s, const uint32_t *src, ptrdiff_t srcStride, uin
         return;
     }
     const Narrow16 &n = *s.narrow;
+    if (count <= kChunk && rows > 1) {
+        // A sprite's rows a block at a time: all widened, one kernel call, all narrowed, so the
+        // target's rows are read one after another rather than between kernel calls.
+        constexpr int kBlock = 32 * kChunk;
+        uint32_t block[kBlock];
+        const int per = kBlock / count;
+        for (int row = 0; row < rows; row += per) {
+            const int k = std::min(per, rows - row);
+            uint8_t *d = dst + (ptrdiff_t)row * pitch;
+            if (s.readsTarget)
+                for (int r = 0; r < k; ++r) n.Widen(reinterpret_cast<uint16_t *>(d + r * pitch), block + r * count, count);
+            s.kernel(s.ops, SpanRows{src + row * srcStride, srcStride, block, count, count, k});
+            for (int r = 0; r < k; ++r) n.Narrow(block + r * count, reinterpret_cast<uint16_t *>(d + r * pitch), count);
+        }
+        return;
+    }
     uint32_t wide[kChunk];
     for (int row = 0; row < rows; ++row, src += srcStride, dst += pitch) {
         uint16_t *out = reinterpret_cast<uint16_t *>(dst);
@@ -880,6 +896,27 @@ void FastSpan(const FastSetup &s, uint8_t *dst, int y, int x0, int count) {
             gather([w, &s](int x) { return Address(x, w, s.addressU); });
         else
             gather([last](int x) { return x < 0 ? 0 : x > last ? last : x; });
+        return;
+    }
+    auto clamped = [](DWORD mode) { return mode != D3DTADDRESS_WRAP && mode != D3DTADDRESS_MIRROR; };
+    if (clamped(s.addressU) && clamped(s.addressV) &&
+        std::fabs(u * w) + count * std::fabs(du * w) + 2.0 < 1e9 && std::fabs(v * h) + count * std::fabs(dv * h) + 2.0 < 1e9) {
+        // A turned sprite's row, clamped and within FloorToInt's range: the texel per pixel
+        // without the general addressing.
+        const int lastX = w - 1, lastY = h - 1;
+        for (int i = 0; i < count; i += kChunk) {
+            const int n = std::min(kChunk, count - i);
+            for (int k = 0; k < n; ++k, u += du, v += dv) {
+                const double fu = u * w, fv = v * h;
+                int x = (int)fu, y = (int)fv;
+                x -= fu < (double)x;
+                y -= fv < (double)y;
+                x = x < 0 ? 0 : x > lastX ? lastX : x;
+                y = y < 0 ? 0 : y > lastY ? lastY : y;
+                row[k] = s.texels[(size_t)y * w + x];
+            }
+            RunKernel(s, row, 0, dst + (ptrdiff_t)i * s.bytes, 0, n, 1);
+        }
         return;
     }
     for (int i = 0; i < count; i += kChunk) {
@@ -991,12 +1028,23 @@ bool ChooseFast(const Pipeline &p, const Triangle &t, FastSetup &s) {
     SpanOps &o = s.ops;
     o = SpanOps{};
     if (p.blend) {
-        if (p.blendOp != D3DBLENDOP_ADD) return false;
-        if (p.srcBlend == D3DBLEND_SRCALPHA && p.dstBlend == D3DBLEND_INVSRCALPHA)
+        // The factor pairs the library's blend modes set.
+        const DWORD src = p.srcBlend, dst = p.dstBlend;
+        if (p.blendOp == D3DBLENDOP_REVSUBTRACT && src == D3DBLEND_SRCALPHA && dst == D3DBLEND_ONE)
+            o.blend = SpanBlend::SubScaled;
+        else if (p.blendOp != D3DBLENDOP_ADD)
+            return false;
+        else if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA)
             o.blend = SpanBlend::AlphaInvAlpha;
-        else if (p.srcBlend == D3DBLEND_ONE && p.dstBlend == D3DBLEND_ONE)
+        else if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE)
             o.blend = SpanBlend::Additive;
-        else if (!(p.srcBlend == D3DBLEND_ONE && p.dstBlend == D3DBLEND_ZERO))
+        else if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_ONE)
+            o.blend = SpanBlend::AddScaled;
+        else if ((src == D3DBLEND_ZERO && dst == D3DBLEND_SRCCOLOR) || (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_ZERO))
+            o.blend = SpanBlend::Multiply;
+        else if (src == D3DBLEND_INVDESTCOLOR && dst == D3DBLEND_ZERO)
+            o.blend = SpanBlend::Invert;
+        else if (!(src == D3DBLEND_ONE && dst == D3DBLEND_ZERO))
             return false;
     }
     const Rgba &diffuse = t.flatDiffuse;

@@ -37,11 +37,24 @@ inline void ScalarPixel(const SpanOps &o, uint32_t c, uint32_t *dst) {
         rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
         ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
         c = rb | ag;
-    } else if constexpr (B == SpanBlend::Additive) {
+    } else if constexpr (B != SpanBlend::None) {
         const uint32_t d = *dst;
         uint32_t out = 0;
         for (int k = 0; k < 32; k += 8) {
-            uint32_t v = ((c >> k) & 255u) + ((d >> k) & 255u);
+            const uint32_t sc = (c >> k) & 255u, dc = (d >> k) & 255u;
+            uint32_t v;
+            if constexpr (B == SpanBlend::Additive) {
+                v = sc + dc;
+            } else if constexpr (B == SpanBlend::AddScaled) {
+                v = dc + (sc * a + 127u) / 255u;
+            } else if constexpr (B == SpanBlend::SubScaled) {
+                const uint32_t t = (sc * a + 127u) / 255u;
+                v = dc > t ? dc - t : 0u;
+            } else if constexpr (B == SpanBlend::Multiply) {
+                v = (sc * dc + 127u) / 255u;
+            } else {
+                v = (sc * (255u - dc) + 127u) / 255u;
+            }
             out |= (v > 255u ? 255u : v) << k;
         }
         c = out;
@@ -71,9 +84,16 @@ void RowSse2(const SpanOps &o, const SpanRows &r) {
     const __m128i low = _mm_set1_epi32(o.low - 1), high = _mm_set1_epi32(o.high + 1);
     const __m128i invert = o.invert ? ones : zero, opaque = _mm_set1_epi32(255);
     auto div255 = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(x, half), m257); };
+    auto alphaOf = [&](__m128i s) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF); };
     auto blend = [&](__m128i s, __m128i d) {
-        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        __m128i a = alphaOf(s);
         return div255(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
+    };
+    // Two pixels of source and target in 16-bit lanes: the blend's per-channel product.
+    auto product = [&](__m128i s, __m128i d) {
+        if constexpr (B == SpanBlend::Multiply) return div255(_mm_mullo_epi16(s, d));
+        else if constexpr (B == SpanBlend::Invert) return div255(_mm_mullo_epi16(s, _mm_sub_epi16(full, d)));
+        else return div255(_mm_mullo_epi16(s, alphaOf(s)));
     };
     const int count = r.count;
     const uint32_t *src = r.src;
@@ -102,6 +122,15 @@ void RowSse2(const SpanOps &o, const SpanRows &r) {
             __m128i out = c;
             if constexpr (B == SpanBlend::Additive) {
                 out = _mm_adds_epu8(c, _mm_loadu_si128(at));
+            } else if constexpr (B == SpanBlend::AddScaled || B == SpanBlend::SubScaled) {
+                const __m128i t = _mm_packus_epi16(product(_mm_unpacklo_epi8(c, zero), zero),
+                                                   product(_mm_unpackhi_epi8(c, zero), zero));
+                out = B == SpanBlend::AddScaled ? _mm_adds_epu8(_mm_loadu_si128(at), t)
+                                                : _mm_subs_epu8(_mm_loadu_si128(at), t);
+            } else if constexpr (B == SpanBlend::Multiply || B == SpanBlend::Invert) {
+                const __m128i d = _mm_loadu_si128(at);
+                out = _mm_packus_epi16(product(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)),
+                                       product(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
             } else if constexpr (B == SpanBlend::AlphaInvAlpha) {
                 if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) != 0xFFFF) {
                     __m128i d = _mm_loadu_si128(at);
@@ -133,9 +162,15 @@ void RowAvx2(const SpanOps &o, const SpanRows &r) {
     const __m256i invert = o.invert ? ones : zero, opaque = _mm256_set1_epi32(255);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     auto div255 = [&](__m256i x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, half), m257); };
+    auto alphaOf = [&](__m256i s) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF); };
     auto blend = [&](__m256i s, __m256i d) {
-        __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+        __m256i a = alphaOf(s);
         return div255(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))));
+    };
+    auto product = [&](__m256i s, __m256i d) {
+        if constexpr (B == SpanBlend::Multiply) return div255(_mm256_mullo_epi16(s, d));
+        else if constexpr (B == SpanBlend::Invert) return div255(_mm256_mullo_epi16(s, _mm256_sub_epi16(full, d)));
+        else return div255(_mm256_mullo_epi16(s, alphaOf(s)));
     };
     // One group: the colour after modulation, and the lanes to write.
     auto colour = [&](__m256i c, __m256i &pass) {
@@ -156,6 +191,14 @@ void RowAvx2(const SpanOps &o, const SpanRows &r) {
     };
     auto combine = [&](__m256i c, __m256i d) {
         if constexpr (B == SpanBlend::Additive) c = _mm256_adds_epu8(c, d);
+        if constexpr (B == SpanBlend::AddScaled || B == SpanBlend::SubScaled) {
+            const __m256i t = _mm256_packus_epi16(product(_mm256_unpacklo_epi8(c, zero), zero),
+                                                  product(_mm256_unpackhi_epi8(c, zero), zero));
+            c = B == SpanBlend::AddScaled ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
+        }
+        if constexpr (B == SpanBlend::Multiply || B == SpanBlend::Invert)
+            c = _mm256_packus_epi16(product(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero)),
+                                    product(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero)));
         if constexpr (B == SpanBlend::AlphaInvAlpha)
             c = _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero)),
                                     blend(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero)));
@@ -218,6 +261,10 @@ SpanKernel PickRow(const SpanOps &o) {
     switch (o.blend) {
     case SpanBlend::AlphaInvAlpha: return pickTest(std::integral_constant<SpanBlend, SpanBlend::AlphaInvAlpha>{});
     case SpanBlend::Additive: return pickTest(std::integral_constant<SpanBlend, SpanBlend::Additive>{});
+    case SpanBlend::AddScaled: return pickTest(std::integral_constant<SpanBlend, SpanBlend::AddScaled>{});
+    case SpanBlend::SubScaled: return pickTest(std::integral_constant<SpanBlend, SpanBlend::SubScaled>{});
+    case SpanBlend::Multiply: return pickTest(std::integral_constant<SpanBlend, SpanBlend::Multiply>{});
+    case SpanBlend::Invert: return pickTest(std::integral_constant<SpanBlend, SpanBlend::Invert>{});
     default: return pickTest(std::integral_constant<SpanBlend, SpanBlend::None>{});
     }
 }

@@ -8,7 +8,10 @@
 
 namespace d3d9 {
 
-enum class SpanBlend { None, AlphaInvAlpha, Additive };
+// The blends of the sprite draws, per channel with x / 255 rounded: AlphaInvAlpha s a + d (1 - a);
+// Additive d + s; AddScaled d + s a; SubScaled d - s a (reverse subtract); Multiply d s;
+// Invert s (1 - d); sums held to 0..255.
+enum class SpanBlend { None, AlphaInvAlpha, Additive, AddScaled, SubScaled, Multiply, Invert };
 enum class SpanTest { None, GreaterEqual, Range };
 
 struct SpanOps {

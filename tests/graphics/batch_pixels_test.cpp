@@ -105,7 +105,9 @@ TEST_P(BatchPixels, TexturedQuadWithAlpha) {
         for (int x = 18; x < 26; ++x) {
             uint32_t bg = Background(x, y);
             uint32_t want = bg;
-            if (x >= 20 && x < 24 && y >= 10 && y < 14) {
+            // See-through texels stay out, also in the blends that read no source alpha.
+            const bool inside = x >= 20 && x < 24 && y >= 10 && y < 14;
+            if (inside && texel(x - 20, y - 10) >> 24 != 0) {
                 uint32_t tx = texel(x - 20, y - 10);
                 int ta = (int)(tx >> 24);
                 int sa = mode == 0 ? ta : Div255(ta * 128);

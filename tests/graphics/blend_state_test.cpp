@@ -126,8 +126,13 @@ TEST_F(CompilerTable, EveryBlendModeAlphaKindAndBrightnessCase) {
                         EXPECT_EQ(skip, 0);
                         const ModeRow &row = kModes[mode];
                         int d = transparent ? kind : 0;
-                        // Head: alpha test cuts key-colour textures; alpha textures blend in any mode.
-                        EXPECT_EQ(b.alphaTestEnable, d == 1 ? 1 : 0);
+                        // Head: alpha test cuts key-colour textures; alpha textures blend in any mode,
+                        // and where the blend reads no source alpha the test cuts their see-through
+                        // texels on the texture's own alpha.
+                        const bool alphaUnread = mode == 4 || mode == 8 || mode == 9 || mode == 11 ||
+                                                 (mode == 3 && !caps);
+                        const bool cut = d == 2 && alphaUnread;
+                        EXPECT_EQ(b.alphaTestEnable, d == 1 || cut ? 1 : 0);
                         EXPECT_EQ(b.alphaRef, 1);
                         EXPECT_EQ(b.alphaFunc, (int)D3DCMP_GREATEREQUAL);
                         if (row.dest == -1) {
@@ -155,7 +160,7 @@ TEST_F(CompilerTable, EveryBlendModeAlphaKindAndBrightnessCase) {
                             EXPECT_EQ(b.blendOp, row.op);
                         }
                         // Stages: x = 8 v + 2 b + a, then the stage after the last switched off.
-                        int a = mode != 0 && mode != 6;
+                        int a = mode != 0 && mode != 6 && !(cut && row.variant == 0);
                         int x = 8 * row.variant + 2 * bright + a;
                         EXPECT_EQ(BlockStagesText(b), ExpectedEntry(x, d) + " | off/off");
                         EXPECT_EQ(b.stages[0].texture, reinterpret_cast<intptr_t>(fakeTexture));

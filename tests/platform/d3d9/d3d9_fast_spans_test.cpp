@@ -65,6 +65,7 @@ struct State {
     DWORD colourOp, colourArg1, colourArg2;
     DWORD alphaOp, alphaArg1, alphaArg2;
     D3DCOLOR diffuse;
+    DWORD blendOp = D3DBLENDOP_ADD;
 };
 
 class FastSpans : public D3D9Test {
@@ -132,6 +133,7 @@ protected:
         if (s.srcBlend) {
             dev->SetRenderState(D3DRS_SRCBLEND, s.srcBlend);
             dev->SetRenderState(D3DRS_DESTBLEND, s.dstBlend);
+            dev->SetRenderState(D3DRS_BLENDOP, s.blendOp);
         }
         dev->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaFunc != 0);
         if (s.alphaFunc) {
@@ -192,11 +194,19 @@ protected:
 
 constexpr DWORD kTex = D3DTA_TEXTURE, kDif = D3DTA_DIFFUSE;
 
+// The factor pairs of the library's blend modes: alpha, additive, added and subtracted by the
+// alpha, multiply (either way round), inversion; and the plain ones.
+const DWORD kBlends[][3] = {{0, 0, D3DBLENDOP_ADD},
+                            {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD},
+                            {D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD},
+                            {D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD},
+                            {D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_ADD},
+                            {D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT},
+                            {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, D3DBLENDOP_ADD},
+                            {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, D3DBLENDOP_ADD},
+                            {D3DBLEND_INVDESTCOLOR, D3DBLEND_ZERO, D3DBLENDOP_ADD}};
+
 TEST_F(FastSpans, BlendAndAlphaTestMatchTheGeneralPipeline) {
-    const DWORD blends[][2] = {{0, 0},
-                               {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-                               {D3DBLEND_ONE, D3DBLEND_ONE},
-                               {D3DBLEND_ONE, D3DBLEND_ZERO}};
     const DWORD tests[][2] = {{0, 0},
                               {D3DCMP_GREATEREQUAL, 1},
                               {D3DCMP_GREATEREQUAL, 200},
@@ -204,24 +214,25 @@ TEST_F(FastSpans, BlendAndAlphaTestMatchTheGeneralPipeline) {
                               {D3DCMP_NOTEQUAL, 255},
                               {D3DCMP_GREATER, 127},
                               {D3DCMP_NEVER, 0}};
-    for (auto &b : blends)
+    for (auto &b : kBlends)
         for (auto &t : tests) {
-            State s{b[0], b[1], t[0], t[1], D3DTOP_SELECTARG1, kTex, kDif, D3DTOP_SELECTARG1, kTex, kDif, 0xFFFFFFFFu};
-            Check(s, ("blend " + std::to_string(b[0]) + " test " + std::to_string(t[0])).c_str());
+            State s{b[0], b[1], t[0], t[1], D3DTOP_SELECTARG1, kTex, kDif, D3DTOP_SELECTARG1, kTex, kDif, 0xFFFFFFFFu, b[2]};
+            Check(s, ("blend " + std::to_string(b[0]) + "/" + std::to_string(b[1]) + "/" + std::to_string(b[2]) +
+                      " test " + std::to_string(t[0]))
+                         .c_str());
         }
 }
 
 TEST_F(FastSpans, ModulateAndDiffuseSourcesMatchTheGeneralPipeline) {
     // Texture, texture x diffuse, diffuse alone, for colour and alpha.
     const DWORD ops[][3] = {{D3DTOP_SELECTARG1, kTex, kDif}, {D3DTOP_MODULATE, kTex, kDif}, {D3DTOP_SELECTARG2, kTex, kDif}};
-    const DWORD blends[][2] = {{0, 0}, {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, {D3DBLEND_ONE, D3DBLEND_ONE}};
     int i = 0;
     for (auto &c : ops)
         for (auto &a : ops)
             for (D3DCOLOR diffuse : {0xFFFFFFFFu, 0x9CC08010u, 0x00FF7F01u}) {
-                auto &b = blends[i++ % 3];
+                auto &b = kBlends[i++ % std::size(kBlends)];
                 DWORD test = i % 2 ? D3DCMP_GREATEREQUAL : 0;
-                State s{b[0], b[1], test, 100, c[0], c[1], c[2], a[0], a[1], a[2], diffuse};
+                State s{b[0], b[1], test, 100, c[0], c[1], c[2], a[0], a[1], a[2], diffuse, b[2]};
                 Check(s, ("ops " + std::to_string(c[0]) + "/" + std::to_string(a[0]) + " diffuse " +
                           std::to_string(diffuse))
                              .c_str());
@@ -237,16 +248,15 @@ TEST_F(FastSpans, SixteenBitTargetsMatchTheGeneralPipeline) {
         ASSERT_EQ(dev->CreateRenderTarget(150, 40, format, D3DMULTISAMPLE_NONE, 0, TRUE, &t, nullptr), D3D_OK);
         targets.push_back(t);
     }
-    const DWORD blends[][2] = {{0, 0}, {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, {D3DBLEND_ONE, D3DBLEND_ONE}};
     const DWORD ops[][3] = {{D3DTOP_SELECTARG1, kTex, kDif}, {D3DTOP_MODULATE, kTex, kDif}, {D3DTOP_SELECTARG2, kTex, kDif}};
     int i = 0;
-    for (auto &b : blends)
+    for (auto &b : kBlends)
         for (auto &c : ops)
             for (DWORD test : {0ul, (unsigned long)D3DCMP_GREATEREQUAL}) {
                 const D3DCOLOR diffuse = i++ % 2 ? 0xFFFFFFFFu : 0x9CC08010u;
-                State s{b[0], b[1], test, 1, c[0], c[1], c[2], c[0], c[1], c[2], diffuse};
-                Check(s, ("blend " + std::to_string(b[0]) + " op " + std::to_string(c[0]) + " test " +
-                          std::to_string(test))
+                State s{b[0], b[1], test, 1, c[0], c[1], c[2], c[0], c[1], c[2], diffuse, b[2]};
+                Check(s, ("blend " + std::to_string(b[0]) + "/" + std::to_string(b[1]) + "/" + std::to_string(b[2]) +
+                          " op " + std::to_string(c[0]) + " test " + std::to_string(test))
                              .c_str(),
                       targets);
             }
