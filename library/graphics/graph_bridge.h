@@ -44,6 +44,8 @@ struct GRAPHBRIDGE {
     int (*movieOption)(int movie);
     // The frame of a movie as an image (null when none is decoded yet).
     BASEIMAGE *(*movieFrameImage)(int movie);
+    // Counts the pictures the frame image has held (from 1): equal counts, the same picture.
+    int64_t (*moviePictureCount)(int movie);
     // The frame when the decoder keeps it in a device surface (null when it does not).
     IDirect3DSurface9 *(*movieFrameSurface)(int movie);
 };

@@ -182,11 +182,15 @@ int TransferToMemImg(GRAPHSOURCE *source, BASEIMAGE *colour, BASEIMAGE *alpha, i
 
 }  // namespace
 
-int TransferImageToGraphTextures(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colour, BASEIMAGE *alpha,
-                                 int transparentFlag) {
+namespace {
+
+// The transfer; a movie's picture is staged in the first tile's work surface, kept for the next.
+int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colour, BASEIMAGE *alpha,
+                  int transparentFlag, bool moviePicture) {
     if (!g_graphBridge.started || !colour || !srcRect) return -1;
     GRAPHENTRY *entry = GetGraphEntry(graph);
     if (!entry) return -1;
+    if (!moviePicture) entry->source->moviePictureHeld = 0;
     FlushVertexBatch();
     RECT r = *srcRect;
     if (r.right <= r.left || r.bottom <= r.top) return 0;
@@ -237,9 +241,25 @@ int TransferImageToGraphTextures(int graph, const RECT *srcRect, int x, int y, B
             return WriteLog("標準イメージ用のメモリ確保に失敗しました\n");
         if (alpha && alpha->colourFormat.formatCode != 0 && ExpandCompressedImage(alpha) != 0) t.alpha = nullptr;
         IDirect3DSurface9 *staging = nullptr;
+        IDirect3DSurface9 *&kept = GraphTiles(source)[0].workSurface;
+        if (moviePicture && kept) {
+            // The same size and format as the last picture's (they do not change while it plays).
+            D3DSURFACE_DESC desc{};
+            if (kept->GetDesc(&desc) == D3D_OK && (int)desc.Width == w && (int)desc.Height == h &&
+                desc.Format == t.d3dFormat) {
+                staging = kept;
+                staging->AddRef();
+            }
+        }
         if (!plainTexture ||
-            device->CreateOffscreenPlainSurface(w, h, t.d3dFormat, D3DPOOL_SYSTEMMEM, &staging, nullptr) != D3D_OK)
+            (!staging &&
+             device->CreateOffscreenPlainSurface(w, h, t.d3dFormat, D3DPOOL_SYSTEMMEM, &staging, nullptr) != D3D_OK))
             return WriteLog("画像転送用のシステムメモリテクスチャの作成に失敗しました\n");
+        if (moviePicture && kept != staging) {
+            if (kept) kept->Release();
+            kept = staging;
+            kept->AddRef();
+        }
         D3DLOCKED_RECT locked;
         if (staging->LockRect(&locked, nullptr, D3DLOCK_DISCARD) != D3D_OK) {
             staging->Release();
@@ -302,6 +322,13 @@ int TransferImageToGraphTextures(int graph, const RECT *srcRect, int x, int y, B
     return 0;
 }
 
+}  // namespace
+
+int TransferImageToGraphTextures(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colour, BASEIMAGE *alpha,
+                                 int transparentFlag) {
+    return TransferImage(graph, srcRect, x, y, colour, alpha, transparentFlag, false);
+}
+
 void MovieFrameToGraph(int movie, int graph) {
     GRAPHENTRY *entry = GetGraphEntry(graph);
     if (!entry) return;
@@ -310,6 +337,7 @@ void MovieFrameToGraph(int movie, int graph) {
         IDirect3DSurface9 *surface = g_graphBridge.movieFrameSurface(movie);
         GRAPHTILE &tile = GraphTiles(source)[0];
         if (surface) {
+            source->moviePictureHeld = 0;
             RECT used{0, 0, tile.usedWidth, tile.usedHeight};
             if (tile.surface) g_graphBridge.device->StretchRect(surface, nullptr, tile.surface, &used, D3DTEXF_NONE);
             return;
@@ -336,6 +364,9 @@ void MovieFrameToGraph(int movie, int graph) {
         CopyBaseImageToMemImg(frame, nullptr, image, 0, 0, frame->width, frame->height, 0, 0, 0);
         return;
     }
+    // A picture the textures already hold (a Theora frame drawn twice) goes across once.
+    const int64_t picture = g_graphBridge.moviePictureCount ? g_graphBridge.moviePictureCount(movie) : 0;
+    if (picture != 0 && picture == source->moviePictureHeld) return;
     RECT rect{0, 0, entry->width, entry->height};
-    TransferImageToGraphTextures(graph, &rect, 0, 0, frame, nullptr, 0);
+    if (TransferImage(graph, &rect, 0, 0, frame, nullptr, 0, true) == 0) source->moviePictureHeld = picture;
 }

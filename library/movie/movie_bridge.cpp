@@ -10,8 +10,13 @@ int AdvanceForGraph(int movie, int) { return AdvanceMovieFrame(movie); }
 BASEIMAGE *FrameImage(int movie) {
     MOVIEREC *rec = GetMovieRecord(movie);
     if (!rec) return nullptr;
-    if (rec->theora) ConvertTheoraFrame(rec->decoder, 1, 0);
+    if (rec->theora && ConvertTheoraFrame(rec->decoder, 1, 0) == 1) rec->pictureCount++;
     return rec->frameImageRef && rec->frameImageRef->pixels ? rec->frameImageRef : nullptr;
+}
+
+int64_t PictureCount(int movie) {
+    MOVIEREC *rec = GetMovieRecord(movie);
+    return rec ? rec->pictureCount : 0;
 }
 
 // Only a decoder that was given a YUV surface keeps its frame there.
@@ -37,5 +42,6 @@ void ConnectMovieLayer() {
     g_graphBridge.playMovie = PlayMovie;
     g_graphBridge.movieOption = Option;
     g_graphBridge.movieFrameImage = FrameImage;
+    g_graphBridge.moviePictureCount = PictureCount;
     g_graphBridge.movieFrameSurface = FrameSurface;
 }
