@@ -212,7 +212,7 @@ bool IsVideoFormat(D3DFORMAT format) {
     return format == D3DFMT_YV12 || format == D3DFMT_YUY2 || format == D3DFMT_UYVY;
 }
 
-bool Image::Allocate(D3DFORMAT fmt, int w, int h) {
+bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight) {
     FormatInfo info;
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
     if (IsVideoFormat(fmt)) return AllocateVideo(fmt, w, h);
@@ -228,8 +228,8 @@ bool Image::Allocate(D3DFORMAT fmt, int w, int h) {
         // Block rows, padded like pixel rows so that callers must honour the pitch.
         pitch = ((w + 3) / 4) * blockBytes + 32;
         rows = (h + 3) / 4;
-    } else if (depth) {
-        pitch = w * 4;
+    } else if (depth || tight) {
+        pitch = w * bytes;
         rows = h;
     } else {
         pitch = ((w * bytes + 15) & ~15) + 32;

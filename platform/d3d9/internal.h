@@ -88,7 +88,8 @@ struct Image {
     std::vector<uint8_t> bits;
     uint32_t version = 1;  // bumped on every change; texture caches compare it
 
-    bool Allocate(D3DFORMAT fmt, int w, int h);
+    // `tight`: rows of exactly the pixels, where nothing outside the device sees the pitch.
+    bool Allocate(D3DFORMAT fmt, int w, int h, bool tight = false);
     bool AllocateVideo(D3DFORMAT fmt, int w, int h);
     uint32_t ReadVideoArgb(int x, int y) const;
     uint8_t *Row(int y) { return bits.data() + (size_t)y * pitch; }
@@ -245,7 +246,8 @@ public:
     HRESULT LockRect(UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
 
-    // Level pixels as ARGB8888, tight, decoded when they changed.
+    // Level pixels as ARGB8888, tight, decoded when they changed; a tight 32-bit level whose
+    // texels already read so (and that is not being drawn to) is read in place.
     const uint32_t *Texels(int level);
 
     DWORD usage;
@@ -253,6 +255,7 @@ public:
     struct Cache {
         std::vector<uint32_t> argb;
         uint32_t version = 0;
+        bool inPlace = false;  // the level's own pixels serve
     };
     std::vector<Cache> caches;
 };

@@ -184,14 +184,46 @@ HRESULT Texture::UnlockRect(UINT level) {
     return levels[level]->UnlockRect();
 }
 
+namespace {
+
+// Every top byte of the words is 0xFF.
+bool TopBytesSet(const uint8_t *bits, size_t words) {
+    uint64_t all = ~0ull;
+    size_t i = 0;
+    for (; i + 2 <= words; i += 2) {
+        uint64_t pair;
+        memcpy(&pair, bits + i * 4, 8);
+        all &= pair;
+    }
+    if (i < words) {
+        uint32_t one;
+        memcpy(&one, bits + i * 4, 4);
+        all &= 0xFFFFFFFF00000000ull | one;
+    }
+    return (all & 0xFF000000FF000000ull) == 0xFF000000FF000000ull;
+}
+
+}  // namespace
+
 const uint32_t *Texture::Texels(int level) {
     Cache &cache = caches[level];
-    Image &image = levels[level]->image;
-    if (cache.version != image.version) {
-        image.ToArgb(cache.argb);
+    Surface *surface = levels[level];
+    Image &image = surface->image;
+    // Read in place unless the level is the target of this very draw (it would read its own writes).
+    const bool tight = image.pitch == image.width * 4 && !image.blockBytes &&
+                       (image.format == D3DFMT_A8R8G8B8 || image.format == D3DFMT_X8R8G8B8) &&
+                       device->state.renderTarget != surface;
+    if (cache.version != image.version || (cache.inPlace && !tight)) {
+        cache.inPlace = tight && (image.format == D3DFMT_A8R8G8B8 ||
+                                  TopBytesSet(image.bits.data(), (size_t)image.width * image.height));
+        if (cache.inPlace) {
+            std::vector<uint32_t>().swap(cache.argb);
+        } else {
+            image.ToArgb(cache.argb);
+        }
         cache.version = image.version;
     }
-    return cache.argb.data();
+    return cache.inPlace ? reinterpret_cast<const uint32_t *>(image.bits.data()) : cache.argb.data();
 }
 
 // ---- buffers, declarations, shaders ---------------------------------------------------
