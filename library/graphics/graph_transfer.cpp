@@ -184,6 +184,56 @@ int TransferToMemImg(GRAPHSOURCE *source, BASEIMAGE *colour, BASEIMAGE *alpha, i
 
 namespace {
 
+// A movie's staging surface: the first tile's work surface, kept from one picture to the next
+// while size and format stay; null when none can be made. A reference for the caller.
+IDirect3DSurface9 *MovieStaging(GRAPHSOURCE *source, int w, int h, D3DFORMAT format) {
+    IDirect3DSurface9 *&kept = GraphTiles(source)[0].workSurface;
+    if (kept) {
+        D3DSURFACE_DESC desc{};
+        if (kept->GetDesc(&desc) == D3D_OK && (int)desc.Width == w && (int)desc.Height == h && desc.Format == format) {
+            kept->AddRef();
+            return kept;
+        }
+        kept->Release();
+        kept = nullptr;
+    }
+    IDirect3DSurface9 *staging = nullptr;
+    if (g_graphBridge.device->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, &staging, nullptr) != D3D_OK)
+        return nullptr;
+    kept = staging;
+    kept->AddRef();
+    return staging;
+}
+
+// A movie's picture converted by the movie layer straight into the staging surface of a one-tile
+// 32-bit graph, then onto the texture (a frame without a picture leaves the graph as it is); false
+// when the movie or the graph cannot take this road.
+bool MoviePictureStraight(GRAPHENTRY *entry, int movie) {
+    GRAPHSOURCE *source = entry->source;
+    if (!g_graphBridge.movieFrameInto || !source->desc.drawable || source->tileCount != 1 || entry->sourceX != 0 ||
+        entry->sourceY != 0)
+        return false;
+    GRAPHTILE &tile = GraphTiles(source)[0];
+    const D3DFORMAT format = g_graphBridge.textureFormats[source->formatCode];
+    if (!tile.surface || (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8)) return false;
+    FlushVertexBatch();
+    IDirect3DSurface9 *staging = MovieStaging(source, entry->width, entry->height, format);
+    if (!staging) return false;
+    D3DLOCKED_RECT locked;
+    int result = -1;
+    if (staging->LockRect(&locked, nullptr, 0) == D3D_OK) {
+        result = g_graphBridge.movieFrameInto(movie, locked.pBits, locked.Pitch, entry->width, entry->height);
+        staging->UnlockRect();
+    }
+    if (result == 1) {
+        RECT from{0, 0, entry->width, entry->height};
+        POINT to{0, 0};
+        if (g_graphBridge.device->UpdateSurface(staging, &from, tile.surface, &to) != D3D_OK) result = -1;
+    }
+    staging->Release();
+    return result >= 0;
+}
+
 // The transfer; a movie's picture is staged in the first tile's work surface, kept for the next.
 int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colour, BASEIMAGE *alpha,
                   int transparentFlag, bool moviePicture) {
@@ -241,25 +291,11 @@ int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colou
             return WriteLog("標準イメージ用のメモリ確保に失敗しました\n");
         if (alpha && alpha->colourFormat.formatCode != 0 && ExpandCompressedImage(alpha) != 0) t.alpha = nullptr;
         IDirect3DSurface9 *staging = nullptr;
-        IDirect3DSurface9 *&kept = GraphTiles(source)[0].workSurface;
-        if (moviePicture && kept) {
-            // The same size and format as the last picture's (they do not change while it plays).
-            D3DSURFACE_DESC desc{};
-            if (kept->GetDesc(&desc) == D3D_OK && (int)desc.Width == w && (int)desc.Height == h &&
-                desc.Format == t.d3dFormat) {
-                staging = kept;
-                staging->AddRef();
-            }
-        }
+        if (plainTexture && moviePicture) staging = MovieStaging(source, w, h, t.d3dFormat);
         if (!plainTexture ||
             (!staging &&
              device->CreateOffscreenPlainSurface(w, h, t.d3dFormat, D3DPOOL_SYSTEMMEM, &staging, nullptr) != D3D_OK))
             return WriteLog("画像転送用のシステムメモリテクスチャの作成に失敗しました\n");
-        if (moviePicture && kept != staging) {
-            if (kept) kept->Release();
-            kept = staging;
-            kept->AddRef();
-        }
         D3DLOCKED_RECT locked;
         if (staging->LockRect(&locked, nullptr, D3DLOCK_DISCARD) != D3D_OK) {
             staging->Release();
@@ -343,6 +379,15 @@ void MovieFrameToGraph(int movie, int graph) {
             return;
         }
     }
+    // A picture the textures already hold (a Theora frame drawn twice) goes across once.
+    const int64_t picture = g_graphBridge.moviePictureCount ? g_graphBridge.moviePictureCount(movie) : 0;
+    if (source->desc.hardware) {
+        if (picture != 0 && picture == source->moviePictureHeld) return;
+        if (MoviePictureStraight(entry, movie)) {
+            source->moviePictureHeld = picture;
+            return;
+        }
+    }
     if (!g_graphBridge.movieFrameImage) return;
     BASEIMAGE *frame = g_graphBridge.movieFrameImage(movie);
     if (!frame) return;
@@ -364,9 +409,6 @@ void MovieFrameToGraph(int movie, int graph) {
         CopyBaseImageToMemImg(frame, nullptr, image, 0, 0, frame->width, frame->height, 0, 0, 0);
         return;
     }
-    // A picture the textures already hold (a Theora frame drawn twice) goes across once.
-    const int64_t picture = g_graphBridge.moviePictureCount ? g_graphBridge.moviePictureCount(movie) : 0;
-    if (picture != 0 && picture == source->moviePictureHeld) return;
     RECT rect{0, 0, entry->width, entry->height};
     if (TransferImage(graph, &rect, 0, 0, frame, nullptr, 0, true) == 0) source->moviePictureHeld = picture;
 }

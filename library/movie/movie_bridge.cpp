@@ -10,8 +10,15 @@ int AdvanceForGraph(int movie, int) { return AdvanceMovieFrame(movie); }
 BASEIMAGE *FrameImage(int movie) {
     MOVIEREC *rec = GetMovieRecord(movie);
     if (!rec) return nullptr;
-    if (rec->theora && ConvertTheoraFrame(rec->decoder, 1, 0) == 1) rec->pictureCount++;
+    if (rec->theora) ConvertTheoraFrame(rec->decoder, 1, 0);
     return rec->frameImageRef && rec->frameImageRef->pixels ? rec->frameImageRef : nullptr;
+}
+
+// A Theora frame is converted straight into the caller's rows.
+int FrameInto(int movie, void *bits, int pitch, int width, int height) {
+    MOVIEREC *rec = GetMovieRecord(movie);
+    if (!rec || !rec->theora || width != rec->width || height != rec->height) return -1;
+    return ConvertTheoraFrameInto(rec->decoder, (uint8_t *)bits, pitch);
 }
 
 int64_t PictureCount(int movie) {
@@ -43,5 +50,6 @@ void ConnectMovieLayer() {
     g_graphBridge.movieOption = Option;
     g_graphBridge.movieFrameImage = FrameImage;
     g_graphBridge.moviePictureCount = PictureCount;
+    g_graphBridge.movieFrameInto = FrameInto;
     g_graphBridge.movieFrameSurface = FrameSurface;
 }

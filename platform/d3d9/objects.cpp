@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 
 namespace d3d9 {
 
@@ -186,10 +187,25 @@ HRESULT Texture::UnlockRect(UINT level) {
 
 namespace {
 
-// Every top byte of the words is 0xFF.
+// Every top byte of the words is 0xFF; eight words a step on AVX2.
+__attribute__((target("avx2"))) size_t TopBytesSetAvx2(const uint8_t *bits, size_t words, bool *set) {
+    __m256i all = _mm256_set1_epi32(-1);
+    size_t i = 0;
+    for (; i + 8 <= words; i += 8) all = _mm256_and_si256(all, _mm256_loadu_si256((const __m256i *)(bits + i * 4)));
+    const __m256i top = _mm256_set1_epi32((int)0xFF000000u);
+    *set = _mm256_testc_si256(all, top) != 0;
+    return i;
+}
+
 bool TopBytesSet(const uint8_t *bits, size_t words) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     uint64_t all = ~0ull;
     size_t i = 0;
+    if (avx2) {
+        bool set = true;
+        i = TopBytesSetAvx2(bits, words, &set);
+        if (!set) return false;
+    }
     for (; i + 2 <= words; i += 2) {
         uint64_t pair;
         memcpy(&pair, bits + i * 4, 8);
