@@ -1,11 +1,11 @@
 // A playing movie's cost against the decoder's own: 4 s of a 640 x 480, 30 fps movie with a moving
 // grain (H.264 in MP4, argument 0; Ogg Theora, argument 1), written at bench time, played into a
 // graph on the Direct3D stand-in and drawn and shown at 60 Hz on the real clock, as a game does.
-// - BM_PlayingMovie: the process's CPU time over the whole movie, per movie frame;
-// - BM_StillLoop: the same loop over a still graph of the same size for as long (the loop's own cost);
+// - BM_PlayingMovie: the process's CPU time over the whole movie, less that of the same loop over
+//   a still graph of the same size for as long (the loop's own cost), per movie frame;
 // - BM_DecodeToBgra: the yardstick, the decoder's own decode of every frame and its conversion to
 //   BGRA straight through libswscale (libavcodec for H.264, libtheora for Theora), one thread.
-// The last lines give (playing - still) / yardstick, from the medians of the repetitions.
+// The last lines give the first against the yardstick, from the medians of the repetitions.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -137,6 +137,8 @@ double ShowAt60Hz(int graph, double seconds) {
 
 constexpr double kSeconds = (double)kFrames / kFps;
 
+// Each run plays the movie and draws the still graph for as long, one after the other, so that
+// both see the same load on the machine; the counters are per movie frame.
 void BM_PlayingMovie(benchmark::State &state) {
     const std::string &file = MovieFile((Kind)state.range(0));
     std::string windows;
@@ -144,34 +146,27 @@ void BM_PlayingMovie(benchmark::State &state) {
         state.SkipWithError("no movie");
         return;
     }
-    double cpu = 0;
+    SetDrawableGraphMode(1);
+    const int still = CreateBlankGraph(kWidth, kHeight);
+    SetDrawableGraphMode(0);
+    FillGraphColour(still, 40, 80, 120, 255);
+    double play = 0, idle = 0;
     for (auto _ : state) {
         const int graph = LoadGraphFile(windows.c_str(), 0, 0, 0);
         if (graph == -1) {
             state.SkipWithError("the movie did not load");
             break;
         }
-        cpu += ShowAt60Hz(graph, kSeconds);
+        play += ShowAt60Hz(graph, kSeconds);
         DestroyGraph(graph);
+        idle += ShowAt60Hz(still, kSeconds);
     }
+    DestroyGraph(still);
     EndGraphics();
-    state.counters["cpu_ms/frame"] = cpu * 1000 / kFrames / (double)state.iterations();
-}
-
-void BM_StillLoop(benchmark::State &state) {
-    if (!StartGraphics32()) {
-        state.SkipWithError("no graphics");
-        return;
-    }
-    SetDrawableGraphMode(1);
-    const int graph = CreateBlankGraph(kWidth, kHeight);
-    SetDrawableGraphMode(0);
-    FillGraphColour(graph, 40, 80, 120, 255);
-    double cpu = 0;
-    for (auto _ : state) cpu += ShowAt60Hz(graph, kSeconds);
-    DestroyGraph(graph);
-    EndGraphics();
-    state.counters["cpu_ms/frame"] = cpu * 1000 / kFrames / (double)state.iterations();
+    const double perFrame = 1000.0 / kFrames / (double)state.iterations();
+    state.counters["play_ms/frame"] = play * perFrame;
+    state.counters["still_ms/frame"] = idle * perFrame;
+    state.counters["cpu_ms/frame"] = (play - idle) * perFrame;
 }
 
 // Pictures into BGRA through libswscale, into a picture of FFmpeg's own padded layout.
@@ -328,14 +323,12 @@ public:
             std::sort(v.begin(), v.end());
             return v[v.size() / 2];
         };
-        const double still = median("BM_StillLoop/iterations:1/real_time");
         for (const char *kind : {"0", "1"}) {
-            const double play = median(std::string("BM_PlayingMovie/") + kind + "/iterations:1/real_time");
+            const double above = median(std::string("BM_PlayingMovie/") + kind + "/iterations:1/real_time");
             const double yard = median(std::string("BM_DecodeToBgra/") + kind + "/iterations:1");
-            if (play < 0 || yard <= 0 || still < 0) continue;
-            std::printf("%-7s playing %.3f ms/frame, still loop %.3f, above it %.3f; decode + BGRA %.3f: ratio %.2f\n",
-                        kind[0] == '0' ? "H.264" : "Theora", play, still, play - still, yard,
-                        (play - still) / yard);
+            if (above < 0 || yard <= 0) continue;
+            std::printf("%-7s playing above the still loop %.3f ms/frame; decode + BGRA %.3f: ratio %.2f\n",
+                        kind[0] == '0' ? "H.264" : "Theora", above, yard, above / yard);
         }
     }
 
@@ -346,7 +339,6 @@ private:
 }  // namespace
 
 BENCHMARK(BM_DecodeToBgra)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StillLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PlayingMovie)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char **argv) {

@@ -79,6 +79,7 @@ struct THEORADEC {
     int32_t lastTarget;                 // last seek target (-1 none); caller's side
     int32_t lastDecoded;                // last frame passed to libtheora (-1 none); thread's side
     int32_t streamFrame;                // number of the next frame the stream gives; thread's side
+    int32_t stockTopped;                // the stock reached the window's end; thread's side
     THEORAPAGE *pages;
     int32_t pageCount, pageCapacity;
     uint8_t *keyframes;  // per frame: 1 for a keyframe
