@@ -87,6 +87,7 @@ struct Image {
     int pitch = 0;       // bytes per row (per block row for block formats), padded
     std::vector<uint8_t> bits;
     uint32_t version = 1;  // bumped on every change; texture caches compare it
+    uint32_t topSetVersion = 0;  // the version at which every top byte was known to be 0xFF
 
     // `tight`: rows of exactly the pixels, where nothing outside the device sees the pitch.
     bool Allocate(D3DFORMAT fmt, int w, int h, bool tight = false);
@@ -130,6 +131,8 @@ bool PacingOn();
 bool VideoSurfacesAllowed();
 // The fastest rasteriser path the test face allows (a RasterPath).
 int RasterPathLimit();
+// Every top byte of `count` words is 0xFF.
+bool TopBytesSet(const uint8_t *bits, size_t count);
 // Sets the top (alpha) byte of `count` words to 0xFF, two words a step.
 inline void SetTopBytes(uint32_t *words, size_t count) {
     size_t i = 0;

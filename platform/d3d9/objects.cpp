@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <immintrin.h>
 
 namespace d3d9 {
 
@@ -185,42 +184,6 @@ HRESULT Texture::UnlockRect(UINT level) {
     return levels[level]->UnlockRect();
 }
 
-namespace {
-
-// Every top byte of the words is 0xFF; eight words a step on AVX2.
-__attribute__((target("avx2"))) size_t TopBytesSetAvx2(const uint8_t *bits, size_t words, bool *set) {
-    __m256i all = _mm256_set1_epi32(-1);
-    size_t i = 0;
-    for (; i + 8 <= words; i += 8) all = _mm256_and_si256(all, _mm256_loadu_si256((const __m256i *)(bits + i * 4)));
-    const __m256i top = _mm256_set1_epi32((int)0xFF000000u);
-    *set = _mm256_testc_si256(all, top) != 0;
-    return i;
-}
-
-bool TopBytesSet(const uint8_t *bits, size_t words) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    uint64_t all = ~0ull;
-    size_t i = 0;
-    if (avx2) {
-        bool set = true;
-        i = TopBytesSetAvx2(bits, words, &set);
-        if (!set) return false;
-    }
-    for (; i + 2 <= words; i += 2) {
-        uint64_t pair;
-        memcpy(&pair, bits + i * 4, 8);
-        all &= pair;
-    }
-    if (i < words) {
-        uint32_t one;
-        memcpy(&one, bits + i * 4, 4);
-        all &= 0xFFFFFFFF00000000ull | one;
-    }
-    return (all & 0xFF000000FF000000ull) == 0xFF000000FF000000ull;
-}
-
-}  // namespace
-
 const uint32_t *Texture::Texels(int level) {
     Cache &cache = caches[level];
     Surface *surface = levels[level];
@@ -230,7 +193,7 @@ const uint32_t *Texture::Texels(int level) {
                        (image.format == D3DFMT_A8R8G8B8 || image.format == D3DFMT_X8R8G8B8) &&
                        device->state.renderTarget != surface;
     if (cache.version != image.version || (cache.inPlace && !tight)) {
-        cache.inPlace = tight && (image.format == D3DFMT_A8R8G8B8 ||
+        cache.inPlace = tight && (image.format == D3DFMT_A8R8G8B8 || image.topSetVersion == image.version ||
                                   TopBytesSet(image.bits.data(), (size_t)image.width * image.height));
         if (cache.inPlace) {
             std::vector<uint32_t>().swap(cache.argb);
