@@ -18,23 +18,17 @@ extern "C" {
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "library/base/library.h"
-#include "library/base/window.h"
-#include "library/graphics/device.h"
+#include "bench/rate_pairs.h"
+#include "bench/standin_graphics.h"
 #include "library/graphics/draw2d.h"
 #include "library/graphics/graph.h"
-#include "library/graphics/screen.h"
 #include "library/movie/movie.h"
 #include "library/movie/theora_decoder.h"
 #include "platform/kernel32/paths.h"
-#include "platform/testing.h"
-#include "platform/testing/d3d9.h"
 #include "tools/movwrite/movie_write.h"
 #include "tools/oggwrite/theora_write.h"
 
@@ -94,29 +88,10 @@ double CpuSeconds() {
 }
 
 bool StartGraphics32() {
-    PlatformTestResetWindowManager();
-    PlatformTestSetDesktop(1280, 1024, 32);
-    D3D9TestReset();
-    D3D9TestSetPacing(false);
-    D3D9TestSetDesktop(1280, 1024, D3DFMT_X8R8G8B8, 60);
-    g_window = WINDOWSTATE{};
-    g_window.settings.windowMode = 1;
-    g_window.active = 1;
-    g_library.initialised = 1;
-    g_screenSetup = SCREENSETUP{};
-    g_screenSetup.width = kWidth;
-    g_screenSetup.height = kHeight;
-    g_screenSetup.bits = 32;
-    if (StartGraphics() != 0 || SetDrawTarget(BACK_PAGE) != 0) return false;
+    if (!StartStandInGraphics(kWidth, kHeight, 32)) return false;
     BuildYuvToRgbTables();
     ConnectMovieLayer();
     return true;
-}
-
-void EndGraphics() {
-    ShutdownGraphics();
-    g_library.initialised = 0;
-    PlatformTestResetWindowManager();
 }
 
 // Draws the graph and shows the frame at 60 Hz for `seconds`; the CPU seconds it took.
@@ -162,7 +137,7 @@ void BM_PlayingMovie(benchmark::State &state) {
         idle += ShowAt60Hz(still, kSeconds);
     }
     DestroyGraph(still);
-    EndGraphics();
+    EndStandInGraphics();
     const double perFrame = 1000.0 / kFrames / (double)state.iterations();
     state.counters["play_ms/frame"] = play * perFrame;
     state.counters["still_ms/frame"] = idle * perFrame;
@@ -303,26 +278,14 @@ void BM_DecodeToBgra(benchmark::State &state) {
     state.counters["cpu_ms/frame"] = frames > 0 ? cpu * 1000 / frames : 0;
 }
 
-// The console's lines, then each movie's cost above the still loop against the yardstick, from
-// the medians of the repetitions.
-class CostReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            auto it = r.counters.find("cpu_ms/frame");
-            if (it != r.counters.end()) values_[r.run_name.str()].push_back((double)it->second);
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto median = [this](const std::string &name) {
-            std::vector<double> v = values_[name];
-            if (v.empty()) return -1.0;
-            std::sort(v.begin(), v.end());
-            return v[v.size() / 2];
-        };
+}  // namespace
+
+BENCHMARK(BM_DecodeToBgra)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlayingMovie)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+int main(int argc, char **argv) {
+    // The console's lines, then each movie's cost above the still loop against the yardstick.
+    MedianReporter reporter("cpu_ms/frame", [](const MedianReporter::Median &median) {
         for (const char *kind : {"0", "1"}) {
             const double above = median(std::string("BM_PlayingMovie/") + kind + "/iterations:1/real_time");
             const double yard = median(std::string("BM_DecodeToBgra/") + kind + "/iterations:1");
@@ -330,24 +293,9 @@ public:
             std::printf("%-7s playing above the still loop %.3f ms/frame; decode + BGRA %.3f: ratio %.2f\n",
                         kind[0] == '0' ? "H.264" : "Theora", above, yard, above / yard);
         }
-    }
-
-private:
-    std::map<std::string, std::vector<double>> values_;
-};
-
-}  // namespace
-
-BENCHMARK(BM_DecodeToBgra)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PlayingMovie)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    CostReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    });
+    const int result = RunWithReporter(argc, argv, reporter);
     for (const std::string &path : g_paths)
         if (!path.empty()) remove(path.c_str());
-    return 0;
+    return result;
 }
