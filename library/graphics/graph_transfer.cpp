@@ -180,10 +180,6 @@ int TransferToMemImg(GRAPHSOURCE *source, BASEIMAGE *colour, BASEIMAGE *alpha, i
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
 // A movie's staging surface: the first tile's work surface, kept from one picture to the next
 // while size and format stay; null when none can be made. A reference for the caller.
 IDirect3DSurface9 *MovieStaging(GRAPHSOURCE *source, int w, int h, D3DFORMAT format) {
@@ -210,7 +206,7 @@ IDirect3DSurface9 *MovieStaging(GRAPHSOURCE *source, int w, int h, D3DFORMAT for
 // when the movie or the graph cannot take this road.
 bool MoviePictureStraight(GRAPHENTRY *entry, int movie) {
     GRAPHSOURCE *source = entry->source;
-    if (!g_graphBridge.movieFrameInto || !source->desc.drawable || source->tileCount != 1 || entry->sourceX != 0 ||
+    if (!g_graphBridge.movieFrameInto || !g_graphBridge.device || !source->desc.drawable || source->tileCount != 1 || entry->sourceX != 0 ||
         entry->sourceY != 0)
         return false;
     GRAPHTILE &tile = GraphTiles(source)[0];
