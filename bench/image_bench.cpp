@@ -1,5 +1,9 @@
 // Image readers against libpng / libjpeg alone on the same 1024 x 1024 files, and the conversion
 // blit against plain per-pixel loops. Compare the pairs: Library* / Direct*, Convert* / Plain*.
+// JpegToGraph loads the JPEG file into a graph on the Direct3D stand-in (a 32-bit screen, so a
+// 32-bit texture) against libjpeg-turbo decoding it straight into that layout (DirectJpegBgra);
+// the last lines give the readers' and the graph load's times against their yardsticks' (medians
+// of the repetitions).
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -9,6 +13,9 @@
 
 #include <jpeglib.h>
 
+#include "bench/rate_pairs.h"
+#include "bench/standin_graphics.h"
+#include "library/graphics/graph.h"
 #include "library/graphics/image_load.h"
 #include "library/graphics/pixel_convert.h"
 #include "tools/imagewrite/image_write.h"
@@ -100,8 +107,25 @@ void DirectPng(benchmark::State &state) {
     }
 }
 
-// libjpeg alone from memory, blue-green-red output, one row at a time.
-void DirectJpeg(benchmark::State &state) {
+void JpegToGraph(benchmark::State &state) {
+    if (!StartStandInGraphics(640, 480, 32)) {
+        state.SkipWithError("no graphics");
+        return;
+    }
+    const std::vector<uint8_t> &file = JpegFile();
+    for (auto _ : state) {
+        const int graph = MakeGraphFromMemory(file.data(), (int)file.size(), nullptr, 0, 0, 0);
+        if (graph == -1) {
+            state.SkipWithError("the graph was not made");
+            break;
+        }
+        DestroyGraph(graph);
+    }
+    EndStandInGraphics();
+}
+
+// libjpeg alone from memory into a block of its own in the layout asked for, one row at a time.
+void DecodeJpegDirect(benchmark::State &state, J_COLOR_SPACE space, int bytes) {
     const std::vector<uint8_t> &file = JpegFile();
     for (auto _ : state) {
         jpeg_decompress_struct info;
@@ -110,9 +134,9 @@ void DirectJpeg(benchmark::State &state) {
         jpeg_create_decompress(&info);
         jpeg_mem_src(&info, file.data(), file.size());
         jpeg_read_header(&info, TRUE);
-        info.out_color_space = JCS_EXT_BGR;
+        info.out_color_space = space;
         jpeg_start_decompress(&info);
-        size_t row = (size_t)info.output_width * 3;
+        size_t row = (size_t)info.output_width * bytes;
         std::vector<uint8_t> pixels(row * info.output_height);
         while (info.output_scanline < info.output_height) {
             JSAMPROW p = pixels.data() + row * info.output_scanline;
@@ -123,6 +147,9 @@ void DirectJpeg(benchmark::State &state) {
         benchmark::DoNotOptimize(pixels.data());
     }
 }
+
+void DirectJpeg(benchmark::State &state) { DecodeJpegDirect(state, JCS_EXT_BGR, 3); }
+void DirectJpegBgra(benchmark::State &state) { DecodeJpegDirect(state, JCS_EXT_BGRA, 4); }
 
 COLOURFORMAT Masks(int bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     COLOURFORMAT f{};
@@ -230,6 +257,8 @@ BENCHMARK(LibraryPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibraryJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(JpegToGraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectJpegBgra)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConvertRgb24ToXrgb8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainRgb24ToXrgb8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConvertXrgb8To565)->Unit(benchmark::kMicrosecond);
@@ -238,4 +267,14 @@ BENCHMARK(ConvertPalette8ToXrgb8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainPalette8ToXrgb8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConvertArgb8ToArgb4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainArgb8ToArgb4)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    MedianReporter reporter("", [](const MedianReporter::Median &median) {
+        const char *pairs[][2] = {
+            {"LibraryPng", "DirectPng"}, {"LibraryJpeg", "DirectJpeg"}, {"JpegToGraph", "DirectJpegBgra"}};
+        for (const auto &p : pairs) {
+            const double a = median(p[0]), b = median(p[1]);
+            if (a > 0 && b > 0) std::printf("%-12s %8.3f ms   %-15s %8.3f ms   ratio %.2f\n", p[0], a, p[1], b, a / b);
+        }
+    });
+    return RunWithReporter(argc, argv, reporter);
+}

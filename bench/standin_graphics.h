@@ -1,6 +1,6 @@
 // Graphics started for a benchmark on the Direct3D stand-in: a 1280 x 1024 x 32 desktop, a
-// window-mode screen of the given size (0: the library's default), pacing off, the back screen as
-// draw target; and the end of it.
+// window-mode screen of the given size and colour bits (0: the library's default), pacing off, the
+// back screen as draw target; and the end of it.
 #pragma once
 
 #include "library/base/library.h"
@@ -10,7 +10,7 @@
 #include "platform/testing.h"
 #include "platform/testing/d3d9.h"
 
-inline bool StartStandInGraphics(int width = 0, int height = 0) {
+inline bool StartStandInGraphics(int width = 0, int height = 0, int bits = 0) {
     PlatformTestResetWindowManager();
     PlatformTestSetDesktop(1280, 1024, 32);
     D3D9TestReset();
@@ -23,6 +23,7 @@ inline bool StartStandInGraphics(int width = 0, int height = 0) {
     g_screenSetup = SCREENSETUP{};
     g_screenSetup.width = width;
     g_screenSetup.height = height;
+    if (bits) g_screenSetup.bits = bits;
     return StartGraphics() == 0 && SetDrawTarget(BACK_PAGE) == 0;
 }
 

@@ -53,6 +53,8 @@ struct GRAPHSOURCE {
     int32_t width, height;
     int32_t mipLevelCount;
     int32_t tileCount;
+    // The movie picture the textures hold (the movie layer's count; 0: none, or drawn over since).
+    int64_t moviePictureHeld;
 };
 
 static_assert(sizeof(GRAPHSOURCE) % alignof(void *) == 0, "tails follow the head");

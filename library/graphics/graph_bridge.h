@@ -44,6 +44,12 @@ struct GRAPHBRIDGE {
     int (*movieOption)(int movie);
     // The frame of a movie as an image (null when none is decoded yet).
     BASEIMAGE *(*movieFrameImage)(int movie);
+    // Counts the pictures the movie has shown (from 1): equal counts, the same picture.
+    int64_t (*moviePictureCount)(int movie);
+    // The picture as 0xFFRRGGBB words straight into rows of `pitch` bytes of that size: 1; 0 when
+    // there is no new picture (the graph keeps its last); -1 when the movie has no such road. The
+    // frame image is left as it was.
+    int (*movieFrameInto)(int movie, void *bits, int pitch, int width, int height);
     // The frame when the decoder keeps it in a device surface (null when it does not).
     IDirect3DSurface9 *(*movieFrameSurface)(int movie);
 };

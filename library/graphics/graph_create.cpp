@@ -445,6 +445,7 @@ int FillGraphColour(int graph, int r, int g, int b, int a) {
     IDirect3DDevice9 *device = g_graphBridge.device;
     if (!device || !source->desc.drawable) return -1;
     D3DCOLOR colour = D3DCOLOR_ARGB(clamp(a), clamp(r), clamp(g), clamp(b));
+    source->moviePictureHeld = 0;
     TEXPART *parts = GraphTexParts(entry);
     for (int i = 0; i < entry->texPartCount; ++i) {
         const TEXPART &p = parts[i];

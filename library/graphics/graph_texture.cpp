@@ -123,6 +123,7 @@ int CreateGraphTextures(GRAPHSOURCE *source) {
     D3DFORMAT format = g_graphBridge.textureFormats[source->formatCode];
     if (format == 0) return WriteLog("指定のフォーマットで作成できるテクスチャフォーマットがありませんでした\n");
     int levels = source->mipLevelCount > 0 ? source->mipLevelCount : 1;
+    source->moviePictureHeld = 0;
     GRAPHTILE *tiles = GraphTiles(source);
     for (int t = 0; t < source->tileCount; ++t) {
         GRAPHTILE &tile = tiles[t];

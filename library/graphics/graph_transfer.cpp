@@ -180,13 +180,63 @@ int TransferToMemImg(GRAPHSOURCE *source, BASEIMAGE *colour, BASEIMAGE *alpha, i
     return 0;
 }
 
-}  // namespace
+// A movie's staging surface: the first tile's work surface, kept from one picture to the next
+// while size and format stay; null when none can be made. A reference for the caller.
+IDirect3DSurface9 *MovieStaging(GRAPHSOURCE *source, int w, int h, D3DFORMAT format) {
+    IDirect3DSurface9 *&kept = GraphTiles(source)[0].workSurface;
+    if (kept) {
+        D3DSURFACE_DESC desc{};
+        if (kept->GetDesc(&desc) == D3D_OK && (int)desc.Width == w && (int)desc.Height == h && desc.Format == format) {
+            kept->AddRef();
+            return kept;
+        }
+        kept->Release();
+        kept = nullptr;
+    }
+    IDirect3DSurface9 *staging = nullptr;
+    if (g_graphBridge.device->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, &staging, nullptr) != D3D_OK)
+        return nullptr;
+    kept = staging;
+    kept->AddRef();
+    return staging;
+}
 
-int TransferImageToGraphTextures(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colour, BASEIMAGE *alpha,
-                                 int transparentFlag) {
+// A movie's picture converted by the movie layer straight into the staging surface of a one-tile
+// 32-bit graph, then onto the texture (a frame without a picture leaves the graph as it is); false
+// when the movie or the graph cannot take this road.
+bool MoviePictureStraight(GRAPHENTRY *entry, int movie) {
+    GRAPHSOURCE *source = entry->source;
+    if (!g_graphBridge.movieFrameInto || !g_graphBridge.device || !source->desc.drawable || source->tileCount != 1 || entry->sourceX != 0 ||
+        entry->sourceY != 0)
+        return false;
+    GRAPHTILE &tile = GraphTiles(source)[0];
+    const D3DFORMAT format = g_graphBridge.textureFormats[source->formatCode];
+    if (!tile.surface || (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8)) return false;
+    FlushVertexBatch();
+    IDirect3DSurface9 *staging = MovieStaging(source, entry->width, entry->height, format);
+    if (!staging) return false;
+    D3DLOCKED_RECT locked;
+    int result = -1;
+    if (staging->LockRect(&locked, nullptr, 0) == D3D_OK) {
+        result = g_graphBridge.movieFrameInto(movie, locked.pBits, locked.Pitch, entry->width, entry->height);
+        staging->UnlockRect();
+    }
+    if (result == 1) {
+        RECT from{0, 0, entry->width, entry->height};
+        POINT to{0, 0};
+        if (g_graphBridge.device->UpdateSurface(staging, &from, tile.surface, &to) != D3D_OK) result = -1;
+    }
+    staging->Release();
+    return result >= 0;
+}
+
+// The transfer; a movie's picture is staged in the first tile's work surface, kept for the next.
+int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colour, BASEIMAGE *alpha,
+                  int transparentFlag, bool moviePicture) {
     if (!g_graphBridge.started || !colour || !srcRect) return -1;
     GRAPHENTRY *entry = GetGraphEntry(graph);
     if (!entry) return -1;
+    if (!moviePicture) entry->source->moviePictureHeld = 0;
     FlushVertexBatch();
     RECT r = *srcRect;
     if (r.right <= r.left || r.bottom <= r.top) return 0;
@@ -237,8 +287,10 @@ int TransferImageToGraphTextures(int graph, const RECT *srcRect, int x, int y, B
             return WriteLog("標準イメージ用のメモリ確保に失敗しました\n");
         if (alpha && alpha->colourFormat.formatCode != 0 && ExpandCompressedImage(alpha) != 0) t.alpha = nullptr;
         IDirect3DSurface9 *staging = nullptr;
+        if (plainTexture && moviePicture) staging = MovieStaging(source, w, h, t.d3dFormat);
         if (!plainTexture ||
-            device->CreateOffscreenPlainSurface(w, h, t.d3dFormat, D3DPOOL_SYSTEMMEM, &staging, nullptr) != D3D_OK)
+            (!staging &&
+             device->CreateOffscreenPlainSurface(w, h, t.d3dFormat, D3DPOOL_SYSTEMMEM, &staging, nullptr) != D3D_OK))
             return WriteLog("画像転送用のシステムメモリテクスチャの作成に失敗しました\n");
         D3DLOCKED_RECT locked;
         if (staging->LockRect(&locked, nullptr, D3DLOCK_DISCARD) != D3D_OK) {
@@ -302,6 +354,13 @@ int TransferImageToGraphTextures(int graph, const RECT *srcRect, int x, int y, B
     return 0;
 }
 
+}  // namespace
+
+int TransferImageToGraphTextures(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colour, BASEIMAGE *alpha,
+                                 int transparentFlag) {
+    return TransferImage(graph, srcRect, x, y, colour, alpha, transparentFlag, false);
+}
+
 void MovieFrameToGraph(int movie, int graph) {
     GRAPHENTRY *entry = GetGraphEntry(graph);
     if (!entry) return;
@@ -310,8 +369,18 @@ void MovieFrameToGraph(int movie, int graph) {
         IDirect3DSurface9 *surface = g_graphBridge.movieFrameSurface(movie);
         GRAPHTILE &tile = GraphTiles(source)[0];
         if (surface) {
+            source->moviePictureHeld = 0;
             RECT used{0, 0, tile.usedWidth, tile.usedHeight};
             if (tile.surface) g_graphBridge.device->StretchRect(surface, nullptr, tile.surface, &used, D3DTEXF_NONE);
+            return;
+        }
+    }
+    // A picture the textures already hold (a Theora frame drawn twice) goes across once.
+    const int64_t picture = g_graphBridge.moviePictureCount ? g_graphBridge.moviePictureCount(movie) : 0;
+    if (source->desc.hardware) {
+        if (picture != 0 && picture == source->moviePictureHeld) return;
+        if (MoviePictureStraight(entry, movie)) {
+            source->moviePictureHeld = picture;
             return;
         }
     }
@@ -337,5 +406,5 @@ void MovieFrameToGraph(int movie, int graph) {
         return;
     }
     RECT rect{0, 0, entry->width, entry->height};
-    TransferImageToGraphTextures(graph, &rect, 0, 0, frame, nullptr, 0);
+    if (TransferImage(graph, &rect, 0, 0, frame, nullptr, 0, true) == 0) source->moviePictureHeld = picture;
 }

@@ -3,6 +3,7 @@
 #include "library/graphics/pixel_convert.h"
 
 #include <cstring>
+#include <immintrin.h>
 
 namespace {
 
@@ -366,6 +367,43 @@ bool DispatchSame(int db, const Plan &p, const Walk &w, uint32_t constant) {
     }
 }
 
+// 24-bit blue, green, red into 32-bit words of the same fields: each word is the colour, the
+// constant bits and, unless the colour is the key, the key's alpha bits. Eight pixels a step on
+// AVX2 (two loads of sixteen bytes each take four pixels; the step stops while a load would reach
+// past the row); the rest one by one.
+__attribute__((target("avx2"))) size_t Rgb24To32Avx2(const uint8_t *s, uint8_t *d, size_t n, uint32_t constant,
+                                                     bool keyed, uint32_t key, uint32_t keyAlpha) {
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i bits = _mm256_set1_epi32((int)constant), keyWord = _mm256_set1_epi32((int)key);
+    const __m256i alpha = _mm256_set1_epi32((int)keyAlpha);
+    size_t i = 0;
+    for (; i + 8 <= n && (i + 8) * 3 + 4 <= n * 3; i += 8) {
+        const __m256i raw = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)(s + i * 3))),
+            _mm_loadu_si128((const __m128i *)(s + i * 3 + 12)), 1);
+        const __m256i colour = _mm256_shuffle_epi8(raw, spread);
+        __m256i out = _mm256_or_si256(colour, bits);
+        if (keyed) out = _mm256_or_si256(out, _mm256_andnot_si256(_mm256_cmpeq_epi32(colour, keyWord), alpha));
+        _mm256_storeu_si256((__m256i *)(d + i * 4), out);
+    }
+    return i;
+}
+
+void Rgb24To32Loop(const Walk &w, uint32_t constant, bool keyed, uint32_t key, uint32_t keyAlpha) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const uint8_t *srcRow = w.src + (size_t)w.top * w.srcPitch + (size_t)w.left * 3;
+    uint8_t *dstRow = w.dst + (size_t)w.dstY * w.dstPitch + (size_t)w.dstX * 4;
+    for (int row = 0; row < w.height; ++row, srcRow += w.srcPitch, dstRow += w.dstPitch) {
+        const size_t n = (size_t)w.width;
+        size_t i = avx2 ? Rgb24To32Avx2(srcRow, dstRow, n, constant, keyed, key, keyAlpha) : 0;
+        for (; i < n; ++i) {
+            const uint32_t colour = LoadPixel<3>(srcRow + i * 3);
+            StorePixel<4>(dstRow + i * 4, colour | constant | (keyed && colour != key ? keyAlpha : 0));
+        }
+    }
+}
+
 bool SameField(const Field &a, const Field &b) {
     return a.mask == b.mask && a.shift == b.shift && a.width == b.width;
 }
@@ -396,9 +434,17 @@ bool TryFastPath(const Plan &p, const Walk &w) {
         return DispatchTable<1>(p.dstBytes, p, w, table, table, table, alphaImageTable, 0);
     }
 
-    bool sameFields = SameField(p.red.src, p.red.dst) && SameField(p.green.src, p.green.dst) &&
-                      SameField(p.blue.src, p.blue.dst) && !p.colourOff &&
-                      (p.alphaFrom == ALPHA_NONE || p.alphaFrom == ALPHA_FULL);
+    const bool sameRgb = SameField(p.red.src, p.red.dst) && SameField(p.green.src, p.green.dst) &&
+                         SameField(p.blue.src, p.blue.dst) && !p.colourOff;
+    // The common 24- to 32-bit road (images into textures), the key's pixels see-through or not.
+    if (sameRgb && p.srcBytes == 3 && p.dstBytes == 4 && !w.mirror && !w.skip && p.red.src.mask == 0xFF0000 &&
+        p.green.src.mask == 0xFF00 && p.blue.src.mask == 0xFF &&
+        (p.alphaFrom == ALPHA_NONE || p.alphaFrom == ALPHA_FULL || p.alphaFrom == ALPHA_KEY)) {
+        const bool keyed = p.alphaFrom == ALPHA_KEY;
+        Rgb24To32Loop(w, constant & ~(keyed ? fullAlpha : 0u), keyed, p.keyFields, fullAlpha);
+        return true;
+    }
+    bool sameFields = sameRgb && (p.alphaFrom == ALPHA_NONE || p.alphaFrom == ALPHA_FULL);
     if (sameFields) {
         switch (p.srcBytes) {
         case 2: return DispatchSame<2>(p.dstBytes, p, w, constant);

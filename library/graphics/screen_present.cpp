@@ -177,6 +177,7 @@ namespace {
 // every texture part of the graph.
 int CopyRectIntoGraphTextures(IDirect3DSurface9 *source, D3DFORMAT format, const RECT &rect, GRAPHENTRY *e) {
     IDirect3DDevice9 *device = GetRenderDevice();
+    e->source->moviePictureHeld = 0;
     const UINT w = rect.right - rect.left, h = rect.bottom - rect.top;
     COLOURFORMAT sourceFormat;
     if (ColourFormatOfD3DFormat(format, &sourceFormat) != 0) return -1;

@@ -29,6 +29,7 @@ constexpr size_t kScreenSurfaceInfoBytes = 380;
 
 IDirect3DSurface9 *GraphTargetSurface(GRAPHENTRY *e) {
     if (!e || !e->source->desc.hardware || !e->source->desc.drawable || e->source->tileCount < 1) return nullptr;
+    e->source->moviePictureHeld = 0;  // it may be drawn on: a movie's next picture goes across again
     return GraphTiles(e->source)[0].surface;
 }
 

@@ -47,6 +47,7 @@ struct MOVIEREC {
     void (*callback)(int movie, int value);
     int32_t userValue;
     int32_t option;  // the movie option it was opened with
+    int64_t pictureCount;  // pictures the movie has shown, from 1
 };
 
 MOVIEREC *GetMovieRecord(int handle);

@@ -14,6 +14,18 @@ BASEIMAGE *FrameImage(int movie) {
     return rec->frameImageRef && rec->frameImageRef->pixels ? rec->frameImageRef : nullptr;
 }
 
+// A Theora frame is converted straight into the caller's rows.
+int FrameInto(int movie, void *bits, int pitch, int width, int height) {
+    MOVIEREC *rec = GetMovieRecord(movie);
+    if (!rec || !rec->theora || width != rec->width || height != rec->height) return -1;
+    return ConvertTheoraFrameInto(rec->decoder, (uint8_t *)bits, pitch);
+}
+
+int64_t PictureCount(int movie) {
+    MOVIEREC *rec = GetMovieRecord(movie);
+    return rec ? rec->pictureCount : 0;
+}
+
 // Only a decoder that was given a YUV surface keeps its frame there.
 IDirect3DSurface9 *FrameSurface(int movie) {
     MOVIEREC *rec = GetMovieRecord(movie);
@@ -37,5 +49,7 @@ void ConnectMovieLayer() {
     g_graphBridge.playMovie = PlayMovie;
     g_graphBridge.movieOption = Option;
     g_graphBridge.movieFrameImage = FrameImage;
+    g_graphBridge.moviePictureCount = PictureCount;
+    g_graphBridge.movieFrameInto = FrameInto;
     g_graphBridge.movieFrameSurface = FrameSurface;
 }

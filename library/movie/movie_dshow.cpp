@@ -116,6 +116,7 @@ void AdvanceDirectShowMovie(MOVIEREC *rec, int handle) {
         frame.pitch = rec->renderer->stride;
         frame.pixels = const_cast<uint8_t *>(pixels);
         frame.mipCount = 0;
+        rec->pictureCount++;
         rec->callback(handle, rec->userValue);
         rec->frameShown = 1;
     }

@@ -59,6 +59,7 @@ int OpenMovie(const char *path, int *width, int *height, int option) {
     if (!rec) return WriteLog("メモリの確保に失敗しました in OpenMovie");
     rec->sound = -1;
     rec->option = option;
+    rec->pictureCount = 1;  // a Theora movie shows frame 0 from the open
     if (OpenTheoraMovie(rec, path) != 0) {
         if (OpenDirectShowMovie(rec, path) != 0) {
             MEM_FREE(rec);

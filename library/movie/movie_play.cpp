@@ -20,6 +20,7 @@ void AdvanceTheoraMovie(MOVIEREC *rec) {
         int step = frame - current;
         if (step < 0) step += (int)info.frameCount;
         StepTheoraFrames(rec->decoder, step);
+        rec->pictureCount++;
     } else if (!loop && frame == info.frameCount - 1 && (rec->sound == -1 || IsSoundHandlePlaying(rec->sound) != 1)) {
         // The last frame is shown and nothing more comes (a sound track has ended too).
         rec->wantsToPlay = 0;

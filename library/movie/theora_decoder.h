@@ -79,6 +79,7 @@ struct THEORADEC {
     int32_t lastTarget;                 // last seek target (-1 none); caller's side
     int32_t lastDecoded;                // last frame passed to libtheora (-1 none); thread's side
     int32_t streamFrame;                // number of the next frame the stream gives; thread's side
+    int32_t stockTopped;                // the stock reached the window's end; thread's side
     THEORAPAGE *pages;
     int32_t pageCount, pageCapacity;
     uint8_t *keyframes;  // per frame: 1 for a keyframe
@@ -124,6 +125,9 @@ int SeekTheoraFrame(THEORADEC *decoder, int f);
 // 0 when that is done already, when the thread ended or the stream broke off, or when the
 // frame's packet did not decode (the image and the surface keep what they showed).
 int ConvertTheoraFrame(THEORADEC *decoder, int toRgb, int toSurface);
+// The current frame as the RGB image's pixels straight into rows of `pitch` bytes of the video's
+// size (the RGB image is left as it was): 1, or 0 when there is no picture for it.
+int ConvertTheoraFrameInto(THEORADEC *decoder, uint8_t *bits, int pitch);
 IDirect3DSurface9 *GetTheoraYuvSurface(THEORADEC *decoder);
 BASEIMAGE *GetTheoraImage(THEORADEC *decoder);
 // With a Direct3D device: (re)makes the surface in YV12, else YUY2, else UYVY; 0, -1 when none can

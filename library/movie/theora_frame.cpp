@@ -160,6 +160,21 @@ int ConvertTheoraFrame(THEORADEC *d, int toRgb, int toSurface) {
     return 1;
 }
 
+int ConvertTheoraFrameInto(THEORADEC *d, uint8_t *bits, int pitch) {
+    if (!d || !bits) return 0;
+    THEORAFRAME *e = PinCurrent(d);
+    if (!e) return 0;
+    const bool picture = !e->skipped;
+    if (picture) {
+        BASEIMAGE target = d->rgb;
+        target.pixels = bits;
+        target.pitch = pitch;
+        ConvertToRgb(d, e, &target);
+    }
+    Unpin(d, e);
+    return picture ? 1 : 0;
+}
+
 IDirect3DSurface9 *GetTheoraYuvSurface(THEORADEC *d) { return d ? d->surface : nullptr; }
 
 BASEIMAGE *GetTheoraImage(THEORADEC *d) { return d ? &d->rgb : nullptr; }

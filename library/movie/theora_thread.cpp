@@ -100,6 +100,7 @@ int32_t NextFrame(THEORADEC *d) {
 // the target.
 void SeekTo(THEORADEC *d, int32_t target) {
     d->state = THEORA_SEEKING;
+    d->stockTopped = 0;
     THEORAFRAME *entry = nullptr;
     {
         std::lock_guard<std::mutex> hold(d->stockLock);
@@ -145,6 +146,11 @@ bool DecodeStep(THEORADEC *d) {
             if (e.filled && e.frame == next) stocked = true;
             if (e.filled && e.frame == current) haveCurrent = true;
         }
+        // A stock that reached the window's end is topped up again once three quarters of it have
+        // been shown, frames in a row: the decoder's own memory stays warm over them (and the
+        // thread does not wake the core for each frame).
+        if (ahead < window && d->stockTopped && ahead > window / 4 && haveCurrent) return false;
+        d->stockTopped = 0;
         if (ahead < window) {
             if (!stocked)
                 for (int i = 0; i < d->stockCount && !entry; i++)
@@ -152,6 +158,7 @@ bool DecodeStep(THEORADEC *d) {
             idle = !entry;
         } else if (ahead == window) {
             idle = true;  // the window is stocked up to its end
+            d->stockTopped = 1;
         }
         // The caller waits for the current frame. It can be missing with the stream already past
         // it when the caller moved while this step ran on an older frame number (it was evicted

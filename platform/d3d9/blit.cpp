@@ -228,9 +228,20 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9 *source, const RECT *srcRect, ID
             memcpy(di.Row(dr.top / 4 + y) + (size_t)(dr.left / 4) * di.blockBytes,
                    si.Row(sr.top / 4 + y) + (size_t)(sr.left / 4) * si.blockBytes, (size_t)bytes);
     } else {
-        for (int y = 0; y < sr.bottom - sr.top; ++y)
-            memcpy(di.Row(dr.top + y) + (size_t)dr.left * di.bytes, si.Row(sr.top + y) + (size_t)sr.left * si.bytes,
-                   (size_t)(sr.right - sr.left) * si.bytes);
+        // An X8R8G8B8 target notes whether its top bytes all read 0xFF after the copy (each row is
+        // looked at while it is still in the cache), so that draws need not look again.
+        const bool x8 = di.format == D3DFMT_X8R8G8B8;
+        const bool whole = dr.left == 0 && dr.top == 0 && dr.right == di.width && dr.bottom == di.height;
+        bool topSet = x8 && (whole || di.topSetVersion == di.version);
+        const size_t width = (size_t)(sr.right - sr.left);
+        for (int y = 0; y < sr.bottom - sr.top; ++y) {
+            const uint8_t *from = si.Row(sr.top + y) + (size_t)sr.left * si.bytes;
+            memcpy(di.Row(dr.top + y) + (size_t)dr.left * di.bytes, from, width * si.bytes);
+            if (topSet) topSet = TopBytesSet(from, width);
+        }
+        ++di.version;
+        if (topSet) di.topSetVersion = di.version;
+        return D3D_OK;
     }
     ++di.version;
     return D3D_OK;

@@ -273,7 +273,9 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
         Surface *level = new Surface(this, SurfaceKind::TextureLevel, pool, usage, lockable);
         level->container = texture;
         int w = (int)std::max(1u, width >> i), h = (int)std::max(1u, height >> i);
-        if (!level->image.Allocate(format, w, h)) {
+        // A level no lock reaches keeps its 32-bit rows tight, so that draws read its texels in place.
+        const bool tight = !lockable && (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8);
+        if (!level->image.Allocate(format, w, h, tight)) {
             delete level;
             texture->Release();
             return D3DERR_INVALIDCALL;

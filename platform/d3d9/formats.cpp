@@ -2,6 +2,8 @@
 // widen by bit replication and narrow with rounding to nearest.
 #include "platform/d3d9/internal.h"
 
+#include <immintrin.h>
+
 namespace d3d9 {
 
 namespace {
@@ -212,7 +214,7 @@ bool IsVideoFormat(D3DFORMAT format) {
     return format == D3DFMT_YV12 || format == D3DFMT_YUY2 || format == D3DFMT_UYVY;
 }
 
-bool Image::Allocate(D3DFORMAT fmt, int w, int h) {
+bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight) {
     FormatInfo info;
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
     if (IsVideoFormat(fmt)) return AllocateVideo(fmt, w, h);
@@ -228,8 +230,8 @@ bool Image::Allocate(D3DFORMAT fmt, int w, int h) {
         // Block rows, padded like pixel rows so that callers must honour the pitch.
         pitch = ((w + 3) / 4) * blockBytes + 32;
         rows = (h + 3) / 4;
-    } else if (depth) {
-        pitch = w * 4;
+    } else if (depth || tight) {
+        pitch = w * bytes;
         rows = h;
     } else {
         pitch = ((w * bytes + 15) & ~15) + 32;
@@ -286,6 +288,42 @@ uint32_t Image::ReadVideoArgb(int x, int y) const {
     const uint8_t *pair = Row(y) + (size_t)(x & ~1) * 2;
     if (format == D3DFMT_YUY2) return VideoToArgb(pair[(x & 1) * 2], pair[1], pair[3]);
     return VideoToArgb(pair[1 + (x & 1) * 2], pair[0], pair[2]);
+}
+
+namespace {
+
+// Every top byte of the words is 0xFF; eight words a step on AVX2.
+__attribute__((target("avx2"))) size_t TopBytesSetAvx2(const uint8_t *bits, size_t words, bool *set) {
+    __m256i all = _mm256_set1_epi32(-1);
+    size_t i = 0;
+    for (; i + 8 <= words; i += 8) all = _mm256_and_si256(all, _mm256_loadu_si256((const __m256i *)(bits + i * 4)));
+    const __m256i top = _mm256_set1_epi32((int)0xFF000000u);
+    *set = _mm256_testc_si256(all, top) != 0;
+    return i;
+}
+
+}  // namespace
+
+bool TopBytesSet(const uint8_t *bits, size_t words) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    uint64_t all = ~0ull;
+    size_t i = 0;
+    if (avx2) {
+        bool set = true;
+        i = TopBytesSetAvx2(bits, words, &set);
+        if (!set) return false;
+    }
+    for (; i + 2 <= words; i += 2) {
+        uint64_t pair;
+        memcpy(&pair, bits + i * 4, 8);
+        all &= pair;
+    }
+    if (i < words) {
+        uint32_t one;
+        memcpy(&one, bits + i * 4, 4);
+        all &= 0xFFFFFFFF00000000ull | one;
+    }
+    return (all & 0xFF000000FF000000ull) == 0xFF000000FF000000ull;
 }
 
 void Image::SettleDepth() const {

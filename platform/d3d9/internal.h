@@ -87,8 +87,10 @@ struct Image {
     int pitch = 0;       // bytes per row (per block row for block formats), padded
     std::vector<uint8_t> bits;
     uint32_t version = 1;  // bumped on every change; texture caches compare it
+    uint32_t topSetVersion = 0;  // the version at which every top byte was known to be 0xFF
 
-    bool Allocate(D3DFORMAT fmt, int w, int h);
+    // `tight`: rows of exactly the pixels, where nothing outside the device sees the pitch.
+    bool Allocate(D3DFORMAT fmt, int w, int h, bool tight = false);
     bool AllocateVideo(D3DFORMAT fmt, int w, int h);
     uint32_t ReadVideoArgb(int x, int y) const;
     uint8_t *Row(int y) { return bits.data() + (size_t)y * pitch; }
@@ -129,6 +131,8 @@ bool PacingOn();
 bool VideoSurfacesAllowed();
 // The fastest rasteriser path the test face allows (a RasterPath).
 int RasterPathLimit();
+// Every top byte of `count` words is 0xFF.
+bool TopBytesSet(const uint8_t *bits, size_t count);
 // Sets the top (alpha) byte of `count` words to 0xFF, two words a step.
 inline void SetTopBytes(uint32_t *words, size_t count) {
     size_t i = 0;
@@ -245,7 +249,8 @@ public:
     HRESULT LockRect(UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
 
-    // Level pixels as ARGB8888, tight, decoded when they changed.
+    // Level pixels as ARGB8888, tight, decoded when they changed; a tight 32-bit level whose
+    // texels already read so (and that is not being drawn to) is read in place.
     const uint32_t *Texels(int level);
 
     DWORD usage;
@@ -253,6 +258,7 @@ public:
     struct Cache {
         std::vector<uint32_t> argb;
         uint32_t version = 0;
+        bool inPlace = false;  // the level's own pixels serve
     };
     std::vector<Cache> caches;
 };

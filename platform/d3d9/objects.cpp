@@ -186,12 +186,23 @@ HRESULT Texture::UnlockRect(UINT level) {
 
 const uint32_t *Texture::Texels(int level) {
     Cache &cache = caches[level];
-    Image &image = levels[level]->image;
-    if (cache.version != image.version) {
-        image.ToArgb(cache.argb);
+    Surface *surface = levels[level];
+    Image &image = surface->image;
+    // Read in place unless the level is the target of this very draw (it would read its own writes).
+    const bool tight = image.pitch == image.width * 4 && !image.blockBytes &&
+                       (image.format == D3DFMT_A8R8G8B8 || image.format == D3DFMT_X8R8G8B8) &&
+                       device->state.renderTarget != surface;
+    if (cache.version != image.version || (cache.inPlace && !tight)) {
+        cache.inPlace = tight && (image.format == D3DFMT_A8R8G8B8 || image.topSetVersion == image.version ||
+                                  TopBytesSet(image.bits.data(), (size_t)image.width * image.height));
+        if (cache.inPlace) {
+            std::vector<uint32_t>().swap(cache.argb);
+        } else {
+            image.ToArgb(cache.argb);
+        }
         cache.version = image.version;
     }
-    return cache.argb.data();
+    return cache.inPlace ? reinterpret_cast<const uint32_t *>(image.bits.data()) : cache.argb.data();
 }
 
 // ---- buffers, declarations, shaders ---------------------------------------------------

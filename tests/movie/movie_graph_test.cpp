@@ -132,3 +132,48 @@ TEST_F(MovieGraphTest, AMovieWithSoundPlaysFromAnArchive) {
 }
 
 }  // namespace
+
+// On a 32-bit Direct3D screen the frame goes from the decoder straight into the graph's texture:
+// the drawn graph holds the decoder's own pixels, frame after frame, and a graph drawn over, or
+// filled, shows the movie's frame again at its next draw as it did before.
+TEST_F(MovieGraphTest, ThirtyTwoBitGraphHoldsTheDecodersPixelsAndIsRedrawnAfterADrawOver) {
+    TheoraSpec spec;
+    spec.frames = 100;
+    WriteFile("movie.ogv", EncodeOggTheora(spec));
+    Start(false, 32);
+    const int graph = LoadGraphFile("movie.ogv", 0, 0, 0);
+    ASSERT_NE(graph, -1);
+    MOVIEREC *rec = MovieOf(graph);
+    ASSERT_NE(rec, nullptr);
+    // Every drawn pixel against the decoder's own conversion of the frame.
+    auto mismatches = [&] {
+        ClearDrawTarget();
+        EXPECT_EQ(DrawGraphAt(0, 0, graph, 0), 0);
+        FlushVertexBatch();
+        ConvertTheoraFrame(rec->decoder, 1, 0);
+        const BASEIMAGE *image = GetTheoraImage(rec->decoder);
+        int wrong = 0;
+        for (int y = 0; y < 75; y++)
+            for (int x = 0; x < 100; x++) {
+                uint32_t want;
+                memcpy(&want, image->pixels + (size_t)y * image->pitch + (size_t)x * 4, 4);
+                wrong += (D3D9TestReadPixel(g_deviceState.backBuffer, x, y) & 0xFFFFFF) != (want & 0xFFFFFF);
+            }
+        return wrong;
+    };
+    EXPECT_EQ(mismatches(), 0);
+    EXPECT_EQ(DrawnFrame(graph), 0);
+    PlatformTestAdvanceFakeClockMs(2500);
+    EXPECT_EQ(mismatches(), 0);
+    EXPECT_EQ(DrawnFrame(graph), 75);
+
+    // The same frame again after the graph was filled, and after it was a draw target.
+    EXPECT_EQ(FillGraphColour(graph, 255, 0, 0, 255), 0);
+    EXPECT_EQ(mismatches(), 0);
+    EXPECT_EQ(SetDrawTarget(graph), 0);
+    EXPECT_EQ(ClearDrawTarget(), 0);
+    EXPECT_EQ(SetDrawTarget(BACK_PAGE), 0);
+    EXPECT_EQ(mismatches(), 0);
+    EXPECT_EQ(DrawnFrame(graph), 75);
+    EXPECT_EQ(DestroyGraph(graph), 0);
+}

@@ -57,20 +57,24 @@ TEST(YuvTables, ConvertAsTheLimitedRangeFormulas) {
 }
 
 // The pair row forms the tables' products itself: over every luma and chroma value it gives the
-// table row's pixels.
+// table row's pixels, the chroma changing along the row, and a row whose pairs do not fill the
+// vector steps ends as well.
 TEST(YuvTables, PairRowEqualsTableRowForEveryInput) {
     BuildYuvToRgbTables();
     uint8_t y[256], u[128], v[128];
-    for (int i = 0; i < 256; i++) y[i] = (uint8_t)i;
+    for (int i = 0; i < 256; i++) y[i] = (uint8_t)(i * 37 + 11);
     uint32_t fast[256], table[256];
     int wrong = 0;
     for (int cu = 0; cu < 256; cu++)
         for (int cv = 0; cv < 256; cv++) {
-            memset(u, cu, sizeof u);
-            memset(v, cv, sizeof v);
-            ConvertYuvRowPairs(fast, y, u, v, 128);
-            ConvertYuvRow(table, y, u, v, 256, 1, 0);
-            wrong += memcmp(fast, table, sizeof fast) != 0;
+            for (int i = 0; i < 128; i++) {
+                u[i] = (uint8_t)(cu + i * 2);
+                v[i] = (uint8_t)(cv + i * 6);
+            }
+            const int pairs = cv % 2 ? 128 : 123;
+            ConvertYuvRowPairs(fast, y, u, v, pairs);
+            ConvertYuvRow(table, y, u, v, 2 * pairs, 1, 0);
+            wrong += memcmp(fast, table, (size_t)pairs * 2 * sizeof fast[0]) != 0;
         }
     EXPECT_EQ(wrong, 0);
 }

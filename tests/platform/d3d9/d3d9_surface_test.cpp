@@ -131,6 +131,62 @@ TEST_F(Surfaces, UpdateSurfaceFillsADrawableTexture) {
     dev->BeginScene();
 }
 
+// A drawable X8R8G8B8 texture is drawn from its own pixels: its unused top bytes read as opaque
+// whatever they hold, after a whole update with them set and after a later part without.
+TEST_F(Surfaces, DrawableX8TextureReadsOpaqueWhateverItsTopBytesHold) {
+    dev->EndScene();
+    IDirect3DSurface9 *staging = nullptr;
+    ASSERT_EQ(dev->CreateOffscreenPlainSurface(4, 4, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &staging, nullptr), D3D_OK);
+    auto fill = [&](uint32_t top) {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(staging->LockRect(&lr, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch)[x] =
+                    top | (uint32_t)(0x40 + x * 32) << 16 | (uint32_t)(0x20 + y * 40) << 8 | 0x99u;
+        staging->UnlockRect();
+    };
+    IDirect3DTexture9 *t = nullptr;
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr),
+              D3D_OK);
+    textures.push_back(t);
+    IDirect3DSurface9 *level = nullptr;
+    t->GetSurfaceLevel(0, &level);
+    dev->BeginScene();
+    SetupTexturedStage(t);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    auto drawnOpaque = [&] {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        EXPECT_EQ(Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFFFFFFFFu), D3D_OK);
+        int wrong = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                wrong += Pixel(x, y) != ((uint32_t)(0x40 + x * 32) << 16 | (uint32_t)(0x20 + y * 40) << 8 | 0x99u);
+        return wrong;
+    };
+    const uint32_t tops[] = {0x00000000u, 0xFF000000u};
+    for (uint32_t top : tops) {
+        SCOPED_TRACE(top);
+        dev->EndScene();
+        fill(top);
+        ASSERT_EQ(dev->UpdateSurface(staging, nullptr, level, nullptr), D3D_OK);
+        dev->BeginScene();
+        EXPECT_EQ(drawnOpaque(), 0);
+    }
+    // One pixel without its top byte over a texture whose top bytes were all set.
+    dev->EndScene();
+    fill(0);
+    RECT one{1, 2, 2, 3};
+    POINT at{1, 2};
+    ASSERT_EQ(dev->UpdateSurface(staging, &one, level, &at), D3D_OK);
+    dev->BeginScene();
+    EXPECT_EQ(drawnOpaque(), 0);
+    level->Release();
+    staging->Release();
+}
+
 TEST_F(Surfaces, DxtBlocksDecodeWhenSampled) {
     // One DXT1 block: colours red (0xF800) and blue (0x001F), c0 > c1, so four colours;
     // indices row 0: 0 1 2 3.
