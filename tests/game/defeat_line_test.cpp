@@ -25,6 +25,40 @@ int DefeatLine()
 
 using DefeatLineTest = DemoGameTest;
 
+// After NEW GAME and its talk, `hold` puts something in the message box; then the hero falls and
+// the game-over talk is read to the title.
+void FallWhile(const std::function<void(CurGame &)> &hold, int defeat)
+{
+    CurGame game;
+    game.OnLoad();
+    KeysFrame(game, {GAMEKEY_X}); // NEW GAME
+    for (int i = 0; i < 3000 && game.events.talkActive == 1; i++)
+        PlayFrame(game, i % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP} : std::initializer_list<int>{});
+    for (int i = 0; i < 5; i++) PlayFrame(game);
+    const bool failedBefore = ::testing::Test::HasFatalFailure();
+    hold(game);
+    if (!failedBefore && ::testing::Test::HasFatalFailure()) return;
+
+    game.status.hp = 0;
+    // The frame of the fall requests the game-over talk, the next starts it.
+    PlayFrame(game);
+    PlayFrame(game);
+    EXPECT_EQ(game.events.currentTalk, kGameOverTalk);
+    int typed = 0;
+    for (int i = 0; i < 3000 && game.topState == TOP_PLAY; i++) {
+        SCOPED_TRACE(i);
+        if (game.events.talkActive) ASSERT_EQ(game.events.currentTalk, kGameOverTalk);
+        ASSERT_EQ(game.enemies.speechShown, 0) << "an enemy's line shares the box";
+        ASSERT_EQ(game.buttons.statusRunning, 0) << "the menu shares the box";
+        ASSERT_EQ(game.gimmicks.exitRunning, 0);
+        if (game.script.position == defeat) typed++;
+        // Read on at the wait mark only once the line has been on screen a while.
+        PlayFrame(game, typed > 60 && i % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT} : std::initializer_list<int>{});
+    }
+    EXPECT_GT(typed, 60) << "the defeat line was typed";
+    EXPECT_EQ(game.topState, TOP_TITLE);
+}
+
 TEST_F(DefeatLineTest, TheFallShowsTheDefeatLineWhateverHeldTheBox) {
     const int defeat = DefeatLine();
     ASSERT_GE(defeat, 0);
@@ -58,33 +92,7 @@ TEST_F(DefeatLineTest, TheFallShowsTheDefeatLineWhateverHeldTheBox) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CurGame game;
-        game.OnLoad();
-        KeysFrame(game, {GAMEKEY_X}); // NEW GAME
-        ReadWhile(game, [&] { return game.events.talkActive == 1; });
-        for (int i = 0; i < 5; i++) PlayFrame(game);
-        c.hold(game);
-        if (HasFatalFailure()) return;
-
-        game.status.hp = 0;
-        // The frame of the fall requests the game-over talk, the next starts it.
-        PlayFrame(game);
-        PlayFrame(game);
-        EXPECT_EQ(game.events.currentTalk, kGameOverTalk);
-        int typed = 0;
-        for (int i = 0; i < 3000 && game.topState == TOP_PLAY; i++) {
-            SCOPED_TRACE(i);
-            if (game.events.talkActive) ASSERT_EQ(game.events.currentTalk, kGameOverTalk);
-            ASSERT_EQ(game.enemies.speechShown, 0) << "an enemy's line shares the box";
-            ASSERT_EQ(game.buttons.statusRunning, 0) << "the menu shares the box";
-            ASSERT_EQ(game.gimmicks.exitRunning, 0);
-            if (game.script.position == defeat) typed++;
-            // Read on at the wait mark only once the line has been on screen a while.
-            PlayFrame(game, typed > 60 && i % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT}
-                                                     : std::initializer_list<int>{});
-        }
-        EXPECT_GT(typed, 60) << "the defeat line was typed";
-        EXPECT_EQ(game.topState, TOP_TITLE);
+        FallWhile(c.hold, defeat);
     }
 }
 
