@@ -47,7 +47,9 @@ void FallWhile(const std::function<void(CurGame &)> &hold, int defeat)
     int typed = 0;
     for (int i = 0; i < 3000 && game.topState == TOP_PLAY; i++) {
         SCOPED_TRACE(i);
-        if (game.events.talkActive) ASSERT_EQ(game.events.currentTalk, kGameOverTalk);
+        if (game.events.talkActive) {
+            ASSERT_EQ(game.events.currentTalk, kGameOverTalk);
+        }
         ASSERT_EQ(game.enemies.speechShown, 0) << "an enemy's line shares the box";
         ASSERT_EQ(game.buttons.statusRunning, 0) << "the menu shares the box";
         ASSERT_EQ(game.gimmicks.exitRunning, 0);
