@@ -191,6 +191,9 @@ void CurGame::OnDraw()
         title.DrawTitleMenu();
         break;
     case TOP_PLAY:
+        // The message box is the talk's, the menu's or the exit script's while one runs: an
+        // enemy's line printed into it would mix with theirs.
+        if (events.talkActive == 1 || buttons.statusRunning == 1 || gimmicks.exitRunning == 1) ClearEnemySpeech(enemies);
         if (control.worldDrawingOff == 0) DrawWorld();
         effects.DrawEffects();
         // Warps run in the draw step, held back while the STATUS button script runs; the rebuild

@@ -98,4 +98,36 @@ TEST_F(DefeatLineTest, TheFallShowsTheDefeatLineWhateverHeldTheBox) {
     }
 }
 
+// Without a fall, too: an enemy's line said while the menu is open or a talk runs is not printed
+// into their box.
+TEST_F(DefeatLineTest, AnEnemysLineDoesNotShareTheBoxOfTheMenuOrATalk) {
+    CurGame game;
+    game.OnLoad();
+    KeysFrame(game, {GAMEKEY_X}); // NEW GAME
+    ReadWhile(game, [&] { return game.events.talkActive == 1; });
+    for (int i = 0; i < 5; i++) PlayFrame(game);
+    auto say = [&] {
+        std::strcpy(game.enemies.speech, "ガルド「ぐおおおおっ！！」");
+        game.enemies.speechShown = 1;
+        game.enemies.speechFrames = 0;
+    };
+    // Alone, the line stays.
+    say();
+    PlayFrame(game);
+    EXPECT_EQ(game.enemies.speechShown, 1);
+    ClearEnemySpeech(game.enemies);
+    PlayFrame(game, {BUTTON_STATUS});
+    ASSERT_EQ(game.buttons.statusRunning, 1);
+    say();
+    PlayFrame(game);
+    EXPECT_EQ(game.enemies.speechShown, 0) << "over the menu";
+    ReadWhile(game, [&] { return game.buttons.statusRunning == 1; });
+    game.status.requestedTalk = kOldManTalk;
+    game.events.talkActive = 1;
+    PlayFrame(game);
+    say();
+    PlayFrame(game);
+    EXPECT_EQ(game.enemies.speechShown, 0) << "over a talk";
+}
+
 } // namespace
