@@ -6,6 +6,8 @@
 namespace {
 // Worn in the first armour slot with no weapon in hand, it keeps nearby enemies from noticing.
 constexpr int kUnnoticedArmour = 28;
+// The talk the hero's fall runs: its defeat line, the save with the penalty, the title.
+constexpr int kGameOverTalk = 666;
 } // namespace
 
 CurGame::CurGame()
@@ -189,6 +191,9 @@ void CurGame::OnDraw()
         title.DrawTitleMenu();
         break;
     case TOP_PLAY:
+        // The message box is the talk's, the menu's or the exit script's while one runs: an
+        // enemy's line printed into it would mix with theirs.
+        if (events.talkActive == 1 || buttons.statusRunning == 1 || gimmicks.exitRunning == 1) ClearEnemySpeech(enemies);
         if (control.worldDrawingOff == 0) DrawWorld();
         effects.DrawEffects();
         // Warps run in the draw step, held back while the STATUS button script runs; the rebuild
@@ -200,7 +205,9 @@ void CurGame::OnDraw()
         if (buttons.changeRunning == 0 && buttons.statusRunning == 0 && events.talkActive == 0)
             gimmicks.RunGimmickExits();
         RunTalkStep(events);
-        if (buttons.changeRunning == 0 && gimmicks.exitRunning == 0 && events.talkActive == 0)
+        // Nor does the menu open over a door: the transition holds the keys and waits for the menu
+        // to close, and the menu waits for a key.
+        if (buttons.changeRunning == 0 && gimmicks.exitRunning == 0 && events.talkActive == 0 && transition.busy == 0)
             RunStatusButtonScript(buttons);
         overlay.Flush();
         break;
@@ -295,12 +302,32 @@ void CurGame::UpdatePlayEnding()
         return;
     }
     if (events.finishedResult == 0) {
+        GiveTheBoxToTheDefeat();
         events.talkActive = 1;
-        status.requestedTalk = 666;
+        status.requestedTalk = kGameOverTalk;
         return;
     }
     events.finishedResult = 0;
     LeavePlay(true);
+}
+
+void CurGame::GiveTheBoxToTheDefeat()
+{
+    // An enemy's line would share the message box with the defeat line, or stand in its place.
+    ClearEnemySpeech(enemies);
+    if (events.talkActive == 1 && events.currentTalk == kGameOverTalk && script.position != 0) return;
+    // The talk, menu or exit script that held the box (and the one script position they share)
+    // ends here, so the game-over talk starts from its first command on the next talk step.
+    if (buttons.statusRunning) ClosePlayerMenu(menu);
+    buttons.statusRunning = buttons.changeRunning = 0;
+    gimmicks.exitRunning = 0;
+    gimmicks.exitScript = 0;
+    gimmicks.exitNode = nullptr;
+    events.finished = 0;
+    script.position = 0;
+    script.waitCounter = 0;
+    hud.messagePos = 0;
+    hud.messageCounter = 0;
 }
 
 void CurGame::LeavePlay(bool clearFieldLists)

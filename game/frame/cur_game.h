@@ -102,4 +102,6 @@ private:
     // Back to the title, the field lists freed when asked; no script, talk, door, wipe, enemy line,
     // banner or screen effect of the game left stays pending for the next one.
     void LeavePlay(bool clearFieldLists);
+    // The hero has fallen: nothing but the game-over talk keeps the message box or the script.
+    void GiveTheBoxToTheDefeat();
 };

@@ -1,6 +1,10 @@
 #include "game/frame/game_file.h"
 
+#include <cstdio>
 #include <string>
+
+#include "game/frame/game_input.h"
+#include "library/base/log.h"
 
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/paths.h"
@@ -11,20 +15,34 @@ FILE *OpenGameFile(const char *path, const char *mode)
     return PlatformOpenFile(path, mode);
 }
 
-bool ReplaceGameFile(const char *path, const void *bytes, size_t size)
+ReplaceResult ReplaceGameFile(const char *path, const void *bytes, size_t size)
 {
-    if (path == nullptr || (bytes == nullptr && size != 0) || size > 0xFFFFFFFFu) return false;
+    if (path == nullptr || (bytes == nullptr && size != 0) || size > 0xFFFFFFFFu) return REPLACE_NOT_DONE;
     const std::string temp = std::string(path) + ".new";
     HANDLE f = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
+    if (f == INVALID_HANDLE_VALUE) return REPLACE_NOT_DONE;
     // The new bytes reach the disk before the name points at them, and the name before the call
     // returns, so a power cut leaves the old file or the new one, never an empty one.
     DWORD written = 0;
     bool stored = WriteFile(f, bytes, (DWORD)size, &written, nullptr) && written == size && FlushFileBuffers(f);
     stored = CloseHandle(f) && stored;
-    if (!stored || !MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temp.c_str());
-        return false;
-    }
-    return true;
+    if (stored && MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return REPLACE_DONE;
+    // A move that failed after the rename (the folder's flush) leaves no sibling: the new file is
+    // the one at the path.
+    if (stored && GetFileAttributesA(temp.c_str()) == INVALID_FILE_ATTRIBUTES) return REPLACE_UNFLUSHED;
+    DeleteFileA(temp.c_str());
+    return REPLACE_NOT_DONE;
+}
+
+void ReportReplace(ReplaceResult result, const char *path, const char *keptWhat, const char *who)
+{
+    char line[256];
+    if (result == REPLACE_NOT_DONE)
+        std::snprintf(line, sizeof line, "%s: 書き込めませんでした。ファイルは%sのままです in %s", path, keptWhat, who);
+    else if (result == REPLACE_UNFLUSHED)
+        std::snprintf(line, sizeof line, "%s: 新しい内容に置き換えましたが、フォルダーをディスクに書き出せませんでした in %s", path, who);
+    else
+        return;
+    WriteLogFmt("%s", line);
+    GamePrintScreenLog(line);
 }

@@ -8,7 +8,17 @@
 // fopen over the path mapping; null when the file does not open or the path does not map.
 FILE *OpenGameFile(const char *path, const char *mode);
 
+// What a replace left at the path.
+enum ReplaceResult {
+    REPLACE_NOT_DONE = -1, // the old file as it was (or none)
+    REPLACE_DONE = 0,      // the new bytes, their name on the disk
+    REPLACE_UNFLUSHED = 1, // the new bytes, but their folder's flush failed: a power cut now may
+                           // yet bring the old file back
+};
 // Writes the whole of `bytes` to `path` through a sibling file that then replaces it, each step
 // on the disk before the next, so a failed or short write or a power cut leaves the old file as
-// it was. False on any failure.
-bool ReplaceGameFile(const char *path, const void *bytes, size_t size);
+// it was.
+ReplaceResult ReplaceGameFile(const char *path, const void *bytes, size_t size);
+// One log and screen-log line on what a failed replace left on the disk ("FILE: ... in WHO");
+// nothing for REPLACE_DONE. `keptWhat` names the old file's content for the player.
+void ReportReplace(ReplaceResult result, const char *path, const char *keptWhat, const char *who);

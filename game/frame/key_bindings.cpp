@@ -66,5 +66,7 @@ bool WriteKeyConfFile(const KeyAssignments &in)
 {
     // A failed save must not leave a short file, which would read back as key code 0 everywhere.
     std::array<uint8_t, kKeyConfBytes> b = EncodeKeyConf(in);
-    return ReplaceGameFile(kKeyConfFile, b.data(), b.size());
+    const ReplaceResult written = ReplaceGameFile(kKeyConfFile, b.data(), b.size());
+    ReportReplace(written, kKeyConfFile, "前の設定", "WriteKeyConfFile");
+    return written != REPLACE_NOT_DONE;
 }

@@ -22,7 +22,8 @@ void SetDefaultKeyBindings();
 // Reads the file. False when it does not open or is not 72 bytes long; keys outside 1..255 and
 // pads outside 0..15 read as -1.
 bool ReadKeyConfFile(KeyAssignments *out);
-// Writes the 72 bytes in one write. False when the file cannot be made.
+// Writes the 72 bytes in one write. False, with a log and screen-log line, when the file keeps
+// its old bytes.
 bool WriteKeyConfFile(const KeyAssignments &in);
 
 std::array<uint8_t, kKeyConfBytes> EncodeKeyConf(const KeyAssignments &in);

@@ -95,7 +95,8 @@ int KeyConfigScreen::UpdateKeyConfig() { return UpdateKeyConfigWith(GetPadInputB
 
 int KeyConfigScreen::UpdateKeyConfigWith(int padBits)
 {
-    if (frameCount == 0) LoadWorkingCopies(work);
+    // After a save the file did not take, the bindings in force are the ones to show again.
+    if (frameCount == 0 && !unsaved) LoadWorkingCopies(work);
     // The first 20 frames ignore input, including the button that opened the screen.
     if (frameCount++ <= 19) return 0;
 
@@ -133,8 +134,9 @@ int KeyConfigScreen::UpdateKeyConfigWith(int padBits)
         live.keyAssign = work.keys;
         live.padAssign = work.pads;
         waiting = 0;
-        // When the file cannot be made the new bindings still hold until the program ends.
-        WriteKeyConfFile(work);
+        // When the file cannot be written the new bindings still hold until the program ends; the
+        // log and the screen log say that the file keeps the old ones.
+        unsaved = !WriteKeyConfFile(work);
         frameCount = 0;
         return -1;
     }

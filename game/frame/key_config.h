@@ -31,6 +31,7 @@ public:
     uint8_t keysReleased = 0;
     uint8_t padsReleased = 0;
     int frameCount = 0;
+    bool unsaved = false; // the last save did not reach the file: the next visit shows `work` again
     std::array<int32_t, 16> padCounters{};
     KeyAssignments work;
 };

@@ -134,10 +134,13 @@ int AskYesNo(ScriptContext &c, const char *text)
 // A number entry: the confirmed number, 0 cancelled, -1 still entering.
 int EnterNumber(ScriptContext &c) { return c.menu ? RunNumberEntry(*c.menu) : 0; }
 
-void SaveWithPenalty(ScriptContext &c, int penalty)
+// The save: next, or jump b when the file could not be written and b names a jump, so a script
+// tells the player what happened rather than that it saved.
+Step SaveWithPenalty(ScriptContext &c, int penalty, const ScriptCommand &cmd)
 {
     if (c.fieldObjects) c.fieldObjects->StoreMapObjects(CurrentArea(c));
-    if (c.save) SaveGame(*c.save, penalty);
+    const int r = c.save ? SaveGame(*c.save, penalty) : 0;
+    return r != 0 && cmd.b != 0 ? Jump(cmd.b) : Next();
 }
 
 Step Execute(const ScriptCommand &cmd, ScriptContext &c)
@@ -209,8 +212,7 @@ Step Execute(const ScriptCommand &cmd, ScriptContext &c)
     case 0x20:
         return !c.shop || RunShopScreen(*c.shop) == -1 ? Next() : Stay();
     case 0x21:
-        SaveWithPenalty(c, 0);
-        return Next();
+        return SaveWithPenalty(c, 0, cmd);
     case 0x22:
         return End();
     case 0x23:
@@ -403,8 +405,7 @@ Step Execute(const ScriptCommand &cmd, ScriptContext &c)
         DropEverything(c);
         return Next();
     case 0x69:
-        SaveWithPenalty(c, 1);
-        return Next();
+        return SaveWithPenalty(c, 1, cmd);
     case 0x70:
         if (c.inventory && c.inventory->money >= cmd.a) {
             c.inventory->money -= cmd.a;

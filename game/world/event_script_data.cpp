@@ -151,16 +151,18 @@ constexpr C kExitOldMan[] = {{0x12, 9, 3}, {0x47, 1}, {0x38}, {0x47, 2}, {0x38}}
 
 // Exit 45: the save point's crystal. A prayer heals the hero (also after a game over) and saves;
 // its flag and the healing come before the save, so the record holds them. The saved line is
-// typed, read as the talks are.
+// typed, read as the talks are; a save that could not be written says so instead.
 constexpr C kExitSavePoint[] = {
     {0x06},
-    {0x31, 1, 7, "クリスタルに　いのりを\nささげますか？"},
+    {0x31, 1, 9, "クリスタルに　いのりを\nささげますか？"},
     {0x10, 19},
     {0x33, 999, 999},
     {0x37, 5},
     {0x34, 46, 0, nullptr, 2},
-    {0x21},
+    {0x21, 0, 3},
     {0x01, 0, 0, "いのりを　ささげた。\nきろく　しました。\a"},
+    {0x76, 2},
+    {0x01, 0, 0, "いのりを　ささげた。\nでも　きろく　できなかった……\a"},
     {0x07},
     {0x22},
 };

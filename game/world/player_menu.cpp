@@ -292,6 +292,8 @@ int FilterCarriedByKind(int kind, std::array<int32_t, 8> &destination, const Inv
     return n;
 }
 
+void ClosePlayerMenu(PlayerMenu &menu) { Close(menu); }
+
 int RunPlayerMenu(PlayerMenu &menu)
 {
     PlayMenuButtonSound();

@@ -86,6 +86,8 @@ void LoadPlayerMenuImages(PlayerMenu &menu);
 
 // One frame: -1 when the menu closes, else 1.
 int RunPlayerMenu(PlayerMenu &menu);
+// Closes the menu from outside (the hero fell while it was open): the next STATUS opens it afresh.
+void ClosePlayerMenu(PlayerMenu &menu);
 // The ids of the carried slots of that kind (kind 3 also takes kind 6), in slot order; the rest
 // of the eight 0. The count copied.
 int FilterCarriedByKind(int kind, std::array<int32_t, 8> &destination, const Inventory &inventory);

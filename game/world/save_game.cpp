@@ -122,9 +122,9 @@ int SaveGame(SaveRecord &save, int penalty)
     EncodeSaveFields(f, save.image.data());
     std::memcpy(save.image.data() + kSaveBlocks, save.fieldObjects->store.data(), kWorldTemplateBytes);
     save.holdsGame = true;
-    if (!ReplaceGameFile(kSaveFileName, save.image.data(), save.image.size()))
-        return Refuse(kSaveFileName, "書き込めませんでした。前のセーブはそのままです", "SaveGame");
-    return 0;
+    const ReplaceResult written = ReplaceGameFile(kSaveFileName, save.image.data(), save.image.size());
+    ReportReplace(written, kSaveFileName, "前のセーブ", "SaveGame");
+    return written == REPLACE_NOT_DONE ? -1 : 0;
 }
 
 int LoadGame(SaveRecord &save)

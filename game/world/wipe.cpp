@@ -37,31 +37,31 @@ void DrawSweepBlocks(const Wipe &w, int pattern, int front, int frame, bool *dre
             }
 }
 
-int SweepCover(Wipe &w, int pattern)
+int SweepCover(const Wipe &w, int &counter, int pattern)
 {
-    const int c = w.counter;
+    const int c = counter;
     const int front = (15 - c) * kBlock;
     int grown = 0;
     if (front <= 0) grown = std::min(15, c - 15);
     bool drew = false;
     DrawSweepBlocks(w, pattern, front, grown / 3, &drew);
-    w.counter++;
+    counter++;
     if (grown == 15) {
-        w.counter = 0;
+        counter = 0;
         return 1;
     }
     return 0;
 }
 
-int SweepUncover(Wipe &w, int pattern)
+int SweepUncover(const Wipe &w, int &counter, int pattern)
 {
-    const int c = w.counter;
+    const int c = counter;
     bool drew = false;
     if (c <= 15) DrawSweepBlocks(w, pattern, -1, std::min(15, 15 - c) / 3, &drew); // the blocks shrink
     else DrawSweepBlocks(w, pattern, (c - 15) * kBlock, 0, &drew);                // and retreat to the edge
-    w.counter++;
+    counter++;
     if (!drew) {
-        w.counter = 0;
+        counter = 0;
         return 1;
     }
     return 0;
@@ -87,25 +87,25 @@ int DrawCornerBlocks(const Wipe &w, int base)
     return last;
 }
 
-int DiagonalCover(Wipe &w)
+int DiagonalCover(const Wipe &w, int &counter)
 {
-    const int last = DrawCornerBlocks(w, w.counter);
-    w.counter++;
+    const int last = DrawCornerBlocks(w, counter);
+    counter++;
     if (last == kLastBlockFrame) {
-        w.counter = 0;
+        counter = 0;
         return 1;
     }
     return 0;
 }
 
-int DiagonalUncover(Wipe &w)
+int DiagonalUncover(const Wipe &w, int &counter)
 {
     // Its first frame already shows every block whole, so it ends when no block is left rather
     // than on a whole last block.
-    const int last = DrawCornerBlocks(w, 33 - w.counter);
-    w.counter++;
+    const int last = DrawCornerBlocks(w, 33 - counter);
+    counter++;
     if (last == -1) {
-        w.counter = 0;
+        counter = 0;
         return 1;
     }
     return 0;
@@ -119,11 +119,13 @@ void LoadWipeImages(Wipe &wipe)
     wipe.cover = g.openImageAsGraph("DataForWork\\fade2.bmp", 0);
 }
 
-int RunWipe(Wipe &wipe, int pattern, int uncover)
+int RunWipe(const Wipe &wipe, int &counter, int pattern, int uncover)
 {
     if (pattern < 0 || pattern > 4) return 0;
-    if (pattern == 4) return uncover ? DiagonalUncover(wipe) : DiagonalCover(wipe);
-    return uncover ? SweepUncover(wipe, pattern) : SweepCover(wipe, pattern);
+    if (pattern == 4) return uncover ? DiagonalUncover(wipe, counter) : DiagonalCover(wipe, counter);
+    return uncover ? SweepUncover(wipe, counter, pattern) : SweepCover(wipe, counter, pattern);
 }
+
+int RunWipe(Wipe &wipe, int pattern, int uncover) { return RunWipe(wipe, wipe.counter, pattern, uncover); }
 
 void CoverScreen(const Wipe &wipe) { GameGraphics().drawGraphStretched(0, 0, kScreenW, kScreenH, wipe.cover, 1); }

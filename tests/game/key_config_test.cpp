@@ -2,6 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
+#include "game/frame/game_input.h"
 #include "game/frame/key_config.h"
 #include "game/frame/text_overlay.h"
 #include "game_fixture.h"
@@ -134,6 +138,45 @@ TEST_F(KeyConfigTest, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_FALSE(WriteKeyConfFile(a));
     EXPECT_EQ(ReadBytes(kKeyConfFile), saved);
     rmdir("KEY_CONF.DAT.new");
+}
+
+// Z where "KEY_CONF.DAT" cannot be written: the screen still goes back to the title with the new
+// bindings in force for this run, but the log and the screen log say the file keeps the old ones,
+// and the next visit shows the bindings in force, not the file's.
+TEST_F(KeyConfigTest, ASaveThatCannotBeWrittenIsToldAndTheScreenShowsTheBindingsInForce) {
+    static std::vector<std::string> screenLog;
+    screenLog.clear();
+    SetGameScreenLogHook([](const char *text) { screenLog.push_back(text); });
+    screen.LoadKeyBindings();
+    KeyAssignments a{};
+    for (int i = 0; i < BUTTON_COUNT; i++) a.keys[i] = 100 + i, a.pads[i] = i;
+    ASSERT_TRUE(WriteKeyConfFile(a));
+    const std::vector<uint8_t> saved = ReadBytes(kKeyConfFile);
+    ASSERT_EQ(mkdir("KEY_CONF.DAT.new", 0700), 0);
+    PassBlackout();
+    SelectRow(0);
+    Frame({GAMEKEY_X});
+    Frame({});
+    Frame({31}); // S
+    Frame({});
+    EXPECT_EQ(Frame({GAMEKEY_Z}), -1);
+    EXPECT_EQ(GetGameInput().keyAssign[BUTTON_UP], 31);
+    EXPECT_EQ(ReadBytes(kKeyConfFile), saved);
+    ASSERT_EQ(screenLog.size(), 1u);
+    EXPECT_NE(screenLog[0].find("KEY_CONF.DAT"), std::string::npos);
+    EXPECT_NE(screenLog[0].find("前の設定のまま"), std::string::npos) << screenLog[0];
+    // Back on the screen: the bindings in force.
+    Frame({});
+    PassBlackout();
+    EXPECT_EQ(screen.work.keys[BUTTON_UP], 31);
+    rmdir("KEY_CONF.DAT.new");
+    // Written at last: no line, and the next visit reads the file again.
+    screenLog.clear();
+    Frame({GAMEKEY_Z});
+    EXPECT_EQ(Frame({}), 0);
+    EXPECT_TRUE(screenLog.empty());
+    EXPECT_FALSE(screen.unsaved);
+    SetGameScreenLogHook(nullptr);
 }
 
 TEST_F(KeyConfigTest, ResetHoldsAKeyOrAPadNeverBoth) {

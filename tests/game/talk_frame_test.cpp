@@ -179,6 +179,55 @@ TEST_F(TalkFrameTest, GameOverAndSavedLinesCloseWithShotUnderTheMark) {
     EXPECT_EQ(game.control.playFreeze, 0);
 }
 
+// The save point's crystal where the save cannot be written (its sibling file cannot be made, as
+// in a read-only folder): the script types that it could not save, never that it saved, and the
+// screen log names the file and that it keeps the old save; written, it types the saved line.
+TEST_F(TalkFrameTest, TheSavePointTellsWhetherItsSaveWasWritten) {
+    const Script *savePoint = MapExitScript(45);
+    ASSERT_NE(savePoint, nullptr);
+    auto lineOf = [&](const char *words) {
+        for (int i = 0; i < savePoint->length; i++)
+            if (savePoint->commands[i].code == 0x01 && std::strstr(savePoint->commands[i].text, words)) return i;
+        return -1;
+    };
+    const int saved = lineOf("きろく　しました"), failed = lineOf("できなかった");
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(failed, 0);
+    std::vector<std::string> screenLog;
+    static std::vector<std::string> *capture;
+    capture = &screenLog;
+    SetGameScreenLogHook([](const char *text) { capture->push_back(text); });
+    for (bool writable : {false, true}) {
+        SCOPED_TRACE(writable ? "writable" : "not writable");
+        screenLog.clear();
+        std::filesystem::remove_all(dir_ / "EX03_19_SCORE_DATA.DAT.new");
+        if (!writable) std::filesystem::create_directory(dir_ / "EX03_19_SCORE_DATA.DAT.new");
+        CurGame game;
+        NewGame(game);
+        ReadTalk(game);
+        bool sawSaved = false, sawFailed = false;
+        ReadWithShot([&] {
+            sawSaved = sawSaved || game.script.position == saved;
+            sawFailed = sawFailed || game.script.position == failed;
+            const int r = RunScriptStep(savePoint, game.script);
+            LatchHud(game.hud);
+            return r != 0;
+        });
+        EXPECT_EQ(sawSaved, writable);
+        EXPECT_EQ(sawFailed, !writable);
+        EXPECT_EQ(std::filesystem::exists(dir_ / "EX03_19_SCORE_DATA.DAT"), writable);
+        if (writable) {
+            EXPECT_TRUE(screenLog.empty());
+        } else {
+            ASSERT_EQ(screenLog.size(), 1u);
+            EXPECT_NE(screenLog[0].find("EX03_19_SCORE_DATA.DAT"), std::string::npos);
+            EXPECT_NE(screenLog[0].find("前のセーブのまま"), std::string::npos) << screenLog[0];
+        }
+    }
+    std::filesystem::remove_all(dir_ / "EX03_19_SCORE_DATA.DAT.new");
+    SetGameScreenLogHook(nullptr);
+}
+
 TEST_F(TalkFrameTest, EventLogClaimsNoPurchaseOrDepositForScreensOnlyOpened) {
     CurGame game;
     NewGame(game);

@@ -271,6 +271,7 @@ TEST_F(AreaTransitionTest, StoppedTransitionLeavesNothingRunning)
         EXPECT_EQ(t.stepCounter, 0);
         EXPECT_EQ(t.forcedWarp, 0);
         EXPECT_EQ(wipe.counter, 0);
+        EXPECT_EQ(t.wipeCounter, 0);
         EXPECT_EQ(GetGameInput().inputLock, 0);
         EXPECT_EQ(player.movementLock, 0);
         EXPECT_EQ(control.hudOff, 0);
@@ -280,6 +281,28 @@ TEST_F(AreaTransitionTest, StoppedTransitionLeavesNothingRunning)
     EnterRoom();
     EXPECT_EQ(RunToEnd(true, std::string(1, Frame(true))),
               Timeline(cover, kTransitionHoldFrames, WipeFrames(4, 1)));
+}
+
+// A door taken while a script runs a wipe of its own over the same pictures (the opening talk's
+// uncover): the transition's wipes keep their own count, so its timeline is the one it has alone,
+// and the script's wipe ends when it would alone.
+TEST_F(AreaTransitionTest, AScriptsWipeMeanwhileNeitherMovesNorEndsTheTransitionsWipe)
+{
+    EnterRoom();
+    const int scriptWipe = WipeFrames(0, 1);
+    std::string phases(1, Frame(true));
+    int scriptFrames = 0;
+    bool scriptDone = false;
+    for (int i = 0; i < 400 && t.busy; i++) {
+        if (!scriptDone) {
+            scriptFrames++;
+            scriptDone = RunWipe(wipe, 0, 1) == 1;
+            TakeRecordedCalls();
+        }
+        phases += Frame(false);
+    }
+    EXPECT_EQ(phases, Timeline(WipeFrames(2, 0), kTransitionHoldFrames, WipeFrames(4, 1)));
+    EXPECT_EQ(scriptFrames, scriptWipe);
 }
 
 TEST_F(AreaTransitionTest, SteeredCompanionRefusesEveryPressAndUsesUpAForcedWarp)

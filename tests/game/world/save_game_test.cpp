@@ -276,17 +276,26 @@ TEST_F(SaveGameTest, TheNewSaveIsOnTheDiskBeforeItsNameAndItsNameBeforeTheSaveEn
     EXPECT_EQ(steps, (std::vector<std::string>{"flush EX03_19_SCORE_DATA.DAT.new", "move EX03_19_SCORE_DATA.DAT",
                                                "folder ."}));
 
-    // A disk error on the new bytes keeps the old save whole; one on the folder, after the name
-    // changed, is still reported.
+    // A disk error on the new bytes keeps the old save whole, and the log says so.
     const std::vector<uint8_t> old = ReadBytes(kSaveFileName);
     inventory.money = 1;
+    g_screenLog.clear();
     PlatformTestFailFlushes(0, 1);
     EXPECT_EQ(SaveGame(save, 0), -1);
     EXPECT_TRUE(ReadBytes(kSaveFileName) == old);
     EXPECT_NE(access("EX03_19_SCORE_DATA.DAT.new", F_OK), 0);
+    ASSERT_EQ(g_screenLog.size(), 1u);
+    EXPECT_NE(g_screenLog[0].find("前のセーブのまま"), std::string::npos) << g_screenLog[0];
+    // One on the folder, after the name changed: the new save is the one on the disk, so the save
+    // is done, and the log names it as in place with its folder not flushed.
+    g_screenLog.clear();
     PlatformTestFailFlushes(1, 1);
-    EXPECT_EQ(SaveGame(save, 0), -1);
+    EXPECT_EQ(SaveGame(save, 0), 0);
     EXPECT_NE(access("EX03_19_SCORE_DATA.DAT.new", F_OK), 0);
+    EXPECT_EQ(DecodeSaveFields(ReadBytes(kSaveFileName).data()).money, 1);
+    ASSERT_EQ(g_screenLog.size(), 1u);
+    EXPECT_NE(g_screenLog[0].find("新しい内容に置き換えました"), std::string::npos) << g_screenLog[0];
+    EXPECT_NE(LogBytes().find("新しい内容に置き換えました"), std::string::npos);
 }
 
 TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
