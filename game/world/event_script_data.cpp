@@ -191,6 +191,20 @@ constexpr C kExitWoodsEntered[] = {{0x10, 30}, {0x00}};
 constexpr C kExitCaveEntered[] = {{0x10, 39}, {0x10, 40}, {0x00}};
 constexpr C kExitMasterDoor[] = {{0x10, 45}, {0x00}};
 
+// Exit 10: the wisp in the prayer hall, there once the master's door has been reached (flag 45),
+// takes the hero back to that door (the hall's warp 3). It asks first, and goes whatever the
+// answer, so that a hero standing in it is asked once; it comes again with the hall.
+constexpr C kExitWispToDoor[] = {
+    {0x06},
+    {0x31, 1, 5, "おにびが　ぬしの　とびらへ\nみちびこうと　している。　ついていく？"},
+    {0x37, 21},
+    {0x07},
+    {0x67, 3},
+    {0x00},
+    {0x07},
+    {0x00},
+};
+
 // Exit 67: the cave's orb heals.
 constexpr C kExitOrb[] = {
     {0x33, 99},
@@ -248,6 +262,7 @@ struct NumberedScript {
 };
 constexpr NumberedScript kExits[] = {
     {4, Make("exit 4", kExitChild)},         {5, Make("exit 5", kExitShop)},
+    {10, Make("exit 10", kExitWispToDoor)},
     {14, Make("exit 14", kExitClosedSign)},  {17, Make("exit 17", kExitLightHome)},
     {20, Make("exit 20", kExitCaveSign)},
     {41, Make("exit 41", kExitStorage)},     {42, Make("exit 42", kExitOldMan)},

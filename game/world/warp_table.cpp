@@ -25,6 +25,9 @@ constexpr FilledWarp kFilledWarps[] = {
     // The save point: the west door to the village's shrine, the east door to the room.
     {99, 1, {89, 808, 408}},
     {99, 2, {111, 600, 344}},
+    // The wisp that appears in the prayer hall once the master's door has been reached takes this
+    // warp (no cell holds it): to the cave, where the master's door leads back.
+    {99, 3, {15, 968, 568}},
     // The village: the inn, the shrine, the east gate to the field.
     {89, 1, {111, 104, 168}},
     {89, 2, {99, 56, 360}},

@@ -24,6 +24,9 @@ bought=3 bought_name=MK2 bought_price=10
 knife=5 knife_name=ﾅｲﾌ
 picked=76 picked_name=ｸﾀﾞﾓﾉ
 money=50
+# What the slashed mushroom leaves (a coin of 1, taken as the hero walks over it; the draws of the
+# field's creatures decide it).
+dropped=1
 
 reset_on_r "$work"
 
@@ -76,9 +79,9 @@ check bag t:199,9,$bought_name t:199,21,$picked_name t:103,35,$knife_name
 }
 
 # The save file CONTINUE read: the grenade and the apple carried, the knife in hand, the money
-# after the purchase, the story flags of the talk (0), the shop (10) and the prayer (19), the hero
-# healed by the prayer (the mushroom's touch made good), the save point's area.
-python3 - EX03_19_SCORE_DATA.DAT "$bought" "$knife" $((money - bought_price)) "$picked" <<'PY'
+# after the purchase and the mushroom's coin, the story flags of the talk (0), the shop (10) and
+# the prayer (19), the hero healed by the prayer (the mushroom's touch made good), the save point's area.
+python3 - EX03_19_SCORE_DATA.DAT "$bought" "$knife" $((money - bought_price + dropped)) "$picked" <<'PY'
 import struct
 import sys
 data = open(sys.argv[1], "rb").read()

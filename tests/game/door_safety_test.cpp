@@ -22,14 +22,6 @@ constexpr int kDemoAreas[] = {111, 99, 89, 53, 15, 19};
 // which the lair's master wakes and comes at the hero again and again).
 constexpr int kWaits[] = {0, 240, 1800};
 
-// The game's sequence, except that no draw refuses a spawn (a low slot is skipped on a multiple of 5).
-GameRandom g_draws;
-int EverySpawn()
-{
-    const int v = g_draws.Next();
-    return v % 5 == 0 ? v + 1 : v;
-}
-
 struct Door {
     int area, column, row; // the door's lower warp cell, where its way back lands
 };
@@ -38,7 +30,7 @@ class DoorSafetyTest : public DemoGameTest {
 protected:
     void SetUp() override {
         DemoGameTest::SetUp();
-        g_draws.Seed(1);
+        EverySpawnDraws().Seed(1);
         SetGameRandSource(EverySpawn);
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "game/frame/cur_game.h"
+#include "game/frame/game_random.h"
 #include "tests/game/demo_data.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/world/button_press.h"
@@ -26,6 +27,20 @@ inline void KeysFrame(CurGame &game, std::initializer_list<int> keys)
     for (int k : keys) GetGameInput().keyCounters[(size_t)k] = 1;
     game.OnFrame();
     ReleaseButtons();
+}
+
+// The game's random sequence, except that no draw refuses a spawn (a low slot is skipped on a
+// multiple of 5), so that every creature of an area is made: SetGameRandSource(EverySpawn) after
+// seeding EverySpawnDraws().
+inline GameRandom &EverySpawnDraws()
+{
+    static GameRandom draws;
+    return draws;
+}
+inline int EverySpawn()
+{
+    const int v = EverySpawnDraws().Next();
+    return v % 5 == 0 ? v + 1 : v;
 }
 
 // The real game object over the demo data, with recorded draws.

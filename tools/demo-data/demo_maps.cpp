@@ -25,9 +25,9 @@ constexpr const char *kRoomMap[] = {
     "BB......l.........................l...BB",
     "BBx..................................xBB",
     "BBx..................................xBB",
-    "BBx.......................p..........xBB",
+    "BBx..................................xBB",
     "BBx...H..............................xBB",
-    "BB..ZZH.T....p.........T...C.C........BB", // 10
+    "BB..ZZH.T....p.........T.......C.C.p..BB", // 10
     "BBBBBBBBBBBBBBBBBBBBBBBBBB.....BBBBBBBBB",
     "BB::::::::::::::::::::::::=====:::::::BB",
     "BB::::::::::::::::::::::::::::::::::::BB",
@@ -64,8 +64,8 @@ constexpr const char *kSaveMap[] = {
     "BB....................................BB", // 10
     "BB=======......................=======BB",
     "BB....................................BB",
-    "BB..S..p........................p..S..BB",
-    "BB..S.............l.....l..........S..BB",
+    "BB..S..............................S..BB",
+    "BB..S..p..........l.....l.......p..S..BB",
     "BB=======......................=======BB",
     "BB....................................BB",
     "BB...........I....yyy...I.............BB",
@@ -250,6 +250,9 @@ const std::vector<LinkCell> kSaveLinks = {
     {36, 21, Warp(2)}, {36, 22, Warp(2)}, // to the room downstairs
     // The crystals' light along the altar: the prayer answers under any of the three crystals.
     {18, 18, Gimmick(168)}, {19, 18, Gimmick(168)}, {20, 18, Gimmick(168)},
+    // Past the crystals at the altar's east end, once the master's door has been reached (flag
+    // 45): the wisp that takes the hero back to that door.
+    {21, 18, Gimmick(8)},
 };
 const std::vector<LinkCell> kVillageLinks = {
     {7, 24, Warp(1)},  {7, 25, Warp(1)},  // the inn: to the new-game room
@@ -266,6 +269,7 @@ const std::vector<LinkCell> kFieldLinks = {
     {1, 18, Warp(1)},  {1, 19, Warp(1)},  // to the village's east gate
     {62, 15, Warp(2)}, {62, 16, Warp(2)}, // to the cave's entrance
     {16, 8, Gimmick(33)},                 // the wisp over the platform, from flag 9 until flag 20
+    {21, 18, Gimmick(35)},                // a glowing orb that heals, in the mushroom's pen by the hill
     {4, 19, Gimmick(4)},                  // unseen, on the way in: the event log's woods (flag 30)
 };
 const std::vector<LinkCell> kCaveLinks = {
@@ -292,8 +296,7 @@ struct Spawn {
 // the mushroom is penned by the ground between the mound and the hill.
 const std::vector<Spawn> kFieldSpawns = {
     {19, 19, 8}, // a mushroom
-    {28, 12, 9}, // a bat
-    {36, 13, 4}, // a vine
+    {31, 10, 4}, // a vine
 };
 // The cave (area 15, enemy set 1): 1 drips under the stalactites, 2 the stone, 3 the hanging
 // mushroom, 4 the vine, 13 the bat.

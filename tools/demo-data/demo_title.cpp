@@ -74,10 +74,13 @@ void WriteWindowArt(const fs::path &dir) {
         int reach = y < 8 ? y : 15 - y;
         for (int x = 0; x <= reach; x++) cur.Set(16 + 2 + x, y, {255, 220, 100});
     }
-    for (int y = 1; y < 7; y++)
-        for (int x = 1; x < 7; x++) {
-            cur.Set(32 + x, y, {240, 80, 80});
-            cur.Set(32 + x, 8 + y, {80, 200, 240});
+    // The lists' markers, in the cursor's colour: more below (32, 0) points down, more above (32, 8)
+    // points up; each a small triangle with a dark rim, so that it reads as an arrow by the list.
+    for (int y = 0; y < 4; y++)
+        for (int x = y; x < 7 - y; x++) {
+            const Rgb c = x == y || x == 6 - y || y == 0 ? Rgb{90, 60, 10} : Rgb{255, 220, 100};
+            cur.Set(32 + x, 2 + y, c);
+            cur.Set(32 + x, 8 + 5 - y, c);
         }
     WriteBmp(dir / "cursor.dds", cur);
 }

@@ -47,6 +47,10 @@ protected:
     EnemyNode *FromCell(int column, int row, int slot) {
         const uint32_t cell = CellAt(grid, column, row);
         EXPECT_EQ(CellSpawnSlot(cell), slot) << "cell " << column << ", " << row;
+        return Spawned(column, row, slot);
+    }
+    // The enemy of the field's set slot made at a cell that no spawn slot of the map names.
+    EnemyNode *Spawned(int column, int row, int slot) {
         return SpawnEnemy(slot, enemies, (float)(column * 16), (float)(row * 16), 0, -1);
     }
 };
@@ -73,8 +77,10 @@ TEST_F(EnemySceneTest, TheMushroomInItsPenTurnsAtBothWalls) {
     EXPECT_EQ(walker->alerted, 0);
 }
 
+// The field's set still holds the bat (slot 9), which no cell of the field places now (the cave
+// has the bats): the scenes put one over the hollow.
 TEST_F(EnemySceneTest, TheBatsFirstShotStartsTowardTheHero) {
-    EnemyNode *bat = FromCell(28, 12, 9);
+    EnemyNode *bat = Spawned(28, 12, 9);
     ASSERT_NE(bat, nullptr);
     player.x = 520, player.y = 260;
     ShotNode *shot = nullptr;
@@ -99,7 +105,7 @@ TEST_F(EnemySceneTest, TheBatsFirstShotStartsTowardTheHero) {
 // A hero standing within its sight is not pelted without rest: after a pellet the bat hovers
 // above it for 160 frames and flutters off for 90 before it looks again.
 TEST_F(EnemySceneTest, TheBatRestsBetweenItsPellets) {
-    EnemyNode *bat = FromCell(28, 12, 9);
+    EnemyNode *bat = Spawned(28, 12, 9);
     ASSERT_NE(bat, nullptr);
     player.x = bat->x + 40, player.y = bat->y + 60;
     std::vector<int> fired;
@@ -117,7 +123,7 @@ TEST_F(EnemySceneTest, TheBatRestsBetweenItsPellets) {
 }
 
 TEST_F(EnemySceneTest, TheVinesBulbKeepsItsRadiusRoundTheSeedOverATurn) {
-    EnemyNode *seed = FromCell(36, 13, 4);
+    EnemyNode *seed = FromCell(31, 10, 4);
     ASSERT_NE(seed, nullptr);
     EnemyFrame();
     ASSERT_EQ(Count(), 4) << "seed, two links and the bulb";

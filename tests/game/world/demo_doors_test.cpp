@@ -21,6 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDemoAreas[] = {111, 99, 89, 53, 15, 19};
+// Warps that no cell holds, taken by a script's forced warp: the prayer hall's wisp (exit 10) to the
+// master's door.
+const std::set<std::pair<int, int>> kForcedWarps = {{99, 3}};
 
 class DemoDoorsTest : public LogStartTest {
 protected:
@@ -70,13 +73,29 @@ TEST_F(DemoDoorsTest, EveryWarpCellLandsOnTheDoorBack)
             }
         EXPECT_GT(doors, 0) << "area " << area;
     }
-    // Every entry the table fills for a demo area has its door.
+    // Every entry the table fills for a demo area has its door, but the ones a script takes.
     for (int area : kDemoAreas)
         for (int n = 1; n <= kLastWarpNumber; n++) {
             const WarpEntry &e = GetWarp(area, n - 1);
             if (e.area == 0 && e.x == 0 && e.y == 0) continue;
+            if (kForcedWarps.count({area, n})) continue;
             EXPECT_TRUE(used.count({area, n})) << "area " << area << " warp " << n << " has no cell";
         }
+    // Those land on a free tile centre of a door, as a door's way back does.
+    for (const auto &[area, n] : kForcedWarps) {
+        const std::string at = "area " + std::to_string(area) + " forced warp " + std::to_string(n);
+        EXPECT_FALSE(used.count({area, n})) << at << " has a cell";
+        const WarpEntry &e = GetWarp(area, n - 1);
+        const AreaRecord *target = TransitionArea(e.area);
+        ASSERT_NE(target, nullptr) << at;
+        MapGrid to;
+        ASSERT_TRUE(Load(to, target->path)) << at;
+        EXPECT_TRUE(e.x % 16 == 8 && e.y % 16 == 8) << at << " lands off a tile centre";
+        ASSERT_TRUE(e.x > 0 && e.y > 0 && e.x / 16 < to.width && e.y / 16 < to.height) << at << " lands outside";
+        const uint32_t landing = CellAt(to, e.x / 16, e.y / 16);
+        EXPECT_EQ(CellAttribute(landing), 0) << at << " lands in a wall";
+        EXPECT_TRUE(CellLink(landing) >= 1 && CellLink(landing) <= kLastWarpNumber) << at << " lands on no door";
+    }
     // A new game starts on the room's door, in the load table's file of the room.
     MapGrid room;
     ASSERT_TRUE(Load(room, LoadAreaRow(111)->path));

@@ -1,7 +1,7 @@
 // The demo's map files as the game reads them: a breakable cell draws its block on tile 2, the
 // layer a break clears, and on tile 1 only what free cells of its map show behind them, so an
-// opened cell looks open; every crystal that looks like the save point's is one; the unseen marks
-// that keep the event log draw nothing.
+// opened cell looks open; every crystal that looks like the save point's is one; the rooms'
+// furniture stands on the floor; the unseen marks that keep the event log draw nothing.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -78,6 +78,27 @@ TEST_F(DemoMapsTest, EveryCrystalHasTheSavePointsLightUnderIt)
             }
     }
     EXPECT_GE(crystals, 3) << "the prayer hall's crystals, as wide as their light";
+}
+
+// What stands in a room (crates, tables, plants) stands on something: the cell under it is solid
+// ground or another such thing, never the air over a gap.
+TEST_F(DemoMapsTest, FurnitureStandsOnTheFloor)
+{
+    const std::set<int> standing = {TILE_CRATE, TILE_TABLE, TILE_PLANT};
+    int pieces = 0;
+    for (int area : kDemoAreas) {
+        MapGrid grid;
+        ASSERT_NO_FATAL_FAILURE(LoadArea(area, grid));
+        for (int row = 0; row + 1 < grid.height; row++)
+            for (int column = 0; column < grid.width; column++) {
+                if (!standing.count(CellTile1(CellAt(grid, column, row)))) continue;
+                pieces++;
+                const uint32_t below = CellAt(grid, column, row + 1);
+                EXPECT_TRUE(CellAttribute(below) == 1 || standing.count(CellTile1(below)))
+                    << "area " << area << " cell " << column << "," << row << " stands on air";
+            }
+    }
+    EXPECT_GT(pieces, 0);
 }
 
 // Each gimmick the maps place, by its sheet cell: the touch marks that keep the event log share the
