@@ -62,6 +62,9 @@ const std::string &MovieFile(Kind kind) {
     } else {
         spec.container = "ogg";
         spec.videoCodec = "libtheora";
+        // What a game's 640 x 480, 30 fps movie is usually given; the encoder's fixed quantiser
+        // (its lowest quality here) would make decoding cheap against each frame's fixed costs.
+        spec.videoBitRate = 2000000;
         if (MovieEncoderAvailable(spec.videoCodec, spec.container)) bytes = EncodeMovie(spec);
         if (bytes.empty()) {
             TheoraSpec t;
