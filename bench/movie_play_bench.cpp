@@ -120,6 +120,15 @@ double ShowAt60Hz(int graph, double seconds, Each each = [](int) {}) {
 
 constexpr double kSeconds = (double)kFrames / kFps;
 
+// A drawable graph of the movie's size in one colour: what the loop draws without a movie.
+int StillGraph() {
+    SetDrawableGraphMode(1);
+    const int still = CreateBlankGraph(kWidth, kHeight);
+    SetDrawableGraphMode(0);
+    FillGraphColour(still, 40, 80, 120, 255);
+    return still;
+}
+
 // Each run plays the movie and draws the still graph for as long, one after the other, so that
 // both see the same load on the machine; the counters are per movie frame.
 void BM_PlayingMovie(benchmark::State &state) {
@@ -129,10 +138,7 @@ void BM_PlayingMovie(benchmark::State &state) {
         state.SkipWithError("no movie");
         return;
     }
-    SetDrawableGraphMode(1);
-    const int still = CreateBlankGraph(kWidth, kHeight);
-    SetDrawableGraphMode(0);
-    FillGraphColour(still, 40, 80, 120, 255);
+    const int still = StillGraph();
     double play = 0, idle = 0;
     for (auto _ : state) {
         const int graph = LoadGraphFile(windows.c_str(), 0, 0, 0);
@@ -303,8 +309,6 @@ void BM_DecodeToBgra(benchmark::State &state) {
     state.counters["cpu_ms/frame"] = frames > 0 ? cpu * 1000 / frames : 0;
 }
 
-}  // namespace
-
 // The Theora yardstick inside the same loop: every second frame the loop's own thread decodes and
 // converts the next picture, as a game calling the decoder itself would, and draws the still
 // graph; its CPU time above the still loop per movie frame. Decoding beside the drawing costs
@@ -315,10 +319,7 @@ void BM_DecodeInLoop(benchmark::State &state) {
         state.SkipWithError("no movie");
         return;
     }
-    SetDrawableGraphMode(1);
-    const int still = CreateBlankGraph(kWidth, kHeight);
-    SetDrawableGraphMode(0);
-    FillGraphColour(still, 40, 80, 120, 255);
+    const int still = StillGraph();
     double busy = 0, idle = 0, frames = 0;
     for (auto _ : state) {
         TheoraFrames pictures(file);
@@ -332,6 +333,8 @@ void BM_DecodeInLoop(benchmark::State &state) {
     state.counters["frames"] = frames / (double)state.iterations();
     state.counters["cpu_ms/frame"] = (busy - idle) * 1000.0 / kFrames / (double)state.iterations();
 }
+
+}  // namespace
 
 BENCHMARK(BM_DecodeToBgra)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlayingMovie)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
