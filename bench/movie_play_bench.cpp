@@ -5,7 +5,8 @@
 //   a still graph of the same size for as long (the loop's own cost), per movie frame;
 // - BM_DecodeToBgra: the yardstick, the decoder's own decode of every frame and its conversion to
 //   BGRA straight through libswscale (libavcodec for H.264, libtheora for Theora), one thread.
-// The last lines give the first against the yardstick, from the medians of the repetitions.
+// - BM_DecodeInLoop: the Theora yardstick decoded on the loop's own thread inside the same 60 Hz loop.
+// The last lines give the play against the yardsticks, from the medians of the repetitions.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -62,6 +63,9 @@ const std::string &MovieFile(Kind kind) {
     } else {
         spec.container = "ogg";
         spec.videoCodec = "libtheora";
+        // What a game's 640 x 480, 30 fps movie is usually given; the encoder's fixed quantiser
+        // (its lowest quality here) would make decoding cheap against each frame's fixed costs.
+        spec.videoBitRate = 2000000;
         if (MovieEncoderAvailable(spec.videoCodec, spec.container)) bytes = EncodeMovie(spec);
         if (bytes.empty()) {
             TheoraSpec t;
@@ -94,16 +98,20 @@ bool StartGraphics32() {
     return true;
 }
 
-// Draws the graph and shows the frame at 60 Hz for `seconds`; the CPU seconds it took.
-double ShowAt60Hz(int graph, double seconds) {
+// Draws the graph and shows the frame at 60 Hz for `seconds`, calling `each` with the frame's
+// number first; the CPU seconds it took.
+template <class Each = void (*)(int)>
+double ShowAt60Hz(int graph, double seconds, Each each = [](int) {}) {
     const double before = CpuSeconds();
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     const int64_t frameNs = 16666667;
+    int n = 0;
     for (int64_t left = (int64_t)(seconds * 1e9); left > 0; left -= frameNs) {
         next.tv_nsec += frameNs;
         if (next.tv_nsec >= 1000000000) next.tv_nsec -= 1000000000, next.tv_sec++;
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        each(n++);
         DrawGraphAt(0, 0, graph, 0);
         PresentBackScreen();
     }
@@ -111,6 +119,15 @@ double ShowAt60Hz(int graph, double seconds) {
 }
 
 constexpr double kSeconds = (double)kFrames / kFps;
+
+// A drawable graph of the movie's size in one colour: what the loop draws without a movie.
+int StillGraph() {
+    SetDrawableGraphMode(1);
+    const int still = CreateBlankGraph(kWidth, kHeight);
+    SetDrawableGraphMode(0);
+    FillGraphColour(still, 40, 80, 120, 255);
+    return still;
+}
 
 // Each run plays the movie and draws the still graph for as long, one after the other, so that
 // both see the same load on the machine; the counters are per movie frame.
@@ -121,10 +138,7 @@ void BM_PlayingMovie(benchmark::State &state) {
         state.SkipWithError("no movie");
         return;
     }
-    SetDrawableGraphMode(1);
-    const int still = CreateBlankGraph(kWidth, kHeight);
-    SetDrawableGraphMode(0);
-    FillGraphColour(still, 40, 80, 120, 255);
+    const int still = StillGraph();
     double play = 0, idle = 0;
     for (auto _ : state) {
         const int graph = LoadGraphFile(windows.c_str(), 0, 0, 0);
@@ -203,62 +217,79 @@ int DecodeH264(const std::string &file) {
     return frames;
 }
 
-int DecodeTheora(const std::string &file) {
-    FILE *f = fopen(file.c_str(), "rb");
-    if (!f) return 0;
-    ogg_sync_state oy;
-    ogg_stream_state os;
-    ogg_sync_init(&oy);
-    th_info info;
-    th_comment comment;
-    th_setup_info *setup = nullptr;
-    th_dec_ctx *dec = nullptr;
-    th_info_init(&info);
-    th_comment_init(&comment);
-    bool streaming = false;
-    int headers = 0, frames = 0;
-    ToBgra bgra;
-    for (;;) {
-        char *buffer = ogg_sync_buffer(&oy, 65536);
-        const size_t got = fread(buffer, 1, 65536, f);
-        if (got == 0) break;
-        ogg_sync_wrote(&oy, (long)got);
-        ogg_page page;
-        while (ogg_sync_pageout(&oy, &page) == 1) {
-            if (!streaming) {
-                ogg_stream_init(&os, ogg_page_serialno(&page));
-                streaming = true;
-            }
-            if (ogg_page_serialno(&page) != os.serialno) continue;
-            ogg_stream_pagein(&os, &page);
+// libtheora's pictures of a file one by one, each converted to BGRA.
+class TheoraFrames {
+public:
+    explicit TheoraFrames(const std::string &file) : f_(fopen(file.c_str(), "rb")) {
+        ogg_sync_init(&oy_);
+        th_info_init(&info_);
+        th_comment_init(&comment_);
+    }
+    ~TheoraFrames() {
+        if (dec_) th_decode_free(dec_);
+        if (setup_) th_setup_free(setup_);
+        if (streaming_) ogg_stream_clear(&os_);
+        th_comment_clear(&comment_);
+        th_info_clear(&info_);
+        ogg_sync_clear(&oy_);
+        if (f_) fclose(f_);
+    }
+    // Decodes and converts the next picture; false at the end of the file.
+    bool Next() {
+        for (;;) {
             ogg_packet packet;
-            while (ogg_stream_packetout(&os, &packet) == 1) {
-                if (headers < 3) {
-                    if (th_decode_headerin(&info, &comment, &setup, &packet) > 0) headers++;
-                    if (headers == 3) dec = th_decode_alloc(&info, setup);
+            while (streaming_ && ogg_stream_packetout(&os_, &packet) == 1) {
+                if (headers_ < 3) {
+                    if (th_decode_headerin(&info_, &comment_, &setup_, &packet) > 0) headers_++;
+                    if (headers_ == 3) dec_ = th_decode_alloc(&info_, setup_);
                     continue;
                 }
-                if (!dec || th_decode_packetin(dec, &packet, nullptr) < 0) continue;
+                if (!dec_ || th_decode_packetin(dec_, &packet, nullptr) < 0) continue;
                 th_ycbcr_buffer picture;
-                th_decode_ycbcr_out(dec, picture);
-                const int x = (int)info.pic_x, y = (int)info.pic_y;
+                th_decode_ycbcr_out(dec_, picture);
+                const int x = (int)info_.pic_x, y = (int)info_.pic_y;
                 const uint8_t *planes[3] = {picture[0].data + (size_t)y * picture[0].stride + x,
                                             picture[1].data + (size_t)(y / 2) * picture[1].stride + x / 2,
                                             picture[2].data + (size_t)(y / 2) * picture[2].stride + x / 2};
                 const int strides[3] = {picture[0].stride, picture[1].stride, picture[2].stride};
-                bgra.Convert(planes, strides, AV_PIX_FMT_YUV420P);
-                frames++;
+                bgra_.Convert(planes, strides, AV_PIX_FMT_YUV420P);
+                return true;
             }
+            ogg_page page;
+            if (ogg_sync_pageout(&oy_, &page) == 1) {
+                if (!streaming_) {
+                    ogg_stream_init(&os_, ogg_page_serialno(&page));
+                    streaming_ = true;
+                }
+                if (ogg_page_serialno(&page) == os_.serialno) ogg_stream_pagein(&os_, &page);
+                continue;
+            }
+            if (!f_) return false;
+            char *buffer = ogg_sync_buffer(&oy_, 65536);
+            const size_t got = fread(buffer, 1, 65536, f_);
+            if (got == 0) return false;
+            ogg_sync_wrote(&oy_, (long)got);
         }
     }
-    if (dec) th_decode_free(dec);
-    if (setup) th_setup_free(setup);
-    if (streaming) ogg_stream_clear(&os);
-    th_comment_clear(&comment);
-    th_info_clear(&info);
-    ogg_sync_clear(&oy);
-    fclose(f);
-    return frames;
+
+private:
+    FILE *f_;
+    ogg_sync_state oy_;
+    ogg_stream_state os_;
+    th_info info_;
+    th_comment comment_;
+    th_setup_info *setup_ = nullptr;
+    th_dec_ctx *dec_ = nullptr;
+    bool streaming_ = false;
+    int headers_ = 0;
+    ToBgra bgra_;
+};
+
+int DecodeTheora(const std::string &file) {
+    TheoraFrames frames(file);
+    int n = 0;
+    while (frames.Next()) n++;
+    return n;
 }
 
 void BM_DecodeToBgra(benchmark::State &state) {
@@ -278,10 +309,36 @@ void BM_DecodeToBgra(benchmark::State &state) {
     state.counters["cpu_ms/frame"] = frames > 0 ? cpu * 1000 / frames : 0;
 }
 
+// The Theora yardstick inside the same loop: every second frame the loop's own thread decodes and
+// converts the next picture, as a game calling the decoder itself would, and draws the still
+// graph; its CPU time above the still loop per movie frame. Decoding beside the drawing costs
+// more than in a row (the caches are shared), so this is the play's like-for-like yardstick.
+void BM_DecodeInLoop(benchmark::State &state) {
+    const std::string &file = MovieFile(kTheora);
+    if (file.empty() || !StartGraphics32()) {
+        state.SkipWithError("no movie");
+        return;
+    }
+    const int still = StillGraph();
+    double busy = 0, idle = 0, frames = 0;
+    for (auto _ : state) {
+        TheoraFrames pictures(file);
+        busy += ShowAt60Hz(still, kSeconds, [&](int n) {
+            if (n % 2 == 0 && pictures.Next()) frames++;
+        });
+        idle += ShowAt60Hz(still, kSeconds);
+    }
+    DestroyGraph(still);
+    EndStandInGraphics();
+    state.counters["frames"] = frames / (double)state.iterations();
+    state.counters["cpu_ms/frame"] = (busy - idle) * 1000.0 / kFrames / (double)state.iterations();
+}
+
 }  // namespace
 
 BENCHMARK(BM_DecodeToBgra)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlayingMovie)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DecodeInLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char **argv) {
     // The console's lines, then each movie's cost above the still loop against the yardstick.
@@ -293,6 +350,11 @@ int main(int argc, char **argv) {
             std::printf("%-7s playing above the still loop %.3f ms/frame; decode + BGRA %.3f: ratio %.2f\n",
                         kind[0] == '0' ? "H.264" : "Theora", above, yard, above / yard);
         }
+        const double above = median("BM_PlayingMovie/1/iterations:1/real_time");
+        const double inLoop = median("BM_DecodeInLoop/iterations:1/real_time");
+        if (above >= 0 && inLoop > 0)
+            std::printf("Theora  playing above the still loop %.3f ms/frame; decode + BGRA in the loop %.3f: ratio %.2f\n",
+                        above, inLoop, above / inLoop);
     });
     const int result = RunWithReporter(argc, argv, reporter);
     for (const std::string &path : g_paths)

@@ -275,7 +275,11 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
         int w = (int)std::max(1u, width >> i), h = (int)std::max(1u, height >> i);
         // A level no lock reaches keeps its 32-bit rows tight, so that draws read its texels in place.
         const bool tight = !lockable && (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8);
-        if (!level->image.Allocate(format, w, h, tight)) {
+        // A managed texture's owner fills or clears it through a lock before drawing from it; a
+        // new texture's contents are not promised, so its memory is not cleared here. Block
+        // formats stay cleared: nothing clears them before their first transfer.
+        const bool cleared = pool != D3DPOOL_MANAGED || IsBlockFormat(format);
+        if (!level->image.Allocate(format, w, h, tight, cleared)) {
             delete level;
             texture->Release();
             return D3DERR_INVALIDCALL;

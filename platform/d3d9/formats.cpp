@@ -214,7 +214,7 @@ bool IsVideoFormat(D3DFORMAT format) {
     return format == D3DFMT_YV12 || format == D3DFMT_YUY2 || format == D3DFMT_UYVY;
 }
 
-bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight) {
+bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight, bool cleared) {
     FormatInfo info;
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
     if (IsVideoFormat(fmt)) return AllocateVideo(fmt, w, h);
@@ -237,7 +237,12 @@ bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight) {
         pitch = ((w * bytes + 15) & ~15) + 32;
         rows = h;
     }
-    bits.assign((size_t)pitch * rows, 0);
+    if (cleared) {
+        bits.assign((size_t)pitch * rows, 0);
+    } else {
+        bits.clear();
+        bits.resize((size_t)pitch * rows);
+    }
     depthFillPending = false;
     if (depth) {
         for (int y = 0; y < h; ++y) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +77,27 @@ bool IsBlockFormat(D3DFORMAT format);
 // YV12, YUY2 and UYVY: plain surfaces only, and only while the test face allows them.
 bool IsVideoFormat(D3DFORMAT format);
 
+// An allocator whose plain resize leaves the bytes as they come: pixel memory that its owner
+// writes before anything reads it is not cleared twice.
+template <class T>
+struct LeftUnsetAllocator : std::allocator<T> {
+    LeftUnsetAllocator() = default;
+    template <class U>
+    LeftUnsetAllocator(const LeftUnsetAllocator<U> &) {}
+    template <class U>
+    struct rebind {
+        using other = LeftUnsetAllocator<U>;
+    };
+    template <class U>
+    void construct(U *p) noexcept {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args) {
+        ::new (static_cast<void *>(p)) U(static_cast<Args &&>(args)...);
+    }
+};
+
 // Pixel memory of one surface. Depth surfaces hold one float per pixel.
 struct Image {
     D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -85,12 +107,13 @@ struct Image {
     int blockBytes = 0;  // per block
     bool depth = false;
     int pitch = 0;       // bytes per row (per block row for block formats), padded
-    std::vector<uint8_t> bits;
+    std::vector<uint8_t, LeftUnsetAllocator<uint8_t>> bits;
     uint32_t version = 1;  // bumped on every change; texture caches compare it
     uint32_t topSetVersion = 0;  // the version at which every top byte was known to be 0xFF
 
     // `tight`: rows of exactly the pixels, where nothing outside the device sees the pitch.
-    bool Allocate(D3DFORMAT fmt, int w, int h, bool tight = false);
+    // `cleared`: zero bytes; else the contents are undefined, as a device's new texture's are.
+    bool Allocate(D3DFORMAT fmt, int w, int h, bool tight = false, bool cleared = true);
     bool AllocateVideo(D3DFORMAT fmt, int w, int h);
     uint32_t ReadVideoArgb(int x, int y) const;
     uint8_t *Row(int y) { return bits.data() + (size_t)y * pitch; }

@@ -88,7 +88,10 @@ bool OpenVideo(AVFormatContext *oc, const MovieSpec &spec, Encoder &e) {
     e.ctx->max_b_frames = spec.bFrames;
     e.ctx->pix_fmt = spec.videoCodec == "mjpeg" ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
     e.ctx->thread_count = 1;
-    if (spec.videoCodec == "libx264") {
+    if (spec.videoBitRate > 0) {
+        e.ctx->bit_rate = spec.videoBitRate;
+        if (spec.videoCodec == "libx264") av_opt_set(e.ctx->priv_data, "preset", "veryfast", 0);
+    } else if (spec.videoCodec == "libx264") {
         av_opt_set(e.ctx->priv_data, "preset", "veryfast", 0);
         av_opt_set(e.ctx->priv_data, "crf", "16", 0);
     } else {
