@@ -7,7 +7,7 @@
 set -euo pipefail
 game=$(realpath "$1")
 gen=$(realpath "$2")
-for tool in xvfb-run xdotool xwininfo; do
+for tool in Xvfb xdotool xwininfo; do
   command -v "$tool" > /dev/null || { echo "$tool missing"; exit 77; }
 done
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,7 +39,7 @@ if kill -0 $pid 2> /dev/null; then echo "the game did not end"; kill $pid; fi
 wait $pid
 echo "exit $?" > status.txt
 INNER
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inner.sh" "$work" "$game" || true
+bash "$here/xvfb_session.sh" 1024x768x24 bash "$work/inner.sh" "$work" "$game" || true
 status=$(cat "$work/status.txt" 2> /dev/null || echo "no status")
 if [ "$status" != "exit 0" ]; then
   echo "brisgal: $status"

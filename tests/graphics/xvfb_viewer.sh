@@ -6,7 +6,7 @@
 #   xvfb_viewer.sh VIEWER
 set -euo pipefail
 viewer=$(realpath "$1")
-for tool in xvfb-run xdotool import convert python3; do
+for tool in Xvfb xdotool import convert python3; do
   command -v "$tool" > /dev/null || { echo "$tool missing"; exit 77; }
 done
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,7 +61,7 @@ show stretched window stretch -- --stretch pattern.bmp || status=1
 show text text ref.rgb -- --stretch --loading-text plain.bmp || status=1
 echo "exit $status" > status.txt
 INNER
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inner.sh" "$work" "$viewer" "$check" || true
+bash "$here/../xvfb_session.sh" 1024x768x24 bash "$work/inner.sh" "$work" "$viewer" "$check" || true
 status=$(cat "$work/status.txt" 2> /dev/null || echo "no status")
 [ "$status" = "exit 0" ] || { echo "viewer under Xvfb: $status"; exit 1; }
 echo "the window showed the picture, 1:1 and stretched, and the loading text"

@@ -4,8 +4,8 @@
 #   xvfb_keys.sh <window-demo>
 set -euo pipefail
 demo=$1
-if ! command -v xvfb-run > /dev/null || ! command -v xdotool > /dev/null; then
-  echo "xvfb-run or xdotool missing"; exit 77
+if ! command -v Xvfb > /dev/null || ! command -v xdotool > /dev/null; then
+  echo "Xvfb or xdotool missing"; exit 77
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan_system.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -35,7 +35,7 @@ done
 wait $pid
 echo "exit $?" >> out.txt
 INNER
-xvfb-run -a -s "-screen 0 800x600x24" bash "$work/inner.sh" "$work" "$(realpath "$demo")" || true
+bash "$here/../xvfb_session.sh" 800x600x24 bash "$work/inner.sh" "$work" "$(realpath "$demo")" || true
 cat "$work/out.txt"
 for want in "exit 0" "key 203 down" "key 203 up" "key 44 down" "key 44 up" "key 1 down" "key 1 up"; do
   grep -qx "$want" "$work/out.txt" || { echo "missing: $want"; cat "$work/err.txt"; exit 1; }
