@@ -19,7 +19,18 @@ namespace {
 constexpr int kCaveArea = 15;
 constexpr int kBossDoorX = 968, kBossDoorY = 568; // the cave's door to the master's lair
 
-using GameOverRoadTest = DemoGameTest;
+struct WayOut {
+    const char *name;
+    int talk;
+    bool freesTheField;
+};
+constexpr WayOut kWaysOut[] = {{"game over", 666, true}, {"RESET", 668, true}, {"ending", 669, false}};
+
+class GameOverRoadTest : public DemoGameTest {
+protected:
+    // A new game left by the way, with everything running in its last frame (below).
+    static void LeaveBy(const WayOut &way);
+};
 
 TEST_F(GameOverRoadTest, DeathUnderADoorsWipeLeavesNothingOfTheDoorAfterContinue) {
     CurGame game;
@@ -75,13 +86,6 @@ TEST_F(GameOverRoadTest, DeathUnderADoorsWipeLeavesNothingOfTheDoorAfterContinue
     EXPECT_GT(game.player.x, x);
 }
 
-struct WayOut {
-    const char *name;
-    int talk;
-    bool freesTheField;
-};
-constexpr WayOut kWaysOut[] = {{"game over", 666, true}, {"RESET", 668, true}, {"ending", 669, false}};
-
 // Everything a game may have running when it is left, set in the field of the frame before.
 void HangEverything(CurGame &game)
 {
@@ -132,95 +136,109 @@ void HangEverything(CurGame &game)
     ASSERT_GT(game.physics.BodyCount(), 0);
 }
 
+void GameOverRoadTest::LeaveBy(const WayOut &way)
+{
+    CurGame game;
+    game.OnLoad();
+    KeysFrame(game, {GAMEKEY_X}); // NEW GAME
+    ASSERT_EQ(game.topState, TOP_PLAY);
+    ReadWhile(game, [&] { return game.events.talkActive == 1; });
+    ASSERT_EQ(game.events.talkActive, 0);
+    // The way's talk, read to its end; the next frame leaves.
+    if (way.talk == 666) game.status.hp = 0;
+    if (way.talk == 669) game.enemies.ending = 1;
+    if (way.talk == 668) {
+        PressReset();
+        game.OnFrame();
+        ReleaseButtons();
+        ASSERT_EQ(game.control.endingRequest, 1);
+    }
+    bool told = false;
+    int frames = 0;
+    for (; game.events.finishedResult == 0 && frames < 20000; frames++) {
+        PlayFrame(game, frames % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP}
+                                        : std::initializer_list<int>{});
+        told = told || game.events.currentTalk == way.talk;
+    }
+    ASSERT_NE(game.events.finishedResult, 0) << frames << " frames, talk " << game.events.currentTalk;
+    ASSERT_TRUE(told);
+    ASSERT_EQ(game.topState, TOP_PLAY);
+    HangEverything(game);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    game.OnUpdate();
+    ASSERT_EQ(game.topState, TOP_TITLE);
+    EXPECT_EQ(game.events.finishedResult, 0);
+    // The door.
+    EXPECT_EQ(game.transition.busy, 0);
+    EXPECT_EQ(game.transition.state, TRANSITION_COVER);
+    EXPECT_EQ(game.transition.stepCounter, 0);
+    EXPECT_EQ(game.transition.forcedWarp, 0);
+    EXPECT_EQ(game.effects.wipe.counter, 0);
+    EXPECT_EQ(GetGameInput().inputLock, 0);
+    EXPECT_EQ(game.player.movementLock, 0);
+    // The control bytes.
+    EXPECT_EQ(game.control.attackPause, 0);
+    EXPECT_EQ(game.control.playFreeze, 0);
+    EXPECT_EQ(game.control.effectsFreeze, 0);
+    EXPECT_EQ(game.control.worldDrawingOff, 0);
+    EXPECT_EQ(game.control.hudOff, 0);
+    EXPECT_EQ(game.control.playerHidden, 0);
+    EXPECT_EQ(game.control.endingRequest, 0);
+    // Talks and scripts.
+    EXPECT_EQ(game.events.talkActive, 0);
+    EXPECT_EQ(game.events.finished, 0);
+    EXPECT_EQ(game.events.currentTalk, 0);
+    EXPECT_EQ(game.script.position, 0);
+    EXPECT_EQ(game.script.waitCounter, 0);
+    EXPECT_EQ(game.script.ranThisFrame, 0);
+    EXPECT_EQ(game.script.scriptGimmickCount, 0);
+    EXPECT_EQ(game.buttons.statusRunning, 0);
+    EXPECT_EQ(game.buttons.changeRunning, 0);
+    EXPECT_EQ(game.buttons.resetRunning, 0);
+    EXPECT_EQ(game.gimmicks.exitRunning, 0);
+    EXPECT_EQ(game.gimmicks.exitScript, 0);
+    EXPECT_EQ(game.gimmicks.exitNode, nullptr);
+    EXPECT_EQ(game.gimmicks.removeRequest, 0);
+    // What was on the screen.
+    EXPECT_EQ(game.enemies.speechShown, 0);
+    EXPECT_EQ(game.enemies.speechFrames, 0);
+    EXPECT_STREQ(game.enemies.speech, "");
+    for (const Notification &n : game.hud.notifications) {
+        EXPECT_EQ(n.free, 1);
+        EXPECT_EQ(n.life, 0);
+        EXPECT_STREQ(n.text, "");
+    }
+    EXPECT_EQ(game.hud.bannerState, 0);
+    EXPECT_EQ(game.fullScreen.active, 0);
+    EXPECT_EQ(game.screenEffect.stripA, 0);
+    EXPECT_EQ(game.screenEffect.stripB, 0);
+    // The field's lists.
+    EXPECT_EQ(game.enemies.head == nullptr, way.freesTheField);
+    EXPECT_EQ(game.arms.shotHead == nullptr, way.freesTheField);
+    EXPECT_EQ(game.effects.nodes.empty(), way.freesTheField);
+    EXPECT_EQ(game.gimmicks.nodes.empty(), way.freesTheField);
+    EXPECT_EQ(game.fieldObjects.nodes.empty(), way.freesTheField);
+    EXPECT_EQ(game.physics.BodyCount() == 0, way.freesTheField);
+
+    // The title's frames after it; a new game from there plays: its opening talk is read through.
+    for (int i = 0; i < 3; i++) KeysFrame(game, {});
+    ASSERT_EQ(game.topState, TOP_TITLE);
+    KeysFrame(game, {GAMEKEY_X});
+    ASSERT_EQ(game.topState, TOP_PLAY);
+    EXPECT_LT(ReadWhile(game, [&] { return game.events.talkActive == 1; }), 3000);
+    for (int i = 0; i < 10; i++) PlayFrame(game);
+    EXPECT_EQ(game.topState, TOP_PLAY);
+    EXPECT_EQ(game.events.talkActive, 0);
+}
+
 TEST_F(GameOverRoadTest, EachWayOutOfPlayEndsWhatTheGameHadRunning) {
     for (const WayOut &way : kWaysOut) {
         SCOPED_TRACE(way.name);
-        CurGame game;
-        game.OnLoad();
-        KeysFrame(game, {GAMEKEY_X}); // NEW GAME
-        ASSERT_EQ(game.topState, TOP_PLAY);
-        ReadWhile(game, [&] { return game.events.talkActive == 1; });
-        ASSERT_EQ(game.events.talkActive, 0);
-        // The way's talk, read to its end; the next frame leaves.
-        if (way.talk == 666) game.status.hp = 0;
-        if (way.talk == 669) game.enemies.ending = 1;
-        if (way.talk == 668) {
-            PressReset();
-            game.OnFrame();
-            ReleaseButtons();
-            ASSERT_EQ(game.control.endingRequest, 1);
-        }
-        bool told = false;
-        int frames = 0;
-        for (; game.events.finishedResult == 0 && frames < 20000; frames++) {
-            PlayFrame(game, frames % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP}
-                                            : std::initializer_list<int>{});
-            told = told || game.events.currentTalk == way.talk;
-        }
-        ASSERT_NE(game.events.finishedResult, 0) << frames << " frames, talk " << game.events.currentTalk;
-        ASSERT_TRUE(told);
-        ASSERT_EQ(game.topState, TOP_PLAY);
-        HangEverything(game);
-        if (HasFatalFailure()) return;
-
-        game.OnUpdate();
-        ASSERT_EQ(game.topState, TOP_TITLE);
-        EXPECT_EQ(game.events.finishedResult, 0);
-        // The door.
-        EXPECT_EQ(game.transition.busy, 0);
-        EXPECT_EQ(game.transition.state, TRANSITION_COVER);
-        EXPECT_EQ(game.transition.stepCounter, 0);
-        EXPECT_EQ(game.transition.forcedWarp, 0);
-        EXPECT_EQ(game.effects.wipe.counter, 0);
-        EXPECT_EQ(GetGameInput().inputLock, 0);
-        EXPECT_EQ(game.player.movementLock, 0);
-        // The control bytes.
-        EXPECT_EQ(game.control.attackPause, 0);
-        EXPECT_EQ(game.control.playFreeze, 0);
-        EXPECT_EQ(game.control.effectsFreeze, 0);
-        EXPECT_EQ(game.control.worldDrawingOff, 0);
-        EXPECT_EQ(game.control.hudOff, 0);
-        EXPECT_EQ(game.control.playerHidden, 0);
-        EXPECT_EQ(game.control.endingRequest, 0);
-        // Talks and scripts.
-        EXPECT_EQ(game.events.talkActive, 0);
-        EXPECT_EQ(game.events.finished, 0);
-        EXPECT_EQ(game.events.currentTalk, 0);
-        EXPECT_EQ(game.script.position, 0);
-        EXPECT_EQ(game.script.waitCounter, 0);
-        EXPECT_EQ(game.script.ranThisFrame, 0);
-        EXPECT_EQ(game.script.scriptGimmickCount, 0);
-        EXPECT_EQ(game.buttons.statusRunning, 0);
-        EXPECT_EQ(game.buttons.changeRunning, 0);
-        EXPECT_EQ(game.buttons.resetRunning, 0);
-        EXPECT_EQ(game.gimmicks.exitRunning, 0);
-        EXPECT_EQ(game.gimmicks.exitScript, 0);
-        EXPECT_EQ(game.gimmicks.exitNode, nullptr);
-        EXPECT_EQ(game.gimmicks.removeRequest, 0);
-        // What was on the screen.
-        EXPECT_EQ(game.enemies.speechShown, 0);
-        EXPECT_EQ(game.enemies.speechFrames, 0);
-        EXPECT_STREQ(game.enemies.speech, "");
-        for (const Notification &n : game.hud.notifications) {
-            EXPECT_EQ(n.free, 1);
-            EXPECT_EQ(n.life, 0);
-            EXPECT_STREQ(n.text, "");
-        }
-        EXPECT_EQ(game.hud.bannerState, 0);
-        EXPECT_EQ(game.fullScreen.active, 0);
-        EXPECT_EQ(game.screenEffect.stripA, 0);
-        EXPECT_EQ(game.screenEffect.stripB, 0);
-        // The field's lists.
-        EXPECT_EQ(game.enemies.head == nullptr, way.freesTheField);
-        EXPECT_EQ(game.arms.shotHead == nullptr, way.freesTheField);
-        EXPECT_EQ(game.effects.nodes.empty(), way.freesTheField);
-        EXPECT_EQ(game.gimmicks.nodes.empty(), way.freesTheField);
-        EXPECT_EQ(game.fieldObjects.nodes.empty(), way.freesTheField);
-        EXPECT_EQ(game.physics.BodyCount() == 0, way.freesTheField);
-
-        // The title's frames after it.
-        for (int i = 0; i < 3; i++) KeysFrame(game, {});
-        EXPECT_EQ(game.topState, TOP_TITLE);
+        // Each way from a fresh input record: what one leaves behind fails that one alone.
+        GetGameInput() = GameInput{};
+        SetDefaultKeyBindings();
+        LeaveBy(way);
     }
 }
 
