@@ -163,8 +163,7 @@ void GameOverRoadTest::LeaveBy(const WayOut &way)
     ASSERT_NE(game.events.finishedResult, 0) << frames << " frames, talk " << game.events.currentTalk;
     ASSERT_TRUE(told);
     ASSERT_EQ(game.topState, TOP_PLAY);
-    HangEverything(game);
-    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(HangEverything(game));
 
     game.OnUpdate();
     ASSERT_EQ(game.topState, TOP_TITLE);
