@@ -143,8 +143,6 @@ void ClearEnemiesForNewMap(Enemies &enemies)
     enemies.ending = 0;
     enemies.alertAll = 0;
     FreeEnemyList(enemies);
-    // A line said in the area left is not heard in the next.
-    ClearEnemySpeech(enemies);
     enemies.bossMode = 0;
     enemies.bossKills = 0;
     enemies.bossFightWon = 0;

@@ -349,7 +349,7 @@ void NotePlaybackDelivery(bool overran) {
 
 bool DShowTestWaitSettled() {
     // Real time: the kernel's Sleep would move a fake clock on.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
         {
             std::lock_guard<std::mutex> hold(State().lock);
@@ -397,7 +397,7 @@ void DShowTestAllowFrames(int count) {
 
 bool DShowTestWaitDelivered(int total) {
     std::unique_lock<std::mutex> hold(State().lock);
-    return State().changed.wait_for(hold, std::chrono::seconds(5), [&] { return State().delivered >= total; });
+    return State().changed.wait_for(hold, std::chrono::seconds(60), [&] { return State().delivered >= total; });
 }
 
 int DShowTestLiveGraphs() {

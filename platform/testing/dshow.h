@@ -49,15 +49,16 @@ std::vector<DShowTestRenderCall> DShowTestRenderCalls();
 // A running source sends a frame only while it has leave to: each call gives leave for `count`
 // more frames (across all sources). None at first.
 void DShowTestAllowFrames(int count);
-// Waits (in real time, up to 5 s) until this many frames were delivered in all since the reset
-// (test sources and files alike).
+// Waits (in real time, up to a minute: a watchdog for a stall) until this many frames were
+// delivered in all since the reset (test sources and files alike).
 bool DShowTestWaitDelivered(int total);
 long DShowTestDelivered();
 // Movie files' pictures whose conversion wrote past the end of the sample (into its guard bytes)
 // since the reset.
 long DShowTestSampleOverruns();
-// Waits (in real time, up to 10 s) until every movie file's streaming thread has done what is due
-// at the clock's present reading (the fake clock's, in tests) and waits; false on time-out.
+// Waits (in real time, up to a minute: a watchdog for a stall) until every movie file's streaming
+// thread has done what is due at the clock's present reading (the fake clock's, in tests) and
+// waits; false on time-out.
 bool DShowTestWaitSettled();
 // Filter graphs alive now.
 int DShowTestLiveGraphs();

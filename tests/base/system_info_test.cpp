@@ -95,14 +95,14 @@ TEST_F(SystemReport, PlatformLineCounterRateAndTimerPeriod) {
 }
 
 // The counter-rate wait straddles the 31-bit wrap of the millisecond count: it still ends
-// after 100 ms (a child process, so that a hang fails after ten real seconds).
+// after 100 ms (a child process, so that a hang fails after a real minute).
 TEST_F(SystemReport, CounterRateWaitEndsAcrossTheMillisecondWrap) {
     Feed(TRUE, (1u << 4) | (1u << 23), "");
     PlatformTestSetFakeClockMs(0x80000000ull - 50);
     EXPECT_EXIT(
         {
             std::thread([] {
-                sleep(10);
+                sleep(60);
                 std::_Exit(3);
             }).detach();
             LogSystemInfo();

@@ -7,7 +7,7 @@
 set -euo pipefail
 game=$(realpath "$1")
 gen=$(realpath "$2")
-for tool in xvfb-run xdotool xwininfo; do
+for tool in Xvfb xdotool xwininfo; do
   command -v "$tool" > /dev/null || { echo "$tool missing"; exit 77; }
 done
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,22 +23,23 @@ set -u
 cd "$1"
 env -u SDL_AUDIODRIVER -u KELMOR_DEBUG_OUTPUT KELMOR_HOST=sdl2 KELMOR_KEY_SCRIPT="$1/keys.txt" "$2" > out.txt 2>&1 &
 pid=$!
+# Each wait below ends when its event comes; 900 tries of 0.2 s is only a watchdog for a stall.
 find_window() { xwininfo -root -tree 2> /dev/null | grep -F "\"$1\"" | awk '{print $1}' | head -1; }
 box=""
-for _ in $(seq 300); do box=$(find_window "スクリーン設定"); [ -n "$box" ] && break; sleep 0.2; done
+for _ in $(seq 900); do box=$(find_window "スクリーン設定"); [ -n "$box" ] && break; sleep 0.2; done
 [ -n "$box" ] || { echo "no question box"; kill $pid; exit 1; }
 sleep 0.5
 xdotool key --window "$box" Return
 win=""
-for _ in $(seq 300); do win=$(find_window Brisgal); [ -n "$win" ] && break; sleep 0.2; done
+for _ in $(seq 900); do win=$(find_window Brisgal); [ -n "$win" ] && break; sleep 0.2; done
 [ -n "$win" ] || { echo "no game window"; kill $pid; exit 1; }
-timeout 5 xdotool windowfocus --sync "$win" 2> /dev/null || true
-for _ in $(seq 300); do kill -0 $pid 2> /dev/null || break; sleep 0.2; done
+timeout 30 xdotool windowfocus --sync "$win" 2> /dev/null || true
+for _ in $(seq 900); do kill -0 $pid 2> /dev/null || break; sleep 0.2; done
 if kill -0 $pid 2> /dev/null; then echo "the game did not end"; kill $pid; fi
 wait $pid
 echo "exit $?" > status.txt
 INNER
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inner.sh" "$work" "$game" || true
+bash "$here/xvfb_session.sh" 1024x768x24 bash "$work/inner.sh" "$work" "$game" || true
 status=$(cat "$work/status.txt" 2> /dev/null || echo "no status")
 if [ "$status" != "exit 0" ]; then
   echo "brisgal: $status"

@@ -40,8 +40,11 @@ using ULONGLONG = void;
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -119,11 +122,26 @@ std::set<std::string> DeclaredNames()
     return names;
 }
 
+// The file a piece of code was loaded from: the library is linked into this program, so each of
+// its calls lies in the program's own image, not in a shared library that happens to define the
+// same name.
+const void *ImageOf(const void *code)
+{
+    Dl_info info{};
+    return dladdr(code, &info) != 0 ? info.dli_fbase : nullptr;
+}
+
 TEST(PublicHeader, EveryDeclaredCallLinksToTheLibrary)
 {
+    const void *program = ImageOf(reinterpret_cast<const void *>(&DeclaredNames));
+    ASSERT_NE(program, nullptr);
     std::set<std::string> listed;
+    // Each name is its own function: no macro or alias makes one call of another.
+    std::map<const void *, std::string> byAddress;
     for (const PublicCall &call : kPublicCalls) {
-        EXPECT_NE(call.address, nullptr) << call.name;
+        EXPECT_EQ(ImageOf(call.address), program) << call.name << " comes from another file";
+        const auto [at, added] = byAddress.emplace(call.address, call.name);
+        EXPECT_TRUE(added) << call.name << " is the same function as " << at->second;
         listed.insert(call.name);
     }
     const std::set<std::string> declared = DeclaredNames();

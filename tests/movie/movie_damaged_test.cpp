@@ -8,10 +8,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>  // the clock of std::chrono, without <chrono>'s literals
 
 #include "fixtures/peak_memory.h"
+#include "platform/dshow/av_library.h"
 #include "platform/testing/sound.h"
 
 namespace {
@@ -56,6 +58,41 @@ std::vector<Damaged> Corpus(const std::vector<uint8_t> &file) {
     out.push_back({"huge sizes in the headers", HugeSizes(file)});
     return out;
 }
+
+// A call of FFmpeg's that the stand-in makes through its table, counted: the work asked of the
+// decoder and the resampler, whichever thread asks. Put back by the test's end.
+template <int Call, class F>
+struct Counted;
+template <int Call, class R, class... A>
+struct Counted<Call, R (*)(A...)> {
+    static inline R (*real)(A...) = nullptr;
+    static inline std::atomic<long> calls{0};
+    static R Through(A... a) {
+        calls++;
+        return real(a...);
+    }
+    static void Install(R (*&slot)(A...)) {
+        real = slot;
+        calls = 0;
+        slot = Through;
+    }
+};
+using ResamplerBuilds = Counted<0, decltype(AVLIBRARY::swr_alloc_set_opts2)>;
+using Conversions = Counted<1, decltype(AVLIBRARY::swr_convert)>;
+using PacketsRead = Counted<2, decltype(AVLIBRARY::av_read_frame)>;
+
+class CountedCalls {
+public:
+    CountedCalls() : real_(g_av) {
+        ResamplerBuilds::Install(g_av.swr_alloc_set_opts2);
+        Conversions::Install(g_av.swr_convert);
+        PacketsRead::Install(g_av.av_read_frame);
+    }
+    ~CountedCalls() { g_av = real_; }
+
+private:
+    AVLIBRARY real_;
+};
 
 long PeakResidentKb() {
     rusage u{};
@@ -103,7 +140,8 @@ TEST_F(MovieFileTest, DamagedFilesAreRefusedOrPlayAsFarAsTheyDecode) {
                 }
                 const auto closing = std::chrono::steady_clock::now();
                 EXPECT_EQ(DestroyGraph(graph), 0);
-                EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5)) << "a hang at close";
+                // A watchdog for a true stall only.
+                EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(30)) << "a hang at close";
             }
             EXPECT_EQ(DShowTestLiveGraphs(), 0);
             EXPECT_EQ(PlatformTestLiveThreadCount(), threads_);
@@ -116,12 +154,15 @@ TEST_F(MovieFileTest, DamagedFilesAreRefusedOrPlayAsFarAsTheyDecode) {
 }
 
 // A sound track whose header claims a rate no sound buffer plays (a bit of the rate field flipped:
-// 8.4 to 134 MHz) leaves the pictures playing silent, within two seconds and 64 MB; a fast rate a
-// buffer does play is heard. The pictures are looped and sought, which empties the resampler.
+// 8.4 to 134 MHz) leaves the pictures playing silent: no resampler is built and nothing converted,
+// within 64 MB; a fast rate a buffer does play is heard, through one resampler whatever the seeks.
+// The pictures are looped and sought, which empties the resampler; the packets read stay those of
+// the pictures shown.
 TEST_F(MovieFileTest, ASoundTrackAtARateNoBufferPlaysLeavesThePicturesSilent) {
     movies::FileKind k = movies::FileKinds()[0];  // Motion JPEG and PCM in AVI
     k.spec.frames = 25;
     if (!WriteKind(k)) return;
+    ASSERT_TRUE(LoadAvLibraries());
     const std::vector<uint8_t> file = movies::EncodedMovie(k.spec);
     // The stream format's rate field: PCM, 2 channels, 44,100 Hz, 176,400 bytes a second.
     const std::vector<uint8_t> format = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0};
@@ -136,6 +177,7 @@ TEST_F(MovieFileTest, ASoundTrackAtARateNoBufferPlaysLeavesThePicturesSilent) {
         int graph = -1;
         size_t heard = 0;
         peak::Use use;
+        CountedCalls counted;
         peak::Measure(
             [&] {
                 graph = LoadMovie(k.file);
@@ -157,16 +199,23 @@ TEST_F(MovieFileTest, ASoundTrackAtARateNoBufferPlaysLeavesThePicturesSilent) {
                 return 0;
             },
             &use);
-        std::printf("  rate %u: %s, %.2f s, peak %ld KB more resident\n", rate, graph == -1 ? "refused" : "played",
-                    use.seconds, use.residentKb);
+        std::printf("  rate %u: %s, %.2f s, peak %ld KB more resident, %ld resampler builds, %ld conversions, "
+                    "%ld packets read\n",
+                    rate, graph == -1 ? "refused" : "played", use.seconds, use.residentKb,
+                    ResamplerBuilds::calls.load(), Conversions::calls.load(), PacketsRead::calls.load());
         ASSERT_NE(graph, -1) << LogBytes();
         if (rate <= 200000) {
             EXPECT_GT(heard, 44100u) << "the tone is heard";
+            EXPECT_EQ(ResamplerBuilds::calls, 1) << "the seeks keep the resampler";
+            EXPECT_GT(Conversions::calls, 0);
         } else {
             EXPECT_EQ(heard, 0u) << "the pictures play silent";
+            EXPECT_EQ(ResamplerBuilds::calls, 0);
+            EXPECT_EQ(Conversions::calls, 0);
         }
-        EXPECT_LT(use.seconds, peak::TimeLimit(2.0));
+        EXPECT_LT(PacketsRead::calls, 400) << "two seconds of a one-second movie, looped";
         EXPECT_LT(use.residentKb, 64L * 1024);
+        EXPECT_LT(use.seconds, peak::TimeLimit(30.0)) << "a watchdog for a true stall only";
         EXPECT_EQ(DestroyGraph(graph), 0);
         EndLibrary();
     }

@@ -69,11 +69,12 @@ protected:
         MovieLibraryTest::TearDown();
     }
 
-    // Writes the kind's file; false (and the test skipped by the caller) when its encoder is missing.
+    // Writes the kind's file; false when its encoder is missing, and the test is then counted as
+    // skipped (the caller leaves the kind out).
     bool WriteKind(const movies::FileKind &k) {
         if (!MovieEncoderAvailable(k.spec.videoCodec, k.spec.container) ||
             (!k.spec.audioCodec.empty() && !MovieEncoderAvailable(k.spec.audioCodec))) {
-            std::printf("[ SKIPPED  ] %s: this machine has no %s encoder\n", k.name, k.spec.videoCodec.c_str());
+            [&] { GTEST_SKIP() << k.name << ": this machine has no " << k.spec.videoCodec << " or " << k.spec.audioCodec << " encoder"; }();
             return false;
         }
         const std::vector<uint8_t> &bytes = movies::EncodedMovie(k.spec);

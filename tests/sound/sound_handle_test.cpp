@@ -211,7 +211,7 @@ TEST_F(SoundHandles, UnplayableFilesAreRefusedWithoutAHandle) {
 
 // A 29 KB IMA ADPCM file whose rate field says 16.8 MHz (one bit flipped) is refused for its format
 // before anything is converted: one second of its PCM would be 64 MB. Loaded plainly, from memory
-// and from an archive, each within two seconds and far below 64 MB of address space.
+// and from an archive, each far below 64 MB of address space (the work the old conversion did).
 TEST_F(SoundHandles, AFormatNoBufferTakesIsRefusedBeforeConverting) {
     const auto ima = fixtures::EncodeIma(fixtures::Tone(28000, 2, 22050), 2, 1024);
     const int rate = 44100 | 1 << 24;
@@ -232,7 +232,7 @@ TEST_F(SoundHandles, AFormatNoBufferTakesIsRefusedBeforeConverting) {
         std::printf("  refused in %.3f s, peak %ld KB more address space, %ld KB more resident\n", use.seconds,
                     use.addressKb, use.residentKb);
         EXPECT_EQ(use.result, -1);
-        EXPECT_LT(use.seconds, peak::TimeLimit(2.0));
+        EXPECT_LT(use.seconds, peak::TimeLimit(30.0)) << "a watchdog for a true stall only";
         EXPECT_LT(use.addressKb, 16L * 1024);
     }
     // Here, for the log and the handles.

@@ -3,6 +3,8 @@
 // 9..15 (255, -1, a set flag, the boss mode with its music and boss number); the rebuild's
 // spawn cells: one draw per low-slot cell, none for cells of attributes 10 and 13; the enemy
 // side of a map change.
+#include <cstring>
+
 #include "tests/game/actors/enemy_fixture.h"
 
 namespace {
@@ -129,6 +131,8 @@ TEST_F(SpawnTest, AMapChangeClearsTheEnemySide) {
     SpawnEnemy(9, enemies, 0, 0, 0, -1);
     enemies.ending = 1, enemies.alertAll = 1, enemies.bossKills = 1, enemies.bossFightWon = 1;
     enemies.darkness = 1;
+    std::strcpy(enemies.speech, "line");
+    enemies.speechShown = 1, enemies.speechFrames = 40;
     ClearEnemiesForNewMap(enemies);
     EXPECT_EQ(enemies.head, nullptr);
     EXPECT_EQ(enemies.tail, nullptr);
@@ -138,6 +142,10 @@ TEST_F(SpawnTest, AMapChangeClearsTheEnemySide) {
     EXPECT_EQ(enemies.bossKills, 0);
     EXPECT_EQ(enemies.bossFightWon, 0);
     EXPECT_EQ(enemies.darkness, 1) << "the programs set the darkness, not the map change";
+    // A line said goes on for its frames through the door.
+    EXPECT_STREQ(enemies.speech, "line");
+    EXPECT_EQ(enemies.speechShown, 1);
+    EXPECT_EQ(enemies.speechFrames, 40);
 }
 
 } // namespace

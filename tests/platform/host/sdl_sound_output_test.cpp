@@ -43,9 +43,9 @@ TEST(SdlSoundOutput, MixPlaysOnTheAudioDevice) {
     ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
     ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     // The device's own thread moves the cursor; past a few of its blocks, the first ones with
-    // the tone have reached the file.
+    // the tone have reached the file (up to 30 s: a watchdog, the wait ends with the blocks).
     DWORD play = 0;
-    for (int i = 0; i < 400 && play < 3000 * 4; i++) {
+    for (int i = 0; i < 6000 && play < 3000 * 4; i++) {
         usleep(5000);
         b->GetCurrentPosition(&play, nullptr);
     }
@@ -78,11 +78,15 @@ BOOL KeepDescription(GUID *, LPCSTR description, LPCSTR, LPVOID context) {
 }
 }  // namespace
 
-// SDL's own driver order: on a machine without a sound card (as the test machines are) its ALSA
-// driver fails to open the default device, and nothing of that reaches the terminal; alsa-lib's
-// lines go to the debugger output, and the device's description names the output that plays.
+// SDL's own driver order, where the sound servers are out of reach and ALSA's device cannot open
+// (as on a machine without a sound card; made so here, so that the check runs on every machine):
+// nothing of that reaches the terminal, alsa-lib's lines go to the debugger output, the name tells
+// what refused, and the device's description names the output that plays.
 TEST(SdlSoundOutput, FallsBackToADriverThatRunsWithoutASoundCard) {
     unsetenv("SDL_AUDIODRIVER");
+    setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);
+    setenv("PIPEWIRE_REMOTE", "nonexistent-pipewire", 1);
+    setenv("AUDIODEV", "kelmor_no_such_pcm", 1);  // the device SDL's ALSA driver opens
     SoundTestReset();
     SetSoundOutput(SdlSoundOutput());
     IDirectSound *ds = nullptr;
@@ -93,13 +97,9 @@ TEST(SdlSoundOutput, FallsBackToADriverThatRunsWithoutASoundCard) {
     PlatformTestCaptureDebugOutput(false);
     EXPECT_EQ(terminal.Take(), "");
     const std::string name = CurrentSoundOutputName();
-    EXPECT_EQ(name.compare(0, 5, "SDL2 "), 0) << name;
-    if (name.compare(0, 10, "SDL2 dummy") == 0) {
-        EXPECT_NE(name.find(", no sound device ("), std::string::npos) << name;
-    }
-    if (debug.find("ALSA lib") != std::string::npos) {
-        EXPECT_NE(name.find("ALSA"), std::string::npos) << "the name tells what refused: " << name;
-    }
+    EXPECT_EQ(name.compare(0, 29, "SDL2 dummy, no sound device ("), 0) << name;
+    EXPECT_NE(debug.find("ALSA lib"), std::string::npos) << debug;
+    EXPECT_NE(name.find("ALSA"), std::string::npos) << "the name tells what refused: " << name;
     std::string description;
     ASSERT_EQ(DirectSoundEnumerateA(KeepDescription, &description), DS_OK);
     EXPECT_NE(description.find(name), std::string::npos) << description;
@@ -110,7 +110,7 @@ TEST(SdlSoundOutput, FallsBackToADriverThatRunsWithoutASoundCard) {
     ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
     ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     DWORD play = 0;
-    for (int i = 0; i < 200 && play == 0; i++) {
+    for (int i = 0; i < 6000 && play == 0; i++) {  // the dummy device's first block, or 30 s
         usleep(5000);
         b->GetCurrentPosition(&play, nullptr);
     }
@@ -118,4 +118,7 @@ TEST(SdlSoundOutput, FallsBackToADriverThatRunsWithoutASoundCard) {
     b->Release();
     ds->Release();
     SetSoundOutput(nullptr);
+    unsetenv("AUDIODEV");
+    unsetenv("PIPEWIRE_REMOTE");
+    unsetenv("PULSE_SERVER");
 }
