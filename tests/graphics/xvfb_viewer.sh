@@ -38,7 +38,17 @@ show() {
     win=$(xdotool search --name '^Kelmor viewer$' 2> /dev/null | head -1) && [ -n "$win" ] && break
     sleep 0.1
   done
-  if [ -z "$win" ]; then echo "$name: no window"; kill $pid; wait $pid; return 1; fi
+  if [ -z "$win" ]; then
+    # Say whether the viewer stalled or ended, and what it printed, so a failure under load shows
+    # its cause.
+    if kill -0 $pid 2> /dev/null; then
+      echo "$name: no window after $((SECONDS - until + 90)) s, the viewer still running"; kill $pid
+    else
+      echo "$name: no window, the viewer ended first"
+    fi
+    wait $pid; echo "$name: the viewer's exit status $?, its output:"; cat "$name.out"
+    return 1
+  fi
   until=$((SECONDS + 90))
   while [ $SECONDS -lt $until ]; do
     if grep -q "^shown" "$name.out" && timeout 30 import -window "$win" "$name.png" 2> /dev/null &&
