@@ -190,7 +190,10 @@ const COLOURFORMAT *ColourFormatForGraphKind(int alpha, int alphaTest, int bits3
 int ColourFormatOfD3DFormat(D3DFORMAT format, COLOURFORMAT *out);
 
 int SplitTextureLength(int length, int *out, int one);
-int CreateGraphTextures(GRAPHSOURCE *source);
+// Makes the missing textures of a source and clears them. With `usedPartFilled` the caller moves
+// a picture over the used part of every tile next, so that part of a managed texture's top level
+// is left for it.
+int CreateGraphTextures(GRAPHSOURCE *source, bool usedPartFilled = false);
 void ReleaseGraphTextures(GRAPHSOURCE *source);
 void ReleaseGraphWorkSurfaces(GRAPHSOURCE *source);
 void ReleaseAllGraphTextures();

@@ -136,8 +136,9 @@ bool TilesFilled(const TILEPLAN &plan) {
 
 // keyAlphaTest: an image without alpha gets one-bit alpha, so that its key colour can be
 // left out by the alpha test of transparent draws.
+// usedPartFilled: the caller transfers a picture of the whole graph next.
 int SetupSource(int handle, int W, int H, int alpha, int palette, int compressedKind, int mipLevels,
-                int keyAlphaTest) {
+                int keyAlphaTest, bool usedPartFilled = false) {
     GRAPHENTRY *entry = GetGraphEntry(handle);
     if (!entry || W <= 0 || H <= 0 || W > kMaxImageSide || H > kMaxImageSide) {
         DestroyGraph(handle);
@@ -193,7 +194,7 @@ int SetupSource(int handle, int W, int H, int alpha, int palette, int compressed
     entry->sourceX = entry->sourceY = 0;
     entry->width = W;
     entry->height = H;
-    if (CreateGraphTextures(source) != 0 || BuildTexParts(handle) != 0) {
+    if (CreateGraphTextures(source, usedPartFilled) != 0 || BuildTexParts(handle) != 0) {
         DestroyGraph(handle);
         return -1;
     }
@@ -223,6 +224,21 @@ int ReadMemoryImages(const void *image, int size, const void *alphaImage, int al
 
 bool SameSize(const BASEIMAGE *a, const BASEIMAGE *b) { return a->width == b->width && a->height == b->height; }
 
+// A graph for an image; with `pictureFollows` the caller moves the whole image in next.
+int MakeGraphShell(BASEIMAGE *image, BASEIMAGE *alpha, bool pictureFollows) {
+    if (!g_graphBridge.started) return -1;
+    WaitWhileInactive();
+    if (alpha && !SameSize(image, alpha)) return -1;
+    const COLOURFORMAT &f = image->colourFormat;
+    int hasAlpha = alpha != nullptr || f.alphaWidth > 0;
+    int palette = f.bytesPerPixel == 1 && f.alphaWidth == 0 && !alpha;
+    int handle = AllocGraphHandle();
+    if (SetupSource(handle, image->width, image->height, hasAlpha, palette, f.formatCode,
+                    image->mipCount ? image->mipCount : -1, !hasAlpha, pictureFollows) != 0)
+        return -1;
+    return handle;
+}
+
 }  // namespace
 
 int SetupGraphSource(int handle, int width, int height, int alpha, int palette, int compressedKind, int mipLevels) {
@@ -250,19 +266,7 @@ int TransferBaseImageToGraph(BASEIMAGE *colour, BASEIMAGE *alpha, const char *fi
     return TransferImageToGraph(graph, fileName, colour, alpha, &rect, 0, 0, loadFlag);
 }
 
-int MakeGraphForBaseImage(BASEIMAGE *image, BASEIMAGE *alpha) {
-    if (!g_graphBridge.started) return -1;
-    WaitWhileInactive();
-    if (alpha && !SameSize(image, alpha)) return -1;
-    const COLOURFORMAT &f = image->colourFormat;
-    int hasAlpha = alpha != nullptr || f.alphaWidth > 0;
-    int palette = f.bytesPerPixel == 1 && f.alphaWidth == 0 && !alpha;
-    int handle = AllocGraphHandle();
-    if (SetupSource(handle, image->width, image->height, hasAlpha, palette, f.formatCode,
-                    image->mipCount ? image->mipCount : -1, !hasAlpha) != 0)
-        return -1;
-    return handle;
-}
+int MakeGraphForBaseImage(BASEIMAGE *image, BASEIMAGE *alpha) { return MakeGraphShell(image, alpha, false); }
 
 int CreateBlankGraph(int width, int height) {
     WaitWhileInactive();
@@ -277,7 +281,7 @@ int MakeGraphFromBaseImage(BASEIMAGE *image, BASEIMAGE *alpha, int, int turn, in
     if (alpha) UpdateColourFormatFreeMask(&alpha->colourFormat);
     bool mirror = turnNow == 1 && turn == 1;
     if (mirror) MirrorImages(image, alpha);
-    int handle = MakeGraphForBaseImage(image, alpha);
+    int handle = MakeGraphShell(image, alpha, true);
     // A graph whose pixels could not be moved in is not handed out.
     if (handle != -1 && TransferBaseImageToGraph(image, alpha, nullptr, 0, 0, handle, 0) != 0) {
         DestroyGraph(handle);

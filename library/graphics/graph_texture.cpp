@@ -45,6 +45,18 @@ bool IsBlockFormat(D3DFORMAT format) {
            format == D3DFMT_DXT5;
 }
 
+// Zero bytes in a locked level: every row, or with `usedBytes` / `usedRows` set only what lies
+// right of and below that part (the row tails out to the pitch included).
+void ClearLockedLevel(const D3DLOCKED_RECT &locked, int rows, size_t usedBytes, int usedRows) {
+    auto *bits = (uint8_t *)locked.pBits;
+    const size_t pitch = (size_t)locked.Pitch;
+    if (usedBytes > pitch) usedBytes = pitch;
+    if (usedRows > rows) usedRows = rows;
+    if (usedBytes < pitch)
+        for (int y = 0; y < usedRows; ++y) std::memset(bits + (size_t)y * pitch + usedBytes, 0, pitch - usedBytes);
+    std::memset(bits + (size_t)usedRows * pitch, 0, pitch * (size_t)(rows - usedRows));
+}
+
 }  // namespace
 
 const COLOURFORMAT *GetGraphColourFormat(int code) {
@@ -116,13 +128,15 @@ int SplitTextureLength(int length, int *out, int one) {
     return i + 1;
 }
 
-int CreateGraphTextures(GRAPHSOURCE *source) {
+int CreateGraphTextures(GRAPHSOURCE *source, bool usedPartFilled) {
     if (!source->desc.hardware) return 0;
     IDirect3DDevice9 *device = g_graphBridge.device;
     if (!device) return -1;
     D3DFORMAT format = g_graphBridge.textureFormats[source->formatCode];
     if (format == 0) return WriteLog("指定のフォーマットで作成できるテクスチャフォーマットがありませんでした\n");
     int levels = source->mipLevelCount > 0 ? source->mipLevelCount : 1;
+    COLOURFORMAT layout;
+    const int pixelBytes = ColourFormatOfD3DFormat(format, &layout) == 0 ? layout.bytesPerPixel : 0;
     source->moviePictureHeld = 0;
     GRAPHTILE *tiles = GraphTiles(source);
     for (int t = 0; t < source->tileCount; ++t) {
@@ -145,7 +159,10 @@ int CreateGraphTextures(GRAPHSOURCE *source) {
             for (int level = 0; level < levels; ++level) {
                 D3DLOCKED_RECT locked;
                 if (tile.texture->LockRect(level, &locked, nullptr, 0) != D3D_OK) continue;
-                std::memset(locked.pBits, 0, (size_t)locked.Pitch * MipLevelRows(tile.textureHeight, level));
+                // The picture moved in next covers the used part of the top level: only the rest is cleared.
+                const bool keepUsed = usedPartFilled && level == 0 && pixelBytes > 0;
+                ClearLockedLevel(locked, MipLevelRows(tile.textureHeight, level),
+                                 keepUsed ? (size_t)tile.usedWidth * pixelBytes : 0, keepUsed ? tile.usedHeight : 0);
                 tile.texture->UnlockRect(level);
             }
         }

@@ -1,4 +1,5 @@
-// JPEG through libjpeg, reading from the stream; libjpeg errors come back here as a refusal.
+// JPEG through libjpeg, reading from the stream (a memory stream's block in place); libjpeg errors
+// come back here as a refusal.
 #include <cstdio>  // jpeglib.h needs FILE
 #include <csetjmp>
 #include <cstring>
@@ -12,7 +13,10 @@
 
 namespace {
 
-constexpr size_t kJpegBufferBytes = 4096;
+// libjpeg decodes Huffman data on its fast path only while a few kilobytes of input lie ahead in
+// the buffer, so file streams are read in long runs and memory streams are handed over whole.
+constexpr size_t kJpegBufferBytes = 64 * 1024;
+constexpr uint8_t kStartOfImage = 0xD8;  // after 0xFF
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;
@@ -21,7 +25,9 @@ struct JpegErrorManager {
 
 struct JpegStreamSource {
     jpeg_source_mgr pub;
-    JOCTET buffer[kJpegBufferBytes];
+    JOCTET *buffer;      // file streams only
+    BUFSTREAM *memory;   // a memory stream's block, read in place
+    JOCTET endMarker[2];
     bool startOfFile;
     STREAMREF *stream;
     int64_t size;
@@ -43,19 +49,29 @@ void JpegInitSource(j_decompress_ptr info) {
 boolean JpegFillInput(j_decompress_ptr info) {
     JpegStreamSource *s = (JpegStreamSource *)info->src;
     int64_t left = s->size - s->position;
-    size_t n = left < (int64_t)kJpegBufferBytes ? (size_t)(left > 0 ? left : 0) : kJpegBufferBytes;
-    if (n > 0) n = (size_t)s->stream->Read(s->buffer, 1, n, s->stream->handle);
+    if (left < 0) left = 0;
+    const JOCTET *bytes = s->buffer;
+    size_t n;
+    if (s->memory) {
+        bytes = (const JOCTET *)s->memory->data + s->memory->position;
+        n = (size_t)left;
+        s->memory->position += (int)n;
+    } else {
+        n = left < (int64_t)kJpegBufferBytes ? (size_t)left : kJpegBufferBytes;
+        if (n > 0) n = (size_t)s->stream->Read(s->buffer, 1, n, s->stream->handle);
+    }
     if (n == 0) {
         if (s->startOfFile) ERREXIT(info, JERR_INPUT_EMPTY);
         // Premature end: hand over an end-of-image marker and let libjpeg finish what it has.
         WARNMS(info, JWRN_JPEG_EOF);
-        s->buffer[0] = (JOCTET)0xFF;
-        s->buffer[1] = (JOCTET)JPEG_EOI;
+        s->endMarker[0] = (JOCTET)0xFF;
+        s->endMarker[1] = (JOCTET)JPEG_EOI;
+        bytes = s->endMarker;
         n = 2;
     } else {
         s->position += (int64_t)n;
     }
-    s->pub.next_input_byte = s->buffer;
+    s->pub.next_input_byte = bytes;
     s->pub.bytes_in_buffer = n;
     s->startOfFile = false;
     return TRUE;
@@ -74,22 +90,8 @@ void JpegSkipInput(j_decompress_ptr info, long count) {
 
 void JpegTermSource(j_decompress_ptr) {}
 
-}  // namespace
-
-int ReadJpegImage(STREAMREF *stream, BASEIMAGE *out) {
-    std::memset(out, 0, sizeof(*out));
-    JpegStreamSource source{};
-    source.stream = stream;
-    int start = stream->Tell(stream->handle);
-    if (start < 0 || stream->Seek(stream->handle, 0, 2) != 0) return -1;
-    source.size = (int64_t)stream->Tell(stream->handle) - start;
-    if (stream->Seek(stream->handle, start, 0) != 0) return -1;
-    source.pub.init_source = JpegInitSource;
-    source.pub.fill_input_buffer = JpegFillInput;
-    source.pub.skip_input_data = JpegSkipInput;
-    source.pub.resync_to_restart = jpeg_resync_to_restart;
-    source.pub.term_source = JpegTermSource;
-
+// The decoding proper, from a source set up by the caller.
+int DecodeJpeg(JpegStreamSource *source, BASEIMAGE *out) {
     jpeg_decompress_struct info;
     JpegErrorManager err;
     info.err = jpeg_std_error(&err.pub);
@@ -103,7 +105,7 @@ int ReadJpegImage(STREAMREF *stream, BASEIMAGE *out) {
         return -1;
     }
     jpeg_create_decompress(&info);
-    info.src = &source.pub;
+    info.src = &source->pub;
     jpeg_read_header(&info, TRUE);
     if (!ImageSizeAllowed(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
@@ -157,4 +159,34 @@ int ReadJpegImage(STREAMREF *stream, BASEIMAGE *out) {
     out->pixels = block;
     jpeg_destroy_decompress(&info);
     return 0;
+}
+
+}  // namespace
+
+int ReadJpegImage(STREAMREF *stream, BASEIMAGE *out) {
+    std::memset(out, 0, sizeof(*out));
+    int start = stream->Tell(stream->handle);
+    if (start < 0) return -1;
+    // Anything that does not open with a start-of-image marker is refused before a buffer is made.
+    uint8_t soi[2];
+    if (stream->Read(soi, 1, 2, stream->handle) != 2 || soi[0] != 0xFF || soi[1] != kStartOfImage) return -1;
+    if (stream->Seek(stream->handle, 0, 2) != 0) return -1;
+    JpegStreamSource source{};
+    source.stream = stream;
+    source.size = (int64_t)stream->Tell(stream->handle) - start;
+    if (stream->Seek(stream->handle, start, 0) != 0) return -1;
+    source.pub.init_source = JpegInitSource;
+    source.pub.fill_input_buffer = JpegFillInput;
+    source.pub.skip_input_data = JpegSkipInput;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = JpegTermSource;
+    if (stream->Read == BufStreamRead) {
+        source.memory = (BUFSTREAM *)stream->handle;
+    } else {
+        source.buffer = (JOCTET *)MEM_ALLOC(kJpegBufferBytes);
+        if (source.buffer == nullptr) return -1;
+    }
+    const int result = DecodeJpeg(&source, out);
+    MEM_FREE(source.buffer);
+    return result;
 }

@@ -284,6 +284,8 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
             texture->Release();
             return D3DERR_INVALIDCALL;
         }
+        if (!cleared && NewTextureFill() >= 0)
+            std::memset(level->image.bits.data(), NewTextureFill(), level->image.bits.size());
         texture->levels.push_back(level);
     }
     texture->caches.resize(levels);

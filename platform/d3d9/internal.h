@@ -152,6 +152,8 @@ D3DFORMAT SixteenBitModeFormat();
 bool EntryPointHidden();
 bool PacingOn();
 bool VideoSurfacesAllowed();
+// The byte the test face fills new uncleared textures with; -1 when none.
+int NewTextureFill();
 // The fastest rasteriser path the test face allows (a RasterPath).
 int RasterPathLimit();
 // Every top byte of `count` words is 0xFF.

@@ -71,6 +71,7 @@ struct TestState {
     D3DFORMAT sixteenBit = D3DFMT_R5G6B5;
     bool pacing = true;
     bool videoSurfaces = false;
+    int newTextureFill = -1;
     int rasterPaths = kRasterAvx2;
     int presents = 0;
     D3D9TestFrame last;
@@ -151,6 +152,7 @@ D3DFORMAT SixteenBitModeFormat() { return State().sixteenBit; }
 bool EntryPointHidden() { return State().entryHidden; }
 bool PacingOn() { return State().pacing; }
 bool VideoSurfacesAllowed() { return State().videoSurfaces; }
+int NewTextureFill() { return State().newTextureFill; }
 int RasterPathLimit() { return State().rasterPaths; }
 int &LiveObjectCount() { return State().live; }
 
@@ -199,6 +201,8 @@ void D3D9TestReset() {
 void D3D9TestRecordCalls(bool on) { State().recording = on; }
 
 void D3D9TestAllowVideoSurfaces(bool on) { State().videoSurfaces = on; }
+
+void D3D9TestFillNewTextures(int byte) { State().newTextureFill = byte < 0 || byte > 255 ? -1 : byte; }
 
 std::vector<std::string> D3D9TestTakeCalls() {
     std::vector<std::string> out;

@@ -48,6 +48,12 @@ void D3D9TestSetSixteenBitModeFormat(D3DFORMAT format);
 // refuses them. StretchRect reads them as BT.601 limited-range colour.
 void D3D9TestAllowVideoSurfaces(bool on);
 
+// ---- new textures ---------------------------------------------------------------
+// A new managed texture's memory is not cleared, as a device's is not promised to be. With a
+// byte of 0 to 255 it is filled with that byte instead, so that a test sees any texel its owner
+// leaves unwritten; -1 (the default) leaves the memory as it comes.
+void D3D9TestFillNewTextures(int byte);
+
 // ---- device loss ----------------------------------------------------------------
 // Lost: Present and TestCooperativeLevel return D3DERR_DEVICELOST. Resettable: the loss
 // is over, TestCooperativeLevel returns D3DERR_DEVICENOTRESET until Reset succeeds.

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "library/base/memory.h"
+#include "library/graphics/image_load.h"
+#include "tools/imagewrite/image_write.h"
 
 namespace {
 
@@ -262,6 +264,70 @@ TEST_F(GraphTransferTest, ReloadFromBaseImageChecksTheSize) {
     EXPECT_EQ(ReloadGraphFromBaseImage(&small, nullptr, g, 0, 0, 0), -1);
     FreeBaseImage(&small);
     FreeBaseImage(&image);
+}
+
+// Textures larger than their picture, with new texture memory filled with a byte that is no
+// clear: every texel outside the picture reads cleared on every level, those inside are the
+// picture's. A 1000 x 700 JPEG takes three 1024-wide tiles, the last one 4 rows short; the
+// mip chain and the 16-bit screen have narrower textures and other pixel sizes.
+TEST_F(GraphTransferTest, TexelsAroundThePictureAreCleared) {
+    D3D9TestFillNewTextures(0xAB);
+    std::vector<uint8_t> rgb((size_t)1000 * 700 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = (uint8_t)(i * 7 / 3 ^ i >> 11);
+    const std::vector<uint8_t> jpeg = EncodeJpeg(1000, 700, 3, rgb.data(), 85);
+    const Bytes bmp = Bmp24(20, 12, Sprite);
+    struct Case {
+        const char *name;
+        const uint8_t *file;
+        size_t size;
+        int mipLevels, screenBits, tiles;
+    } cases[] = {
+        {"jpeg", jpeg.data(), jpeg.size(), 0, 32, 3},
+        {"mip chain", bmp.data(), bmp.size(), -1, 32, 1},
+        {"16-bit", bmp.data(), bmp.size(), 0, 16, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_drawState.mipLevels = c.mipLevels;
+        g_graphBridge.screenBits = c.screenBits;
+        BASEIMAGE picture;
+        ASSERT_EQ(LoadImageToBaseImage(nullptr, c.file, (int)c.size, 1, &picture, 0), 0);
+        const int g = MakeGraphFromMemory(c.file, (int)c.size, nullptr, 0, 0, 0);
+        ASSERT_NE(g, -1);
+        GRAPHSOURCE *source = GetGraphEntry(g)->source;
+        ASSERT_EQ(source->tileCount, c.tiles);
+        // The texel a 32-bit graph holds for picture pixel (x, y); the key colour reads transparent.
+        auto want = [&](int x, int y) {
+            const uint8_t *p = picture.pixels + (size_t)y * picture.pitch + (size_t)x * 3;
+            const uint32_t colour = (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+            return colour == kKey ? colour : 0xFF000000u | colour;
+        };
+        for (int t = 0; t < source->tileCount; ++t) {
+            const GRAPHTILE &tile = GraphTiles(source)[t];
+            ASSERT_TRUE(tile.usedWidth < tile.textureWidth || tile.usedHeight < tile.textureHeight);
+            // What the picture covers: the used part on the top level, rounded outwards below.
+            int coverWidth = tile.usedWidth, coverHeight = tile.usedHeight;
+            for (int level = 0; level < (int)tile.texture->GetLevelCount(); ++level) {
+                const int w = std::max(1, tile.textureWidth >> level), h = std::max(1, tile.textureHeight >> level);
+                const std::vector<uint32_t> texels = LevelPixels(tile.texture, level);
+                ASSERT_EQ(texels.size(), (size_t)w * h);
+                int wrong = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const uint32_t texel = texels[(size_t)y * w + x];
+                        if (x >= coverWidth || y >= coverHeight)
+                            wrong += texel != 0;
+                        else if (level == 0 && c.screenBits == 32)
+                            wrong += texel != want(tile.x + x, tile.y + y);
+                    }
+                EXPECT_EQ(wrong, 0) << "tile " << t << " level " << level;
+                coverWidth = (coverWidth + 1) / 2;
+                coverHeight = (coverHeight + 1) / 2;
+            }
+        }
+        DestroyGraph(g);
+        FreeBaseImage(&picture);
+    }
 }
 
 TEST_F(GraphTransferTest, MemoryImagesMakeGraphs) {

@@ -569,6 +569,48 @@ TEST(JpegReader, TruncatedDecodesEmptyFails) {
     EXPECT_EQ(RunReader(ReadJpegImage, header, &im), -1) << im.width << "x" << im.height;
 }
 
+namespace {
+
+// A memory stream that hands its bytes out a few thousand at a time through its own read call,
+// as a file stream does, so that the reader cannot take the block in place.
+int ShortRead(void *buffer, size_t elemSize, size_t count, uintptr_t stream) {
+    return BufStreamRead(buffer, elemSize, count < 5000 ? count : 5000, stream);
+}
+
+int RunReaderInPieces(int (*reader)(STREAMREF *, BASEIMAGE *), const Bytes &file, BASEIMAGE *out) {
+    BUFSTREAM *s = OpenMemStream(file.data(), (int)file.size());
+    STREAMFUNCS funcs = *GetMemStreamFuncs();
+    funcs.Read = ShortRead;
+    STREAMREF ref;
+    MakeStreamRef(&ref, &funcs, (uintptr_t)s);
+    int r = reader(&ref, out);
+    CloseMemStream((uintptr_t)s);
+    return r;
+}
+
+}  // namespace
+
+// Whole and cut short, read in place from memory or in pieces from a stream: the pixels libjpeg
+// gives for the same bytes.
+TEST(JpegReader, EveryStreamGivesTheLibrarysPixels) {
+    Bytes px((size_t)400 * 300 * 3);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = (uint8_t)(i * 13 ^ i >> 7 ^ i * i >> 11);
+    Bytes file = EncodeJpeg(400, 300, 3, px.data(), 90);
+    ASSERT_GT(file.size(), 100000u);  // more than one of the reader's buffers
+    for (size_t size : {file.size(), file.size() / 2}) {
+        Bytes part(file.begin(), file.begin() + (long)size);
+        int components = 0;
+        Bytes want = DecodeJpegDirect(part, &components);
+        for (auto run : {RunReader, RunReaderInPieces}) {
+            BASEIMAGE im;
+            ASSERT_EQ(run(ReadJpegImage, part, &im), 0) << size;
+            ASSERT_EQ((size_t)im.pitch * im.height, want.size());
+            EXPECT_EQ(std::memcmp(im.pixels, want.data(), want.size()), 0) << size;
+            FreeBaseImage(&im);
+        }
+    }
+}
+
 TEST(ImageLoad, ChainOrderAndAlphaCompanion) {
     // A BMP that goes on with PNG data is read as BMP.
     Bytes file = MakeBmp(5, 3, 24, 0, {}, {}, Bgr24Rows(5, 3, 16, true));
