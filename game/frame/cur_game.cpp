@@ -328,6 +328,7 @@ void CurGame::GiveTheBoxToTheDefeat()
     script.waitCounter = 0;
     hud.messagePos = 0;
     hud.messageCounter = 0;
+    hud.markFrames = 0;
 }
 
 void CurGame::LeavePlay(bool clearFieldLists)

@@ -49,6 +49,7 @@ void LatchHud(Hud &hud)
     } else {
         hud.messagePos = 0;
         hud.messageCounter = 0;
+        hud.markFrames = 0;
     }
 }
 
@@ -64,7 +65,7 @@ int ShowMessageAndWait(Hud &hud, const char *text)
     return Pressed(BUTTON_JUMP) ? -1 : 1;
 }
 
-int ShowTypedMessage(Hud &hud, const char *text)
+int ShowTypedMessage(Hud &hud, const char *text, int holdFrames)
 {
     if (!text) text = "";
     DrawMessageWindow(hud);
@@ -78,9 +79,10 @@ int ShowTypedMessage(Hud &hud, const char *text)
         result = -1;
         break;
     case kWaitMark:
-        if (press) {
+        if (press && hud.markFrames >= holdFrames) {
             pos++;
             hud.messageCounter = 0;
+            hud.markFrames = 0;
         }
         result = pos;
         break;
@@ -110,7 +112,12 @@ int ShowTypedMessage(Hud &hud, const char *text)
     if (hud.overlay) hud.overlay->AddSjisTextLimited(13, 154, text, result);
     if (text[pos] == kWaitMark) {
         hud.messageCounter++;
-        if (hud.messageCounter % 10 >= 5) GameGraphics().drawGraphPart(287, 221, 0, 32, 8, 8, hud.windowImage, 1, 0);
+        hud.markFrames++;
+        // The mark shows only once a press can pass it.
+        if (hud.markFrames > holdFrames && hud.messageCounter % 10 >= 5)
+            GameGraphics().drawGraphPart(287, 221, 0, 32, 8, 8, hud.windowImage, 1, 0);
+    } else {
+        hud.markFrames = 0;
     }
     return result;
 }

@@ -98,6 +98,71 @@ TEST_F(DefeatLineTest, TheFallShowsTheDefeatLineWhateverHeldTheBox) {
     }
 }
 
+// One frame with SHOT's hold count (0 released, 1 pressed anew, more held) and UP with it.
+void StrikeFrame(CurGame &game, int shot)
+{
+    ReleaseButtons();
+    GameInput &in = GetGameInput();
+    if (in.inputLock != 1 && shot > 0) {
+        in.padCounters[(size_t)in.padAssign[BUTTON_SHOT]] = shot;
+        in.padCounters[(size_t)in.padAssign[BUTTON_UP]] = shot;
+    }
+    game.OnFrame();
+    ReleaseButtons();
+}
+
+// A player striking as the hero falls, UP and SHOT pressed anew every 12 frames (0.2 s), or SHOT
+// held through the fall and pressed anew once the line is typed: the first press may skip the
+// typing, but the whole line then stands a second before a press ends the talk, and the presses
+// never keep the game from the title.
+TEST_F(DefeatLineTest, StrikingAtTheFallStillReadsTheWholeLine) {
+    constexpr int kReadFrames = 60; // a second
+    constexpr int kStrikeEvery = 12;
+    const int defeat = DefeatLine();
+    ASSERT_GE(defeat, 0);
+    const char *line = TalkScript(kGameOverTalk)->commands[defeat].text;
+    const int mark = (int)(std::strchr(line, '\a') - line);
+    for (const bool heldAtTheFall : {false, true}) {
+        SCOPED_TRACE(heldAtTheFall ? "held at the fall" : "pressed anew");
+        CurGame game;
+        game.OnLoad();
+        KeysFrame(game, {GAMEKEY_X}); // NEW GAME
+        ReadWhile(game, [&] { return game.events.talkActive == 1; });
+        for (int i = 0; i < 5; i++) PlayFrame(game);
+        ASSERT_EQ(game.topState, TOP_PLAY);
+
+        int held = 0;      // SHOT's hold count while held
+        int released = -1; // the frame the held SHOT was let go
+        int whole = 0;     // frames the whole line stood on the screen before the talk went on
+        bool read = false; // the talk left the line
+        int i = -30;       // the strikes start half a second before the fall
+        for (; i < 3000 && game.topState == TOP_PLAY; i++) {
+            SCOPED_TRACE(i);
+            if (i == 0) game.status.hp = 0;
+            int shot;
+            if (heldAtTheFall && released < 0) shot = ++held;
+            else shot = (i - (released < 0 ? 0 : released)) % kStrikeEvery == 0 ? 1 : 0;
+            StrikeFrame(game, shot);
+            const bool onLine = game.events.currentTalk == kGameOverTalk && game.script.position == defeat;
+            if (onLine && game.hud.messagePos == mark) {
+                whole++;
+                if (heldAtTheFall && released < 0) released = i + 1;
+            } else if (whole > 0 && !onLine) {
+                read = true;
+            }
+            if (!read) {
+                ASSERT_TRUE(whole == 0 || onLine) << "the talk went on before the line stood whole";
+            }
+        }
+        EXPECT_TRUE(read);
+        EXPECT_GE(whole, kReadFrames) << "the defeat line stood whole only " << whole << " frames";
+        // Once it has stood, the next new press reads it on as any line.
+        EXPECT_LE(whole, kReadFrames + kStrikeEvery + 1);
+        EXPECT_EQ(game.topState, TOP_TITLE) << "the strikes kept the game from the title";
+        EXPECT_LT(i, 600);
+    }
+}
+
 // Without a fall, too: an enemy's line said while the menu is open or a talk runs is not printed
 // into their box.
 TEST_F(DefeatLineTest, AnEnemysLineDoesNotShareTheBoxOfTheMenuOrATalk) {
