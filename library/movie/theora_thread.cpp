@@ -149,7 +149,10 @@ bool DecodeStep(THEORADEC *d) {
         // A stock that reached the window's end is topped up again once three quarters of it have
         // been shown, frames in a row: the decoder's own memory stays warm over them (and the
         // thread does not wake the core for each frame).
-        if (ahead < window && d->stockTopped && ahead > window / 4 && haveCurrent) return false;
+        if (ahead < window && d->stockTopped && ahead > window / 4 && haveCurrent) {
+            d->toppedEnd = next;
+            return false;
+        }
         d->stockTopped = 0;
         if (ahead < window) {
             if (!stocked)
@@ -163,7 +166,10 @@ bool DecodeStep(THEORADEC *d) {
         // The caller waits for the current frame. It can be missing with the stream already past
         // it when the caller moved while this step ran on an older frame number (it was evicted
         // or passed over unstocked); only a seek brings it back then.
-        if (idle && (haveCurrent || current < 0)) return false;
+        if (idle && (haveCurrent || current < 0)) {
+            if (d->stockTopped && haveCurrent) d->toppedEnd = next;
+            return false;
+        }
     }
     if (idle) {
         SeekTo(d, current);
@@ -192,6 +198,8 @@ void Idle(THEORADEC *d, int32_t state) {
     d->state = state;
     SetEvent(d->changed);
     WaitForSingleObject(d->wake, INFINITE);
+    // Woken: every move of the caller wakes it again until it idles over a topped-up stock anew.
+    d->toppedEnd = -1;
 }
 
 }  // namespace
