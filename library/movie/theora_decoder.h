@@ -103,6 +103,7 @@ struct THEORADEC {
     int32_t chromaX, chromaY;  // first chroma column and row covering the picture
     double frameRate;
     std::atomic<int32_t> packetsDecoded;  // frames handed to libtheora so far
+    std::atomic<int32_t> wakeups;         // times the thread woke from its waits
     THEORAFRAME *held;  // the entry lent out by HoldTheoraFrame (caller's side)
 };
 

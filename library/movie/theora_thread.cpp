@@ -198,6 +198,7 @@ void Idle(THEORADEC *d, int32_t state) {
     d->state = state;
     SetEvent(d->changed);
     WaitForSingleObject(d->wake, INFINITE);
+    d->wakeups++;
     // Woken: every move of the caller wakes it again until it idles over a topped-up stock anew.
     d->toppedEnd = -1;
 }
