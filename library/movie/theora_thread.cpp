@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "library/base/memory.h"
 #include "library/movie/theora_internal.h"
 
@@ -42,9 +44,18 @@ bool Reserve(uint8_t **plane, int32_t *bytes, int32_t needed) {
     return *plane != nullptr;
 }
 
+// Rows of a plane into the stock, past the cache: they are read only when their frame is shown,
+// some frames on, and would meanwhile push the decoder's own memory out.
 void CopyPlane(uint8_t *dst, int32_t dstStride, const unsigned char *src, int srcStride, int x, int y, int w, int h) {
-    for (int row = 0; row < h; row++)
-        memcpy(dst + (size_t)row * dstStride, src + (ptrdiff_t)(y + row) * srcStride + x, (size_t)w);
+    for (int row = 0; row < h; row++) {
+        uint8_t *to = dst + (size_t)row * dstStride;
+        const uint8_t *from = src + (ptrdiff_t)(y + row) * srcStride + x;
+        int i = 0;
+        for (; i < w && ((uintptr_t)(to + i) & 15); i++) to[i] = from[i];
+        for (; i + 16 <= w; i += 16)
+            _mm_stream_si128((__m128i *)(to + i), _mm_loadu_si128((const __m128i *)(from + i)));
+        for (; i < w; i++) to[i] = from[i];
+    }
 }
 
 // libtheora's picture into a stock entry: the picture's luma and the chroma samples covering it.
@@ -64,6 +75,7 @@ bool CopyOut(THEORADEC *d, THEORAFRAME *e, const yuv_buffer &yuv) {
     CopyPlane(e->y, e->yStride, yuv.y, yuv.y_stride, d->offsetX, d->offsetY, d->width, d->height);
     CopyPlane(e->u, e->uvStride, yuv.u, yuv.uv_stride, d->chromaX, d->chromaY, cw, ch);
     CopyPlane(e->v, e->uvStride, yuv.v, yuv.uv_stride, d->chromaX, d->chromaY, cw, ch);
+    _mm_sfence();  // the streamed rows land before the entry is marked filled
     return true;
 }
 
