@@ -46,10 +46,13 @@ struct GRAPHBRIDGE {
     BASEIMAGE *(*movieFrameImage)(int movie);
     // Counts the pictures the movie has shown (from 1): equal counts, the same picture.
     int64_t (*moviePictureCount)(int movie);
-    // The picture as 0xFFRRGGBB words straight into rows of `pitch` bytes of that size: 1; 0 when
-    // there is no new picture (the graph keeps its last); -1 when the movie has no such road. The
-    // frame image is left as it was.
-    int (*movieFrameInto)(int movie, void *bits, int pitch, int width, int height);
+    // The picture of that size lent for conversion by rows: 1, and then movieFrameRows puts rows
+    // [first, first + count) as 0xFFRRGGBB words into rows of `pitch` bytes until
+    // movieFrameRelease; 0 when there is no new picture (the graph keeps its last; nothing is
+    // lent); -1 when the movie has no such road. The frame image is left as it was.
+    int (*movieFrameHold)(int movie, int width, int height);
+    void (*movieFrameRows)(int movie, int first, int count, void *bits, int pitch);
+    void (*movieFrameRelease)(int movie);
     // The frame when the decoder keeps it in a device surface (null when it does not).
     IDirect3DSurface9 *(*movieFrameSurface)(int movie);
 };

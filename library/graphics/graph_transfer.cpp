@@ -201,33 +201,41 @@ IDirect3DSurface9 *MovieStaging(GRAPHSOURCE *source, int w, int h, D3DFORMAT for
     return staging;
 }
 
+// Rows a movie's picture is converted and moved on by: a run stays in the cache from its
+// conversion to its copy onto the texture.
+constexpr int kMovieStripRows = 32;
+
 // A movie's picture converted by the movie layer straight into the staging surface of a one-tile
-// 32-bit graph, then onto the texture (a frame without a picture leaves the graph as it is); false
-// when the movie or the graph cannot take this road.
+// 32-bit graph, a strip of rows at a time, each strip then onto the texture (a frame without a
+// picture leaves the graph as it is); false when the movie or the graph cannot take this road.
 bool MoviePictureStraight(GRAPHENTRY *entry, int movie) {
     GRAPHSOURCE *source = entry->source;
-    if (!g_graphBridge.movieFrameInto || !g_graphBridge.device || !source->desc.drawable || source->tileCount != 1 || entry->sourceX != 0 ||
-        entry->sourceY != 0)
+    if (!g_graphBridge.movieFrameHold || !g_graphBridge.device || !source->desc.drawable || source->tileCount != 1 ||
+        entry->sourceX != 0 || entry->sourceY != 0)
         return false;
     GRAPHTILE &tile = GraphTiles(source)[0];
     const D3DFORMAT format = g_graphBridge.textureFormats[source->formatCode];
     if (!tile.surface || (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8)) return false;
     FlushVertexBatch();
-    IDirect3DSurface9 *staging = MovieStaging(source, entry->width, entry->height, format);
+    const int stripRows = std::min(kMovieStripRows, entry->height);
+    IDirect3DSurface9 *staging = MovieStaging(source, entry->width, stripRows, format);
     if (!staging) return false;
-    D3DLOCKED_RECT locked;
-    int result = -1;
-    if (staging->LockRect(&locked, nullptr, 0) == D3D_OK) {
-        result = g_graphBridge.movieFrameInto(movie, locked.pBits, locked.Pitch, entry->width, entry->height);
+    const int lent = g_graphBridge.movieFrameHold(movie, entry->width, entry->height);
+    bool moved = lent >= 0;
+    for (int first = 0; lent == 1 && moved && first < entry->height; first += stripRows) {
+        const int rows = std::min(stripRows, entry->height - first);
+        D3DLOCKED_RECT locked;
+        moved = staging->LockRect(&locked, nullptr, 0) == D3D_OK;
+        if (!moved) break;
+        g_graphBridge.movieFrameRows(movie, first, rows, locked.pBits, locked.Pitch);
         staging->UnlockRect();
+        RECT from{0, 0, entry->width, rows};
+        POINT to{0, first};
+        moved = g_graphBridge.device->UpdateSurface(staging, &from, tile.surface, &to) == D3D_OK;
     }
-    if (result == 1) {
-        RECT from{0, 0, entry->width, entry->height};
-        POINT to{0, 0};
-        if (g_graphBridge.device->UpdateSurface(staging, &from, tile.surface, &to) != D3D_OK) result = -1;
-    }
+    if (lent == 1) g_graphBridge.movieFrameRelease(movie);
     staging->Release();
-    return result >= 0;
+    return moved;
 }
 
 // The transfer; a movie's picture is staged in the first tile's work surface, kept for the next.

@@ -14,11 +14,21 @@ BASEIMAGE *FrameImage(int movie) {
     return rec->frameImageRef && rec->frameImageRef->pixels ? rec->frameImageRef : nullptr;
 }
 
-// A Theora frame is converted straight into the caller's rows.
-int FrameInto(int movie, void *bits, int pitch, int width, int height) {
+// A Theora frame is lent and converted straight into the caller's rows.
+int FrameHold(int movie, int width, int height) {
     MOVIEREC *rec = GetMovieRecord(movie);
     if (!rec || !rec->theora || width != rec->width || height != rec->height) return -1;
-    return ConvertTheoraFrameInto(rec->decoder, (uint8_t *)bits, pitch);
+    return HoldTheoraFrame(rec->decoder);
+}
+
+void FrameRows(int movie, int first, int count, void *bits, int pitch) {
+    MOVIEREC *rec = GetMovieRecord(movie);
+    if (rec && rec->theora) ConvertTheoraRows(rec->decoder, first, count, (uint8_t *)bits, pitch);
+}
+
+void FrameRelease(int movie) {
+    MOVIEREC *rec = GetMovieRecord(movie);
+    if (rec && rec->theora) ReleaseTheoraFrame(rec->decoder);
 }
 
 int64_t PictureCount(int movie) {
@@ -50,6 +60,8 @@ void ConnectMovieLayer() {
     g_graphBridge.movieOption = Option;
     g_graphBridge.movieFrameImage = FrameImage;
     g_graphBridge.moviePictureCount = PictureCount;
-    g_graphBridge.movieFrameInto = FrameInto;
+    g_graphBridge.movieFrameHold = FrameHold;
+    g_graphBridge.movieFrameRows = FrameRows;
+    g_graphBridge.movieFrameRelease = FrameRelease;
     g_graphBridge.movieFrameSurface = FrameSurface;
 }

@@ -80,6 +80,9 @@ struct THEORADEC {
     int32_t lastDecoded;                // last frame passed to libtheora (-1 none); thread's side
     int32_t streamFrame;                // number of the next frame the stream gives; thread's side
     int32_t stockTopped;                // the stock reached the window's end; thread's side
+    // While the thread idles over a topped-up stock: the stream frame it stocked up to, so that
+    // the caller wakes it only once the current frame comes near it (-1: wake it on every move).
+    std::atomic<int32_t> toppedEnd;
     THEORAPAGE *pages;
     int32_t pageCount, pageCapacity;
     uint8_t *keyframes;  // per frame: 1 for a keyframe
@@ -100,6 +103,8 @@ struct THEORADEC {
     int32_t chromaX, chromaY;  // first chroma column and row covering the picture
     double frameRate;
     std::atomic<int32_t> packetsDecoded;  // frames handed to libtheora so far
+    std::atomic<int32_t> wakeups;         // times the thread woke from its waits
+    THEORAFRAME *held;  // the entry lent out by HoldTheoraFrame (caller's side)
 };
 
 struct THEORAINFO {
@@ -125,9 +130,13 @@ int SeekTheoraFrame(THEORADEC *decoder, int f);
 // 0 when that is done already, when the thread ended or the stream broke off, or when the
 // frame's packet did not decode (the image and the surface keep what they showed).
 int ConvertTheoraFrame(THEORADEC *decoder, int toRgb, int toSurface);
-// The current frame as the RGB image's pixels straight into rows of `pitch` bytes of the video's
-// size (the RGB image is left as it was): 1, or 0 when there is no picture for it.
-int ConvertTheoraFrameInto(THEORADEC *decoder, uint8_t *bits, int pitch);
+// The current frame lent out for conversion by rows, so that a caller can move each run of rows
+// on while it is still in the cache: 1; 0 when there is no picture for it (nothing is lent).
+int HoldTheoraFrame(THEORADEC *decoder);
+// Rows [first, first + count) of the lent frame's picture as the RGB image's pixels into rows of
+// `pitch` bytes.
+void ConvertTheoraRows(THEORADEC *decoder, int first, int count, uint8_t *bits, int pitch);
+void ReleaseTheoraFrame(THEORADEC *decoder);
 IDirect3DSurface9 *GetTheoraYuvSurface(THEORADEC *decoder);
 BASEIMAGE *GetTheoraImage(THEORADEC *decoder);
 // With a Direct3D device: (re)makes the surface in YV12, else YUY2, else UYVY; 0, -1 when none can

@@ -1,5 +1,6 @@
 // The caller's side of the decoder: moving the current frame, and converting it into the RGB image
 // or the YUV surface.
+#include <algorithm>
 #include <cstring>
 
 #include "library/graphics/graph_bridge.h"
@@ -28,18 +29,31 @@ THEORAFRAME *PinCurrent(THEORADEC *d) {
     }
 }
 
+// Wakes the thread unless it idles over a topped-up stock that still holds the current frame
+// more than a quarter of the window before its end (it would go back to sleep at once).
+void WakeIfNeeded(THEORADEC *d) {
+    const int32_t end = d->toppedEnd;
+    if (end >= 0) {
+        const int32_t n = (int32_t)d->frameCount, window = std::min(d->stockCount, n);
+        const int32_t ahead = ((end - d->currentFrame) % n + n) % n;
+        if (ahead > window / 4 && ahead <= window) return;
+    }
+    SetEvent(d->wake);
+}
+
 void Unpin(THEORADEC *d, THEORAFRAME *e) {
     {
         std::lock_guard<std::mutex> hold(d->stockLock);
         e->pinned = 0;
     }
-    SetEvent(d->wake);
+    WakeIfNeeded(d);
 }
 
-void ConvertToRgb(const THEORADEC *d, const THEORAFRAME *e, BASEIMAGE *out) {
-    for (int row = 0; row < e->yHeight; row++) {
+// Rows [first, first + count) of the entry's picture into rows of `pitch` bytes from `bits` on.
+void ConvertRows(const THEORADEC *d, const THEORAFRAME *e, int first, int count, uint8_t *bits, ptrdiff_t pitch) {
+    for (int row = first; row < first + count; row++) {
         const int c = (row + d->chromaPhaseY) >> d->chromaShiftY;
-        uint32_t *dst = reinterpret_cast<uint32_t *>(out->pixels + (size_t)row * out->pitch);
+        uint32_t *dst = reinterpret_cast<uint32_t *>(bits + (row - first) * pitch);
         const uint8_t *y = e->y + (size_t)row * e->yStride;
         const uint8_t *u = e->u + (size_t)c * e->uvStride, *v = e->v + (size_t)c * e->uvStride;
         if (d->chromaShiftX && !d->chromaPhaseX) {
@@ -50,6 +64,10 @@ void ConvertToRgb(const THEORADEC *d, const THEORAFRAME *e, BASEIMAGE *out) {
             ConvertYuvRow(dst, y, u, v, e->yWidth, d->chromaShiftX, d->chromaPhaseX);
         }
     }
+}
+
+void ConvertToRgb(const THEORADEC *d, const THEORAFRAME *e, BASEIMAGE *out) {
+    ConvertRows(d, e, 0, e->yHeight, out->pixels, out->pitch);
 }
 
 // The chroma sample under picture pixel (x, y).
@@ -117,7 +135,7 @@ int StepTheoraFrames(THEORADEC *d, int n) {
     const int64_t count = d->frameCount;
     d->currentFrame = (int32_t)((d->currentFrame + (int64_t)n) % count);
     d->rgbConverted = d->surfaceConverted = 0;
-    SetEvent(d->wake);
+    WakeIfNeeded(d);
     return 0;
 }
 
@@ -160,19 +178,27 @@ int ConvertTheoraFrame(THEORADEC *d, int toRgb, int toSurface) {
     return 1;
 }
 
-int ConvertTheoraFrameInto(THEORADEC *d, uint8_t *bits, int pitch) {
-    if (!d || !bits) return 0;
+int HoldTheoraFrame(THEORADEC *d) {
+    if (!d || d->held) return 0;
     THEORAFRAME *e = PinCurrent(d);
     if (!e) return 0;
-    const bool picture = !e->skipped;
-    if (picture) {
-        BASEIMAGE target = d->rgb;
-        target.pixels = bits;
-        target.pitch = pitch;
-        ConvertToRgb(d, e, &target);
+    if (e->skipped) {
+        Unpin(d, e);
+        return 0;
     }
-    Unpin(d, e);
-    return picture ? 1 : 0;
+    d->held = e;
+    return 1;
+}
+
+void ConvertTheoraRows(THEORADEC *d, int first, int count, uint8_t *bits, int pitch) {
+    if (!d || !d->held || !bits || first < 0 || count <= 0 || first + count > d->held->yHeight) return;
+    ConvertRows(d, d->held, first, count, bits, pitch);
+}
+
+void ReleaseTheoraFrame(THEORADEC *d) {
+    if (!d || !d->held) return;
+    Unpin(d, d->held);
+    d->held = nullptr;
 }
 
 IDirect3DSurface9 *GetTheoraYuvSurface(THEORADEC *d) { return d ? d->surface : nullptr; }

@@ -195,6 +195,7 @@ THEORADEC *OpenTheoraDecoder(const STREAMFUNCS *stream, uintptr_t handle, int st
     d->stream = *stream;
     d->streamHandle = handle;
     d->currentFrame = -1;
+    d->toppedEnd = -1;
     d->lastTarget = -1;
     d->lastDecoded = -1;
     // The thread is made idle: it waits until the index is built and the stream rewound.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "library/base/memory.h"
 #include "library/movie/theora_internal.h"
 
@@ -42,9 +44,18 @@ bool Reserve(uint8_t **plane, int32_t *bytes, int32_t needed) {
     return *plane != nullptr;
 }
 
+// Rows of a plane into the stock, past the cache: they are read only when their frame is shown,
+// some frames on, and would meanwhile push the decoder's own memory out.
 void CopyPlane(uint8_t *dst, int32_t dstStride, const unsigned char *src, int srcStride, int x, int y, int w, int h) {
-    for (int row = 0; row < h; row++)
-        memcpy(dst + (size_t)row * dstStride, src + (ptrdiff_t)(y + row) * srcStride + x, (size_t)w);
+    for (int row = 0; row < h; row++) {
+        uint8_t *to = dst + (size_t)row * dstStride;
+        const uint8_t *from = src + (ptrdiff_t)(y + row) * srcStride + x;
+        int i = 0;
+        for (; i < w && ((uintptr_t)(to + i) & 15); i++) to[i] = from[i];
+        for (; i + 16 <= w; i += 16)
+            _mm_stream_si128((__m128i *)(to + i), _mm_loadu_si128((const __m128i *)(from + i)));
+        for (; i < w; i++) to[i] = from[i];
+    }
 }
 
 // libtheora's picture into a stock entry: the picture's luma and the chroma samples covering it.
@@ -64,6 +75,7 @@ bool CopyOut(THEORADEC *d, THEORAFRAME *e, const yuv_buffer &yuv) {
     CopyPlane(e->y, e->yStride, yuv.y, yuv.y_stride, d->offsetX, d->offsetY, d->width, d->height);
     CopyPlane(e->u, e->uvStride, yuv.u, yuv.uv_stride, d->chromaX, d->chromaY, cw, ch);
     CopyPlane(e->v, e->uvStride, yuv.v, yuv.uv_stride, d->chromaX, d->chromaY, cw, ch);
+    _mm_sfence();  // the streamed rows land before the entry is marked filled
     return true;
 }
 
@@ -149,7 +161,10 @@ bool DecodeStep(THEORADEC *d) {
         // A stock that reached the window's end is topped up again once three quarters of it have
         // been shown, frames in a row: the decoder's own memory stays warm over them (and the
         // thread does not wake the core for each frame).
-        if (ahead < window && d->stockTopped && ahead > window / 4 && haveCurrent) return false;
+        if (ahead < window && d->stockTopped && ahead > window / 4 && haveCurrent) {
+            d->toppedEnd = next;
+            return false;
+        }
         d->stockTopped = 0;
         if (ahead < window) {
             if (!stocked)
@@ -163,7 +178,10 @@ bool DecodeStep(THEORADEC *d) {
         // The caller waits for the current frame. It can be missing with the stream already past
         // it when the caller moved while this step ran on an older frame number (it was evicted
         // or passed over unstocked); only a seek brings it back then.
-        if (idle && (haveCurrent || current < 0)) return false;
+        if (idle && (haveCurrent || current < 0)) {
+            if (d->stockTopped && haveCurrent) d->toppedEnd = next;
+            return false;
+        }
     }
     if (idle) {
         SeekTo(d, current);
@@ -192,6 +210,9 @@ void Idle(THEORADEC *d, int32_t state) {
     d->state = state;
     SetEvent(d->changed);
     WaitForSingleObject(d->wake, INFINITE);
+    d->wakeups++;
+    // Woken: every move of the caller wakes it again until it idles over a topped-up stock anew.
+    d->toppedEnd = -1;
 }
 
 }  // namespace

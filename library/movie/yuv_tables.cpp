@@ -46,40 +46,49 @@ void ConvertYuvRow(uint32_t *dst, const uint8_t *y, const uint8_t *u, const uint
 
 namespace {
 
-// One channel of eight pixels: luma plus the chroma product of each pixel's pair, limited.
-__attribute__((target("avx2"), always_inline)) inline __m256i Channel8(__m256i luma, __m256i chroma, __m256i at,
-                                                                        __m256i zero, __m256i top) {
-    const __m256i sum = _mm256_srai_epi32(_mm256_add_epi32(luma, _mm256_permutevar8x32_epi32(chroma, at)), 14);
-    return _mm256_min_epi32(_mm256_max_epi32(sum, zero), top);
+// Two 16-bit factors in each 32-bit lane, for multiply-adds of (first, second) pairs.
+__attribute__((target("avx2"), always_inline)) inline __m256i Factors(int32_t first, int32_t second) {
+    return _mm256_set1_epi32((int32_t)((uint32_t)(uint16_t)second << 16 | (uint16_t)first));
 }
 
-// Sixteen pixels (eight pairs) a step on AVX2: the products of the tables in 32-bit lanes, each
-// chroma product spread over its two pixels, limited by max and min; the same pixels as below.
+// Eight sums of each half shifted down and packed into sixteen 16-bit lanes (saturating).
+__attribute__((target("avx2"), always_inline)) inline __m256i Channel16(__m256i low, __m256i high) {
+    return _mm256_packs_epi32(_mm256_srai_epi32(low, 14), _mm256_srai_epi32(high, 14));
+}
+
+// Sixteen pixels (eight pairs) a step on AVX2. Each channel's sum is one or two multiply-adds of
+// 16-bit pairs: luma with the chroma sample its pixel takes (B from twice the Cb sample, so that
+// its factor fits 16 bits); the shifted sums saturate into bytes, as the clamp table limits them.
 __attribute__((target("avx2"))) int PairsAvx2(uint32_t *dst, const uint8_t *y, const uint8_t *u, const uint8_t *v,
                                               int pairs) {
-    const __m256i c128 = _mm256_set1_epi32(128), c16 = _mm256_set1_epi32(16);
-    const __m256i kY = _mm256_set1_epi32(kYuvY), kRv = _mm256_set1_epi32(kYuvRv), kGu = _mm256_set1_epi32(kYuvGu),
-                  kGv = _mm256_set1_epi32(kYuvGv), kBu = _mm256_set1_epi32(kYuvBu);
-    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(255);
-    const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
-    const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    static_assert(kYuvBu % 2 == 0, "B's factor is halved exactly");
+    const __m256i c16 = _mm256_set1_epi16(16);
+    const __m128i c128 = _mm_set1_epi16(128);
+    const __m256i kR = Factors(kYuvY, kYuvRv), kB = Factors(kYuvY, kYuvBu / 2);
+    const __m256i kG = Factors(kYuvY, kYuvGv), kGu = Factors(kYuvGu, 0);
+    const __m256i alpha = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
     int i = 0;
     for (; i + 8 <= pairs; i += 8) {
-        const __m256i cu = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)(u + i))), c128);
-        const __m256i cv = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)(v + i))), c128);
-        const __m256i r = _mm256_mullo_epi32(kRv, cv);
-        const __m256i g = _mm256_add_epi32(_mm256_mullo_epi32(kGu, cu), _mm256_mullo_epi32(kGv, cv));
-        const __m256i b = _mm256_mullo_epi32(kBu, cu);
-        for (int half = 0; half < 2; half++) {
-            const __m256i at = half ? high : low;
-            const __m256i luma = _mm256_mullo_epi32(
-                kY, _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)(y + 2 * i + 8 * half))),
-                                     c16));
-            const __m256i pixel = _mm256_or_si256(
-                _mm256_or_si256(alpha, _mm256_slli_epi32(Channel8(luma, r, at, zero, top), 16)),
-                _mm256_or_si256(_mm256_slli_epi32(Channel8(luma, g, at, zero, top), 8), Channel8(luma, b, at, zero, top)));
-            _mm256_storeu_si256((__m256i *)(dst + 2 * i + 8 * half), pixel);
-        }
+        const __m256i luma = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128((const __m128i *)(y + 2 * i))), c16);
+        const __m128i u8 = _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64((const __m128i *)(u + i))), c128);
+        const __m128i v8 = _mm_sub_epi16(_mm_cvtepu8_epi16(_mm_loadl_epi64((const __m128i *)(v + i))), c128);
+        // Each chroma sample twice, for the two pixels of its pair.
+        const __m256i cu = _mm256_set_m128i(_mm_unpackhi_epi16(u8, u8), _mm_unpacklo_epi16(u8, u8));
+        const __m256i cv = _mm256_set_m128i(_mm_unpackhi_epi16(v8, v8), _mm_unpacklo_epi16(v8, v8));
+        const __m256i cu2 = _mm256_add_epi16(cu, cu);
+        const __m256i lvLow = _mm256_unpacklo_epi16(luma, cv), lvHigh = _mm256_unpackhi_epi16(luma, cv);
+        const __m256i luLow = _mm256_unpacklo_epi16(luma, cu2), luHigh = _mm256_unpackhi_epi16(luma, cu2);
+        const __m256i r = Channel16(_mm256_madd_epi16(lvLow, kR), _mm256_madd_epi16(lvHigh, kR));
+        const __m256i b = Channel16(_mm256_madd_epi16(luLow, kB), _mm256_madd_epi16(luHigh, kB));
+        const __m256i g = Channel16(
+            _mm256_add_epi32(_mm256_madd_epi16(lvLow, kG), _mm256_madd_epi16(_mm256_unpacklo_epi16(cu, zero), kGu)),
+            _mm256_add_epi32(_mm256_madd_epi16(lvHigh, kG), _mm256_madd_epi16(_mm256_unpackhi_epi16(cu, zero), kGu)));
+        // Bytes B, G, R, A per pixel; each 128-bit half holds pixels 0-3 and 8-11, or 4-7 and 12-15.
+        const __m256i bg = _mm256_unpacklo_epi8(_mm256_packus_epi16(b, zero), _mm256_packus_epi16(g, zero));
+        const __m256i ra = _mm256_unpacklo_epi8(_mm256_packus_epi16(r, zero), _mm256_packus_epi16(alpha, zero));
+        const __m256i low = _mm256_unpacklo_epi16(bg, ra), high = _mm256_unpackhi_epi16(bg, ra);
+        _mm256_storeu_si256((__m256i *)(dst + 2 * i), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256((__m256i *)(dst + 2 * i + 8), _mm256_permute2x128_si256(low, high, 0x31));
     }
     return i;
 }

@@ -185,6 +185,27 @@ TEST_F(DecoderTest, StepsWrapAroundTheEnd) {
     }
 }
 
+// Played frame by frame as a graph shows it (a step, then the picture), the thread wakes to top
+// the stock up, not at every frame: while it holds more than a quarter of its window ahead, the
+// steps and the pictures leave it asleep.
+TEST_F(DecoderTest, PlayingWakesTheThreadOnlyToTopUpTheStock) {
+    std::vector<uint8_t> file = EncodeOggTheora(SmallMovie());
+    std::vector<Picture> reference = movies::DecodeReference(file);
+    THEORADEC *d = Open(file, 8);
+    ASSERT_NE(d, nullptr);
+    while (d->state != THEORA_STOCK_FULL) Sleep(1);
+    const int before = d->wakeups;
+    const int steps = 36;
+    for (int f = 1; f <= steps; f++) {
+        StepTheoraFrames(d, 1);
+        ASSERT_EQ(ConvertTheoraFrame(d, 1, 0), 1);
+        ASSERT_EQ(Describe(movies::FromImage(GetTheoraImage(d)), reference[f]), "same") << "frame " << f;
+        Sleep(2);  // time for a woken thread to run
+    }
+    EXPECT_LE(d->wakeups - before, steps / 2) << "woke " << d->wakeups - before;
+    Close(d);
+}
+
 TEST_F(DecoderTest, RefusesWhatIsNoPlayableTheoraStream) {
     std::vector<uint8_t> movie = EncodeOggTheora(SmallMovie());
     TheoraSpec headersOnly = SmallMovie();
