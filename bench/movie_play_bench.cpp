@@ -6,6 +6,7 @@
 // - BM_DecodeToBgra: the yardstick, the decoder's own decode of every frame and its conversion to
 //   BGRA straight through libswscale (libavcodec for H.264, libtheora for Theora), one thread.
 // - BM_DecodeInLoop: the Theora yardstick decoded on the loop's own thread inside the same 60 Hz loop.
+// - BM_DecodeAtPace: the Theora yardstick alone, one picture every 1/30 s, asleep between.
 // The last lines give the play against the yardsticks, from the medians of the repetitions.
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -334,11 +335,40 @@ void BM_DecodeInLoop(benchmark::State &state) {
     state.counters["cpu_ms/frame"] = (busy - idle) * 1000.0 / kFrames / (double)state.iterations();
 }
 
+// The yardstick at the movie's own pace: the same decode and conversion, one picture every 1/30 s
+// with the thread asleep between and nothing drawn. It shows what waking to decode costs the
+// decoder itself on this machine, which no player that keeps time can avoid.
+void BM_DecodeAtPace(benchmark::State &state) {
+    const std::string &file = MovieFile(kTheora);
+    if (file.empty()) {
+        state.SkipWithError("no movie");
+        return;
+    }
+    double cpu = 0, frames = 0;
+    for (auto _ : state) {
+        TheoraFrames pictures(file);
+        timespec next{};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        const double before = CpuSeconds();
+        for (;;) {
+            next.tv_nsec += 1000000000 / kFps;
+            if (next.tv_nsec >= 1000000000) next.tv_nsec -= 1000000000, next.tv_sec++;
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+            if (!pictures.Next()) break;
+            frames++;
+        }
+        cpu += CpuSeconds() - before;
+    }
+    state.counters["frames"] = frames / (double)state.iterations();
+    state.counters["cpu_ms/frame"] = frames > 0 ? cpu * 1000 / frames : 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_DecodeToBgra)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlayingMovie)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DecodeInLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DecodeAtPace)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char **argv) {
     // The console's lines, then each movie's cost above the still loop against the yardstick.
@@ -355,6 +385,11 @@ int main(int argc, char **argv) {
         if (above >= 0 && inLoop > 0)
             std::printf("Theora  playing above the still loop %.3f ms/frame; decode + BGRA in the loop %.3f: ratio %.2f\n",
                         above, inLoop, above / inLoop);
+        const double yard = median("BM_DecodeToBgra/1/iterations:1");
+        const double paced = median("BM_DecodeAtPace/iterations:1/real_time");
+        if (yard > 0 && paced > 0)
+            std::printf("Theora  decode + BGRA at 30 frames a second %.3f ms/frame; in a row %.3f: ratio %.2f\n", paced,
+                        yard, paced / yard);
     });
     const int result = RunWithReporter(argc, argv, reporter);
     for (const std::string &path : g_paths)
