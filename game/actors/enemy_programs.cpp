@@ -240,8 +240,9 @@ constexpr EnemyStep kBossSpine[] = {
     /* 4 */ Goto(4, 0),
 };
 
-// The cave's hanging mushroom: walks along the ceiling, turns at walls; the cave's creatures
-// show as black shapes while it lives.
+// The cave's hanging mushroom: walks along the ceiling, turns at walls; from its first step the
+// creatures show as black shapes, and stay so after it dies until the walker's or the master's
+// first step clears the darkness.
 constexpr EnemyStep kCeilingWalker[] = {
     /* 0 */ Op(OP_DARKNESS, 0, 1),
     /* 1 */ Op(OP_SET_FRAME, 0, 0, 0),
