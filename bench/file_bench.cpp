@@ -1,6 +1,10 @@
-// Reading a set of files through the archive-aware file layer, from a stored and from a packed
-// KLA archive, against reading the same files plainly (plain paths through the same layer, and
-// the bare disk set); prints the time ratios.
+// Reading files through the archive-aware file layer, from stored and packed KLA archives, against
+// reading the same files plainly (plain paths through the same layer, and the bare disk set):
+// - a set of 48 files of 16-160 KB read whole, synchronously and asynchronously;
+// - the open, read and close of one 64 KB file in a folder of 16, 1,600 and 10,000 files.
+// Every case runs several times; the ratios printed at the end come from the medians of the
+// process's CPU time (all threads), with the wall-time ratio beside them. Run it on one core
+// (taskset -c N) on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,6 +29,24 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kFiles = 48;
+constexpr int kRepetitions = 5;
+constexpr size_t kProbeBytes = 65536;
+constexpr int kProbes = 16;  // 64 KB files spread over each folder; the rest are small
+const int kFolderSizes[] = {16, 1600, 10000};
+
+// Image-like rows of 16-bit colours that drift: packs to about a third.
+Bytes PictureBytes(size_t size, std::mt19937 &rng)
+{
+    Bytes b;
+    uint16_t colour = (uint16_t)rng();
+    while (b.size() < size) {
+        if (rng() % 16 == 0) colour = (uint16_t)(colour + rng() % 5);
+        b.push_back((uint8_t)colour);
+        b.push_back((uint8_t)(colour >> 8));
+    }
+    b.resize(size);
+    return b;
+}
 
 // 48 files of 16-160 KB: image-like rows, script text and tables, about 4 MB in all.
 std::vector<KlaNode> MakeFiles()
@@ -35,29 +57,60 @@ std::vector<KlaNode> MakeFiles()
     for (int i = 0; i < kFiles; i++) {
         size_t size = 16384 + (rng() % 9) * 18432;
         Bytes b;
-        while (b.size() < size) {
-            if (i % 3 == 0) {
+        if (i % 3 == 0) {
+            while (b.size() < size) {
                 std::string w = words[rng() % 8];
                 b.insert(b.end(), w.begin(), w.end());
-            } else {
-                uint16_t colour = (uint16_t)rng();
-                for (int x = 0; x < 256 && b.size() < size; x++) {
-                    if (rng() % 16 == 0) colour = (uint16_t)(colour + rng() % 5);
-                    b.push_back((uint8_t)colour);
-                    b.push_back((uint8_t)(colour >> 8));
-                }
             }
+            b.resize(size);
+        } else {
+            b = PictureBytes(size, rng);
         }
-        b.resize(size);
         files.push_back(KlaFile("f" + std::to_string(i) + ".bin", b));
     }
     return files;
 }
 
+std::string FileName(int i)
+{
+    char name[16];
+    snprintf(name, sizeof name, "f%05d.bin", i);
+    return name;
+}
+
+// The files a folder of `count` files reads: spread evenly over it, in name (table) order.
+int ProbeIndex(int count, int k)
+{
+    return count <= kProbes ? k % count : (int)((2 * k + 1) * (int64_t)count / (2 * kProbes));
+}
+
+// A folder of `count` files: the probes of 64 KB, the others of 256 bytes.
+std::vector<KlaNode> MakeFolder(int count)
+{
+    std::mt19937 rng((unsigned)count);
+    std::vector<bool> probe(count, false);
+    for (int k = 0; k < kProbes; k++) probe[ProbeIndex(count, k)] = true;
+    std::vector<KlaNode> files;
+    for (int i = 0; i < count; i++) files.push_back(KlaFile(FileName(i), PictureBytes(probe[i] ? kProbeBytes : 256, rng)));
+    return files;
+}
+
+void WritePlainFiles(const std::filesystem::path &folder, const std::vector<KlaNode> &files)
+{
+    std::filesystem::create_directories(folder);
+    for (const KlaNode &f : files) {
+        FILE *out = fopen((folder / f.name).c_str(), "wb");
+        if (out == nullptr) abort();
+        fwrite(f.data.data(), 1, f.data.size(), out);
+        fclose(out);
+    }
+}
+
 struct Setup {
     std::filesystem::path host;
     size_t totalBytes = 0;
-    std::vector<Bytes> blocks;  // every file as the LZ block the packed archive holds
+    std::vector<Bytes> blocks;       // every file as the LZ block the packed archive holds
+    std::vector<Bytes> probeBlocks;  // the 64 KB probes' blocks
     Setup()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "kelmor-bench-XXXXXX").string();
@@ -71,11 +124,18 @@ struct Setup {
         KlaNode sub = KlaFolder("sub", files);
         WriteKlaFile(host / "stored.kla", KlaFolder("", {sub}), {KlaOptions{2, KlaPack::None, "", false}});
         WriteKlaFile(host / "packed.kla", KlaFolder("", {sub}), {KlaOptions{2, KlaPack::Always, "", false}});
-        std::filesystem::create_directories(host / "plain" / "sub");
-        for (const KlaNode &f : files) {
-            FILE *out = fopen((host / "plain" / "sub" / f.name).c_str(), "wb");
-            fwrite(f.data.data(), 1, f.data.size(), out);
-            fclose(out);
+        WritePlainFiles(host / "plain" / "sub", files);
+        for (int count : kFolderSizes) {
+            std::vector<KlaNode> folder = MakeFolder(count);
+            std::string n = std::to_string(count);
+            WriteKlaFile(host / ("s" + n + ".kla"), KlaFolder("", {KlaFolder("dir", folder)}), {KlaOptions{2, KlaPack::None, "", false}});
+            WriteKlaFile(host / ("z" + n + ".kla"), KlaFolder("", {KlaFolder("dir", folder)}), {KlaOptions{2, KlaPack::Always, "", false}});
+            WritePlainFiles(host / ("p" + n) / "dir", folder);
+            if (count == kFolderSizes[0])
+                for (int k = 0; k < kProbes; k++) {
+                    const Bytes &d = folder[(size_t)ProbeIndex(count, k)].data;
+                    probeBlocks.push_back(EncodeLzBlock(d.data(), d.size()));
+                }
         }
         std::string win;
         if (!PlatformHostToWindowsPath(host.string(), &win) || !SetCurrentDirectoryA(win.c_str())) abort();
@@ -95,6 +155,8 @@ Setup &TheSetup()
     static Setup setup;
     return setup;
 }
+
+// ---- the 48-file set read whole ----------------------------------------------------------
 
 // Opens, sizes, reads and closes every file of one folder through a file-function set.
 size_t ReadAll(const FILEFUNCS *set, const char *folder, Bytes &buffer, int async)
@@ -153,24 +215,107 @@ void BM_StoredArchive(benchmark::State &state) { Run(state, GetArchiveFileFuncs(
 void BM_PackedArchive(benchmark::State &state) { Run(state, GetArchiveFileFuncs(), "packed", 0); }
 void BM_StoredArchiveAsync(benchmark::State &state) { Run(state, GetArchiveFileFuncs(), "stored", 1); }
 void BM_PlainThroughLayerAsync(benchmark::State &state) { Run(state, GetArchiveFileFuncs(), "plain", 1); }
-BENCHMARK(BM_PlainDiskSet)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LzDecodeAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainThroughLayer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoredArchive)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackedArchive)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainThroughLayerAsync)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoredArchiveAsync)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+// ---- one 64 KB file opened, read and closed, by folder size ---------------------------------
+
+// Each open takes the next probe of the folder, so that no file is opened twice in a row.
+void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind)
+{
+    TheSetup();
+    const int count = (int)state.range(0);
+    std::vector<std::string> paths;
+    for (int k = 0; k < kProbes; k++)
+        paths.push_back(kind + std::to_string(count) + "\\dir\\" + FileName(ProbeIndex(count, k)));
+    Bytes buffer(kProbeBytes);
+    size_t k = 0;
+    for (auto _ : state) {
+        uintptr_t h = set->Open(paths[k++ % kProbes].c_str(), 0, 0, 0);
+        if (h == 0 || set->Read(buffer.data(), 1, kProbeBytes, h) != (int)kProbeBytes) {
+            state.SkipWithError("a file did not read whole");
+            break;
+        }
+        set->Close(h);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
+// The decoder alone over a probe's block: the floor of a packed open.
+void BM_DecodeOne64K(benchmark::State &state)
+{
+    Setup &setup = TheSetup();
+    Bytes buffer(kProbeBytes);
+    size_t k = 0;
+    for (auto _ : state) {
+        const Bytes &block = setup.probeBlocks[k++ % kProbes];
+        if (DecodeLzBlock(block.data(), block.size(), buffer.data(), buffer.size()) != (int32_t)kProbeBytes) {
+            state.SkipWithError("a block did not decode");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
+void BM_OpenPlainDisk(benchmark::State &state) { OpenReadClose(state, GetDiskFileFuncs(), 'p'); }
+void BM_OpenPlainLayer(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 'p'); }
+void BM_OpenStored(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 's'); }
+void BM_OpenPacked(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 'z'); }
+
+void Register()
+{
+    auto whole = [](const char *name, void (*fn)(benchmark::State &)) {
+        benchmark::RegisterBenchmark(name, fn)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->Repetitions(kRepetitions)
+            ->ReportAggregatesOnly(true);
+    };
+    whole("BM_PlainDiskSet", BM_PlainDiskSet);
+    whole("BM_LzDecodeAlone", BM_LzDecodeAlone);
+    whole("BM_PlainThroughLayer", BM_PlainThroughLayer);
+    whole("BM_StoredArchive", BM_StoredArchive);
+    whole("BM_PackedArchive", BM_PackedArchive);
+    whole("BM_PlainThroughLayerAsync", BM_PlainThroughLayerAsync);
+    whole("BM_StoredArchiveAsync", BM_StoredArchiveAsync);
+    auto open = [](const char *name, void (*fn)(benchmark::State &)) {
+        auto *b = benchmark::RegisterBenchmark(name, fn);
+        for (int count : kFolderSizes) b->Arg(count);
+        b->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+    };
+    open("BM_OpenPlainDisk", BM_OpenPlainDisk);
+    open("BM_OpenPlainLayer", BM_OpenPlainLayer);
+    open("BM_OpenStored", BM_OpenStored);
+    open("BM_OpenPacked", BM_OpenPacked);
+    benchmark::RegisterBenchmark("BM_DecodeOne64K", BM_DecodeOne64K)
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime()
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
+}
+
+// Keeps the median CPU and wall time per iteration of each case, in seconds.
+class MedianTimes : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds;
+    struct Times {
+        double cpu = -1, wall = -1;
+    };
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / (double)r.iterations;
         ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median" || r.error_occurred) continue;
+            std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
+            times_[name] = {r.GetAdjustedCPUTime() / unit, r.GetAdjustedRealTime() / unit};
+        }
     }
+    Times Of(const std::string &name) const
+    {
+        auto it = times_.find(name);
+        return it == times_.end() ? Times{} : it->second;
+    }
+
+private:
+    std::map<std::string, Times> times_;
 };
 
 }  // namespace
@@ -178,28 +323,40 @@ public:
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Register();
+    MedianTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto &s = reporter.seconds;
-    auto ratio = [&](const char *a, const char *b) {
-        if (s.count(a) && s.count(b) && s[b] > 0)
-            printf("%-26s / %-24s = %.2f\n", a + 3, b + 3, s[a] / s[b]);
+    // a / b by CPU time, the wall figure beside it.
+    auto ratio = [&](const std::string &a, const std::string &b, const char *label) {
+        MedianTimes::Times x = reporter.Of(a), y = reporter.Of(b);
+        if (x.cpu < 0 || y.cpu <= 0 || y.wall <= 0) return;
+        printf("  %-28s / %-26s %-10s cpu %5.2f   (wall %5.2f)\n", a.c_str() + 3, b.c_str() + 3, label, x.cpu / y.cpu,
+               x.wall / y.wall);
     };
-    printf("%d files, %zu bytes; time ratios (below 1: faster than the plain read)\n", kFiles, TheSetup().totalBytes);
-    ratio("BM_StoredArchive", "BM_PlainThroughLayer");
-    ratio("BM_PackedArchive", "BM_PlainThroughLayer");
-    ratio("BM_StoredArchive", "BM_PlainDiskSet");
-    ratio("BM_PackedArchive", "BM_PlainDiskSet");
-    ratio("BM_PlainThroughLayer", "BM_PlainDiskSet");
-    ratio("BM_StoredArchiveAsync", "BM_PlainThroughLayerAsync");
-    // The three goals: the layer's plain reads against the bare reads (at most 1.5), the file
-    // thread against the synchronous read (at most 1.5), and the packed read's rate against the
-    // decoder's own (at least 0.7).
-    printf("goals:\n");
-    ratio("BM_PlainThroughLayer", "BM_PlainDiskSet");
-    ratio("BM_PlainThroughLayerAsync", "BM_PlainThroughLayer");
-    if (s.count("BM_PackedArchive") && s.count("BM_LzDecodeAlone") && s["BM_PackedArchive"] > 0)
-        printf("%-26s / %-24s = %.2f (rate)\n", "PackedArchive", "LzDecodeAlone", s["BM_LzDecodeAlone"] / s["BM_PackedArchive"]);
+    printf("\nMedians of %d runs; ratios of process CPU time, wall time beside (below 1: faster than the plain read)\n",
+           kRepetitions);
+    printf("%d files, %zu bytes read whole:\n", kFiles, TheSetup().totalBytes);
+    ratio("BM_StoredArchive", "BM_PlainThroughLayer", "");
+    ratio("BM_PackedArchive", "BM_PlainThroughLayer", "");
+    ratio("BM_StoredArchive", "BM_PlainDiskSet", "");
+    ratio("BM_PackedArchive", "BM_PlainDiskSet", "");
+    ratio("BM_PlainThroughLayer", "BM_PlainDiskSet", "goal <=1.5");
+    ratio("BM_PlainThroughLayerAsync", "BM_PlainThroughLayer", "goal <=1.5");
+    ratio("BM_StoredArchiveAsync", "BM_PlainThroughLayerAsync", "");
+    ratio("BM_LzDecodeAlone", "BM_PackedArchive", "goal >=0.7");
+    printf("one 64 KB file opened, read and closed (CPU us per open: plain disk / plain layer / stored / packed):\n");
+    for (int count : kFolderSizes) {
+        std::string n = "/" + std::to_string(count);
+        printf(" %5d files in the folder: %6.1f / %6.1f / %6.1f / %6.1f us\n", count,
+               reporter.Of("BM_OpenPlainDisk" + n).cpu * 1e6, reporter.Of("BM_OpenPlainLayer" + n).cpu * 1e6,
+               reporter.Of("BM_OpenStored" + n).cpu * 1e6, reporter.Of("BM_OpenPacked" + n).cpu * 1e6);
+        ratio("BM_OpenStored" + n, "BM_OpenPlainLayer" + n, "goal <=1.5");
+        ratio("BM_OpenStored" + n, "BM_OpenPlainDisk" + n, "");
+        ratio("BM_OpenPacked" + n, "BM_OpenPlainLayer" + n, "");
+        // A packed file is decoded whole when it opens: the decoder is its floor.
+        ratio("BM_OpenPacked" + n, "BM_DecodeOne64K", "floor 1");
+    }
+    printf("  decoding one 64 KB block alone: %.1f us\n", reporter.Of("BM_DecodeOne64K").cpu * 1e6);
     benchmark::Shutdown();
     return 0;
 }

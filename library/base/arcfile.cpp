@@ -2,6 +2,7 @@
 // open-file table, and the file operations over them. Main thread only.
 #include "library/base/arcfile.h"
 
+#include "library/base/archiveread.h"
 #include "library/base/log.h"
 #include "library/base/memory.h"
 #include "library/base/path.h"
@@ -45,6 +46,30 @@ ARCHIVEREC *GetArchiveRecord(int number)
     return &g_arc.archives[number]->rec;
 }
 
+// ---- damage --------------------------------------------------------------------------
+
+static void LogDamagedArchive(const char *archivePath)
+{
+    if (strcmp(g_arc.damagedArchive, archivePath) == 0) return;
+    strcpy(g_arc.damagedArchive, archivePath);
+    WriteLogFmt("アーカイブファイル %s が壊れています\n", archivePath);
+}
+
+static void LogDamagedEntry(int archive, const char *name)
+{
+    WriteLogFmt("アーカイブファイル %s の中のファイル %s が壊れています\n", g_arc.archives[archive]->path, name);
+}
+
+// A packed entry read asynchronously is decoded by the first operation that waits for its read:
+// a failure there is logged once, by the entry's own name.
+static void LogLateDamage(OPENFILESLOT *slot)
+{
+    if (!slot->inArchive || slot->stream.failed != 1 || slot->damageLogged) return;
+    slot->damageLogged = 1;
+    const char *name = ArchiveEntryName(slot->stream.archive, &slot->stream.entry);
+    LogDamagedEntry(slot->archive, name != nullptr ? name : "?");
+}
+
 int OpenArchiveByPath(int hint, const char *archivePath, int, int)
 {
     if (hint >= 0 && hint < ARC_MAX_ARCHIVES && g_arc.archives[hint] != nullptr &&
@@ -68,7 +93,13 @@ int OpenArchiveByPath(int hint, const char *archivePath, int, int)
     if (number < 0) return -1;
     ARCHIVESLOT *slot = (ARCHIVESLOT *)AllocMemBlockZero(sizeof(ARCHIVESLOT), __FILE__, __LINE__);
     if (slot == nullptr) return -1;
-    if (OpenArchiveFile(&slot->rec, archivePath, g_arc.keyStringSet ? g_arc.keyString : nullptr) != 0) {
+    int damaged;
+    int opened = OpenArchiveFileTellingDamage(&slot->rec, archivePath, g_arc.keyStringSet ? g_arc.keyString : nullptr,
+                                              &damaged);
+    // A damaged archive that opens still serves its sound parts; one that does not is no archive,
+    // and the path goes on to plain files.
+    if (damaged) LogDamagedArchive(archivePath);
+    if (opened != 0) {
         FreeMemBlock(slot);
         return -1;
     }
@@ -221,7 +252,9 @@ uintptr_t ArcFileOpen(const char *path, int useCache, int, int async)
         // A file missing from an archive that opened is not looked for on disk.
         slot->inArchive = 1;
         slot->archive = archive;
-        opened = OpenArchiveStream(&slot->stream, &g_arc.archives[archive]->rec, inner, async) == 0;
+        int damaged;
+        opened = OpenArchiveStreamTellingDamage(&slot->stream, &g_arc.archives[archive]->rec, inner, async, &damaged) == 0;
+        if (damaged) LogDamagedEntry(archive, inner);
         if (!opened) ReleaseArchiveReference(archive);
     }
     if (!opened) {
@@ -253,14 +286,20 @@ int ArcFileTell(uintptr_t handle)
 {
     OPENFILESLOT *slot = SlotOf(handle);
     if (slot == nullptr) return -1;
-    return slot->inArchive ? TellArchiveStream(&slot->stream) : DiskFileTell(slot->file);
+    if (!slot->inArchive) return DiskFileTell(slot->file);
+    int position = TellArchiveStream(&slot->stream);
+    LogLateDamage(slot);
+    return position;
 }
 
 int ArcFileSeek(uintptr_t handle, int offset, int origin)
 {
     OPENFILESLOT *slot = SlotOf(handle);
     if (slot == nullptr) return -1;
-    return slot->inArchive ? SeekArchiveStream(&slot->stream, offset, origin) : DiskFileSeek(slot->file, offset, origin);
+    if (!slot->inArchive) return DiskFileSeek(slot->file, offset, origin);
+    int result = SeekArchiveStream(&slot->stream, offset, origin);
+    LogLateDamage(slot);
+    return result;
 }
 
 int ArcFileRead(void *buffer, size_t elemSize, size_t count, uintptr_t handle)
@@ -272,6 +311,7 @@ int ArcFileRead(void *buffer, size_t elemSize, size_t count, uintptr_t handle)
     // Whole elements, so that a reader sees the same counts from an archive as from a disk file.
     ENTRYSTREAM *stream = &slot->stream;
     size_t remaining = (size_t)(stream->entry.size - (uint32_t)TellArchiveStream(stream));
+    LogLateDamage(slot);
     if (stream->failed) remaining = 0;
     size_t n = count < remaining / elemSize ? count : remaining / elemSize;
     if (remaining > 0 && n == 0) {
@@ -285,14 +325,20 @@ int ArcFileEof(uintptr_t handle)
 {
     OPENFILESLOT *slot = SlotOf(handle);
     if (slot == nullptr) return -1;
-    return slot->inArchive ? EofArchiveStream(&slot->stream) : DiskFileEof(slot->file);
+    if (!slot->inArchive) return DiskFileEof(slot->file);
+    int result = EofArchiveStream(&slot->stream);
+    LogLateDamage(slot);
+    return result;
 }
 
 int ArcFileIsIdle(uintptr_t handle)
 {
     OPENFILESLOT *slot = SlotOf(handle);
     if (slot == nullptr) return -1;
-    return slot->inArchive ? PollArchiveStream(&slot->stream) : DiskFileIsIdle(slot->file);
+    if (!slot->inArchive) return DiskFileIsIdle(slot->file);
+    int result = PollArchiveStream(&slot->stream);
+    LogLateDamage(slot);
+    return result;
 }
 
 int ArcChangeDir(const char *path)

@@ -27,6 +27,7 @@ struct OPENFILESLOT {
     DISKFILE *file;  // not in an archive
     int archive;     // in one
     ENTRYSTREAM stream;
+    int damageLogged;  // the stream's late failure has been logged
 };
 
 struct ARCFINDREC {
@@ -55,6 +56,8 @@ struct ARCHIVEMANAGER {
     char noArchiveFolders[ARC_NO_ARCHIVE_FOLDERS][ARC_PATH_SIZE];
     int noArchiveCount;
     int noArchiveNext;  // the entry a new folder replaces once the list is full
+    // The last archive logged as damaged, so that a folder probed again and again logs it once.
+    char damagedArchive[ARC_PATH_SIZE];
 };
 
 // Start-up: clears the layer's state (closing whatever a previous run left open).

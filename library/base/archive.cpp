@@ -42,8 +42,7 @@ bool ReadArchiveEntryAt(const ARCHIVEREC *rec, const ARCHIVEDIR *dir, uint32_t i
     return true;
 }
 
-// The name record of an entry: its word count, checked against the block.
-static const uint8_t *NameRecord(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, uint16_t *words, uint16_t *sum)
+const uint8_t *ArchiveNameRecord(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, uint16_t *words, uint16_t *sum)
 {
     uint64_t at = entry->nameOffset;
     if (!ArchiveBlockHas(rec, at, 4)) return nullptr;
@@ -57,7 +56,7 @@ static const uint8_t *NameRecord(const ARCHIVEREC *rec, const ARCHIVEENTRY *entr
 const char *ArchiveEntryPackedName(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, uint32_t *length)
 {
     uint16_t words, sum;
-    const uint8_t *p = NameRecord(rec, entry, &words, &sum);
+    const uint8_t *p = ArchiveNameRecord(rec, entry, &words, &sum);
     if (p == nullptr || words == 0) return nullptr;
     // The packed name always ends in at least one zero byte.
     const char *name = (const char *)p + 4;
@@ -69,7 +68,7 @@ const char *ArchiveEntryPackedName(const ARCHIVEREC *rec, const ARCHIVEENTRY *en
 const char *ArchiveEntryName(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry)
 {
     uint16_t words, sum;
-    const uint8_t *p = NameRecord(rec, entry, &words, &sum);
+    const uint8_t *p = ArchiveNameRecord(rec, entry, &words, &sum);
     if (p == nullptr) return nullptr;
     uint64_t at = (uint64_t)entry->nameOffset + 4 + (uint64_t)words * 4;
     uint64_t room = rec->head.headerBlockSize - at;
@@ -78,10 +77,11 @@ const char *ArchiveEntryName(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry)
     return name;
 }
 
-static bool NameMatches(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, const ARCHIVENAMEKEY *key)
+bool ArchiveEntryNameIs(ARCHIVEREC *rec, const ARCHIVEENTRY *entry, const ARCHIVENAMEKEY *key)
 {
+    rec->namesCompared++;
     uint16_t words, sum;
-    const uint8_t *p = NameRecord(rec, entry, &words, &sum);
+    const uint8_t *p = ArchiveNameRecord(rec, entry, &words, &sum);
     return p != nullptr && key->words != 0 && words == key->words && sum == key->sum &&
            memcmp(p + 4, key->packed, (size_t)words * 4) == 0;
 }
@@ -127,13 +127,15 @@ void PackArchiveName(const char *component, ARCHIVENAMEKEY *key)
 
 static int FindInCurrentDir(ARCHIVEREC *rec, const ARCHIVENAMEKEY *key, bool wantDir, ARCHIVEENTRY *out)
 {
+    int found = LookUpArchiveIndex(rec, rec->currentDir, key, wantDir, out);
+    if (found != ARCHIVE_NOT_INDEXED) return found;
     ARCHIVEDIR dir;
     if (!ReadArchiveDirRecord(rec, rec->currentDir, &dir)) return -1;
     for (uint32_t i = 0; i < dir.entryCount; i++) {
         ARCHIVEENTRY entry;
         if (!ReadArchiveEntryAt(rec, &dir, i, &entry)) return -1;
         bool isDir = (entry.attributes & ARCHIVE_ATTR_DIRECTORY) != 0;
-        if (isDir == wantDir && NameMatches(rec, &entry, key)) {
+        if (isDir == wantDir && ArchiveEntryNameIs(rec, &entry, key)) {
             *out = entry;
             return 0;
         }
@@ -296,6 +298,7 @@ int OpenArchiveImage(ARCHIVEREC *rec, void *image, size_t imageSize, const char 
     rec->currentDir = 0;
     rec->memoryImage = 1;
     rec->callerOwnedImage = 1;
+    BuildArchiveIndex(rec);
     return 0;
 }
 
@@ -313,44 +316,55 @@ int ReadArchiveData(int64_t position, DISKFILE *file, void *dest, uint32_t count
     return 0;
 }
 
-static int FailFileOpen(ARCHIVEREC *rec, DISKFILE *file)
+// A file that opened but is no sound archive: damaged, unless only memory ran short.
+static int FailFileOpen(ARCHIVEREC *rec, DISKFILE *file, int *damaged, int isDamaged)
 {
     if (rec->headerBlock != nullptr) FreeMemBlock(rec->headerBlock);
     DiskFileClose(file);
     ClearArchive(rec);
+    *damaged = isDamaged;
     return -1;
 }
 
-int OpenArchiveFile(ARCHIVEREC *rec, const char *path, const char *keyString)
+int OpenArchiveFileTellingDamage(ARCHIVEREC *rec, const char *path, const char *keyString, int *damaged)
 {
+    *damaged = 0;
     if (IsOpen(rec)) return -1;
     DISKFILE *file = DiskFileOpen(path, 0, 0, 1);
     if (file == nullptr) return -1;
     rec->imageSize = (uint64_t)file->size;
-    if (rec->imageSize < ARCHIVE_HEAD_SIZE) return FailFileOpen(rec, file);
+    if (rec->imageSize < ARCHIVE_HEAD_SIZE) return FailFileOpen(rec, file, damaged, 1);
     BuildArchiveKey(keyString, rec->key);
-    if (ReadArchiveData(0, file, &rec->head, ARCHIVE_HEAD_SIZE, rec->key) != 0) return FailFileOpen(rec, file);
+    if (ReadArchiveData(0, file, &rec->head, ARCHIVE_HEAD_SIZE, rec->key) != 0) return FailFileOpen(rec, file, damaged, 1);
     if (!HasMagic(&rec->head)) {
         BuildArchiveSecondKey(rec->key);
         if (ReadArchiveData(0, file, &rec->head, ARCHIVE_HEAD_SIZE, rec->key) != 0 || !HasMagic(&rec->head))
-            return FailFileOpen(rec, file);
+            return FailFileOpen(rec, file, damaged, 1);
     }
-    if (!HeadIsSound(&rec->head, rec->imageSize)) return FailFileOpen(rec, file);
+    if (!HeadIsSound(&rec->head, rec->imageSize)) return FailFileOpen(rec, file, damaged, 1);
     rec->headerBlock = (uint8_t *)AllocMemBlock(rec->head.headerBlockSize, __FILE__, __LINE__);
-    if (rec->headerBlock == nullptr ||
-        ReadArchiveData(rec->head.headerBlockOffset, file, rec->headerBlock, rec->head.headerBlockSize, rec->key) != 0 ||
+    if (rec->headerBlock == nullptr) return FailFileOpen(rec, file, damaged, 0);
+    if (ReadArchiveData(rec->head.headerBlockOffset, file, rec->headerBlock, rec->head.headerBlockSize, rec->key) != 0 ||
         !RootIsSound(rec))
-        return FailFileOpen(rec, file);
+        return FailFileOpen(rec, file, damaged, 1);
     rec->file = file;
     rec->currentDir = 0;
     rec->memoryImage = 0;
     rec->callerOwnedImage = 0;
+    *damaged = BuildArchiveIndex(rec) != 0;
     return 0;
+}
+
+int OpenArchiveFile(ARCHIVEREC *rec, const char *path, const char *keyString)
+{
+    int damaged;
+    return OpenArchiveFileTellingDamage(rec, path, keyString, &damaged);
 }
 
 int ReleaseArchive(ARCHIVEREC *rec)
 {
     if (!IsOpen(rec)) return 0;
+    FreeArchiveIndex(rec);
     if (rec->file != nullptr) {
         DiskFileClose(rec->file);
         FreeMemBlock(rec->headerBlock);

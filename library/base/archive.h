@@ -65,6 +65,8 @@ struct ARCHIVENAMEKEY {
     uint16_t words;  // 0: the component does not fit and matches nothing
 };
 
+struct ARCHIVEINDEX;
+
 // One open archive. Zero (ClearArchive) before it is opened; open while file or image is set.
 struct ARCHIVEREC {
     ARCHIVEHEAD head;
@@ -75,7 +77,9 @@ struct ARCHIVEREC {
     uint8_t key[ARCHIVE_KEY_SIZE];
     int memoryImage;
     int callerOwnedImage;
-    uint64_t imageSize;  // bytes of the image or the archive file
+    uint64_t imageSize;    // bytes of the image or the archive file
+    ARCHIVEINDEX *index;   // the names of its folders, hashed (built at open; null: folders are walked)
+    uint64_t namesCompared;  // entry names compared by lookups, for inspection
 };
 
 // The read state of one entry.
@@ -88,7 +92,8 @@ struct ENTRYSTREAM {
     int32_t position;  // in unpacked bytes
     int async;
     int pending;  // 0 none, 1 packed entry read, 2 plain read
-    int failed;   // a packed entry whose late (asynchronous) decode failed reads as empty
+    int failed;   // a packed entry whose late (asynchronous) decode failed reads as empty:
+                  // 1 its block is damaged, 2 memory ran short
     uint64_t readPosition;  // archive position of the pending read
     void *pendingDest;
     uint32_t pendingSize;
@@ -111,6 +116,10 @@ int ClearArchive(ARCHIVEREC *rec);
 // On failure it is left as it was given.
 int OpenArchiveImage(ARCHIVEREC *rec, void *image, size_t imageSize, const char *keyString);
 int OpenArchiveFile(ARCHIVEREC *rec, const char *path, const char *keyString);
+// OpenArchiveFile that also tells whether the file is damaged (*damaged 1): on -1 the file is there
+// but is no archive (its head or tables do not hold together); on 0 it opened, but some of its
+// folders or names cannot be read. A file that is not there, or memory that ran short, is no damage.
+int OpenArchiveFileTellingDamage(ARCHIVEREC *rec, const char *path, const char *keyString, int *damaged);
 int ReleaseArchive(ARCHIVEREC *rec);
 int CloseArchiveRecord(ARCHIVEREC *rec);
 void *WaitArchiveImage(ARCHIVEREC *rec);
@@ -121,6 +130,11 @@ int ChangeArchiveDir(ARCHIVEREC *rec, const char *path);
 int FindArchiveEntry(ARCHIVEREC *rec, const char *path, ARCHIVEENTRY *out);
 
 int OpenArchiveStream(ENTRYSTREAM *stream, ARCHIVEREC *rec, const char *path, int async);
+// OpenArchiveStream that also tells, on -1, whether the entry is there but its data is damaged
+// (*damaged 1: outside the archive, a packed block that does not decode, a short read). An entry
+// that is not there, or memory that ran short, is no damage. A packed entry read asynchronously
+// is decoded later: a failure then sets the stream's failed flag.
+int OpenArchiveStreamTellingDamage(ENTRYSTREAM *stream, ARCHIVEREC *rec, const char *path, int async, int *damaged);
 size_t ReadArchiveStream(ENTRYSTREAM *stream, void *dest, size_t count);
 int SeekArchiveStream(ENTRYSTREAM *stream, int offset, int origin);
 int TellArchiveStream(ENTRYSTREAM *stream);

@@ -64,6 +64,20 @@ int XorArchiveData(size_t count, void *buffer, uint64_t position, const uint8_t 
         index = (index + 1) % ARCHIVE_KEY_SIZE;
         count--;
     }
+    // ... then 48 bytes (the key four times) at a time as six 64-bit words, which the compiler
+    // may widen further: the reads of entries are unscrambled here, so this is their pace ...
+    uint8_t pattern[4 * ARCHIVE_KEY_SIZE];
+    for (int i = 0; i < 4 * ARCHIVE_KEY_SIZE; i++) pattern[i] = key[i % ARCHIVE_KEY_SIZE];
+    uint64_t wide[6];
+    memcpy(wide, pattern, sizeof wide);
+    for (; count >= sizeof wide; p += sizeof wide, count -= sizeof wide) {
+        for (int i = 0; i < 6; i++) {
+            uint64_t w;
+            memcpy(&w, p + 8 * i, 8);
+            w ^= wide[i];
+            memcpy(p + 8 * i, &w, 8);
+        }
+    }
     // ... then twelve at a time as three words ...
     uint32_t k[3];
     memcpy(k, key, sizeof k);

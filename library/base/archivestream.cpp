@@ -28,18 +28,24 @@ static bool EntryIsSound(const ENTRYSTREAM *stream)
     return start <= size && stored <= size - start;
 }
 
-// Decodes a packed block into a new buffer of exactly the entry's size.
-static int DecodeEntry(ENTRYSTREAM *stream, const uint8_t *block)
+// Decodes a packed block into a new buffer of exactly the entry's size; on -1 *damaged tells a
+// block that does not decode from memory that ran short.
+static int DecodeEntry(ENTRYSTREAM *stream, const uint8_t *block, int *damaged)
 {
     uint32_t size = stream->entry.size;
+    *damaged = 1;
     if (DecodeLzBlock(block, stream->entry.packedSize, nullptr, 0) != (int32_t)size) return -1;
     uint8_t *decoded = (uint8_t *)AllocMemBlock(size > 0 ? size : 1, __FILE__, __LINE__);
-    if (decoded == nullptr) return -1;
+    if (decoded == nullptr) {
+        *damaged = 0;
+        return -1;
+    }
     if (DecodeLzBlock(block, stream->entry.packedSize, decoded, size) != (int32_t)size) {
         FreeMemBlock(decoded);
         return -1;
     }
     stream->decoded = decoded;
+    *damaged = 0;
     return 0;
 }
 
@@ -50,56 +56,57 @@ static void FreeBuffers(ENTRYSTREAM *stream)
     stream->decoded = stream->packedBuffer = nullptr;
 }
 
-int OpenArchiveStream(ENTRYSTREAM *stream, ARCHIVEREC *rec, const char *path, int async)
+static int FailStream(ENTRYSTREAM *stream, int *damaged, int isDamaged)
 {
+    FreeBuffers(stream);
+    memset(stream, 0, sizeof *stream);
+    *damaged = isDamaged;
+    return -1;
+}
+
+int OpenArchiveStreamTellingDamage(ENTRYSTREAM *stream, ARCHIVEREC *rec, const char *path, int async, int *damaged)
+{
+    *damaged = 0;
     memset(stream, 0, sizeof *stream);
     if (FindArchiveEntry(rec, path, &stream->entry) != 0) return -1;
     stream->archive = rec;
     stream->async = async != 0;
-    if (!EntryIsSound(stream)) {
-        memset(stream, 0, sizeof *stream);
-        return -1;
-    }
+    if (!EntryIsSound(stream)) return FailStream(stream, damaged, 1);
     if (!IsPacked(stream)) return 0;
 
     uint64_t start = EntryStart(stream);
     if (rec->memoryImage) {
-        if (DecodeEntry(stream, rec->image + start) != 0) {
-            memset(stream, 0, sizeof *stream);
-            return -1;
-        }
+        int bad;
+        if (DecodeEntry(stream, rec->image + start, &bad) != 0) return FailStream(stream, damaged, bad);
         return 0;
     }
     // Zeroed for an asynchronous read only: the file is shared by every stream of the archive, so
     // a short read there leaves zeros instead of being told apart (see PollArchiveStream).
     stream->packedBuffer = async ? (uint8_t *)AllocMemBlockZero(stream->entry.packedSize, __FILE__, __LINE__)
                                  : (uint8_t *)AllocMemBlock(stream->entry.packedSize, __FILE__, __LINE__);
-    if (stream->packedBuffer == nullptr) {
-        memset(stream, 0, sizeof *stream);
-        return -1;
-    }
+    if (stream->packedBuffer == nullptr) return FailStream(stream, damaged, 0);
     if (stream->async) {
         if (DiskFileSeek(rec->file, (int)start, 0) != 0 ||
             (uint32_t)DiskFileRead(stream->packedBuffer, 1, stream->entry.packedSize, rec->file) !=
-                stream->entry.packedSize) {
-            FreeBuffers(stream);
-            memset(stream, 0, sizeof *stream);
-            return -1;
-        }
+                stream->entry.packedSize)
+            return FailStream(stream, damaged, 1);
         stream->pending = 1;
         stream->readPosition = start;
         return 0;
     }
+    int bad = 1;
     int result = ReadArchiveData((int64_t)start, rec->file, stream->packedBuffer, stream->entry.packedSize, rec->key);
-    if (result == 0) result = DecodeEntry(stream, stream->packedBuffer);
+    if (result == 0) result = DecodeEntry(stream, stream->packedBuffer, &bad);
     FreeMemBlock(stream->packedBuffer);
     stream->packedBuffer = nullptr;
-    if (result != 0) {
-        FreeBuffers(stream);
-        memset(stream, 0, sizeof *stream);
-        return -1;
-    }
+    if (result != 0) return FailStream(stream, damaged, bad);
     return 0;
+}
+
+int OpenArchiveStream(ENTRYSTREAM *stream, ARCHIVEREC *rec, const char *path, int async)
+{
+    int damaged;
+    return OpenArchiveStreamTellingDamage(stream, rec, path, async, &damaged);
 }
 
 int PollArchiveStream(ENTRYSTREAM *stream)
@@ -111,7 +118,8 @@ int PollArchiveStream(ENTRYSTREAM *stream)
     // stream's: the buffers were zeroed before the read instead, and a short read leaves zeros.
     if (stream->pending == 1) {
         XorArchiveData(stream->entry.packedSize, stream->packedBuffer, stream->readPosition, stream->archive->key);
-        if (DecodeEntry(stream, stream->packedBuffer) != 0) stream->failed = 1;
+        int damaged;
+        if (DecodeEntry(stream, stream->packedBuffer, &damaged) != 0) stream->failed = damaged ? 1 : 2;
         FreeMemBlock(stream->packedBuffer);
         stream->packedBuffer = nullptr;
     } else {

@@ -43,6 +43,18 @@ inline void CopyMatch(uint8_t *out, size_t distance, size_t length, size_t slack
         memset(out, *from, length);
         return;
     }
+    if ((distance == 2 || distance == 4) && slack >= 8) {
+        // Runs of 16- and 32-bit pixels: the repeat fills a word, which is stored eight bytes at
+        // a time without reading back what was just written.
+        const uint64_t word = distance == 2 ? (from[0] | static_cast<uint64_t>(from[1]) << 8) * 0x0001000100010001ull
+                                            : ReadU32(from) * 0x0000000100000001ull;
+        uint8_t *const end = out + length;
+        do {
+            Store64(out, word);
+            out += 8;
+        } while (out < end);
+        return;
+    }
     // Chunks doubling in size, each a plain non-overlapping copy.
     size_t chunk = distance;
     while (length > 0) {

@@ -3,6 +3,7 @@
 #include "library/base/arcfile.h"
 
 #include "library/base/log.h"
+#include "library/base/lz.h"
 #include "library/base/path.h"
 #include "platform/testing.h"
 
@@ -105,6 +106,77 @@ TEST_F(ArcFile, PlainFilesWhenNoArchiveAndNoFallBackWhenOne)
     EXPECT_FALSE(opened) << "an entry missing from an archive that opened is not looked for on disk";
     EXPECT_EQ(ReadThrough("Data\\Mixed\\Case.txt", 0, &opened), Bytes{});
     EXPECT_FALSE(opened);
+}
+
+// How often `text` occurs in the log written since the last look.
+int LogCount(const std::string &log, const std::string &text)
+{
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) n++;
+    return n;
+}
+
+// A damaged archive, or a damaged entry of a sound one, says so in the log, where it used to fail
+// as if the file were missing; a name an archive lacks stays silent, as before.
+TEST_F(ArcFile, DamagedArchivesAndEntriesSayTheyAreDamaged)
+{
+    std::string upper = win;
+    for (char &c : upper) c = (char)toupper((unsigned char)c);
+    SetLogStartDirectory(win.c_str());
+    PlatformTestCaptureDebugOutput(true);
+
+    // Not an archive at all: refused, logged once, and the paths go on to the plain files.
+    WriteHostFile(host / "DATA.KLA", RandomBytes(500, 3));
+    WritePlain("data", "plain");
+    EXPECT_EQ(ReadThrough("data\\top.txt", 0), Text("plain top"));
+    EXPECT_EQ(ReadThrough("data\\sub\\x.png", 0), Text("plain x"));
+    std::string log = PlatformTestTakeDebugOutput();
+    EXPECT_EQ(LogCount(log, "アーカイブファイル " + upper + "\\DATA.KLA が壊れています"), 1) << log;
+
+    // A packed entry whose tokens are damaged, and a folder record outside the header block.
+    uint8_t key[ARCHIVE_KEY_SIZE];
+    BuildArchiveKey(nullptr, key);
+    Bytes image = BuildKlaImage(DataTree("archive"), KlaOptions{2, KlaPack::Always, "", false});
+    ARCHIVEREC rec;
+    ClearArchive(&rec);
+    ASSERT_EQ(OpenArchiveImage(&rec, image.data(), image.size(), nullptr), 0);
+    uint64_t at = 0;
+    ARCHIVEENTRY big;
+    ASSERT_EQ(LocateArchiveEntry(&rec, "sub\\big.bin", &at, nullptr), 0);
+    ASSERT_EQ(FindArchiveEntry(&rec, "sub\\big.bin", &big), 0);
+    for (uint64_t i = at + LZBLOCK_HEAD_BYTES; i < at + big.packedSize; i += 7) image[i] = image[at + 8];
+    Bytes tree = image;
+    // The third folder record ("Mixed") claims more entries than the block holds.
+    const size_t mixed = (size_t)(rec.headerBlock - image.data()) + rec.head.dirTableOffset + 2 * ARCHIVE_DIR_SIZE + 8;
+    tree[mixed] = tree[mixed + 1] = tree[mixed + 2] = 0xFF;
+    ReleaseArchive(&rec);
+    XorArchiveData(tree.size(), tree.data(), 0, key);
+    WriteHostFile(host / "PK.KLA", image);
+    WriteHostFile(host / "TREE.KLA", tree);
+
+    bool opened = true;
+    EXPECT_EQ(ReadThrough("pk\\sub\\big.bin", 0, &opened), Bytes{});
+    EXPECT_FALSE(opened);
+    log = PlatformTestTakeDebugOutput();
+    EXPECT_EQ(LogCount(log, "アーカイブファイル " + upper + "\\PK.KLA の中のファイル SUB\\BIG.BIN が壊れています"), 1) << log;
+    // Read asynchronously, the block is decoded after the open: the read finds nothing.
+    EXPECT_EQ(ReadThrough("pk\\sub\\big.bin", 1, &opened), Bytes{});
+    EXPECT_TRUE(opened);
+    log = PlatformTestTakeDebugOutput();
+    EXPECT_EQ(LogCount(log, "PK.KLA の中のファイル big.bin が壊れています"), 1) << log;
+    EXPECT_EQ(ReadThrough("pk\\top.txt", 0), Text("archive top"));
+    ReadThrough("pk\\sub\\nothing.bin", 0, &opened);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(PlatformTestTakeDebugOutput(), "") << "a missing name is no damage";
+
+    EXPECT_EQ(ReadThrough("tree\\top.txt", 0), Text("archive top")) << "what is sound still reads";
+    EXPECT_EQ(ReadThrough("tree\\sub\\x.png", 1), Text("archive x"));
+    ReadThrough("tree\\mixed\\case.txt", 0, &opened);
+    EXPECT_FALSE(opened);
+    log = PlatformTestTakeDebugOutput();
+    EXPECT_EQ(LogCount(log, "アーカイブファイル " + upper + "\\TREE.KLA が壊れています"), 1) << log;
+    PlatformTestCaptureDebugOutput(false);
+    SetLogStartDirectory(nullptr);
 }
 
 TEST_F(ArcFile, MixedCaseFolderAndArchiveNames)

@@ -331,6 +331,127 @@ TEST_F(Archive, SearchesAndWildcards)
     EXPECT_STREQ(folder, "A\\B");
 }
 
+// ---- lookups through the name index ----------------------------------------------------
+
+// Looks a path up with the archive's index and again with the index set aside, so that the
+// folders are walked entry by entry; both must find the same entry (or none).
+void ExpectIndexAgreesWithWalk(ARCHIVEREC *rec, const std::string &path)
+{
+    ARCHIVEENTRY indexed, walked;
+    memset(&indexed, 0, sizeof indexed);
+    memset(&walked, 0, sizeof walked);
+    uint32_t start = rec->currentDir;
+    int a = FindArchiveEntry(rec, path.c_str(), &indexed);
+    int aDir = ChangeArchiveDir(rec, path.c_str());
+    uint32_t aAt = rec->currentDir;
+    rec->currentDir = start;
+    ARCHIVEINDEX *index = rec->index;
+    rec->index = nullptr;
+    int b = FindArchiveEntry(rec, path.c_str(), &walked);
+    int bDir = ChangeArchiveDir(rec, path.c_str());
+    uint32_t bAt = rec->currentDir;
+    rec->index = index;
+    rec->currentDir = start;
+    EXPECT_EQ(a, b) << path;
+    EXPECT_EQ(memcmp(&indexed, &walked, sizeof indexed), 0) << path;
+    EXPECT_EQ(aDir, bDir) << path;
+    EXPECT_EQ(aAt, bAt) << path;
+}
+
+std::string Lower(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return s;
+}
+
+std::string Upper(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    return s;
+}
+
+// A folder of 10,000 files among names that look alike: case, Shift-JIS pairs whose second byte
+// is a letter or a backslash, a name twice in one folder, a file and a folder of one name.
+TEST_F(Archive, IndexedLookupsFindWhatTheWalkFindsComparingFewNames)
+{
+    const int kBig = 10000;
+    std::vector<KlaNode> big;
+    for (int i = 0; i < kBig; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "File%05d.Bin", i);
+        big.push_back(KlaFile(name, Bytes(1 + i % 7, (uint8_t)i)));
+    }
+    big.push_back(KlaFile("dup.txt", "first"));
+    big.push_back(KlaFile("DUP.TXT", "second"));
+    big.push_back(KlaFile("same", "a file"));
+    big.push_back(KlaFolder("Same", {KlaFile("in.txt", "inside")}));
+    big.push_back(KlaFile("\x82\x61\x82\x62.txt", "fullwidth ab"));  // ａｂ: 0x61 and 0x62 stay as they are
+    big.push_back(KlaFile(kSjisName, "trail byte 0x5C"));
+    big.push_back(KlaFolder("Inner", {KlaFolder("Deep", {KlaFile("leaf.txt", "leaf"), KlaFile(kSjisName, "deep sjis")})}));
+    KlaNode tree = KlaFolder("", {KlaFolder("Big", big), KlaFile("top.txt", "top"), KlaFolder("Empty", {})});
+    ASSERT_TRUE(WriteKlaFile(host / "big.kla", tree, {}));
+    ARCHIVEREC rec;
+    ClearArchive(&rec);
+    ASSERT_EQ(OpenArchiveFile(&rec, "big.kla", nullptr), 0);
+    ASSERT_NE(rec.index, nullptr);
+
+    std::vector<std::string> paths = {
+        "top.txt", "TOP.TXT", "Top.Txt", "\\top.txt", "/top.txt", "Empty", "Empty\\x", "Big", "big\\", "Big\\dup.txt",
+        "big\\Dup.Txt", "Big\\same", "Big\\SAME\\in.txt", "Big\\same\\IN.TXT", "Big\\in.txt",
+        "big\\\x82\x61\x82\x62.txt", "big\\\x82\x41\x82\x42.txt", std::string("big\\") + kSjisName,
+        std::string("BIG\\INNER\\DEEP\\") + kSjisName, "Big\\Inner\\Deep\\LEAF.TXT", "Big\\Inner\\leaf.txt",
+        "Big\\Inner\\Deep", "Big\\File10000.Bin", "Big\\File0000.Bin", "Big\\File00001.Bi", "Big\\File00001.Bin\\x",
+        "Nothing\\File00001.Bin", "File00001.Bin", "Big\\..\\top.txt", "Big\\.\\top.txt", "..", "\\", ".",
+    };
+    for (int i = 0; i < kBig; i += 97) {
+        char name[32];
+        snprintf(name, sizeof name, "Big\\File%05d.Bin", i);
+        paths.push_back(name);
+        paths.push_back(Lower(name));
+        paths.push_back(Upper(name));
+    }
+    for (const std::string &path : paths) ExpectIndexAgreesWithWalk(&rec, path);
+    // The same from inside a folder, where paths without a separator are looked up.
+    ASSERT_EQ(ChangeArchiveDir(&rec, "big"), 0);
+    for (const char *path : {"dup.txt", "File09999.Bin", "file00000.bin", "Same", "same", "Same\\in.txt", "..", "x"})
+        ExpectIndexAgreesWithWalk(&rec, path);
+    ChangeArchiveDir(&rec, "\\");
+
+    // What the walk finds is what was meant: the first of two equal names, the file or the
+    // folder as asked, Shift-JIS pairs compared as they are.
+    const std::map<std::string, Bytes> expected = {
+        {"big\\DUP.txt", Bytes{'f', 'i', 'r', 's', 't'}},
+        {"big\\SAME\\in.txt", Bytes{'i', 'n', 's', 'i', 'd', 'e'}},
+        {"big\\\x82\x61\x82\x62.TXT", Bytes{'f', 'u', 'l', 'l', 'w', 'i', 'd', 't', 'h', ' ', 'a', 'b'}},
+        {"BIG\\File04321.bin", Bytes(1 + 4321 % 7, (uint8_t)4321)},
+    };
+    for (const auto &[path, data] : expected) EXPECT_EQ(ReadEntry(&rec, path, 0), data) << path;
+    ARCHIVEENTRY e;
+    EXPECT_EQ(FindArchiveEntry(&rec, "big\\\x82\x41\x82\x42.txt", &e), -1) << "ＡＢ is not ａｂ";
+    // A path's last component is entered as a folder first; alone it names the file.
+    EXPECT_EQ(FindArchiveEntry(&rec, "big\\same", &e), -1);
+    ASSERT_EQ(ChangeArchiveDir(&rec, "big"), 0);
+    EXPECT_EQ(ReadEntry(&rec, "same", 0), (Bytes{'a', ' ', 'f', 'i', 'l', 'e'}));
+    ChangeArchiveDir(&rec, "\\");
+
+    // Work: a lookup compares about one name per path component, whatever the folder's size.
+    rec.namesCompared = 0;
+    int lookups = 0;
+    for (int i = 0; i < kBig; i += 7, lookups++) {
+        char name[32];
+        snprintf(name, sizeof name, "Big\\file%05d.bin", i);
+        ASSERT_EQ(FindArchiveEntry(&rec, name, &e), 0) << name;
+        EXPECT_EQ(e.size, (uint32_t)(1 + i % 7));
+    }
+    EXPECT_LE(rec.namesCompared, (uint64_t)lookups * 3) << "names compared in " << lookups << " lookups";
+    rec.namesCompared = 0;
+    EXPECT_EQ(FindArchiveEntry(&rec, "Big\\missing.bin", &e), -1);
+    EXPECT_LE(rec.namesCompared, 3u) << "a missing name too";
+    CloseArchiveRecord(&rec);
+}
+
 // ---- damaged archives ------------------------------------------------------------------
 
 uint32_t Get32(const Bytes &b, size_t at)
@@ -433,7 +554,8 @@ TEST_F(Archive, DamagedArchivesFailCleanly)
             Bytes image = p.b;
             ARCHIVEREC rec;
             ClearArchive(&rec);
-            int opened = fromFile ? OpenArchiveFile(&rec, "d.kla", nullptr)
+            int damaged = 0;
+            int opened = fromFile ? OpenArchiveFileTellingDamage(&rec, "d.kla", nullptr, &damaged)
                                   : OpenArchiveImage(&rec, image.data(), image.size(), nullptr);
             if (d.outcome == OpenFails) {
                 EXPECT_EQ(opened, -1) << d.what;
@@ -441,7 +563,15 @@ TEST_F(Archive, DamagedArchivesFailCleanly)
                     EXPECT_EQ(image, p.b) << d.what << ": the image is given back";
                 }
             }
+            // A file that is there and is refused is a damaged archive, never a missing one.
+            if (fromFile && opened != 0) {
+                EXPECT_EQ(damaged, 1) << d.what;
+            }
             if (opened != 0) continue;
+            for (const auto &[path, data] : files) {
+                ExpectIndexAgreesWithWalk(&rec, path);
+                ExpectIndexAgreesWithWalk(&rec, Lower(path));
+            }
             int failures = 0;
             for (const auto &[path, data] : files) {
                 for (int async = 0; async < 1 + fromFile; async++) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <optional>
 #include <random>
@@ -105,6 +106,15 @@ TEST(LzBlock, HandBuiltTokens) {
         {"overlapping match repeats the last distance bytes", 0xFF, {'x', 'y', 'z', 0xFF, 5 << 3, 0x02}, Repeat("xyz", 12)},
         {"extension byte comes before the distance bytes", 0xFF, {'A', 'B', 0xFF, 0x04, 0x01, 0x01}, Repeat("AB", 38)},
         {"length 8,195", 0xFF, {'q', 0xFF, (31 << 3) | 4, 0xFF, 0x00}, Bytes(8196, 'q')},
+        // Repeats of 2- and 4-byte units, with room behind them and ending the output.
+        {"a 2-byte unit, more bytes behind", 0xFF, {'a', 'b', 0xFF, (13 - 4) << 3, 0x01, 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z'},
+         Text("abababababababa" "zzzzzzzzz")},
+        {"a 2-byte unit ending the output", 0xFF, {'a', 'b', 0xFF, (21 - 4) << 3, 0x01}, Repeat("ab", 23)},
+        {"a 4-byte unit, more bytes behind", 0xFF, {'w', 'x', 'y', 'z', 0xFF, (6 - 4) << 3, 0x03, '1', '2', '3', '4', '5', '6', '7', '8'},
+         Text("wxyzwxyzwx" "12345678")},
+        {"a 4-byte unit ending the output", 0xFF, {'w', 'x', 'y', 'z', 0xFF, (30 - 4) << 3, 0x03}, Repeat("wxyz", 34)},
+        {"a long 2-byte run", 0xFF, {'c', 'd', 0xFF, ((1000 - 4) & 31) << 3 | 4, (1000 - 4) >> 5, 0x01, 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e'},
+         [] { Bytes b = Repeat("cd", 1002); b.insert(b.end(), 8, 'e'); return b; }()},
     };
     for (const TokenCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,6 +241,43 @@ TEST(LzBlock, RoundTripsThroughTheEncoder) {
             EXPECT_EQ(*out, data);
         }
     }
+}
+
+// The encoder that reads its data in pieces (the archive writer's) gives the same block, also for
+// data longer than its window, whatever pieces the reader hands out.
+TEST(LzBlock, StreamedEncodingGivesTheSameBlock) {
+    std::mt19937 rng(8);
+    Bytes data;
+    while (data.size() < (40u << 20)) {
+        size_t run = 1 + rng() % 30000;
+        if (data.size() > 1000 && rng() % 2) {
+            // Copies from up to 20 MB back: past the window of the longest distance.
+            size_t back = 1 + rng() % std::min<size_t>(data.size(), 20u << 20);
+            for (size_t j = 0; j < run; j++) data.push_back(data[data.size() - back]);
+        } else {
+            for (size_t j = 0; j < run; j++) data.push_back(static_cast<uint8_t>(rng() % 8));
+        }
+    }
+    const Bytes whole = EncodeLzBlock(data.data(), data.size(), 3);
+    Bytes streamed;
+    size_t taken = 0;
+    uint64_t stored = EncodeLzStream(
+        data.size(), 3,
+        [&](uint8_t *buffer, size_t n) {
+            n = std::min({n, data.size() - taken, static_cast<size_t>(1 + rng() % 3000000)});
+            memcpy(buffer, data.data() + taken, n);
+            taken += n;
+            return n;
+        },
+        [&](const uint8_t *bytes, size_t n) { streamed.insert(streamed.end(), bytes, bytes + n); });
+    ASSERT_EQ(stored, streamed.size());
+    for (int i = 0; i < 4; i++) streamed[4 + i] = static_cast<uint8_t>(stored >> (8 * i));
+    EXPECT_TRUE(streamed == whole);
+    EXPECT_EQ(Decode(whole), data);
+    // Giving up once the block reaches a size hands back that size.
+    EXPECT_EQ(EncodeLzStream(
+                  data.size(), 3, [&](uint8_t *, size_t) -> size_t { return 0; }, [](const uint8_t *, size_t) {}, 5),
+              5u);
 }
 
 TEST(LzBlock, StructuredDataShrinks) {

@@ -1,12 +1,28 @@
 // kla-pack: writes a KLA archive from a folder.
 //   kla-pack [--version N] [--pack | --pack-all] [--key STRING] [--second-key] FOLDER ARCHIVE
+// The files are read a piece at a time, so memory stays small whatever their sizes; an archive
+// the library could not read (past 2 GiB) is refused with the reason, and a failed or interrupted
+// pack leaves ARCHIVE as it was.
 #include "tools/kla/kla_writer.h"
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
+
+// Interrupted: the archive being written is only a temporary beside its final name; remove it
+// and end as the signal would have.
+static void RemovePartialArchive(int signalNumber)
+{
+    const char *pending = KlaPendingTemporary();
+    if (pending[0] != '\0') unlink(pending);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
 
 static int Usage()
 {
@@ -43,9 +59,11 @@ int main(int argc, char **argv)
         fprintf(stderr, "kla-pack: %s is not a folder\n", folder);
         return 1;
     }
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, RemovePartialArchive);
     try {
-        if (!WriteKlaFile(archive, ReadKlaFolder(folder), options)) {
-            fprintf(stderr, "kla-pack: cannot write %s\n", archive);
+        std::string error;
+        if (!WriteKlaFile(archive, ReadKlaFolder(folder), options, &error)) {
+            fprintf(stderr, "kla-pack: %s\n", error.c_str());
             return 1;
         }
     } catch (const std::exception &e) {
