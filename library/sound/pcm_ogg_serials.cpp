@@ -16,10 +16,6 @@ constexpr int32_t kMaxLinks = 256;
 constexpr int32_t kMaxLinkStreams = 8;
 constexpr int32_t kMaxPage = 27 + 255 + 255 * 255;
 
-uint32_t Le32(const uint8_t *p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
 void PutLe32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
 }

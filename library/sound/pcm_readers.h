@@ -39,6 +39,11 @@ int FindReusedOggSerials(const STREAMREF *s, OGGPAGEPATCH **patches, int32_t *co
 // The patches applied to n bytes read from stream position `at`.
 void PatchOggBytes(const OGGPAGEPATCH *patches, int32_t count, int64_t at, uint8_t *bytes, int32_t n);
 
+// A little-endian 32-bit field.
+inline uint32_t Le32(const uint8_t *p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
 // Stream helpers over a STREAMREF.
 int64_t StreamSize(const STREAMREF *s);           // seeks to the end and back
 int StreamReadBytes(const STREAMREF *s, void *dst, int n);  // bytes read
