@@ -15,7 +15,7 @@ endforeach()
 # prefix and pkg-config modules: sound (Ogg Vorbis, MP3), movies (Ogg Theora), the stand-in
 # layer's hosts (window, input and sound device; fonts).
 set(kelmor_pkg_modules
-    KELMOR_VORBISFILE "vorbisfile"
+    KELMOR_VORBISFILE "vorbisfile,vorbis,ogg"
     KELMOR_MPG123 "libmpg123"
     KELMOR_THEORA "theora,ogg"
     KELMOR_SDL2 "sdl2"

@@ -14,6 +14,7 @@
 #define PCMCONV_OGG 2
 
 struct OggVorbis_File;
+struct OGGPAGEPATCH;
 
 struct PCMCONV_ACMSTATE {
     WAVEFORMATEX *sourceFormat;  // the coded format block, library memory
@@ -28,8 +29,11 @@ struct PCMCONV_OGGSTATE {
     int32_t opened;
     OggVorbis_File *file;        // library memory
     int32_t sampleWidth;         // bytes per sample asked of the decoder
-    int64_t playableSamples;     // the links that play in the first one's format (below)
+    int64_t playableSamples;     // the samples of the links that play (pcm_ogg.cpp)
+    int64_t readEnd;             // where the links that play end in the stream; -1 at its end
     int32_t readBytes;           // asked of one decoder read: room for a mono link made wider
+    OGGPAGEPATCH *patches;       // pages given a serial of their own as they are read
+    int32_t patchCount;
 };
 
 struct PCMCONV {

@@ -47,14 +47,24 @@ int ReadByteAt(SCANWINDOW *w, int64_t at, uint8_t *b) {
     return 0;
 }
 
-// The data's first frame (start and header) and its end, and the samples of its frames;
-// 0, or -1 on a header that is not a Layer III one, or without a frame.
+// Samples of a run of frames of one rate as they come out at the first frame's rate: the decoder
+// resamples frames of another rate (files of two rates joined) to it. Rounded up, so that a whole
+// sound's block holds all of them.
+int64_t RunSamples(int64_t samples, int rate, int firstRate) {
+    if (samples == 0 || rate == firstRate) return samples;
+    return (samples * firstRate + rate - 1) / rate;
+}
+
+// The data's first frame (start and header) and its end, and the samples of its frames at the
+// first frame's rate; 0, or -1 on a header that is not a Layer III one, or without a frame.
 int WalkFrames(SCANWINDOW *w, int64_t at, int64_t audioEnd, int64_t *dataStart, int64_t *dataEnd,
                MP3FRAMEINFO *first, int64_t *total) {
     MP3FRAMEINFO f{};
     *dataStart = -1;
     *dataEnd = -1;
     *total = 0;
+    int64_t run = 0;  // samples of the frames of the current rate
+    int runRate = 0;
     while (at + 4 <= audioEnd) {
         uint8_t h[4];
         if (ReadByteAt(w, at, &h[0]) != 0) break;
@@ -74,7 +84,12 @@ int WalkFrames(SCANWINDOW *w, int64_t at, int64_t audioEnd, int64_t *dataStart, 
             *dataStart = at;
             *first = f;
         }
-        *total += f.samples;
+        if (f.sampleRate != runRate) {
+            *total += RunSamples(run, runRate, first->sampleRate);
+            run = 0;
+            runRate = f.sampleRate;
+        }
+        run += f.samples;
         if (at + f.frameBytes >= audioEnd) {
             *dataEnd = audioEnd;
             break;
@@ -82,6 +97,7 @@ int WalkFrames(SCANWINDOW *w, int64_t at, int64_t audioEnd, int64_t *dataStart, 
         at += f.frameBytes;
         *dataEnd = at;
     }
+    *total += RunSamples(run, runRate, first->sampleRate);
     return *dataStart < 0 ? -1 : 0;
 }
 

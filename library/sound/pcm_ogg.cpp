@@ -11,30 +11,45 @@ namespace {
 constexpr int32_t kOggBlock = 4096;
 int g_oggSampleWidth = 2;
 
+// The callbacks read through the conversion's stream, seen as ending where the links that play
+// end (readEnd), with the pages of a link that reuses an earlier link's serial given their own
+// (pcm_ogg_serials.cpp).
 size_t OggRead(void *ptr, size_t size, size_t count, void *source) {
-    const STREAMREF *s = static_cast<const STREAMREF *>(source);
-    int n = s->Read(ptr, size, count, s->handle);
-    return n > 0 ? (size_t)n : 0;
+    PCMCONV *c = static_cast<PCMCONV *>(source);
+    const STREAMREF *s = &c->stream;
+    if (size == 0) return 0;
+    int64_t want = (int64_t)size * (int64_t)count;
+    const int64_t at = c->ogg.readEnd >= 0 || c->ogg.patchCount > 0 ? s->Tell(s->handle) : 0;
+    if (c->ogg.readEnd >= 0 && want > c->ogg.readEnd - at) want = c->ogg.readEnd - at;
+    if (want <= 0 || want > 0x7FFFFFFF) return 0;
+    const int n = s->Read(ptr, 1, (size_t)want, s->handle);
+    if (n <= 0) return 0;
+    if (c->ogg.patchCount > 0) PatchOggBytes(c->ogg.patches, c->ogg.patchCount, at, static_cast<uint8_t *>(ptr), n);
+    return (size_t)n / size;
 }
 
 int OggSeek(void *source, ogg_int64_t offset, int origin) {
-    const STREAMREF *s = static_cast<const STREAMREF *>(source);
+    const PCMCONV *c = static_cast<const PCMCONV *>(source);
+    const STREAMREF *s = &c->stream;
+    if (origin == 2 && c->ogg.readEnd >= 0) {
+        offset += c->ogg.readEnd;
+        origin = 0;
+    }
     return s->Seek(s->handle, (int)offset, origin) == 0 ? 0 : -1;
 }
 
 long OggTell(void *source) {
-    const STREAMREF *s = static_cast<const STREAMREF *>(source);
+    const STREAMREF *s = &static_cast<PCMCONV *>(source)->stream;
     return s->Tell(s->handle);
 }
 
 // The owner closes the stream.
 int OggClose(void *) { return 0; }
 
-// A damaged setup header can leave the decoder with books that divide by zero once it decodes
-// after a seek; damaged pages that end the data before its first sample can leave vorbisfile's
-// page state broken for the reads after the rewind (a copy of negative length inside libogg).
-// Such streams give no PCM from their first block, so a stream is taken only when that block
-// gives some; it is then rewound to its first sample.
+// Damaged pages that end the data before its first sample can leave vorbisfile's page state
+// broken for the reads after the rewind (a copy of negative length inside libogg). Such streams
+// give no PCM from their first block, so a stream is taken only when that block gives some; it is
+// then rewound to its first sample.
 bool FirstBlockDecodes(OggVorbis_File *vf) {
     char probe[kOggBlock];
     int section = 0;
@@ -46,26 +61,41 @@ bool FirstBlockDecodes(OggVorbis_File *vf) {
 }
 
 // A chain's later links play in the first link's format: a link of other channels is mixed to
-// them when either side is mono; a link of another rate, or of channels that do not mix so, ends
-// the sound where it starts.
+// them when either side is mono.
 bool LinkPlays(const vorbis_info *link, const vorbis_info *first) {
     return link && link->rate == first->rate &&
            (link->channels == first->channels || link->channels == 1 || first->channels == 1);
 }
 
-// Samples of the links up to the first that does not play; -1 when a length is not known.
-int64_t PlayableSamples(OggVorbis_File *vf, const vorbis_info *first, bool *monoToWider) {
-    int64_t total = 0;
+// libvorbis builds a link's codebooks when its decoder is first made. When a damaged setup header
+// stops that halfway, the next attempt finds the books half built and takes them, and decoding
+// with them divides by zero; vorbisfile makes the decoder again each time it enters the link (a
+// loop, a seek). So every link's decoder is made once here, and a link where that fails is never
+// handed to vorbisfile.
+bool LinkDecoderComesUp(vorbis_info *link) {
+    vorbis_dsp_state vd;
+    if (vorbis_synthesis_init(&vd, link) != 0) return false;
+    vorbis_dsp_clear(&vd);
+    return true;
+}
+
+// The links that play, from the first: in its format, with a decoder, and of a known length that
+// keeps the sum within `bound` samples (a damaged last page can claim any length). The first
+// link that does not ends the sound where it starts.
+int32_t PlayableLinks(OggVorbis_File *vf, int64_t bound, int64_t *total, bool *monoToWider) {
+    const vorbis_info *first = ov_info(vf, 0);
+    *total = 0;
     *monoToWider = false;
-    for (int i = 0; i < ov_streams(vf); i++) {
-        const vorbis_info *link = ov_info(vf, i);
-        if (!LinkPlays(link, first)) break;
-        const ogg_int64_t n = ov_pcm_total(vf, i);
-        if (n < 0) return -1;
-        total += n;
+    int32_t links = 0;
+    for (; links < ov_streams(vf); links++) {
+        vorbis_info *link = ov_info(vf, links);
+        if (!LinkPlays(link, first) || !LinkDecoderComesUp(link)) break;
+        const ogg_int64_t n = ov_pcm_total(vf, links);
+        if (n < 0 || n > bound - *total) break;
+        *total += n;
         if (link->channels < first->channels) *monoToWider = true;
     }
-    return total;
+    return links;
 }
 
 // n bytes of 16-bit frames of `from` channels, in place, as frames of `to` channels (one side
@@ -85,32 +115,50 @@ long MixChannels(int16_t *pcm, long n, int from, int to) {
     return frames * to * 2;
 }
 
+// vorbisfile over the stream from its start as far as readEnd; null when it does not take it.
+OggVorbis_File *OpenVorbisFile(PCMCONV *c) {
+    if (c->stream.Seek(c->stream.handle, 0, 0) != 0) return nullptr;
+    OggVorbis_File *vf = (OggVorbis_File *)MEM_ALLOC_ZERO(sizeof(OggVorbis_File));
+    ov_callbacks cb = {OggRead, OggSeek, OggClose, OggTell};
+    if (vf && ov_open_callbacks(c, vf, nullptr, 0, cb) == 0) return vf;
+    MEM_FREE(vf);
+    return nullptr;
+}
+
 }  // namespace
 
 void SetOggSampleWidth(int bytes) { g_oggSampleWidth = bytes == 1 ? 1 : 2; }
 
 int OpenOggSource(PCMCONV *c) {
-    OggVorbis_File *vf = (OggVorbis_File *)MEM_ALLOC_ZERO(sizeof(OggVorbis_File));
-    if (!vf) return -1;
-    ov_callbacks cb = {OggRead, OggSeek, OggClose, OggTell};
-    if (ov_open_callbacks(&c->stream, vf, nullptr, 0, cb) != 0) {
-        MEM_FREE(vf);
-        return -1;
-    }
-    c->ogg.file = vf;
-    c->ogg.opened = 1;
+    c->ogg.readEnd = -1;
+    if (FindReusedOggSerials(&c->stream, &c->ogg.patches, &c->ogg.patchCount) != 0) return -1;
     c->ogg.sampleWidth = 2;  // only 16-bit output is made
-    vorbis_info *info = ov_info(vf, -1);
+    const vorbis_info *info = nullptr;
+    int64_t total = 0;
     bool monoToWider = false;
-    const int64_t total = info ? PlayableSamples(vf, info, &monoToWider) : -1;
-    // The whole sound and its one-second tail must fit in 31 bits; a damaged last page can claim
-    // any length, so the bound is taken apart instead of multiplied out.
-    if (!info || info->channels < 1 || info->rate < 1 || total < 0 ||
-        total > (int64_t)0x7FFFFFFF / (2 * (int64_t)info->channels) - 44100) {
-        CloseOggSource(c);
-        return -1;
+    int32_t links = 0;
+    // When later links do not play, vorbisfile is opened again over the stream up to where they
+    // start: its own sums over the links (a claimed length of 2^62 samples twice overflows them)
+    // and its seeks then cover the links that play alone, and no read reaches the others.
+    for (int pass = 0; pass < 2; pass++) {
+        OggVorbis_File *vf = OpenVorbisFile(c);
+        if (!vf) break;
+        c->ogg.file = vf;
+        c->ogg.opened = 1;
+        info = ov_info(vf, 0);
+        if (!info || info->channels < 1 || info->rate < 1) break;
+        // The whole sound and its one-second tail must fit in 31 bits.
+        links = PlayableLinks(vf, (int64_t)0x7FFFFFFF / (2 * (int64_t)info->channels) - 44100, &total, &monoToWider);
+        if (links == 0 || links == ov_streams(vf) || pass == 1) break;
+        c->ogg.readEnd = vf->offsets[links];
+        ov_clear(vf);
+        MEM_FREE(vf);
+        c->ogg.file = nullptr;
+        c->ogg.opened = 0;
+        links = 0;
     }
-    if (!FirstBlockDecodes(vf)) {
+    if (!c->ogg.opened || !info || info->channels < 1 || info->rate < 1 || links == 0 ||
+        links != ov_streams(c->ogg.file) || !FirstBlockDecodes(c->ogg.file)) {
         CloseOggSource(c);
         return -1;
     }
@@ -138,11 +186,9 @@ int DecodeOggBlock(PCMCONV *c) {
         if (n == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
         if (n <= 0) return -1;
         const vorbis_info *link = ov_info(c->ogg.file, section);
-        if (!link || link->rate != (long)c->outputFormat.nSamplesPerSec) return -1;
-        if (link->channels != channels) {
-            if (link->channels != 1 && channels != 1) return -1;
+        if (!link) return -1;
+        if (link->channels != channels)
             n = MixChannels(reinterpret_cast<int16_t *>(c->outBuffer), n, link->channels, channels);
-        }
         c->available = (int32_t)n;
         return 0;
     }
@@ -155,5 +201,6 @@ int64_t OggTotalSamples(const PCMCONV *c) { return c->ogg.playableSamples; }
 void CloseOggSource(PCMCONV *c) {
     if (c->ogg.opened) ov_clear(c->ogg.file);
     MEM_FREE(c->ogg.file);
+    MEM_FREE(c->ogg.patches);
     memset(&c->ogg, 0, sizeof c->ogg);
 }

@@ -26,6 +26,24 @@ int SeekOggSource(PCMCONV *conv, int64_t sample);
 int64_t OggTotalSamples(const PCMCONV *conv);
 void CloseOggSource(PCMCONV *conv);
 
+// Pages of a later link of a chain that reuses an earlier link's serial number (copies of one
+// file joined): the serial each is given, and its checksum computed again.
+struct OGGPAGEPATCH {
+    int64_t at;  // where the page starts in the stream
+    uint8_t serial[4];
+    uint8_t checksum[4];
+};
+// The patches in stream order (a new library block, null when there are none); 0, -1 when memory
+// runs out. The stream is left at its start.
+int FindReusedOggSerials(const STREAMREF *s, OGGPAGEPATCH **patches, int32_t *count);
+// The patches applied to n bytes read from stream position `at`.
+void PatchOggBytes(const OGGPAGEPATCH *patches, int32_t count, int64_t at, uint8_t *bytes, int32_t n);
+
+// A little-endian 32-bit field.
+inline uint32_t Le32(const uint8_t *p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
 // Stream helpers over a STREAMREF.
 int64_t StreamSize(const STREAMREF *s);           // seeks to the end and back
 int StreamReadBytes(const STREAMREF *s, void *dst, int n);  // bytes read

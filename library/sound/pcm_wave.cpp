@@ -12,8 +12,6 @@ constexpr uint32_t kMaxFormatChunk = 4096;
 // One second of PCM is the block size; very fast formats decode in pieces of at most this.
 constexpr int32_t kMaxWaveBlock = 1 << 20;
 
-uint32_t Le32(const uint8_t *p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
-
 // Reads the header up to the data; the fmt body goes into a new block of at least 18 bytes
 // (zero past the body). The walk stops on a short read and on any skip past the stream's end.
 int WalkWave(PCMCONV *c, uint8_t **format) {

@@ -3,6 +3,7 @@
 // gets it in its own character set.
 #include "platform/kernel32/codepage.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/kernel32/stderr_lines.h"
 #include "platform/testing.h"
 
 #include <cstdio>
@@ -81,6 +82,34 @@ void OutputDebugStringA(LPCSTR text)
     } else {
         std::fputs(text, g_debug.terminal);
     }
+}
+
+namespace {
+std::mutex g_stderrDiversion;
+}  // namespace
+
+PlatformStderrToDebugOutput::PlatformStderrToDebugOutput()
+{
+    g_stderrDiversion.lock();
+    std::fflush(stderr);
+    FILE *held = open_memstream(&text_, &size_);
+    if (!held)
+        return;
+    saved_ = stderr;
+    held_ = held;
+    stderr = held;
+}
+
+PlatformStderrToDebugOutput::~PlatformStderrToDebugOutput()
+{
+    if (held_) {
+        stderr = static_cast<FILE *>(saved_);
+        std::fclose(static_cast<FILE *>(held_));
+        if (size_ > 0)
+            OutputDebugStringA(text_);
+        std::free(text_);
+    }
+    g_stderrDiversion.unlock();
 }
 
 void PlatformTestSetDebugTerminal(FILE *terminal, const char *charset)

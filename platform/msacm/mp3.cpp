@@ -1,10 +1,14 @@
-// The MPEG Layer III codec of the compression manager, over libmpg123 fed frame by frame.
+// The MPEG Layer III codec of the compression manager, over libmpg123 fed frame by frame. Frames
+// of another sample rate than the format's (files of two rates joined) are resampled to it by
+// libmpg123, so that all of the file plays. libmpg123 prints its lines on standard error, one
+// even when asked to be quiet: while it runs they are held and go to the debugger output.
 #include <mpg123.h>
 
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "platform/kernel32/stderr_lines.h"
 #include "platform/msacm/codec.h"
 
 namespace {
@@ -76,6 +80,7 @@ public:
 
 private:
     void Feed(const BYTE *frame, DWORD bytes) {
+        PlatformStderrToDebugOutput lines;
         unsigned char buf[1152 * 2 * 2];
         size_t done = 0;
         int r = mpg123_decode(h_, frame, bytes, buf, sizeof buf, &done);
@@ -118,10 +123,12 @@ AcmCodec *OpenMp3Codec(const WAVEFORMATEX *f) {
     if (f->wFormatTag != WAVE_FORMAT_MPEGLAYER3 || f->nChannels < 1 || f->nChannels > 2) return nullptr;
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
+    PlatformStderrToDebugOutput lines;
     int err = 0;
     mpg123_handle *h = mpg123_new(nullptr, &err);
     if (!h) return nullptr;
-    long flags = MPG123_QUIET | (f->nChannels == 1 ? MPG123_FORCE_MONO : MPG123_FORCE_STEREO);
+    // Setting the flags replaces libmpg123's own, of which the resampling one is kept.
+    long flags = MPG123_QUIET | MPG123_AUTO_RESAMPLE | (f->nChannels == 1 ? MPG123_FORCE_MONO : MPG123_FORCE_STEREO);
     if (mpg123_param(h, MPG123_FLAGS, flags, 0) != MPG123_OK || mpg123_format_none(h) != MPG123_OK ||
         mpg123_format(h, (long)f->nSamplesPerSec, f->nChannels == 1 ? MPG123_MONO : MPG123_STEREO,
                       MPG123_ENC_SIGNED_16) != MPG123_OK ||

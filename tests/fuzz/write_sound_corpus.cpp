@@ -3,7 +3,9 @@
 // ADPCM and an Ogg Vorbis sound, WAVE files empty, piped and extensible, and files no reader
 // takes; each whole, cut at a spread of lengths, with bytes
 // changed (more in the headers, and in MP3 frame headers along the data), and WAVE files whose
-// MP3 format block lies about the rate or the block size, and chained Ogg Vorbis whose links differ.
+// MP3 format block lies about the rate or the block size, chained Ogg Vorbis whose links differ or
+// whose later links are damaged, and files joined as cat joins them (MP3 of two rates, copies of one
+// Ogg Vorbis file).
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,13 +73,37 @@ int main(int argc, char **argv) {
         for (const Bytes *l : links) b.insert(b.end(), l->begin(), l->end());
         return b;
     };
-    // Whole only: libvorbisfile itself leaks what it read of a chain whose later link is cut or
-    // damaged, before any of it reaches the library.
+    // Chains go in whole, or with a later link damaged as below, never cut or changed at random:
+    // libvorbisfile itself leaks what it read of a chain whose later link is cut or changed so,
+    // before any of it reaches the library.
+    // A later link whose codebooks no decoder is made from, or that claims 2^62 samples.
+    const Bytes broken = fixtures::WithBrokenCodebooks(fixtures::EncodeOgg(monoTone, 1, 22050, 0.3f, 24));
+    // (A link's claimed length counts only when the link has pages of sound before its last.)
+    auto claimingHuge = [](int serial) {
+        std::vector<OggPageBytes> pages =
+            SplitOggPages(fixtures::EncodeOgg(fixtures::Tone(22050 * 4, 2, 22050), 2, 22050, 0.3f, serial));
+        const int64_t granule = (int64_t)1 << 62;
+        if (pages.size() < 4 || !ResealOggPage(pages.back(), &granule)) return Bytes();
+        return JoinOggPages(pages);
+    };
+    const Bytes huge = claimingHuge(25), huge2 = claimingHuge(26);
+    if (broken.empty() || huge.empty() || huge2.empty()) {
+        std::fprintf(stderr, "no damaged link made\n");
+        return 1;
+    }
     const std::pair<std::string, Bytes> chains[] = {
         {"chain-mono-stereo.ogg", chain({&mono, &stereo})},
         {"chain-stereo-mono.ogg", chain({&stereo, &mono})},
         {"chain-rate.ogg", chain({&stereo, &faster, &mono})},
+        {"chain-broken-third.ogg", chain({&mono, &stereo, &broken})},
+        {"chain-huge-lengths.ogg", chain({&mono, &huge, &huge2})},
+        {"copies-joined.ogg", chain({&stereo, &stereo, &stereo})},
     };
+    // MP3 files of two rates joined.
+    const Bytes mp3At22k = fixtures::LameMp3({64, 22050}, scratch, 1.0);
+    const Bytes mp3At32k = fixtures::LameMp3({128, 32000}, scratch, 1.0);
+    sounds.push_back({"joined-32k-22k.mp3", chain({&mp3At32k, &mp3At22k})});
+    sounds.push_back({"joined-22k-32k.mp3", chain({&mp3At22k, &mp3At32k})});
 
     int count = 0;
     for (const auto &[name, bytes] : sounds) {

@@ -191,4 +191,92 @@ TEST_F(LoadModes, ChainedOggLinksOfOtherFormats) {
     }
 }
 
+Bytes Joined(std::initializer_list<const Bytes *> parts) {
+    Bytes b;
+    for (const Bytes *p : parts) b.insert(b.end(), p->begin(), p->end());
+    return b;
+}
+
+std::vector<int16_t> JoinedPcm(std::initializer_list<const Link *> links) {
+    std::vector<int16_t> v;
+    for (const Link *l : links) v.insert(v.end(), l->pcm.begin(), l->pcm.end());
+    return v;
+}
+
+// Copies of one file joined (cat x.ogg x.ogg: one serial number twice), and a chain whose third
+// link reuses the first one's serial: every load plays each link whole, in order.
+TEST_F(LoadModes, JoinedCopiesOfOneOggFilePlayWhole) {
+    const Link x(7, 2, 44100, 31), other(4, 2, 44100, 32);
+    const Link again(7, 2, 44100, 31);  // another copy of x: the same serial
+    ASSERT_TRUE(again.ogg == x.ogg);
+    ExpectLoadsAgree("x twice", Joined({&x.ogg, &x.ogg}), AsBytes(JoinedPcm({&x, &x})), 44100);
+    ExpectLoadsAgree("x three times", Joined({&x.ogg, &x.ogg, &x.ogg}), AsBytes(JoinedPcm({&x, &x, &x})), 44100);
+    ExpectLoadsAgree("x, another, x", Joined({&x.ogg, &other.ogg, &x.ogg}), AsBytes(JoinedPcm({&x, &other, &x})),
+                     44100);
+}
+
+// A chain whose later link is damaged plays the links before it, in every load and every play:
+// once, looped (the ring refilled across many passes), stopped and played on, and from the top.
+// Damaged: a third link whose setup header's codebooks no decoder can be made from (once made a
+// second time, after a loop had passed it, libvorbis divided by zero), and a second link whose
+// last page claims 2^62 samples, as does the third's (their sum passes 63 bits).
+TEST_F(LoadModes, DamagedLaterLinksEndTheChainWhereTheyStart) {
+    const Link a(10, 2, 44100, 41), b(10, 2, 44100, 42), c(10, 2, 44100, 43);
+    // Links of several pages of sound: vorbisfile takes a link's length from its last page's
+    // position only when an earlier page tells where the link starts.
+    const Link bLong(35, 2, 44100, 44), cLong(35, 2, 44100, 45);
+    const Bytes broken = fixtures::WithBrokenCodebooks(c.ogg);
+    ASSERT_FALSE(broken.empty());
+    auto hugeLength = [](const Bytes &ogg) {
+        std::vector<OggPageBytes> pages = SplitOggPages(ogg);
+        EXPECT_GE(pages.size(), 4u);
+        const int64_t granule = (int64_t)1 << 62;
+        EXPECT_TRUE(ResealOggPage(pages.back(), &granule));
+        return JoinOggPages(pages);
+    };
+    const Bytes bHuge = hugeLength(bLong.ogg), cHuge = hugeLength(cLong.ogg);
+    const struct {
+        const char *name;
+        Bytes image;
+        std::vector<int16_t> pcm;
+    } cases[] = {
+        {"third link's codebooks broken", Joined({&a.ogg, &b.ogg, &broken}), JoinedPcm({&a, &b})},
+        {"later links 2^62 samples long", Joined({&a.ogg, &bHuge, &cHuge}), JoinedPcm({&a})},
+    };
+    for (const auto &k : cases) {
+        ExpectLoadsAgree(k.name, k.image, AsBytes(k.pcm), 44100);
+        SCOPED_TRACE(k.name);
+        const int handles[3] = {LoadSound(WriteFile("plain.snd", k.image).c_str(), 1, -1),
+                                LoadSoundFromMemory(k.image.data(), (int)k.image.size(), 1, -1), LoadStream(k.image)};
+        for (int h : handles) {
+            ASSERT_GE(h, 0);
+            // Looped: five passes, each sample as decoded (the mix is 44.1 kHz stereo, as the sound).
+            SoundTestStartCapture();
+            ASSERT_EQ(PlaySoundHandle(h, SOUND_PLAY_LOOP, 1), 0);
+            for (size_t ran = 0; ran < k.pcm.size() / 2 * 5; ran += 735) {
+                SoundTestRender(735);
+                RefillStreamSounds();
+            }
+            EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+            const auto looped = Captured();
+            for (size_t i = 0; i < looped.size(); i++) ASSERT_EQ(looped[i], k.pcm[i % k.pcm.size()]) << "sample " << i;
+            // Stopped, played on, then from the top once: it ends.
+            ASSERT_EQ(StopSoundHandle(h), 0);
+            EXPECT_EQ(IsSoundHandlePlaying(h), 0);
+            ASSERT_EQ(PlaySoundHandle(h, SOUND_PLAY_LOOP, 0), 0);
+            for (int i = 0; i < 60; i++) {
+                SoundTestRender(735);
+                RefillStreamSounds();
+            }
+            ASSERT_EQ(PlaySoundHandle(h, SOUND_PLAY_BACKGROUND, 1), 0);
+            for (int i = 0; i < 600 && IsSoundHandlePlaying(h) == 1; i++) {
+                SoundTestRender(735);
+                RefillStreamSounds();
+            }
+            EXPECT_EQ(IsSoundHandlePlaying(h), 0);
+            DeleteSoundHandle(h);
+        }
+    }
+}
+
 }  // namespace

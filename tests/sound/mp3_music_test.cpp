@@ -1,6 +1,9 @@
 // MP3 music of the settings people's files have, alone and inside a WAVE file, loads to the PCM
 // libmpg123 gives for the file: as a plain sound from a file and from memory, and as a stream.
+#include <cmath>
+
 #include "fixtures/mp3_fixture.h"
+#include "fixtures/stderr_capture.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -71,6 +74,59 @@ TEST_F(Mp3Music, CommonSettingsLoadPlainFromMemoryAndAsAStream) {
         }
     }
     EXPECT_FALSE(LogHas("音声ファイルのＰＣＭへの変換に失敗しました"));
+}
+
+// Two MP3 files of different sample rates joined (cat a.mp3 b.mp3) play whole in every load: the
+// first at its own rate, bit for bit, the second resampled to it; the length counts both, and
+// nothing is printed on the terminal. (The second file's first frame, lame's tag frame, is
+// decoded as a frame of silence: alone the decoder takes it for the tag it is.)
+TEST_F(Mp3Music, FilesOfTwoRatesJoinedPlayWholeAtTheFirstRate) {
+    const struct {
+        fixtures::Mp3Setting first, second;
+    } cases[] = {{{128, 44100}, {128, 32000}}, {{128, 44100}, {64, 22050}}, {{64, 22050}, {128, 48000}}};
+    for (const auto &c : cases) {
+        const std::string name = std::to_string(c.first.rate) + "+" + std::to_string(c.second.rate);
+        const auto first = fixtures::LameMp3(c.first, ::testing::TempDir(), 1.0);
+        const auto second = fixtures::LameMp3(c.second, ::testing::TempDir(), 1.0);
+        ASSERT_FALSE(first.empty() || second.empty()) << "lame did not run";
+        std::vector<uint8_t> joined = first;
+        joined.insert(joined.end(), second.begin(), second.end());
+        const auto firstPcm = fixtures::DecodeMp3WithMpg123(first);
+        const auto secondPcm = fixtures::DecodeMp3WithMpg123(second);
+        // The second file's frames at the first rate, and its tag frame.
+        const int frameSamples = c.second.rate >= 32000 ? 1152 : 576;
+        const size_t wantFrames =
+            firstPcm.size() / 2 + (secondPcm.size() / 2 + frameSamples) * c.first.rate / c.second.rate;
+
+        StderrCapture terminal;
+        const std::string path = WriteFile("joined.mp3", joined);
+        const int plain = LoadSound(path.c_str(), 1, -1);
+        const int memory = LoadSoundFromMemory(joined.data(), (int)joined.size(), 1, -1);
+        SetSoundCreateType(3);
+        const int stream = LoadSound(path.c_str(), 1, -1);
+        SetSoundCreateType(0);
+        ASSERT_TRUE(plain >= 0 && memory >= 0 && stream >= 0) << name;
+        const auto got = BufferSamples(plain);
+        EXPECT_EQ(terminal.Take(), "") << name;
+        EXPECT_EQ(GetSoundRec(plain)->format.nSamplesPerSec, (DWORD)c.first.rate) << name;
+        EXPECT_NEAR((double)got.size() / 2, (double)wantFrames, 2.0) << name;
+        ASSERT_GT(got.size(), firstPcm.size()) << name;
+        EXPECT_TRUE(std::equal(firstPcm.begin(), firstPcm.end(), got.begin())) << name;
+        // The second file's tone goes on to the end (a second without it would be silence).
+        for (size_t from = firstPcm.size() + 4096; from + 4096 < got.size(); from += 4096) {
+            double power = 0;
+            for (size_t i = from; i < from + 4096; i++) power += (double)got[i] * got[i];
+            ASSERT_GT(std::sqrt(power / 4096), 1000.0) << name << " at sample " << from;
+        }
+        EXPECT_TRUE(BufferSamples(memory) == got) << name;
+        const auto ring = BufferSamples(stream);
+        ASSERT_GT(ring.size(), got.size()) << name;
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), ring.begin())) << name;
+        // The frames counted (the first file's tag frame too, which the decoder passes over).
+        const int firstFrameMs = (c.first.rate >= 32000 ? 1152 : 576) * 1000 / c.first.rate;
+        EXPECT_NEAR(GetStreamLengthTime(stream), (double)wantFrames * 1000 / c.first.rate + firstFrameMs, 2.0) << name;
+        for (int h : {plain, memory, stream}) DeleteSoundHandle(h);
+    }
 }
 
 }  // namespace

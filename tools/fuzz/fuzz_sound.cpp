@@ -1,7 +1,8 @@
 // A libFuzzer-style entry point for the roads a sound file takes, linked with fuzz_driver.cpp:
-// fuzz_sound corpus/ ... The input is loaded as a plain sound from a file and from memory and
-// played, then as a stream sound that plays, stops, loops and starts again from the top while the
-// fake clock moves and the message pump refills it. The library starts once, headless.
+// fuzz_sound corpus/ ... The input is loaded as a plain sound from a file and from memory, and
+// as a stream sound; each plays, stops, loops, plays on and starts again from the top while the
+// fake clock moves and the message pump refills the stream (through several passes of a loop).
+// The library starts once, headless.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,22 +20,23 @@ void PumpAfter(ULONGLONG ms) {
     ProcessWindowMessages();
 }
 
-void PlayPlain(int sound) {
-    if (sound == -1) return;
-    PlaySoundHandle(sound, SOUND_PLAY_BACKGROUND, 1);
-    PlaySoundHandle(sound, SOUND_PLAY_BACKGROUND, 1);
-    PumpAfter(50);
-    StopSoundHandle(sound);
-    DeleteSoundHandle(sound);
+void PumpFor(ULONGLONG ms, ULONGLONG step) {
+    for (ULONGLONG t = 0; t < ms; t += step) PumpAfter(step);
 }
 
-void PlayStream(int sound) {
+// Every way a program plays a sound: twice at once, once to its end, looped (a stream through
+// its refills and, for a short sound, several passes), stopped and played on, from the top.
+void PlayEveryWay(int sound) {
     if (sound == -1) return;
     PlaySoundHandle(sound, SOUND_PLAY_BACKGROUND, 1);
-    for (ULONGLONG ms : {16, 500, 1500, 3000}) PumpAfter(ms);
+    PlaySoundHandle(sound, SOUND_PLAY_BACKGROUND, 1);
+    PumpFor(3000, 500);
+    StopSoundHandle(sound);
+    PlaySoundHandle(sound, SOUND_PLAY_LOOP, 1);
+    PumpFor(4000, 250);
     StopSoundHandle(sound);
     PlaySoundHandle(sound, SOUND_PLAY_LOOP, 0);
-    for (ULONGLONG ms : {2000, 4000, 6000}) PumpAfter(ms);
+    PumpFor(2000, 500);
     PlaySoundHandle(sound, SOUND_PLAY_BACKGROUND, 1);
     PumpAfter(100);
     GetSoundHandlePlayTime(sound);
@@ -48,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string path = WriteFuzzFile("fuzz.snd", data, size);
     // The stream's ring follows the clock: the fake one makes each run repeat exactly.
     PlatformTestUseFakeClock(true);
-    PlayPlain(LoadSound(path.c_str(), 3, -1));
-    PlayPlain(LoadSoundFromMemory(data, (int)size, 1, -1));
+    PlayEveryWay(LoadSound(path.c_str(), 3, -1));
+    PlayEveryWay(LoadSoundFromMemory(data, (int)size, 1, -1));
     SetSoundCreateType(3);
     const int stream = LoadSound(path.c_str(), 1, -1);
     SetSoundCreateType(0);
-    PlayStream(stream);
+    PlayEveryWay(stream);
     PlatformTestUseFakeClock(false);
     std::error_code ec;
     std::filesystem::remove(path, ec);

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "fixtures/stderr_capture.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/kernel32/stderr_lines.h"
 #include "platform/testing.h"
 
 namespace {
@@ -49,6 +51,22 @@ TEST(DebugOutput, TerminalGetsItsOwnCharacterSet) {
     OutputDebugStringA(line);
     EXPECT_EQ(PlatformTestTakeDebugOutput(), line);
     PlatformTestCaptureDebugOutput(false);
+}
+
+// What a host library prints on standard error while a diversion lives is held, goes to the
+// debugger output as the diversion ends, and never reaches the terminal.
+TEST(DebugOutput, StandardErrorOfAHostLibraryGoesToTheDebuggerOutput) {
+    StderrCapture terminal;
+    PlatformTestCaptureDebugOutput(true);
+    {
+        PlatformStderrToDebugOutput lines;
+        std::fprintf(stderr, "[lib] error: %d\n", 7);
+        EXPECT_EQ(PlatformTestTakeDebugOutput(), "");
+    }
+    EXPECT_EQ(PlatformTestTakeDebugOutput(), "[lib] error: 7\n");
+    PlatformTestCaptureDebugOutput(false);
+    std::fprintf(stderr, "after it\n");
+    EXPECT_EQ(terminal.Take(), "after it\n");
 }
 
 }  // namespace
