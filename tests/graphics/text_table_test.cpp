@@ -15,7 +15,8 @@ namespace {
 using namespace blend_scene;
 
 uint32_t Backdrop(int x, int y) {
-    return (uint32_t)((x * 5 + y * 2) & 0xFF) << 16 | (uint32_t)((y * 3) & 0xFF) << 8 | (uint32_t)((x ^ (y * 7)) & 0xFF);
+    return (uint32_t)((x * 5 + y * 2) & 0xFF) << 16 | (uint32_t)((y * 3) & 0xFF) << 8 |
+           (uint32_t)((x ^ (y * 7)) & 0xFF);
 }
 
 uint64_t Checksum(const std::vector<uint32_t> &pixels) {
