@@ -1,16 +1,17 @@
 // Reading a set of files through the archive-aware file layer, from a stored and from a packed
 // KLA archive, against reading the same files plainly (plain paths through the same layer, and
-// the bare disk set); prints the time ratios.
+// the bare disk set); prints the time ratios from the process's CPU time (the file thread's
+// included), the wall time's beside.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/rate_pairs.h"
 #include "library/base/arcfile.h"
 #include "library/base/diskfile.h"
 #include "library/base/lz.h"
@@ -153,53 +154,42 @@ void BM_StoredArchive(benchmark::State &state) { Run(state, GetArchiveFileFuncs(
 void BM_PackedArchive(benchmark::State &state) { Run(state, GetArchiveFileFuncs(), "packed", 0); }
 void BM_StoredArchiveAsync(benchmark::State &state) { Run(state, GetArchiveFileFuncs(), "stored", 1); }
 void BM_PlainThroughLayerAsync(benchmark::State &state) { Run(state, GetArchiveFileFuncs(), "plain", 1); }
-BENCHMARK(BM_PlainDiskSet)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LzDecodeAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainThroughLayer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoredArchive)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackedArchive)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainThroughLayerAsync)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoredArchiveAsync)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / (double)r.iterations;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(BM_PlainDiskSet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_LzDecodeAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainThroughLayer)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_StoredArchive)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PackedArchive)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainThroughLayerAsync)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_StoredArchiveAsync)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto &s = reporter.seconds;
-    auto ratio = [&](const char *a, const char *b) {
-        if (s.count(a) && s.count(b) && s[b] > 0)
-            printf("%-26s / %-24s = %.2f\n", a + 3, b + 3, s[a] / s[b]);
-    };
-    printf("%d files, %zu bytes; time ratios (below 1: faster than the plain read)\n", kFiles, TheSetup().totalBytes);
-    ratio("BM_StoredArchive", "BM_PlainThroughLayer");
-    ratio("BM_PackedArchive", "BM_PlainThroughLayer");
-    ratio("BM_StoredArchive", "BM_PlainDiskSet");
-    ratio("BM_PackedArchive", "BM_PlainDiskSet");
-    ratio("BM_PlainThroughLayer", "BM_PlainDiskSet");
-    ratio("BM_StoredArchiveAsync", "BM_PlainThroughLayerAsync");
-    // The three goals: the layer's plain reads against the bare reads (at most 1.5), the file
-    // thread against the synchronous read (at most 1.5), and the packed read's rate against the
-    // decoder's own (at least 0.7).
-    printf("goals:\n");
-    ratio("BM_PlainThroughLayer", "BM_PlainDiskSet");
-    ratio("BM_PlainThroughLayerAsync", "BM_PlainThroughLayer");
-    if (s.count("BM_PackedArchive") && s.count("BM_LzDecodeAlone") && s["BM_PackedArchive"] > 0)
-        printf("%-26s / %-24s = %.2f (rate)\n", "PackedArchive", "LzDecodeAlone", s["BM_LzDecodeAlone"] / s["BM_PackedArchive"]);
-    benchmark::Shutdown();
-    return 0;
+    TimesReporter reporter([](const TimesReporter &r) {
+        auto ratio = [&](const char *a, const char *b) {
+            const CaseTime x = r.Time(a), y = r.Time(b);
+            if (x.Ran() && y.Ran())
+                printf("%-26s / %-24s = %.2f (wall %.2f)\n", a + 3, b + 3, x.cpu / y.cpu, x.wall / y.wall);
+        };
+        printf("%d files, %zu bytes; CPU time ratios (below 1: faster than the plain read)\n", kFiles,
+               TheSetup().totalBytes);
+        ratio("BM_StoredArchive", "BM_PlainThroughLayer");
+        ratio("BM_PackedArchive", "BM_PlainThroughLayer");
+        ratio("BM_StoredArchive", "BM_PlainDiskSet");
+        ratio("BM_PackedArchive", "BM_PlainDiskSet");
+        ratio("BM_PlainThroughLayer", "BM_PlainDiskSet");
+        ratio("BM_StoredArchiveAsync", "BM_PlainThroughLayerAsync");
+        // The three goals: the layer's plain reads against the bare reads (at most 1.5), the file
+        // thread against the synchronous read (at most 1.5), and the packed read's rate against the
+        // decoder's own (at least 0.7).
+        printf("goals:\n");
+        ratio("BM_PlainThroughLayer", "BM_PlainDiskSet");
+        ratio("BM_PlainThroughLayerAsync", "BM_PlainThroughLayer");
+        const CaseTime packed = r.Time("BM_PackedArchive"), alone = r.Time("BM_LzDecodeAlone");
+        if (packed.Ran() && alone.Ran())
+            printf("%-26s / %-24s = %.2f (rate; wall %.2f)\n", "PackedArchive", "LzDecodeAlone", alone.cpu / packed.cpu,
+                   alone.wall / packed.wall);
+    });
+    return RunWithReporter(argc, argv, reporter);
 }

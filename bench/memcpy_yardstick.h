@@ -1,7 +1,7 @@
 // The benchmarks' yardstick: the CPU seconds one memcpy of a 640 x 480 32-bit frame takes.
 #pragma once
 
-#include "bench/rate_pairs.h"
+#include "bench/clocks.h"
 
 #include <benchmark/benchmark.h>
 

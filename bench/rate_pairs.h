@@ -5,28 +5,17 @@
 // "BM_" prefix.
 #pragma once
 
+#include "bench/clocks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
-
-// CPU seconds used so far by the calling thread, and by the whole process.
-inline double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-inline double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
 
 inline void ReportPixels(benchmark::State &state, double pixelsPerFrame) {
     state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
@@ -41,7 +30,8 @@ struct CaseTime {
     bool Ran() const { return cpu > 0 && wall > 0; }
 };
 
-// A case's name without the suffixes of its options: "BM_Frame/0/32".
+// A case's name without the suffixes of its options: "BM_Frame/0/32" (cases can be looked up by
+// their full names too, "BM_Frame/0/32/real_time").
 inline std::string CaseName(const benchmark::BenchmarkReporter::Run &r) {
     return r.run_name.args.empty() ? r.run_name.function_name : r.run_name.function_name + "/" + r.run_name.args;
 }
@@ -68,17 +58,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0) continue;
-            Case &c = cases_[CaseName(r)];
-            c.cpu.push_back(r.cpu_accumulated_time / (double)r.iterations);
-            c.wall.push_back(r.real_accumulated_time / (double)r.iterations);
-            const bool realTime = !r.run_name.time_type.empty();  // rates over the wall (or manual) time
-            c.perCpu.push_back(realTime && r.cpu_accumulated_time > 0
-                                   ? r.real_accumulated_time / r.cpu_accumulated_time
-                                   : 1.0);
-            c.perWall.push_back(!realTime && r.real_accumulated_time > 0
-                                    ? r.cpu_accumulated_time / r.real_accumulated_time
-                                    : 1.0);
-            for (const auto &[name, counter] : r.counters) c.counters[name].push_back((double)counter);
+            Keep(r, cases_[CaseName(r)]);
+            if (r.run_name.str() != CaseName(r)) Keep(r, cases_[r.run_name.str()]);
         }
     }
     void Finalize() override {
@@ -123,6 +104,19 @@ private:
         std::vector<double> cpu, wall, perCpu, perWall;
         std::map<std::string, std::vector<double>> counters;
     };
+    static void Keep(const Run &r, Case &c) {
+        c.cpu.push_back(r.cpu_accumulated_time / (double)r.iterations);
+        c.wall.push_back(r.real_accumulated_time / (double)r.iterations);
+        // Rates are over the wall (or manual) time where the case measures by it.
+        const std::string &type = r.run_name.time_type;
+        const bool realTime = type.find("real_time") != std::string::npos || type.find("manual_time") != std::string::npos;
+        c.perCpu.push_back(realTime && r.cpu_accumulated_time > 0 ? r.real_accumulated_time / r.cpu_accumulated_time
+                                                                  : 1.0);
+        c.perWall.push_back(!realTime && r.real_accumulated_time > 0
+                                ? r.cpu_accumulated_time / r.real_accumulated_time
+                                : 1.0);
+        for (const auto &[name, counter] : r.counters) c.counters[name].push_back((double)counter);
+    }
     static double Median(std::vector<double> v) {
         if (v.empty()) return -1;
         std::sort(v.begin(), v.end());
