@@ -317,27 +317,41 @@ template <SpanBlend B, SpanTest T, bool M>
 struct ScalarPieces {
     static constexpr SpanPieceKernel run = &PiecesScalar<B, T, M>;
 };
+#if !D3D9_SPANS_X86
+// Elsewhere every family is the scalar one.
+template <SpanBlend B, SpanTest T, bool M>
+using Sse2 = Scalar<B, T, M>;
+template <SpanBlend B, SpanTest T, bool M>
+using Avx2 = Scalar<B, T, M>;
+template <SpanBlend B, SpanTest T, bool M>
+using Sse2Pieces = ScalarPieces<B, T, M>;
+template <SpanBlend B, SpanTest T, bool M>
+using Avx2Pieces = ScalarPieces<B, T, M>;
+#endif
 
 }  // namespace
 
-SpanKernel PickSpanKernel(const SpanOps &ops, int limit) {
+namespace {
+
+// The kernel of the fastest family at most at `limit` that this processor has.
+template <template <SpanBlend, SpanTest, bool> class Avx2Family, template <SpanBlend, SpanTest, bool> class Sse2Family,
+          template <SpanBlend, SpanTest, bool> class ScalarFamily>
+auto PickFamily(const SpanOps &ops, int limit) {
 #if D3D9_SPANS_X86
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (limit >= kRasterAvx2 && avx2) return PickRow<Avx2>(ops);
-    if (limit >= kRasterSse2) return PickRow<Sse2>(ops);
+    if (limit >= kRasterAvx2 && avx2) return PickRow<Avx2Family>(ops);
+    if (limit >= kRasterSse2) return PickRow<Sse2Family>(ops);
 #endif
     (void)limit;
-    return PickRow<Scalar>(ops);
+    return PickRow<ScalarFamily>(ops);
 }
 
+}  // namespace
+
+SpanKernel PickSpanKernel(const SpanOps &ops, int limit) { return PickFamily<Avx2, Sse2, Scalar>(ops, limit); }
+
 SpanPieceKernel PickSpanPieceKernel(const SpanOps &ops, int limit) {
-#if D3D9_SPANS_X86
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (limit >= kRasterAvx2 && avx2) return PickRow<Avx2Pieces>(ops);
-    if (limit >= kRasterSse2) return PickRow<Sse2Pieces>(ops);
-#endif
-    (void)limit;
-    return PickRow<ScalarPieces>(ops);
+    return PickFamily<Avx2Pieces, Sse2Pieces, ScalarPieces>(ops, limit);
 }
 
 }  // namespace d3d9
