@@ -19,13 +19,6 @@ uint32_t Backdrop(int x, int y) {
            (uint32_t)((x ^ (y * 7)) & 0xFF);
 }
 
-uint64_t Checksum(const std::vector<uint32_t> &pixels) {
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t v : pixels)
-        for (int k = 0; k < 32; k += 8) h = (h ^ (v >> k & 0xFF)) * 1099511628211ull;
-    return h;
-}
-
 // Shift-JIS in the binary: kana, kanji and narrow characters.
 const char kLine[] = "文字の表ABC かなカナ123漢字";
 
@@ -83,39 +76,34 @@ void DrawLines(int font) {
 }
 
 TEST_F(TextTable, EveryFontTypeKeepsItsPictureOnBothRenderers) {
-    std::string table;
-    bool same = true;
-    for (int software = 0; software < 2; ++software)
-        for (int b = 0; b < 2; ++b) {
-            const int bits = b ? 32 : 16;
-            ASSERT_TRUE(Start(software, bits)) << software << " " << bits;
-            const int backdrop = GraphOf(RgbPng(640, 480, Backdrop));
-            ASSERT_NE(backdrop, -1);
-            table += "    {";
-            for (int type = 0; type < 4; ++type) {
-                SCOPED_TRACE("software " + std::to_string(software) + " bits " + std::to_string(bits) + " type " +
-                             std::to_string(type));
-                ASSERT_EQ(DrawGraphAt(0, 0, backdrop, 0), 0);
-                const std::vector<uint32_t> before = ScreenPixels();
-                // An edge size above 1 would make every type edged.
-                const int font = CreateFontToHandle(nullptr, 16, 6, type, 1, type & 1 ? 2 : 1, 0);
-                ASSERT_NE(font, -1);
-                DrawLines(font);
-                const std::vector<uint32_t> after = ScreenPixels();
-                ASSERT_EQ(after.size(), 640u * 480u);
-                EXPECT_NE(after, before);
-                FreeFontHandle(font);
+    ChecksumTable table;
+    for (int row = 0; row < 4; ++row) {
+        const bool software = kTableScreens[row].software;
+        const int bits = kTableScreens[row].bits;
+        ASSERT_TRUE(Start(software, bits)) << software << " " << bits;
+        const int backdrop = GraphOf(RgbPng(640, 480, Backdrop));
+        ASSERT_NE(backdrop, -1);
+        table.text += "    {";
+        for (int type = 0; type < 4; ++type) {
+            SCOPED_TRACE("software " + std::to_string(software) + " bits " + std::to_string(bits) + " type " +
+                         std::to_string(type));
+            ASSERT_EQ(DrawGraphAt(0, 0, backdrop, 0), 0);
+            const std::vector<uint32_t> before = ScreenPixels();
+            // An edge size above 1 would make every type edged.
+            const int font = CreateFontToHandle(nullptr, 16, 6, type, 1, type & 1 ? 2 : 1, 0);
+            ASSERT_NE(font, -1);
+            DrawLines(font);
+            const std::vector<uint32_t> after = ScreenPixels();
+            ASSERT_EQ(after.size(), 640u * 480u);
+            EXPECT_NE(after, before);
+            FreeFontHandle(font);
 
-                const uint64_t sum = Checksum(after);
-                same = same && sum == kGolden[2 * software + b][type];
-                char text[40];
-                std::snprintf(text, sizeof text, "0x%016llxull%s", (unsigned long long)sum, type < 3 ? ", " : "");
-                table += text;
-            }
-            table += "},\n";
-            End();
+            table.Check(Checksum(after), kGolden[row][type], type == 3);
         }
-    EXPECT_TRUE(same) << "pictures changed; the checksums now:\n" << table;
+        table.text += "},\n";
+        End();
+    }
+    EXPECT_TRUE(table.same) << "pictures changed; the checksums now:\n" << table.text;
 }
 
 }  // namespace
