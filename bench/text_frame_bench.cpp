@@ -3,9 +3,9 @@
 // screen of 32 bits (and 16, the library's default), drawn by the default device and by the
 // software renderer; the yardstick renders
 // each line with SDL_ttf's blended (antialiased) renderer and blends it onto an ARGB8888 surface
-// of the screen's size, as a program drawing text with it does. Glyphs are cached on both sides
-// (the library's glyph cache, SDL_ttf's own), so the frame measures drawing text, not rasterising
-// outlines. The report ends with each renderer's frame against SDL_ttf's (the goal: at most 1),
+// of the screen's size, as a program drawing text with it does, the face read into memory once.
+// Both keep glyphs in their caches (the library's glyph cache, SDL_ttf's own, whose few slots
+// Japanese text shares, so that it renders some glyphs again). The report ends with each renderer's frame against SDL_ttf's (the goal: at most 1),
 // from CPU time.
 // Run on one core: taskset -c N bench_text_frame --benchmark_repetitions=9.
 #include "bench/rate_pairs.h"
@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -98,13 +99,19 @@ std::string GothicFile() {
 }
 
 void BM_TtfTextFrame(benchmark::State &state) {
-    const std::string file = GothicFile();
+    // The face read into memory once, so that SDL_ttf reads no file while it draws.
+    std::vector<char> face;
+    if (FILE *f = std::fopen(GothicFile().c_str(), "rb")) {
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) face.insert(face.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
     SDL_Surface *screen = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (file.empty() || !screen || TTF_Init() != 0) {
+    if (face.empty() || !screen || TTF_Init() != 0) {
         state.SkipWithError("SDL_ttf did not start");
         return;
     }
-    TTF_Font *font = TTF_OpenFont(file.c_str(), kPixels);
+    TTF_Font *font = TTF_OpenFontRW(SDL_RWFromConstMem(face.data(), (int)face.size()), 1, kPixels);
     if (!font) {
         state.SkipWithError("the face did not open");
         return;
