@@ -35,6 +35,7 @@ void WalkScalar(const TexelWalk &w, const WalkSpan *spans, int n) {
 #if D3D9_TEXEL_WALK_X86
 
 constexpr int kLanes = 8;
+static_assert(kWalkSpans <= 2 * kLanes, "a lane walks two spans at most");
 
 // Which lane walks which span from which step: the eight longest spans first, one a lane, then
 // the others, the longest of them after the shortest of those, so that the lanes end close
