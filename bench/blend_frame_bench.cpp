@@ -6,9 +6,13 @@
 //   (also on a 16-bit screen, the library's default);
 //   SdlFrame draws the same frame with SDL2's software renderer on a surface (textures with the
 //   same blend modes), and the report ends with each renderer's frame against SDL2's (the goal:
-//   at most 1), and against one memcpy of the frame, the memory bandwidth's bound.
+//   at most 1), and against one memcpy of the frame, the memory bandwidth's bound;
+// - Turned: the frame's 500 turned and scaled sprites alone, against SDL2's RenderCopyEx of the
+//   same sprites (SdlTurned; the goal on the default device: at most 0.7).
+// Times, ratios and verdicts come from CPU time, the wall time beside them (the machine is shared).
 // Run on one core: taskset -c N bench_blend_frame --benchmark_repetitions=9.
 #include "bench/memcpy_yardstick.h"
+#include "bench/rate_pairs.h"
 #include "tests/graphics/blend_scene.h"
 
 #include <SDL.h>
@@ -16,7 +20,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -72,10 +75,7 @@ void BM_ModeTable(benchmark::State &state) {
     state.SetLabel(std::string(software ? "software" : "device") + " mode " + std::to_string(mode));
     End();
 }
-BENCHMARK(BM_ModeTable)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ModeTable)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_Frame(benchmark::State &state) {
     const bool software = state.range(0) != 0;
@@ -99,109 +99,137 @@ void BM_Frame(benchmark::State &state) {
     End();
 }
 // The frame at 32 bits (SDL2's surface has as many), and on the library's default 16-bit screen.
-BENCHMARK(BM_Frame)->ArgsProduct({{0, 1}, {32, 16}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame)->ArgsProduct({{0, 1}, {32, 16}})->Unit(benchmark::kMillisecond);
 
-// The yardstick: SDL2's software renderer drawing the same frame onto an ARGB8888 surface.
-void BM_SdlFrame(benchmark::State &state) {
-    SDL_Surface *target = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer *renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
-    SDL_Surface *sprite = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!renderer || !sprite) {
-        state.SkipWithError("SDL's software renderer did not start");
-        return;
-    }
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            static_cast<uint32_t *>(sprite->pixels)[y * sprite->pitch / 4 + x] = AlphaTexel(x, y);
-    SDL_Texture *blended = SDL_CreateTextureFromSurface(renderer, sprite);
-    SDL_Texture *added = SDL_CreateTextureFromSurface(renderer, sprite);
-    SDL_SetTextureBlendMode(blended, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureBlendMode(added, SDL_BLENDMODE_ADD);
-    const std::vector<Placed> alpha = FrameSprites(kAlphaSprites, 0), turned = FrameSprites(kTurnedSprites, 1),
-                              add = FrameSprites(kAddSprites, 2);
+// The frame's turned sprites alone.
+void BM_Turned(benchmark::State &state) {
+    const bool software = state.range(0) != 0;
+    Graphs g;
+    if (!StartFor(state, software, g)) return;
+    const std::vector<Placed> turned = FrameSprites(kTurnedSprites, 1);
+    SetBlendMode(BLENDMODE_NONE, 255);
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        for (const Placed &p : alpha) {
-            const SDL_Rect r{p.x, p.y, kSize, kSize};
-            SDL_RenderCopy(renderer, blended, nullptr, &r);
-        }
+        for (const Placed &p : turned)
+            DrawGraphRotatedAt(p.x + kSize / 2, p.y + kSize / 2, p.scale, p.angle, g.alpha, 1, 0);
+        FlushVertexBatch();
+    }
+    state.SetLabel(software ? "software" : "device");
+    End();
+}
+BENCHMARK(BM_Turned)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// SDL2's software renderer on an ARGB8888 surface of the screen's size, with the alpha sprite as
+// a blended and as an added texture.
+struct SdlScene {
+    SDL_Surface *target = nullptr, *sprite = nullptr;
+    SDL_Renderer *renderer = nullptr;
+    SDL_Texture *blended = nullptr, *added = nullptr;
+    SdlScene() {
+        target = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+        sprite = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!renderer || !sprite) return;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                static_cast<uint32_t *>(sprite->pixels)[y * sprite->pitch / 4 + x] = AlphaTexel(x, y);
+        blended = SDL_CreateTextureFromSurface(renderer, sprite);
+        added = SDL_CreateTextureFromSurface(renderer, sprite);
+        SDL_SetTextureBlendMode(blended, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(added, SDL_BLENDMODE_ADD);
+    }
+    ~SdlScene() {
+        if (blended) SDL_DestroyTexture(blended);
+        if (added) SDL_DestroyTexture(added);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (sprite) SDL_FreeSurface(sprite);
+        if (target) SDL_FreeSurface(target);
+    }
+    bool Made() const { return blended && added; }
+    void Turned(const std::vector<Placed> &turned) {
         for (const Placed &p : turned) {
             const int side = (int)std::lround(kSize * p.scale);
             const SDL_Rect r{p.x + kSize / 2 - side / 2, p.y + kSize / 2 - side / 2, side, side};
             SDL_RenderCopyEx(renderer, blended, nullptr, &r, p.angle * 180.0 / kPi, nullptr, SDL_FLIP_NONE);
         }
+    }
+};
+
+// The yardstick: SDL2's software renderer drawing the same frame onto an ARGB8888 surface.
+void BM_SdlFrame(benchmark::State &state) {
+    SdlScene sdl;
+    if (!sdl.Made()) {
+        state.SkipWithError("SDL's software renderer did not start");
+        return;
+    }
+    const std::vector<Placed> alpha = FrameSprites(kAlphaSprites, 0), turned = FrameSprites(kTurnedSprites, 1),
+                              add = FrameSprites(kAddSprites, 2);
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(sdl.renderer);
+        for (const Placed &p : alpha) {
+            const SDL_Rect r{p.x, p.y, kSize, kSize};
+            SDL_RenderCopy(sdl.renderer, sdl.blended, nullptr, &r);
+        }
+        sdl.Turned(turned);
         for (const Placed &p : add) {
             const SDL_Rect r{p.x, p.y, kSize, kSize};
-            SDL_RenderCopy(renderer, added, nullptr, &r);
+            SDL_RenderCopy(sdl.renderer, sdl.added, nullptr, &r);
         }
-        SDL_RenderFlush(renderer);
-        benchmark::DoNotOptimize(target->pixels);
+        SDL_RenderFlush(sdl.renderer);
+        benchmark::DoNotOptimize(sdl.target->pixels);
     }
     state.SetLabel("SDL2 software renderer");
-    SDL_DestroyTexture(blended);
-    SDL_DestroyTexture(added);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(sprite);
-    SDL_FreeSurface(target);
 }
-BENCHMARK(BM_SdlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SdlFrame)->Unit(benchmark::kMillisecond);
 
-// The console report, then the ratios from each case's time (the median of repetitions when
-// there are repetitions).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.error_occurred || r.iterations == 0) continue;
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.run_type == Run::RT_Aggregate && !median) continue;
-            std::string name = r.run_name.str();
-            const size_t real = name.find("/real_time");
-            if (real != std::string::npos) name.erase(real);
-            if (median || !medians_.count(name)) seconds_[name] = r.GetAdjustedRealTime() / 1e3;
-            if (median) medians_[name] = true;
-        }
+// SDL2's RenderCopyEx of the frame's turned sprites alone.
+void BM_SdlTurned(benchmark::State &state) {
+    SdlScene sdl;
+    if (!sdl.Made()) {
+        state.SkipWithError("SDL's software renderer did not start");
+        return;
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto ms = [&](const std::string &name) {
-            auto it = seconds_.find(name);
-            return it == seconds_.end() ? -1.0 : it->second * 1e3;
-        };
-        const char *renderer[2] = {"device", "software"};
-        for (int s = 0; s < 2; ++s) {
-            const double alpha = ms("BM_ModeTable/1/" + std::to_string(s));
-            for (int m = 0; m < 6; ++m) {
-                const double t = ms("BM_ModeTable/" + std::to_string(m) + "/" + std::to_string(s));
-                if (t > 0 && alpha > 0)
-                    std::printf("%-8s mode %d: %8.3f ms, %5.2f x alpha's\n", renderer[s], kModes[m], t, t / alpha);
-            }
-        }
-        const double sdl = ms("BM_SdlFrame"), copy = MemcpyFrameSeconds() * 1e3;
-        std::printf("SDL2 frame %8.3f ms; a 640 x 480 x 4 memcpy %.3f ms\n", sdl, copy);
-        for (int bits : {32, 16})
-            for (int s = 0; s < 2; ++s) {
-                const double t = ms("BM_Frame/" + std::to_string(s) + "/" + std::to_string(bits));
-                if (t > 0 && sdl > 0)
-                    std::printf("%-8s frame at %d bits %8.3f ms, %5.2f x SDL2's, %6.1f memcpys\n", renderer[s], bits, t,
-                                t / sdl, t / copy);
-            }
+    const std::vector<Placed> turned = FrameSprites(kTurnedSprites, 1);
+    for (auto _ : state) {
+        sdl.Turned(turned);
+        SDL_RenderFlush(sdl.renderer);
+        benchmark::DoNotOptimize(sdl.target->pixels);
     }
-
-private:
-    std::map<std::string, double> seconds_;
-    std::map<std::string, bool> medians_;
-};
+    state.SetLabel("SDL2 RenderCopyEx");
+}
+BENCHMARK(BM_SdlTurned)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    // The console's lines, then the ratios from each case's median CPU time.
+    TimesReporter reporter([](const TimesReporter &r) {
+        const char *renderer[2] = {"device", "software"};
+        for (int s = 0; s < 2; ++s) {
+            const CaseTime alpha = r.Time("BM_ModeTable/1/" + std::to_string(s));
+            for (int m = 0; m < 6; ++m) {
+                const CaseTime t = r.Time("BM_ModeTable/" + std::to_string(m) + "/" + std::to_string(s));
+                if (t.Ran() && alpha.Ran())
+                    std::printf("%-8s mode %d: %8.3f ms CPU (wall %8.3f), %5.2f x alpha's (wall %5.2f)\n", renderer[s],
+                                kModes[m], t.cpu * 1e3, t.wall * 1e3, t.cpu / alpha.cpu, t.wall / alpha.wall);
+            }
+        }
+        const CaseTime sdl = r.Time("BM_SdlFrame");
+        const double copy = MemcpyFrameSeconds();
+        if (sdl.Ran())
+            std::printf("SDL2 frame %8.3f ms CPU (wall %8.3f); a 640 x 480 x 4 memcpy %.3f ms CPU\n", sdl.cpu * 1e3,
+                        sdl.wall * 1e3, copy * 1e3);
+        for (int bits : {32, 16})
+            for (int s = 0; s < 2; ++s) {
+                const CaseTime t = r.Time("BM_Frame/" + std::to_string(s) + "/" + std::to_string(bits));
+                if (t.Ran() && sdl.Ran())
+                    std::printf("%-8s frame at %d bits %8.3f ms CPU (wall %8.3f), %5.2f x SDL2's (wall %5.2f), %6.1f "
+                                "memcpys\n",
+                                renderer[s], bits, t.cpu * 1e3, t.wall * 1e3, t.cpu / sdl.cpu, t.wall / sdl.wall,
+                                t.cpu / copy);
+            }
+        r.PrintRatio("BM_Turned/0", "BM_SdlTurned");
+        r.PrintRatio("BM_Turned/1", "BM_SdlTurned");
+    });
+    return RunWithReporter(argc, argv, reporter);
 }

@@ -3,7 +3,8 @@
 // bullets and knife slashes, the enemies' aimed shots, topped up every frame) and 64 crates on
 // the real physics. The play update (contact, enemies, field objects, firing and shot update,
 // pick-ups, pushes, hits, deadly cells) with the screen positions is timed apart from the field
-// draw (without the present). Prints both, their sum and its share of the 16.67 ms budget.
+// draw (without the present). Prints both, their sum and its share of the 16.67 ms budget, in
+// the process's CPU time (the wall time beside).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,19 +12,13 @@
 #include <vector>
 
 #include "bench/game_bench_start.h"
+#include "bench/clocks.h"
 #include "game/frame/cur_game.h"
 
 namespace {
 
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 constexpr int kEnemies = 50, kShots = 100, kBodies = 64;
-
-double ProcessSeconds()
-{
-    std::timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double)t.tv_sec + t.tv_nsec * 1e-9;
-}
 
 int CountShots(const Arms &arms)
 {
@@ -53,7 +48,7 @@ void TopUpShots(CurGame &game, int frame)
 void BM_BusyFightFrame(benchmark::State &state)
 {
     if (!StartGameForBench(state, false)) return;
-    double update = 0, draw = 0;
+    Clocks update, draw;
     int enemiesAtEnd = 0, bodies = 0;
     {
         CurGame game;
@@ -85,7 +80,7 @@ void BM_BusyFightFrame(benchmark::State &state)
             int frame = 0;
             for (auto _ : state) {
                 TopUpShots(game, frame++);
-                const double t0 = ProcessSeconds();
+                const Clocks t0 = Clocks::Now(true);
                 game.UpdatePlay();
                 UpdateCamera(game.tileView);
                 UpdateCompanionScreenPosition(game.companion);
@@ -94,12 +89,12 @@ void BM_BusyFightFrame(benchmark::State &state)
                 UpdateShotScreenPositions(game.arms);
                 game.effects.PlaceEffects();
                 game.fieldObjects.UpdateObjectScreenPositions();
-                const double t1 = ProcessSeconds();
+                const Clocks t1 = Clocks::Now(true);
                 g.clearScreen();
                 game.DrawWorld();
                 game.effects.DrawEffects();
                 game.overlay.Flush();
-                const double t2 = ProcessSeconds();
+                const Clocks t2 = Clocks::Now(true);
                 update += t1 - t0;
                 draw += t2 - t1;
             }
@@ -109,15 +104,17 @@ void BM_BusyFightFrame(benchmark::State &state)
     EndLibrary();
     if (state.iterations() == 0) return;
     const double n = (double)state.iterations();
-    const double updateMs = update / n * 1000, drawMs = draw / n * 1000, totalMs = updateMs + drawMs;
+    const double updateMs = update.cpu / n * 1000, drawMs = draw.cpu / n * 1000, totalMs = updateMs + drawMs;
     state.counters["update_ms"] = updateMs;
     state.counters["draw_ms"] = drawMs;
     state.counters["budget_ratio"] = totalMs / kFrameBudgetMs;
     state.counters["enemies_at_end"] = enemiesAtEnd;
     state.counters["bodies"] = bodies;
-    std::printf("busy fight frame: update %.3f ms, draw %.3f ms, together %.3f ms, %.3f of the 16.67 ms budget "
-                "(goal under 3 ms, 0.18)\n",
-                updateMs, drawMs, totalMs, totalMs / kFrameBudgetMs);
+    const double wallMs = (update.wall + draw.wall) / n * 1000;
+    state.counters["wall_ms"] = wallMs;
+    std::printf("busy fight frame: update %.3f ms, draw %.3f ms, together %.3f ms CPU (wall %.3f), %.3f of the 16.67 "
+                "ms budget (goal under 3 ms, 0.18)\n",
+                updateMs, drawMs, totalMs, wallMs, totalMs / kFrameBudgetMs);
 }
 BENCHMARK(BM_BusyFightFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

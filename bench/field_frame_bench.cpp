@@ -4,8 +4,9 @@
 // minimap, a message being typed and three notifications with the banner, the text overlay, the
 // stretch of the 320 x 240 work area to 640 x 480 and the present (without the vertical-blank
 // wait); in window mode and full screen (the 16-bit display the Direct3D stand-in draws to in a
-// player's game). Prints the milliseconds a frame takes, their share of the 16.67 ms frame
-// budget and their ratio to one memcpy of the 640 x 480 frame.
+// player's game). Prints the milliseconds a frame takes in the process's CPU time (the wall time
+// beside), their share of the 16.67 ms frame budget and their ratio to one memcpy of the 640 x 480
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -32,16 +33,10 @@ void FillBothLayers(MapGrid &grid) {
     }
 }
 
-double ProcessSeconds() {
-    std::timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double)t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 void BM_BusyPlayFrame(benchmark::State &state, bool fullScreen) {
     if (!StartGameForBench(state, false, fullScreen)) return;
     GameGraphicsCalls &g = GameGraphics();
-    double cpu = 0;
+    Clocks spent;
     {
         CurGame game;
         game.OnLoad();
@@ -59,7 +54,7 @@ void BM_BusyPlayFrame(benchmark::State &state, bool fullScreen) {
             game.status.hpMax = game.status.mpMax = 20;
             game.screenEffect.wave = 1;
             const char *message = "ゆうしゃよ　めざめなさい\aあさが　きた\nたびの　はじまりだ";
-            const double start = ProcessSeconds();
+            const Clocks start = Clocks::Now(true);
             for (auto _ : state) {
                 // Keep three notifications and the banner up.
                 for (int k = 0; k < 3; k++) {
@@ -77,18 +72,21 @@ void BM_BusyPlayFrame(benchmark::State &state, bool fullScreen) {
                 LatchHud(game.hud);
                 g.presentBackScreen();
             }
-            cpu = ProcessSeconds() - start;
+            spent = Clocks::Now(true) - start;
         }
     }
     EndLibrary();
-    if (state.iterations() == 0 || cpu <= 0) return;
-    const double ms = cpu / (double)state.iterations() * 1000;
+    if (state.iterations() == 0 || spent.cpu <= 0) return;
+    const double ms = spent.cpu / (double)state.iterations() * 1000;
+    const double wallMs = spent.wall / (double)state.iterations() * 1000;
     const double memcpyMs = MemcpyFrameSeconds() * 1000;
     state.counters["frame_ms"] = ms;
+    state.counters["wall_ms"] = wallMs;
     state.counters["budget_share"] = ms / kFrameBudgetMs;
     state.counters["memcpy_ratio"] = ms / memcpyMs;
-    std::printf("busy play frame%s: %.3f ms CPU, %.3f of the 16.67 ms budget, %.1f x a 640 x 480 memcpy (%.4f ms)\n",
-                fullScreen ? " (full screen)" : "", ms, ms / kFrameBudgetMs, ms / memcpyMs, memcpyMs);
+    std::printf("busy play frame%s: %.3f ms CPU (wall %.3f), %.3f of the 16.67 ms budget, %.1f x a 640 x 480 memcpy "
+                "(%.4f ms CPU)\n",
+                fullScreen ? " (full screen)" : "", ms, wallMs, ms / kFrameBudgetMs, ms / memcpyMs, memcpyMs);
 }
 // Full screen first: started after a window-mode run, the library stays in window mode.
 BENCHMARK_CAPTURE(BM_BusyPlayFrame, FullScreen, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rate_pairs.h"
 #include "library/base/arcfile.h"
 #include "library/base/diskfile.h"
 #include "library/base/lz.h"
@@ -267,7 +268,7 @@ void Register()
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime()
             ->Repetitions(kRepetitions)
-            ->ReportAggregatesOnly(true);
+            ;
     };
     whole("BM_PlainDiskSet", BM_PlainDiskSet);
     whole("BM_LzDecodeAlone", BM_LzDecodeAlone);
@@ -279,7 +280,7 @@ void Register()
     auto open = [](const char *name, void (*fn)(benchmark::State &)) {
         auto *b = benchmark::RegisterBenchmark(name, fn);
         for (int count : kFolderSizes) b->Arg(count);
-        b->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+        b->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->Repetitions(kRepetitions);
     };
     open("BM_OpenPlainDisk", BM_OpenPlainDisk);
     open("BM_OpenPlainLayer", BM_OpenPlainLayer);
@@ -289,47 +290,16 @@ void Register()
         ->Unit(benchmark::kMicrosecond)
         ->MeasureProcessCPUTime()
         ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(true);
+        ;
 }
 
-// Keeps the median CPU and wall time per iteration of each case, in seconds.
-class MedianTimes : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double cpu = -1, wall = -1;
-    };
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median" || r.error_occurred) continue;
-            std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
-            times_[name] = {r.GetAdjustedCPUTime() / unit, r.GetAdjustedRealTime() / unit};
-        }
-    }
-    Times Of(const std::string &name) const
-    {
-        auto it = times_.find(name);
-        return it == times_.end() ? Times{} : it->second;
-    }
 
-private:
-    std::map<std::string, Times> times_;
-};
-
-}  // namespace
-
-int main(int argc, char **argv)
+// The ratios of process CPU time, the wall figure beside each.
+void PrintRatios(const TimesReporter &r)
 {
-    benchmark::Initialize(&argc, argv);
-    Register();
-    MedianTimes reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // a / b by CPU time, the wall figure beside it.
     auto ratio = [&](const std::string &a, const std::string &b, const char *label) {
-        MedianTimes::Times x = reporter.Of(a), y = reporter.Of(b);
-        if (x.cpu < 0 || y.cpu <= 0 || y.wall <= 0) return;
+        const CaseTime x = r.Time(a), y = r.Time(b);
+        if (!x.Ran() || !y.Ran()) return;
         printf("  %-28s / %-26s %-10s cpu %5.2f   (wall %5.2f)\n", a.c_str() + 3, b.c_str() + 3, label, x.cpu / y.cpu,
                x.wall / y.wall);
     };
@@ -348,15 +318,22 @@ int main(int argc, char **argv)
     for (int count : kFolderSizes) {
         std::string n = "/" + std::to_string(count);
         printf(" %5d files in the folder: %6.1f / %6.1f / %6.1f / %6.1f us\n", count,
-               reporter.Of("BM_OpenPlainDisk" + n).cpu * 1e6, reporter.Of("BM_OpenPlainLayer" + n).cpu * 1e6,
-               reporter.Of("BM_OpenStored" + n).cpu * 1e6, reporter.Of("BM_OpenPacked" + n).cpu * 1e6);
+               r.Time("BM_OpenPlainDisk" + n).cpu * 1e6, r.Time("BM_OpenPlainLayer" + n).cpu * 1e6,
+               r.Time("BM_OpenStored" + n).cpu * 1e6, r.Time("BM_OpenPacked" + n).cpu * 1e6);
         ratio("BM_OpenStored" + n, "BM_OpenPlainLayer" + n, "goal <=1.5");
         ratio("BM_OpenStored" + n, "BM_OpenPlainDisk" + n, "");
         ratio("BM_OpenPacked" + n, "BM_OpenPlainLayer" + n, "");
         // A packed file is decoded whole when it opens: the decoder is its floor.
         ratio("BM_OpenPacked" + n, "BM_DecodeOne64K", "floor 1");
     }
-    printf("  decoding one 64 KB block alone: %.1f us\n", reporter.Of("BM_DecodeOne64K").cpu * 1e6);
-    benchmark::Shutdown();
-    return 0;
+    printf("  decoding one 64 KB block alone: %.1f us\n", r.Time("BM_DecodeOne64K").cpu * 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    Register();
+    TimesReporter reporter([](const TimesReporter &r) { PrintRatios(r); });
+    return RunWithReporter(argc, argv, reporter);
 }

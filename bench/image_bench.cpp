@@ -2,8 +2,8 @@
 // blit against plain per-pixel loops. Compare the pairs: Library* / Direct*, Convert* / Plain*.
 // JpegToGraph loads the JPEG file into a graph on the Direct3D stand-in (a 32-bit screen, so a
 // 32-bit texture) against libjpeg-turbo decoding it straight into that layout (DirectJpegBgra);
-// the last lines give the readers' and the graph load's times against their yardsticks' (medians
-// of the repetitions).
+// the last lines give the readers' and the graph load's CPU times against their yardsticks'
+// (medians of the repetitions), the wall times beside.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -268,13 +268,10 @@ BENCHMARK(PlainPalette8ToXrgb8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConvertArgb8ToArgb4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainArgb8ToArgb4)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
-    MedianReporter reporter("", [](const MedianReporter::Median &median) {
-        const char *pairs[][2] = {
-            {"LibraryPng", "DirectPng"}, {"LibraryJpeg", "DirectJpeg"}, {"JpegToGraph", "DirectJpegBgra"}};
-        for (const auto &p : pairs) {
-            const double a = median(p[0]), b = median(p[1]);
-            if (a > 0 && b > 0) std::printf("%-12s %8.3f ms   %-15s %8.3f ms   ratio %.2f\n", p[0], a, p[1], b, a / b);
-        }
+    TimesReporter reporter([](const TimesReporter &r) {
+        r.PrintRatio("LibraryPng", "DirectPng");
+        r.PrintRatio("LibraryJpeg", "DirectJpeg");
+        r.PrintRatio("JpegToGraph", "DirectJpegBgra");
     });
     return RunWithReporter(argc, argv, reporter);
 }

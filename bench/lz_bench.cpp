@@ -1,15 +1,15 @@
 // LZ block decoding against zlib's inflate on the same content; prints how many times as fast
-// the block decoder is.
+// the block decoder is, from CPU time (the wall time beside).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/rate_pairs.h"
 #include "library/base/lz.h"
 #include "tools/lz/lz_encoder.h"
 
@@ -103,31 +103,16 @@ void BM_ZlibInflate(benchmark::State &state) {
 }
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and remembers the time per iteration of each run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto lz = reporter.seconds.find("BM_DecodeLzBlock");
-    auto zlib = reporter.seconds.find("BM_ZlibInflate");
-    if (lz != reporter.seconds.end() && zlib != reporter.seconds.end() && lz->second > 0) {
+    TimesReporter reporter([](const TimesReporter &r) {
+        const CaseTime lz = r.Time("BM_DecodeLzBlock"), zlib = r.Time("BM_ZlibInflate");
+        if (!lz.Ran() || !zlib.Ran()) return;
         printf("content %zu bytes; LZ block %zu bytes, zlib %zu bytes\n", Content().size(), LzPacked().size(),
                ZlibPacked().size());
-        printf("LZ block decoding is %.2f times as fast as zlib inflate\n", zlib->second / lz->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+        printf("LZ block decoding is %.2f times as fast as zlib inflate (CPU time; wall %.2f)\n", zlib.cpu / lz.cpu,
+               zlib.wall / lz.wall);
+    });
+    return RunWithReporter(argc, argv, reporter);
 }

@@ -1,7 +1,8 @@
 // The models' hot paths. Software skinning of a 20,000-vertex list of four weights per vertex,
 // against Eigen blending the same matrices (goal: at least 0.5 of Eigen's rate); and RenderModel
 // of a skinned 3,000-vertex model on the 320 x 240 screen through the Direct3D stand-in, as a
-// share of the 16.7 ms frame (goal: below 0.1).
+// share of the 16.7 ms frame (goal: below 0.1). Both from CPU time, the wall figures beside.
+#include "bench/clocks.h"
 #include "bench/standin_graphics.h"
 #include "library/base/library.h"
 #include "library/base/window.h"
@@ -92,17 +93,16 @@ void EigenSkin(const SKINDATA &d, std::vector<uint8_t> &out) {
     }
 }
 
-double Now() {
-    std::timespec t;
-    std::timespec_get(&t, TIME_UTC);
-    return (double)t.tv_sec + t.tv_nsec * 1e-9;
+// One call's CPU and wall seconds, over `rounds` calls.
+Clocks Seconds(const std::function<void()> &f, int rounds) {
+    const Clocks start = Clocks::Now();
+    for (int i = 0; i < rounds; ++i) f();
+    const Clocks spent = Clocks::Now() - start;
+    return Clocks{spent.cpu / rounds, spent.wall / rounds};
 }
 
-double Seconds(const std::function<void()> &f, int rounds) {
-    const double start = Now();
-    for (int i = 0; i < rounds; ++i) f();
-    return (Now() - start) / rounds;
-}
+// The least of each clock.
+Clocks Least(const Clocks &a, const Clocks &b) { return Clocks{std::min(a.cpu, b.cpu), std::min(a.wall, b.wall)}; }
 
 void BM_SoftwareSkinningAgainstEigen(benchmark::State &state) {
     SKINDATA d;
@@ -113,18 +113,20 @@ void BM_SoftwareSkinningAgainstEigen(benchmark::State &state) {
     }
     std::vector<uint8_t> eigen(d.out.size());
     // Both again side by side, for the ratio.
-    double ours = 1e9, theirs = 1e9;
+    Clocks ours{1e9, 1e9}, theirs{1e9, 1e9};
     for (int round = 0; round < 10; ++round) {
-        ours = std::min(ours, Seconds([&] { SkinTriangleList(&d.list, d.vertices.data(), d.skin.data(), d.out.data(), 48); }, 20));
-        theirs = std::min(theirs, Seconds([&] { EigenSkin(d, eigen); }, 20));
+        ours = Least(ours, Seconds([&] { SkinTriangleList(&d.list, d.vertices.data(), d.skin.data(), d.out.data(), 48); },
+                                   20));
+        theirs = Least(theirs, Seconds([&] { EigenSkin(d, eigen); }, 20));
     }
     float a, b;
     std::memcpy(&a, d.out.data() + 12345 * 48 + 4, 4);
     std::memcpy(&b, eigen.data() + 12345 * 48 + 4, 4);
     if (std::fabs(a - b) > 1e-3f) state.SkipWithError("the two blends disagree");
     state.counters["vertices_per_s"] = benchmark::Counter((double)state.iterations() * kVertices, benchmark::Counter::kIsRate);
-    state.counters["eigen_vertices_per_s"] = kVertices / theirs;
-    state.counters["ratio_to_eigen"] = theirs / ours;
+    state.counters["eigen_vertices_per_s"] = kVertices / theirs.cpu;
+    state.counters["ratio_to_eigen"] = theirs.cpu / ours.cpu;
+    state.counters["ratio_to_eigen_wall"] = theirs.wall / ours.wall;
 }
 BENCHMARK(BM_SoftwareSkinningAgainstEigen)->Unit(benchmark::kMicrosecond);
 
@@ -195,17 +197,18 @@ void BM_RenderSkinnedModel(benchmark::State &state) {
         RenderModel(model);
     }
     // The best of a few rounds: the machine is shared, and the goal is about the code.
-    double seconds = 1e9;
-    for (int round = 0; round < 10; ++round) seconds = std::min(seconds, Seconds([&] { RenderModel(model); }, 10));
+    Clocks seconds{1e9, 1e9};
+    for (int round = 0; round < 10; ++round) seconds = Least(seconds, Seconds([&] { RenderModel(model); }, 10));
     state.counters["vertices_per_s"] =
         benchmark::Counter((double)state.iterations() * 3000, benchmark::Counter::kIsRate);
-    state.counters["share_of_frame"] = seconds / (1.0 / 60.0);
+    state.counters["share_of_frame"] = seconds.cpu / (1.0 / 60.0);
+    state.counters["share_of_frame_wall"] = seconds.wall / (1.0 / 60.0);
     DeleteAllModels();
     EndStandInGraphics();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_RenderSkinnedModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderSkinnedModel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

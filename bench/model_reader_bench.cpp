@@ -2,7 +2,8 @@
 // and MQO form, in MB/s to read data, against two floors on the same bytes: a memchr pass over
 // the line ends, and a plain tokenizer pass (split on the format's separators, strtod per
 // number); and on to a model base through the converter. Goal: read data at 0.5 of the
-// tokenizer pass or better. Best of five runs each.
+// tokenizer pass or better. Best of five runs each, in CPU time (the wall ratios follow).
+#include "bench/clocks.h"
 #include "library/model/model.h"
 #include "library/model/model_base.h"
 #include "library/model/model_load_data.h"
@@ -72,15 +73,14 @@ std::string Sized(const std::function<std::string(int)> &make) {
     return make(n);
 }
 
-double BestSeconds(const std::function<void()> &run) {
-    double best = 1e9;
+// The least CPU and the least wall seconds of five runs.
+Clocks BestSeconds(const std::function<void()> &run) {
+    Clocks best{1e9, 1e9};
     for (int i = 0; i < 5; ++i) {
-        timespec a, b;
-        std::timespec_get(&a, TIME_UTC);
+        const Clocks start = Clocks::Now();
         run();
-        std::timespec_get(&b, TIME_UTC);
-        const double s = (double)(b.tv_sec - a.tv_sec) + (double)(b.tv_nsec - a.tv_nsec) * 1e-9;
-        if (s < best) best = s;
+        const Clocks spent = Clocks::Now() - start;
+        best = Clocks{std::min(best.cpu, spent.cpu), std::min(best.wall, spent.wall)};
     }
     return best;
 }
@@ -112,22 +112,25 @@ double Tokenize(const std::string &file, const char *separators) {
 void Report(const char *kind, const std::string &file, const char *separators,
             int (*fill)(const void *, int, const char *, const char *, MODELLOADDATA *), MODELREADERFUNC read) {
     const double mb = (double)file.size() / (1 << 20);
-    const double memchrS = BestSeconds([&] { g_sink = LineEnds(file); });
-    const double tokenS = BestSeconds([&] { g_sink = (size_t)Tokenize(file, separators); });
-    const double fillS = BestSeconds([&] {
+    const Clocks memchrS = BestSeconds([&] { g_sink = LineEnds(file); });
+    const Clocks tokenS = BestSeconds([&] { g_sink = (size_t)Tokenize(file, separators); });
+    const Clocks fillS = BestSeconds([&] {
         MODELLOADDATA data;
         if (fill(file.c_str(), (int)file.size(), "bench", "bench", &data) != 0) std::abort();
         g_sink = (size_t)data.meshCount;
         TermModelLoadData(&data);
     });
-    const double baseS = BestSeconds([&] {
+    const Clocks baseS = BestSeconds([&] {
         const int base = read(file.c_str(), (int)file.size(), "bench", "bench", "");
         if (base == -1) std::abort();
         ReleaseModelBase(base);
     });
-    std::printf("%s, %.1f MB: memchr %.0f MB/s, tokenizer %.0f MB/s, read data %.0f MB/s (%.2f of the tokenizer, %.3f of "
-                "memchr), model base %.0f MB/s (%.2f of the tokenizer)\n",
-                kind, mb, mb / memchrS, mb / tokenS, mb / fillS, tokenS / fillS, memchrS / fillS, mb / baseS, tokenS / baseS);
+    std::printf("%s, %.1f MB, CPU time: memchr %.0f MB/s, tokenizer %.0f MB/s, read data %.0f MB/s (%.2f of the "
+                "tokenizer, %.3f of memchr), model base %.0f MB/s (%.2f of the tokenizer); wall time: %.2f and %.3f, "
+                "%.2f\n",
+                kind, mb, mb / memchrS.cpu, mb / tokenS.cpu, mb / fillS.cpu, tokenS.cpu / fillS.cpu,
+                memchrS.cpu / fillS.cpu, mb / baseS.cpu, tokenS.cpu / baseS.cpu, tokenS.wall / fillS.wall,
+                memchrS.wall / fillS.wall, tokenS.wall / baseS.wall);
 }
 
 }  // namespace

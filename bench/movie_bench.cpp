@@ -2,7 +2,7 @@
 // 640 x 480 movie of 120 frames: the library steps one frame and converts it to RGB (its decode
 // thread decodes meanwhile); the yardstick hands each packet to libtheora and takes its picture
 // out, with the packets already split from the file. The last line gives the library's frame rate
-// against the yardstick's.
+// against the yardstick's, over the process's CPU time (the wall time's beside).
 #include <theora/theoradec.h>
 
 #include <cstring>
@@ -110,9 +110,10 @@ void BM_LibraryStepAndConvert(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_LibtheoraDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibraryStepAndConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The process's CPU time: the library's decode thread works for the frames too.
+BENCHMARK(BM_LibtheoraDecodeOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_LibraryStepAndConvert)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char **argv) {
-    return RunWithRatios(argc, argv, {{"BM_LibraryStepAndConvert/real_time", "BM_LibtheoraDecodeOnly/real_time"}});
+    return RunWithRatios(argc, argv, {{"BM_LibraryStepAndConvert", "BM_LibtheoraDecodeOnly"}});
 }

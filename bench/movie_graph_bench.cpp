@@ -8,7 +8,8 @@
 //   unpaced (the stand-in's fake clock is put an hour on, so every picture is due at once);
 // - a playing movie (with its MPEG audio track) at its own pace on the real clock, the main thread
 //   taking each new picture at 60 Hz: the process's CPU time per picture shown.
-// The last lines give the graph's rate against the yardstick's.
+// The last lines give the graph's rate against the yardstick's over the process's CPU time (the
+// wall time's beside).
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -164,12 +165,6 @@ void BM_GraphDecodeAndConvert(benchmark::State &state) {
     PlatformTestUseFakeClock(false);
 }
 
-double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
-
 void BM_PlayingMovieCpuPerFrame(benchmark::State &state) {
     Graph g(MovieFile(kMpeg1WithSound));
     if (!g.builder) {
@@ -197,16 +192,23 @@ void BM_PlayingMovieCpuPerFrame(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_LibavcodecDecodeOnly)->DenseRange(kMpeg1, kFlatH264)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GraphDecodeAndConvert)->DenseRange(kMpeg1, kFlatH264)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The process's CPU time: the graph's streaming thread decodes.
+BENCHMARK(BM_LibavcodecDecodeOnly)
+    ->DenseRange(kMpeg1, kFlatH264)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_GraphDecodeAndConvert)
+    ->DenseRange(kMpeg1, kFlatH264)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_PlayingMovieCpuPerFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char **argv) {
     const int result = RunWithRatios(argc, argv,
-                                     {{"BM_GraphDecodeAndConvert/0/real_time", "BM_LibavcodecDecodeOnly/0/real_time"},
-                                      {"BM_GraphDecodeAndConvert/1/real_time", "BM_LibavcodecDecodeOnly/1/real_time"},
-                                      {"BM_GraphDecodeAndConvert/2/real_time", "BM_LibavcodecDecodeOnly/2/real_time"},
-                                      {"BM_GraphDecodeAndConvert/3/real_time", "BM_LibavcodecDecodeOnly/3/real_time"}});
+                                     {{"BM_GraphDecodeAndConvert/0", "BM_LibavcodecDecodeOnly/0"},
+                                      {"BM_GraphDecodeAndConvert/1", "BM_LibavcodecDecodeOnly/1"},
+                                      {"BM_GraphDecodeAndConvert/2", "BM_LibavcodecDecodeOnly/2"},
+                                      {"BM_GraphDecodeAndConvert/3", "BM_LibavcodecDecodeOnly/3"}});
     for (Kind kind : {kMpeg1, kH264, kFlatMpeg1, kFlatH264, kMpeg1WithSound})
         if (!MovieFile(kind).empty()) remove(MovieFile(kind).c_str());
     return result;

@@ -2,7 +2,8 @@
 // crates and barrels that fall, bounce and pile up, against b2World::Step on the same bodies
 // built directly (no ids, no contact records, no object nodes). Each run plays the same 600
 // frames from the same start on both, so both see the same falling, piling and sleeping.
-// Prints milliseconds per frame of each and their ratio; the goal is a ratio of 1.25 or less.
+// Prints milliseconds per frame of each and their ratio in CPU time (the wall time's ratio
+// beside); the goal is a ratio of 1.25 or less.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/clocks.h"
 #include "game/actors/actors.h"
 #include "game/world/effects.h"
 #include "game/world/field_objects.h"
@@ -125,12 +127,6 @@ struct GameWorld {
     }
 };
 
-double Seconds() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-
 void RunGame(GameWorld &game) {
     for (int f = 0; f < kFrames; f++) {
         game.physics.StepPhysicsWorld();
@@ -144,7 +140,7 @@ void RunDirect(DirectWorld &direct) {
 
 void BM_FieldPhysicsFrame(benchmark::State &state) {
     const int n = (int)state.range(0);
-    double gameSeconds = 0, directSeconds = 0;
+    Clocks gameSeconds, directSeconds;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -156,19 +152,20 @@ void BM_FieldPhysicsFrame(benchmark::State &state) {
         }
         state.ResumeTiming();
         // Which goes first alternates, so neither always meets a cold cache.
-        double t0 = Seconds(), t1, t2;
+        const Clocks t0 = Clocks::Now();
+        Clocks t1, t2;
         if (runs % 2 == 0) {
             RunGame(*game);
-            t1 = Seconds();
+            t1 = Clocks::Now();
             RunDirect(direct);
-            t2 = Seconds();
+            t2 = Clocks::Now();
             gameSeconds += t1 - t0;
             directSeconds += t2 - t1;
         } else {
             RunDirect(direct);
-            t1 = Seconds();
+            t1 = Clocks::Now();
             RunGame(*game);
-            t2 = Seconds();
+            t2 = Clocks::Now();
             directSeconds += t1 - t0;
             gameSeconds += t2 - t1;
         }
@@ -178,9 +175,10 @@ void BM_FieldPhysicsFrame(benchmark::State &state) {
         state.ResumeTiming();
     }
     double perFrame = (double)runs * kFrames;
-    state.counters["game_ms"] = gameSeconds / perFrame * 1000.0;
-    state.counters["box2d_ms"] = directSeconds / perFrame * 1000.0;
-    state.counters["ratio"] = gameSeconds / directSeconds;
+    state.counters["game_ms"] = gameSeconds.cpu / perFrame * 1000.0;
+    state.counters["box2d_ms"] = directSeconds.cpu / perFrame * 1000.0;
+    state.counters["ratio"] = gameSeconds.cpu / directSeconds.cpu;
+    state.counters["ratio_wall"] = gameSeconds.wall / directSeconds.wall;
 }
 BENCHMARK(BM_FieldPhysicsFrame)->Arg(64)->Arg(256)->Arg(kMaxBodies)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 

@@ -1,7 +1,7 @@
 // One frame of the game's road through the whole library: 2,000 keyed 32x32 sprites on the
 // 320 x 240 work screen, the work screen copied into a graph and stretched to 640 x 480, the
 // frame shown. Reported as frames per second and as a multiple of the time one memcpy of the
-// 640 x 480 frame takes.
+// 640 x 480 frame takes, both in CPU time (the multiple in wall time beside).
 #include "bench/memcpy_yardstick.h"
 #include "bench/standin_graphics.h"
 #include "library/base/library.h"
@@ -75,6 +75,7 @@ void BM_GameFrameRoad(benchmark::State &state) {
         p.second = (int)(seed >> 8) % (240 - kSize);
     }
 
+    const Clocks start = Clocks::Now();
     for (auto _ : state) {
         ClearScreen();
         SetDrawClipRect(0, 0, 320, 240);
@@ -84,18 +85,18 @@ void BM_GameFrameRoad(benchmark::State &state) {
         DrawGraphStretched(0, 0, 640, 480, work, 0);
         ShowFrame();
     }
-    const double memcpySeconds = MemcpyFrameSeconds();
-    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    const Clocks spent = Clocks::Now() - start;
+    const double memcpySeconds = MemcpyFrameSeconds(), frames = (double)state.iterations();
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["memcpy_us"] = memcpySeconds * 1e6;
-    state.counters["frame_per_memcpy"] =
-        benchmark::Counter((double)state.iterations() * memcpySeconds, benchmark::Counter::kIsRate |
-                                                                           benchmark::Counter::kInvert);
+    state.counters["frame_per_memcpy"] = spent.cpu / frames / memcpySeconds;
+    state.counters["frame_per_memcpy_wall"] = spent.wall / frames / memcpySeconds;
 
     EndStandInGraphics();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_GameFrameRoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameFrameRoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

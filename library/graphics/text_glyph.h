@@ -27,3 +27,6 @@ GLYPHPIXEL GlyphPixelColour(int fontType, uint32_t stored, uint32_t textRGB, uin
 // their alpha into images with alpha and blend over the pixels of images without.
 void WriteGlyphToMemImg(MEMIMG *image, const RECT &area, int left, int top, int vertical, const GLYPHBITS &glyph,
                         int fontType, uint32_t textRGB, uint32_t edgeRGB);
+// Pixel values the writer has made with the general colour encoder so far: one per stored value,
+// font type, image format and pair of colours met, however many pixels carry it.
+int64_t GlyphColourCodesMade();

@@ -2,12 +2,16 @@
 // (8 sub-pixel bits, pixel centres at integer coordinates, top-left fill rule) and
 // clipped to viewport, scissor rectangle and target. Each span runs either a fast
 // loop specialised for the common sprite states (one texture stage, point sampling,
-// flat colour, 32-bit or 16-bit target) or the general fixed-function pipeline.
+// flat colour, 32-bit or 16-bit target) or the general fixed-function pipeline. A turned
+// sprite's spans find their texels several side by side (texel_walk.h) and go through the
+// kernel together.
 #include "platform/d3d9/internal.h"
 #include "platform/d3d9/span_kernels.h"
+#include "platform/d3d9/texel_walk.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -782,6 +786,9 @@ constexpr int kChunk = 128;  // texels gathered per kernel call
 struct FastSetup {
     SpanOps ops;
     SpanKernel kernel;
+    SpanPieceKernel pieces;  // the same over a list of spans
+    int limit;               // the fastest path allowed
+    Image *target;
     const Narrow16 *narrow;  // null: a 32-bit target
     int bytes;               // per target pixel
     bool readsTarget;        // the kernel keeps or blends with pixels already there
@@ -846,6 +853,48 @@ bool StepsTexelByTexel(double f, double step, int n) {
     if (!(std::fabs(f) < 1048576.0) || n > 65536) return false;
     double frac = f - std::floor(f);
     return frac >= kEdgeMargin && frac <= 1.0 - kEdgeMargin && std::fabs(step - 1.0) * n < kEdgeMargin / 2;
+}
+
+// One span of a triangle: its row, first column and pixels.
+struct SpanAt {
+    int y, x0, count;
+};
+
+// Turned spans (the texel row changes along them) under clamped addressing, of a chunk at most,
+// wait to be walked side by side.
+bool WalksTurned(const FastSetup &s) {
+    auto clamped = [](DWORD mode) { return mode != D3DTADDRESS_WRAP && mode != D3DTADDRESS_MIRROR; };
+    return s.textured && s.pv->dx != 0.0 && clamped(s.addressU) && clamped(s.addressV);
+}
+
+// Whether the span's texel coordinates stay within FloorToInt's range, as FastSpan's turned rows
+// must: there no coordinate needs the pin.
+bool FitsWalk(const FastSetup &s, int y, int x0, int count) {
+    const double u = s.pu->At(x0, y) * s.width, v = s.pv->At(x0, y) * s.height;
+    return std::fabs(u) + count * std::fabs(s.pu->dx * s.width) + 2.0 < 1e9 &&
+           std::fabs(v) + count * std::fabs(s.pv->dx * s.height) + 2.0 < 1e9;
+}
+
+// The spans' texels by the walk, then all of them through the kernel.
+void TurnedRows(const FastSetup &s, const SpanAt *spans, int n) {
+    const TexelWalk walk{s.texels, s.width, s.height, s.pu->dx, s.pv->dx, s.limit};
+    uint32_t texels[kWalkSpans * kChunk];  // each span at most a chunk
+    WalkSpan walked[kWalkSpans] = {};
+    SpanPiece pieces[kWalkSpans];
+    uint32_t *out = texels;
+    for (int r = 0; r < n; out += spans[r++].count) {
+        const SpanAt &at = spans[r];
+        walked[r] = WalkSpan{s.pu->At(at.x0, at.y), s.pv->At(at.x0, at.y), at.count, out};
+        pieces[r] = SpanPiece{out, reinterpret_cast<uint32_t *>(s.target->Row(at.y) + (ptrdiff_t)at.x0 * s.bytes),
+                              at.count};
+    }
+    WalkTexelSpans(walk, walked, n);
+    if (!s.narrow) {
+        s.pieces(s.ops, pieces, n);
+        return;
+    }
+    for (int r = 0; r < n; ++r)
+        RunKernel(s, pieces[r].src, 0, reinterpret_cast<uint8_t *>(pieces[r].dst), 0, pieces[r].count, 1);
 }
 
 void FastSpan(const FastSetup &s, uint8_t *dst, int y, int x0, int count) {
@@ -1097,6 +1146,9 @@ bool ChooseFast(const Pipeline &p, const Triangle &t, FastSetup &s) {
     // Pixels the kernel leaves go back through the tables: only where that keeps them as they are.
     if (s.narrow && s.readsTarget && !s.narrow->exact) return false;
     s.kernel = PickSpanKernel(o, limit);
+    s.pieces = PickSpanPieceKernel(o, limit);
+    s.limit = limit;
+    s.target = p.target;
     return true;
 }
 
@@ -1137,17 +1189,61 @@ void StartEdge(const Edge &e, int y, EdgeWalk &w) {
     }
 }
 
-inline void StepEdge(EdgeWalk &w) {
-    if (w.kind == 0) {
-        w.k += w.step;
-        return;
+// Every row's columns [left, right) in a block of rows from the edges, one edge at a time (so
+// that each edge's walk stays in registers); a row that a horizontal edge leaves out is empty.
+void RowBounds(EdgeWalk (&walks)[3], int64_t clipLeft, int64_t clipRight, int rows, int64_t *left,
+               int64_t *right) {
+    std::fill(left, left + rows, clipLeft);
+    std::fill(right, right + rows, clipRight);
+    for (EdgeWalk &w : walks) {
+        if (w.kind == 0) {
+            int64_t k = w.k;
+            for (int i = 0; i < rows; ++i, k += w.step)
+                if (k < 1) right[i] = std::numeric_limits<int64_t>::min();
+            w.k = k;
+            continue;
+        }
+        int64_t q = w.q, r = w.r;
+        const int64_t dq = w.dq, dr = w.dr, divisor = w.divisor;
+        if (w.kind == 1) {
+            for (int i = 0; i < rows; ++i) {
+                left[i] = std::max(left[i], q);
+                q += dq;
+                r += dr;
+                const bool carry = r >= divisor;
+                q += carry;
+                r -= carry ? divisor : 0;
+            }
+        } else {
+            for (int i = 0; i < rows; ++i) {
+                right[i] = std::min(right[i], q + 1);
+                q += dq;
+                r += dr;
+                const bool carry = r >= divisor;
+                q += carry;
+                r -= carry ? divisor : 0;
+            }
+        }
+        w.q = q;
+        w.r = r;
     }
-    w.q += w.dq;
-    w.r += w.dr;
-    if (w.r >= w.divisor) {
-        w.r -= w.divisor;
-        ++w.q;
-    }
+}
+
+// Whether every row of the triangle fits the texel walk: the coordinates are largest at a corner
+// of the triangle's box, and no span is wider than the box.
+bool TriangleFitsWalk(const FastSetup &s, const Triangle &t) {
+    const double x0 = (double)FloorPixel(std::min({t.X[0], t.X[1], t.X[2]})) - 1,
+                 x1 = (double)FloorPixel(std::max({t.X[0], t.X[1], t.X[2]})) + 2;
+    const double y0 = t.top, y1 = t.bottom;
+    double u = 0, v = 0;
+    for (double x : {x0, x1})
+        for (double y : {y0, y1}) {
+            u = std::max(u, std::fabs(s.pu->At(x, y) * s.width));
+            v = std::max(v, std::fabs(s.pv->At(x, y) * s.height));
+        }
+    // Far inside FitsWalk's bound, so that rounding here cannot matter.
+    return u + (x1 - x0) * std::fabs(s.pu->dx * s.width) < 5e8 &&
+           v + (x1 - x0) * std::fabs(s.pv->dx * s.height) < 5e8;
 }
 
 // Rows top..bottom of a triangle, bounded by its edges; or, with `rect`, the columns
@@ -1163,30 +1259,37 @@ void WalkTriangle(const Pipeline &p, const Triangle &t, const DepthSpan *depthSp
         const int x0 = std::max(p.clipLeft, rect[0]), x1 = std::min(p.clipRight, rect[1]);
         if (x0 >= x1 || FastRectangle(p, t, fast, x0, x1)) return;
     }
-    for (int y = t.top; y < t.bottom; ++y) {
-        int64_t left = p.clipLeft, right = p.clipRight;
-        bool empty = false;
+    // Turned rows wait to be walked several at a time (a triangle's rows never share a pixel).
+    const bool turned = fastFn && WalksTurned(fast);
+    const bool allFit = turned && TriangleFitsWalk(fast, t);
+    SpanAt waiting[kWalkSpans];
+    int waitingRows = 0;
+    constexpr int kRowBlock = 64;
+    int64_t lefts[kRowBlock], rights[kRowBlock];
+    for (int top = t.top; top < t.bottom; top += kRowBlock) {
+        const int rows = std::min(kRowBlock, t.bottom - top);
         if (rect) {
-            left = std::max<int64_t>(left, rect[0]);
-            right = std::min<int64_t>(right, rect[1]);
+            std::fill(lefts, lefts + rows, std::max<int64_t>(p.clipLeft, rect[0]));
+            std::fill(rights, rights + rows, std::min<int64_t>(p.clipRight, rect[1]));
         } else {
-            for (EdgeWalk &w : walks) {
-                if (w.kind == 1) left = std::max(left, w.q);
-                else if (w.kind == -1) right = std::min(right, w.q + 1);
-                else if (w.k < 1) empty = true;
-                StepEdge(w);
+            RowBounds(walks, p.clipLeft, p.clipRight, rows, lefts, rights);
+        }
+        for (int i = 0; i < rows; ++i) {
+            if (lefts[i] >= rights[i]) continue;
+            const int y = top + i, x0 = (int)lefts[i], x1 = (int)rights[i];
+            if (turned && x1 - x0 <= kChunk && (allFit || FitsWalk(fast, y, x0, x1 - x0))) {
+                waiting[waitingRows++] = SpanAt{y, x0, x1 - x0};
+                if (waitingRows == kWalkSpans) TurnedRows(fast, waiting, waitingRows), waitingRows = 0;
+            } else if (fastFn) {
+                FastSpan(fast, p.target->Row(y) + (ptrdiff_t)x0 * fast.bytes, y, x0, x1 - x0);
+            } else if (depthFn) {
+                DepthTestedSpan(p, t, *depthSpan, y, x0, x1);
+            } else {
+                GeneralSpan(p, t, y, x0, x1);
             }
         }
-        if (empty || left >= right) continue;
-        int x0 = (int)left, x1 = (int)right;
-        if (fastFn) {
-            FastSpan(fast, p.target->Row(y) + (ptrdiff_t)x0 * fast.bytes, y, x0, x1 - x0);
-        } else if (depthFn) {
-            DepthTestedSpan(p, t, *depthSpan, y, x0, x1);
-        } else {
-            GeneralSpan(p, t, y, x0, x1);
-        }
     }
+    if (waitingRows) TurnedRows(fast, waiting, waitingRows);
 }
 
 }  // namespace

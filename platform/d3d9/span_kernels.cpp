@@ -70,6 +70,11 @@ void RowScalar(const SpanOps &o, const SpanRows &r) {
         for (int i = 0; i < r.count; ++i) ScalarPixel<B, T, M>(o, src[i], dst + i);
 }
 
+template <SpanBlend B, SpanTest T, bool M>
+void PiecesScalar(const SpanOps &o, const SpanPiece *p, int n) {
+    for (int i = 0; i < n; ++i) RowScalar<B, T, M>(o, SpanRows{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
+}
+
 #if D3D9_SPANS_X86
 
 // Four pixels at a time. Groups where nothing is written are skipped, opaque blended groups
@@ -147,12 +152,17 @@ void RowSse2(const SpanOps &o, const SpanRows &r) {
     }
 }
 
+template <SpanBlend B, SpanTest T, bool M>
+void PiecesSse2(const SpanOps &o, const SpanPiece *p, int n) {
+    for (int i = 0; i < n; ++i) RowSse2<B, T, M>(o, SpanRows{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
+}
+
 // Eight pixels at a time, the last group through masked loads and stores. Built for AVX2
 // whatever the build's target; PickSpanKernel takes it only where the processor has it.
 #pragma GCC push_options
 #pragma GCC target("avx2")
 template <SpanBlend B, SpanTest T, bool M>
-void RowAvx2(const SpanOps &o, const SpanRows &r) {
+__attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanRows &r) {
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
     const __m256i force = _mm256_set1_epi32((int)o.force), keep = _mm256_set1_epi32((int)o.keep);
     const __m256i mul = _mm256_set1_epi64x((long long)((uint64_t)o.mul[0] | (uint64_t)o.mul[1] << 16 |
@@ -242,14 +252,26 @@ void RowAvx2(const SpanOps &o, const SpanRows &r) {
         }
     }
 }
+// A list of spans in one call: its constants are made once (the row kernel is inlined here).
+template <SpanBlend B, SpanTest T, bool M>
+void PiecesAvx2(const SpanOps &o, const SpanPiece *p, int n) {
+    for (int i = 0; i < n; ++i) RowAvx2<B, T, M>(o, SpanRows{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
+}
+
+template <SpanBlend B, SpanTest T, bool M>
+void RowAvx2Call(const SpanOps &o, const SpanRows &r) {
+    RowAvx2<B, T, M>(o, r);
+}
 #pragma GCC pop_options
 
 #endif
 
+// The kernel of the kind Row<...>::run for the operations.
 template <template <SpanBlend, SpanTest, bool> class Row>
-SpanKernel PickRow(const SpanOps &o) {
+auto PickRow(const SpanOps &o) -> std::remove_const_t<decltype(Row<SpanBlend::None, SpanTest::None, false>::run)> {
+    using Kernel = std::remove_const_t<decltype(Row<SpanBlend::None, SpanTest::None, false>::run)>;
     const bool m = o.mul[0] != 255 || o.mul[1] != 255 || o.mul[2] != 255 || o.mul[3] != 255;
-    auto pickTest = [&](auto blend) -> SpanKernel {
+    auto pickTest = [&](auto blend) -> Kernel {
         constexpr SpanBlend B = decltype(blend)::value;
         switch (o.test) {
         case SpanTest::GreaterEqual:
@@ -280,20 +302,56 @@ struct Sse2 {
 };
 template <SpanBlend B, SpanTest T, bool M>
 struct Avx2 {
-    static constexpr SpanKernel run = &RowAvx2<B, T, M>;
+    static constexpr SpanKernel run = &RowAvx2Call<B, T, M>;
 };
+template <SpanBlend B, SpanTest T, bool M>
+struct Sse2Pieces {
+    static constexpr SpanPieceKernel run = &PiecesSse2<B, T, M>;
+};
+template <SpanBlend B, SpanTest T, bool M>
+struct Avx2Pieces {
+    static constexpr SpanPieceKernel run = &PiecesAvx2<B, T, M>;
+};
+#endif
+template <SpanBlend B, SpanTest T, bool M>
+struct ScalarPieces {
+    static constexpr SpanPieceKernel run = &PiecesScalar<B, T, M>;
+};
+#if !D3D9_SPANS_X86
+// Elsewhere every family is the scalar one.
+template <SpanBlend B, SpanTest T, bool M>
+using Sse2 = Scalar<B, T, M>;
+template <SpanBlend B, SpanTest T, bool M>
+using Avx2 = Scalar<B, T, M>;
+template <SpanBlend B, SpanTest T, bool M>
+using Sse2Pieces = ScalarPieces<B, T, M>;
+template <SpanBlend B, SpanTest T, bool M>
+using Avx2Pieces = ScalarPieces<B, T, M>;
 #endif
 
 }  // namespace
 
-SpanKernel PickSpanKernel(const SpanOps &ops, int limit) {
+namespace {
+
+// The kernel of the fastest family at most at `limit` that this processor has.
+template <template <SpanBlend, SpanTest, bool> class Avx2Family, template <SpanBlend, SpanTest, bool> class Sse2Family,
+          template <SpanBlend, SpanTest, bool> class ScalarFamily>
+auto PickFamily(const SpanOps &ops, int limit) {
 #if D3D9_SPANS_X86
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (limit >= kRasterAvx2 && avx2) return PickRow<Avx2>(ops);
-    if (limit >= kRasterSse2) return PickRow<Sse2>(ops);
+    if (limit >= kRasterAvx2 && avx2) return PickRow<Avx2Family>(ops);
+    if (limit >= kRasterSse2) return PickRow<Sse2Family>(ops);
 #endif
     (void)limit;
-    return PickRow<Scalar>(ops);
+    return PickRow<ScalarFamily>(ops);
+}
+
+}  // namespace
+
+SpanKernel PickSpanKernel(const SpanOps &ops, int limit) { return PickFamily<Avx2, Sse2, Scalar>(ops, limit); }
+
+SpanPieceKernel PickSpanPieceKernel(const SpanOps &ops, int limit) {
+    return PickFamily<Avx2Pieces, Sse2Pieces, ScalarPieces>(ops, limit);
 }
 
 }  // namespace d3d9

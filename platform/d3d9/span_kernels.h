@@ -40,10 +40,20 @@ struct SpanRows {
 
 typedef void (*SpanKernel)(const SpanOps &ops, const SpanRows &rows);
 
+// One span of a list: `count` pixels from src to dst.
+struct SpanPiece {
+    const uint32_t *src;
+    uint32_t *dst;
+    int count;
+};
+typedef void (*SpanPieceKernel)(const SpanOps &ops, const SpanPiece *pieces, int n);
+
 // What the fast path may use: the limit comes from the test face.
 enum RasterPath { kRasterGeneral = 0, kRasterScalar = 1, kRasterSse2 = 2, kRasterAvx2 = 3 };
 
 // The kernel for these operations, at most at `limit` and at what this processor has.
 SpanKernel PickSpanKernel(const SpanOps &ops, int limit);
+// The same kernel over a list of spans, its set-up made once for them all.
+SpanPieceKernel PickSpanPieceKernel(const SpanOps &ops, int limit);
 
 }  // namespace d3d9

@@ -20,7 +20,9 @@
 #include "tools/imagewrite/image_write.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace blend_scene {
@@ -156,6 +158,35 @@ inline std::vector<uint32_t> ScreenPixels() {
         }
     return out;
 }
+
+// A checksum of a screen's pixels (FNV-1a over their bytes).
+inline uint64_t Checksum(const std::vector<uint32_t> &pixels) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t v : pixels)
+        for (int k = 0; k < 32; k += 8) h = (h ^ (v >> k & 0xFF)) * 1099511628211ull;
+    return h;
+}
+
+// The screens of the checksum tables, in their rows' order: the default device at 16 and 32 bits,
+// then the software renderer at 16 and 32 bits.
+struct TableScreen {
+    bool software;
+    int bits;
+};
+constexpr TableScreen kTableScreens[4] = {{false, 16}, {false, 32}, {true, 16}, {true, 32}};
+
+// Checksums against their golden values, kept as C++ text in the golden table's layout, to paste
+// in where pictures change on purpose.
+struct ChecksumTable {
+    std::string text;
+    bool same = true;
+    void Check(uint64_t sum, uint64_t golden, bool lastInRow) {
+        same = same && sum == golden;
+        char cell[40];
+        std::snprintf(cell, sizeof cell, "0x%016llxull%s", (unsigned long long)sum, lastInRow ? "" : ", ");
+        text += cell;
+    }
+};
 
 // Where the n-th sprite of a scene lands: spread over the screen and past its edges.
 inline void Place(int n, int &x, int &y) {

@@ -18,13 +18,6 @@ uint32_t Backdrop(int x, int y) {
     return (uint32_t)((x * 3 + y) & 0xFF) << 16 | (uint32_t)((y * 5) & 0xFF) << 8 | (uint32_t)((x ^ y) & 0xFF);
 }
 
-uint64_t Checksum(const std::vector<uint32_t> &pixels) {
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t v : pixels)
-        for (int k = 0; k < 32; k += 8) h = (h ^ (v >> k & 0xFF)) * 1099511628211ull;
-    return h;
-}
-
 constexpr int kParams[] = {255, 128};
 
 // Rows: the default device at 16 and 32 bits, the software renderer at 16 and 32 bits; in each
@@ -73,58 +66,53 @@ protected:
 };
 
 TEST_F(BlendTable, EveryModeKeepsItsPictureAndLeavesSeeThroughPixelsOut) {
-    std::string table;
-    bool same = true;
-    for (int software = 0; software < 2; ++software)
-        for (int b = 0; b < 2; ++b) {
-            const int bits = b ? 32 : 16;
-            ASSERT_TRUE(Start(software, bits)) << software << " " << bits;
-            const Graphs g = MakeGraphs();
-            ASSERT_TRUE(g.Made());
-            const int backdrop = GraphOf(RgbPng(640, 480, Backdrop));
-            ASSERT_NE(backdrop, -1);
-            table += "    {";
-            for (size_t m = 0; m < std::size(kModes); ++m) {
-                table += "{";
-                for (size_t p = 0; p < std::size(kParams); ++p) {
-                    const int mode = kModes[m], param = kParams[p];
-                    SCOPED_TRACE("software " + std::to_string(software) + " bits " + std::to_string(bits) + " mode " +
-                                 std::to_string(mode) + " parameter " + std::to_string(param));
-                    SetBlendMode(BLENDMODE_NONE, 255);
-                    ASSERT_EQ(DrawGraphAt(0, 0, backdrop, 0), 0);
-                    DrawSprites(g, mode, param, 90);
+    ChecksumTable table;
+    for (int row = 0; row < 4; ++row) {
+        const bool software = kTableScreens[row].software;
+        const int bits = kTableScreens[row].bits;
+        ASSERT_TRUE(Start(software, bits)) << software << " " << bits;
+        const Graphs g = MakeGraphs();
+        ASSERT_TRUE(g.Made());
+        const int backdrop = GraphOf(RgbPng(640, 480, Backdrop));
+        ASSERT_NE(backdrop, -1);
+        table.text += "    {";
+        for (size_t m = 0; m < std::size(kModes); ++m) {
+            table.text += "{";
+            for (size_t p = 0; p < std::size(kParams); ++p) {
+                const int mode = kModes[m], param = kParams[p];
+                SCOPED_TRACE("software " + std::to_string(software) + " bits " + std::to_string(bits) + " mode " +
+                             std::to_string(mode) + " parameter " + std::to_string(param));
+                SetBlendMode(BLENDMODE_NONE, 255);
+                ASSERT_EQ(DrawGraphAt(0, 0, backdrop, 0), 0);
+                DrawSprites(g, mode, param, 90);
 
-                    // One more alpha sprite: its see-through pixels leave the picture as it was.
-                    const std::vector<uint32_t> before = ScreenPixels();
-                    SetBlendMode(mode, param);
-                    ASSERT_EQ(DrawGraphAt(300, 200, g.alpha, 1), 0);
-                    SetBlendMode(BLENDMODE_NONE, 255);
-                    const std::vector<uint32_t> after = ScreenPixels();
-                    ASSERT_EQ(after.size(), 640u * 480u);
-                    int seeThroughChanged = 0, drawnChanged = 0;
-                    for (int y = 0; y < kSize; ++y)
-                        for (int x = 0; x < kSize; ++x) {
-                            const size_t at = (size_t)(200 + y) * 640 + 300 + x;
-                            (SeeThrough(x, y) ? seeThroughChanged : drawnChanged) += after[at] != before[at];
-                        }
-                    EXPECT_EQ(seeThroughChanged, 0);
-                    if (software && mode == BLENDMODE_INVERT)
-                        EXPECT_EQ(drawnChanged, 0);  // the software renderer has no inversion
-                    else
-                        EXPECT_GT(drawnChanged, 0);
+                // One more alpha sprite: its see-through pixels leave the picture as it was.
+                const std::vector<uint32_t> before = ScreenPixels();
+                SetBlendMode(mode, param);
+                ASSERT_EQ(DrawGraphAt(300, 200, g.alpha, 1), 0);
+                SetBlendMode(BLENDMODE_NONE, 255);
+                const std::vector<uint32_t> after = ScreenPixels();
+                ASSERT_EQ(after.size(), 640u * 480u);
+                int seeThroughChanged = 0, drawnChanged = 0;
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x) {
+                        const size_t at = (size_t)(200 + y) * 640 + 300 + x;
+                        (SeeThrough(x, y) ? seeThroughChanged : drawnChanged) += after[at] != before[at];
+                    }
+                EXPECT_EQ(seeThroughChanged, 0);
+                if (software && mode == BLENDMODE_INVERT)
+                    EXPECT_EQ(drawnChanged, 0);  // the software renderer has no inversion
+                else
+                    EXPECT_GT(drawnChanged, 0);
 
-                    const uint64_t sum = Checksum(after);
-                    same = same && sum == kGolden[2 * software + b][m][p];
-                    char text[40];
-                    std::snprintf(text, sizeof text, "0x%016llxull%s", (unsigned long long)sum, p + 1 < 2 ? ", " : "");
-                    table += text;
-                }
-                table += m + 1 < std::size(kModes) ? "}, " : "}";
+                table.Check(Checksum(after), kGolden[row][m][p], p + 1 == std::size(kParams));
             }
-            table += "},\n";
-            End();
+            table.text += m + 1 < std::size(kModes) ? "}, " : "}";
         }
-    EXPECT_TRUE(same) << "pictures changed; the checksums now:\n" << table;
+        table.text += "},\n";
+        End();
+    }
+    EXPECT_TRUE(table.same) << "pictures changed; the checksums now:\n" << table.text;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "library/graphics/text_glyph.h"
 
+#include <vector>
+
 namespace {
 
 struct Image {
@@ -103,4 +105,29 @@ TEST(GlyphWriter, AntialiasedPixelsCarryAlphaInBothWorkImageForms) {
     Image plain(2, 2, MEMIMG_TYPE_RGB32, 0);
     WriteGlyphToMemImg(&plain.m, kAll, 0, 0, 0, h, 2, 0xFFFFFF, 0);
     EXPECT_EQ(plain.At(0, 0) & 0xFFFFFF, 0x808080u);
+}
+
+TEST(GlyphWriter, TextInOneColourMakesEachPixelValueOnce) {
+    // A 32 x 16 glyph of type 3 whose bytes take every value 0..255 twice.
+    std::vector<uint8_t> rows(32 * 16);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = (uint8_t)(i * 37);
+    GLYPHBITS g{rows.data(), 32, 8, 32, 16};
+    Image w32(200, 100, MEMIMG_TYPE_RGB32, 1), w16(200, 100, MEMIMG_TYPE_RGB16, 1);
+    const RECT area{0, 0, 200, 100};
+    auto made = [&](auto draw) {
+        const int64_t before = GlyphColourCodesMade();
+        draw();
+        return GlyphColourCodesMade() - before;
+    };
+    // 255 values carry a colour (0 is empty): each is made once for twenty glyphs, either way up.
+    auto twenty = [&] {
+        for (int i = 0; i < 20; ++i) WriteGlyphToMemImg(&w32.m, area, i * 8, i * 3, i % 2, g, 3, kText, kEdge);
+    };
+    EXPECT_EQ(made(twenty), 255);
+    EXPECT_EQ(made([&] { WriteGlyphToMemImg(&w32.m, area, 5, 5, 0, g, 3, kText, kEdge); }), 0);
+    // Another colour, another image format, another font type: made anew.
+    EXPECT_EQ(made([&] { WriteGlyphToMemImg(&w32.m, area, 5, 5, 0, g, 3, kEdge, kText); }), 255);
+    EXPECT_EQ(made([&] { WriteGlyphToMemImg(&w16.m, area, 5, 5, 0, g, 3, kEdge, kText); }), 255);
+    // Type 2 reads the low four bits: the 16 bytes whose low bits are 0 are empty.
+    EXPECT_EQ(made([&] { WriteGlyphToMemImg(&w16.m, area, 5, 5, 0, g, 2, kEdge, kText); }), 240);
 }

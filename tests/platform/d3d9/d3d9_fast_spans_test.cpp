@@ -6,6 +6,8 @@
 
 #include "platform/testing/d3d9.h"
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -142,8 +144,9 @@ protected:
         }
     }
 
-    // Every shape on `target`; its bits after.
-    std::vector<uint8_t> Draw(IDirect3DSurface9 *target, const State &s, D3D9RasterPaths path) {
+    // Every shape on `target` (or what `shapes` draws in their place); its bits after.
+    std::vector<uint8_t> Draw(IDirect3DSurface9 *target, const State &s, D3D9RasterPaths path,
+                              const std::function<void(const State &)> &shapes = nullptr) {
         D3D9TestLimitRasterPaths(path);
         dev->SetRenderTarget(0, target);
         D3DSURFACE_DESC desc;
@@ -152,6 +155,11 @@ protected:
         dev->SetScissorRect(&scissor);
         Pattern(target);
         Apply(s);
+        if (shapes) {
+            shapes(s);
+            D3D9TestLimitRasterPaths(D3D9_RASTER_AVX2);
+            return Bits(target);
+        }
         for (const Shape &q : kShapes) {
             dev->SetSamplerState(0, D3DSAMP_ADDRESSU, q.address);
             dev->SetSamplerState(0, D3DSAMP_ADDRESSV, q.address);
@@ -170,13 +178,14 @@ protected:
         return Bits(target);
     }
 
-    void Check(const State &s, const char *what, const std::vector<IDirect3DSurface9 *> &targets = {}) {
+    void Check(const State &s, const char *what, const std::vector<IDirect3DSurface9 *> &targets = {},
+               const std::function<void(const State &)> &shapes = nullptr) {
         for (IDirect3DSurface9 *target : targets.empty() ? std::vector<IDirect3DSurface9 *>{back, wide} : targets) {
             D3DSURFACE_DESC desc;
             target->GetDesc(&desc);
-            std::vector<uint8_t> want = Draw(target, s, D3D9_RASTER_GENERAL);
+            std::vector<uint8_t> want = Draw(target, s, D3D9_RASTER_GENERAL, shapes);
             for (D3D9RasterPaths path : {D3D9_RASTER_SCALAR, D3D9_RASTER_SSE2, D3D9_RASTER_AVX2}) {
-                std::vector<uint8_t> got = Draw(target, s, path);
+                std::vector<uint8_t> got = Draw(target, s, path, shapes);
                 ASSERT_EQ(got.size(), want.size());
                 size_t first = 0, diffs = 0;
                 for (size_t i = 0; i < got.size(); ++i)
@@ -261,6 +270,59 @@ TEST_F(FastSpans, SixteenBitTargetsMatchTheGeneralPipeline) {
                       targets);
             }
     for (IDirect3DSurface9 *t : targets) t->Release();
+}
+
+// Sprites turned and scaled about their centres as the library draws them (corners from the
+// sine and cosine, minus half a pixel), at many angles, scales and sub-pixel places, over whole
+// textures of power-of-two and other sides and over parts of one, partly past the texture (so
+// clamped) and past the target's edges: the texel coordinates cross zero and the powers of two
+// between, where stepping them rounds differently.
+TEST_F(FastSpans, TurnedSpritesMatchTheGeneralPipeline) {
+    IDirect3DTexture9 *small = MakeTexture(32, 32, Texel), *odd = MakeTexture(48, 20, Texel);
+    std::vector<IDirect3DSurface9 *> targets{back, wide};
+    IDirect3DSurface9 *sixteen = nullptr;
+    ASSERT_EQ(dev->CreateRenderTarget(150, 40, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, 0, TRUE, &sixteen, nullptr),
+              D3D_OK);
+    targets.push_back(sixteen);
+    auto sprites = [&](const State &s) {
+        IDirect3DTexture9 *textures[3] = {texture, small, odd};
+        for (int n = 0; n < 96; ++n) {
+            dev->SetTexture(0, textures[n % 3]);
+            const double angle = n == 0 ? 1e-7 : n == 1 ? 1.5707963267948966 : n == 2 ? 3.141592653589793 : 0.37 * n;
+            // The last few magnified about ten times: a texel every ten pixels or so, where the
+            // walk's rounding decides many pixels' texels.
+            const double scale = n >= 90 ? 7.7 + 1.3 * (n - 90) : 0.35 + 0.11 * (n % 13);
+            const double side = 32 * scale * (n % 4 == 0 ? 1.7 : 1.0);
+            // Centres spread over the wide target and past its edges.
+            const double cx = -6.3 + std::fmod(n * 17.61, 150.0), cy = -4.2 + std::fmod(n * 7.37, 48.0);
+            const double c = std::cos(angle), sn = std::sin(angle);
+            // Texture rectangle: whole, a part, or reaching past both ends.
+            const float u0 = n % 5 == 1 ? 0.25f : n % 5 == 2 ? -0.3f : 0;
+            const float u1 = n % 5 == 1 ? 0.625f : n % 5 == 2 ? 1.3f : 1;
+            const float v0 = n % 7 == 3 ? 0.125f : n % 7 == 4 ? -0.2f : 0;
+            const float v1 = n % 7 == 3 ? 0.5f : n % 7 == 4 ? 1.1f : 1;
+            const double a = side / 2, hx[4] = {-a, a, a, -a}, hy[4] = {-a, -a, a, a};
+            float x[4], y[4];
+            for (int k = 0; k < 4; ++k) {
+                x[k] = (float)(cx + hx[k] * c - hy[k] * sn - 0.5);
+                y[k] = (float)(cy + hx[k] * sn + hy[k] * c - 0.5);
+            }
+            TexVertex v[6] = {{x[0], y[0], 0, 1, s.diffuse, u0, v0}, {x[1], y[1], 0, 1, s.diffuse, u1, v0},
+                              {x[3], y[3], 0, 1, s.diffuse, u0, v1}, {x[1], y[1], 0, 1, s.diffuse, u1, v0},
+                              {x[2], y[2], 0, 1, s.diffuse, u1, v1}, {x[3], y[3], 0, 1, s.diffuse, u0, v1}};
+            EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(TexVertex)), D3D_OK);
+        }
+    };
+    dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    for (int k = 0; k < 3; ++k) {
+        const DWORD *b = kBlends[k == 0 ? 1 : k == 1 ? 0 : 2];
+        State s{b[0], b[1], k == 1 ? (DWORD)D3DCMP_GREATEREQUAL : 0, 1, D3DTOP_SELECTARG1, kTex, kDif,
+                D3DTOP_SELECTARG1, kTex, kDif, 0xFFFFFFFFu, b[2]};
+        if (k == 2) s.colourOp = s.alphaOp = D3DTOP_MODULATE, s.diffuse = 0x9CC08010u;
+        Check(s, ("turned, state " + std::to_string(k)).c_str(), targets, sprites);
+    }
+    sixteen->Release();
 }
 
 }  // namespace
