@@ -88,6 +88,9 @@ int PlatformTestReadFileCount();
 void PlatformTestResetReadFileCount();
 // The next `count` WriteFile calls write only half of their bytes and report that (0 clears).
 void PlatformTestShortWrites(int count);
+// Called by each WriteFile with the host path its file was opened by, before the bytes go (null:
+// none): a test's signal or failure lands in the middle of a save.
+void PlatformTestOnWrite(void (*hook)(const char *hostPath));
 // Of the flushes to the disk to come (FlushFileBuffers, a write-through move's folder), the
 // next `pass` succeed, then `count` fail as on a disk error (0, 0 clears).
 void PlatformTestFailFlushes(int pass, int count);

@@ -34,15 +34,27 @@ ReplaceResult ReplaceGameFile(const char *path, const void *bytes, size_t size)
     return REPLACE_NOT_DONE;
 }
 
-void ReportReplace(ReplaceResult result, const char *path, const char *keptWhat, const char *who)
+bool GameFileExists(const char *path)
+{
+    return path != nullptr && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+void ReportGameFile(const char *path, const char *what, const char *who)
 {
     char line[256];
-    if (result == REPLACE_NOT_DONE)
-        std::snprintf(line, sizeof line, "%s: 書き込めませんでした。ファイルは%sのままです in %s", path, keptWhat, who);
-    else if (result == REPLACE_UNFLUSHED)
-        std::snprintf(line, sizeof line, "%s: 新しい内容に置き換えましたが、フォルダーをディスクに書き出せませんでした in %s", path, who);
-    else
-        return;
+    std::snprintf(line, sizeof line, "%s: %s in %s", path, what, who);
     WriteLogFmt("%s", line);
     GamePrintScreenLog(line);
+}
+
+void ReportReplace(ReplaceResult result, const char *path, const char *keptWhat, const char *who)
+{
+    char what[192];
+    if (result == REPLACE_NOT_DONE)
+        std::snprintf(what, sizeof what, "書き込めませんでした。ファイルは%sのままです", keptWhat);
+    else if (result == REPLACE_UNFLUSHED)
+        std::snprintf(what, sizeof what, "新しい内容に置き換えましたが、フォルダーをディスクに書き出せませんでした");
+    else
+        return;
+    ReportGameFile(path, what, who);
 }

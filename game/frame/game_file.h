@@ -22,3 +22,8 @@ ReplaceResult ReplaceGameFile(const char *path, const void *bytes, size_t size);
 // One log and screen-log line on what a failed replace left on the disk ("FILE: ... in WHO");
 // nothing for REPLACE_DONE. `keptWhat` names the old file's content for the player.
 void ReportReplace(ReplaceResult result, const char *path, const char *keptWhat, const char *who);
+// One line "PATH: WHAT in WHO" in the log and on the screen log: a file the game sets aside or
+// could not write, told to the player as well as to the log.
+void ReportGameFile(const char *path, const char *what, const char *who);
+// True when something stands at the path, whether or not it opens.
+bool GameFileExists(const char *path);

@@ -45,21 +45,49 @@ KeyAssignments DecodeKeyConf(const std::array<uint8_t, kKeyConfBytes> &b)
     return a;
 }
 
-bool ReadKeyConfFile(KeyAssignments *out)
+bool PlayableKeyAssignments(const KeyAssignments &a)
+{
+    // Play reads a button only through its pad counter, into which its key counts: a button
+    // without one is dead whatever its key, and one sharing it presses with another (a file of
+    // zeros binds all nine to PAD0).
+    constexpr int kNeeded[] = {BUTTON_LEFT, BUTTON_UP, BUTTON_RIGHT, BUTTON_DOWN, BUTTON_SHOT, BUTTON_JUMP, BUTTON_STATUS};
+    for (int b : kNeeded) {
+        const int32_t pad = a.pads[(size_t)b];
+        if (pad < 0 || pad >= kPadCounterCount) return false;
+        for (int other = 0; other < BUTTON_COUNT; other++)
+            if (other != b && a.pads[(size_t)other] == pad) return false;
+    }
+    return true;
+}
+
+KeyConfRead ReadKeyConfFile(KeyAssignments *out)
 {
     // Opened for reading only, so a read-only file or folder still gives its bindings.
     FILE *f = OpenGameFile(kKeyConfFile, "rb");
-    if (!f) return false;
+    if (!f) return GameFileExists(kKeyConfFile) ? KEYCONF_UNREADABLE : KEYCONF_MISSING;
     // One byte more than the file may hold, so that a longer file is told apart.
     std::array<uint8_t, kKeyConfBytes + 1> b{};
     const size_t got = fread(b.data(), 1, b.size(), f);
+    const bool failed = ferror(f) != 0;
     fclose(f);
-    // A file of another length is not a set of bindings: the caller keeps the defaults.
-    if (got != kKeyConfBytes) return false;
+    if (failed) return KEYCONF_UNREADABLE;
+    if (got != kKeyConfBytes) return KEYCONF_WRONG_SIZE;
     std::array<uint8_t, kKeyConfBytes> bytes;
     std::copy(b.begin(), b.begin() + kKeyConfBytes, bytes.begin());
-    *out = DecodeKeyConf(bytes);
-    return true;
+    const KeyAssignments a = DecodeKeyConf(bytes);
+    if (!PlayableKeyAssignments(a)) return KEYCONF_UNPLAYABLE;
+    *out = a;
+    return KEYCONF_READ;
+}
+
+void ReportKeyConfFile(KeyConfRead result, const char *who)
+{
+    // Short enough for one line of the screen log over the 640-pixel screen.
+    const char *what = result == KEYCONF_UNREADABLE ? "読めないので標準設定で遊びます"
+                       : result == KEYCONF_WRONG_SIZE ? "長さが違うので標準設定で遊びます"
+                       : result == KEYCONF_UNPLAYABLE ? "ボタンが足りず標準設定で遊びます"
+                                                      : nullptr;
+    if (what) ReportGameFile(kKeyConfFile, what, who);
 }
 
 bool WriteKeyConfFile(const KeyAssignments &in)

@@ -19,9 +19,21 @@ KeyAssignments DefaultKeyAssignments();
 // Writes the defaults into the game-wide assignments.
 void SetDefaultKeyBindings();
 
-// Reads the file. False when it does not open or is not 72 bytes long; keys outside 1..255 and
-// pads outside 0..15 read as -1.
-bool ReadKeyConfFile(KeyAssignments *out);
+// What reading the file found. Only KEYCONF_READ fills the assignments.
+enum KeyConfRead {
+    KEYCONF_READ,       // bindings to play with
+    KEYCONF_MISSING,    // no file: the defaults, without a word
+    KEYCONF_UNREADABLE, // a file that does not open or read
+    KEYCONF_WRONG_SIZE, // not 72 bytes long
+    KEYCONF_UNPLAYABLE, // a button play needs cannot be pressed
+};
+// Reads the file; keys outside 1..255 and pads outside 0..15 read as -1.
+KeyConfRead ReadKeyConfFile(KeyAssignments *out);
+// One log and screen-log line naming the file when it is set aside for the defaults; nothing
+// for KEYCONF_READ and KEYCONF_MISSING.
+void ReportKeyConfFile(KeyConfRead result, const char *who);
+// Whether the arrows, SHOT, JUMP and STATUS can each be pressed alone.
+bool PlayableKeyAssignments(const KeyAssignments &a);
 // Writes the 72 bytes in one write. False, with a log and screen-log line, when the file keeps
 // its old bytes.
 bool WriteKeyConfFile(const KeyAssignments &in);

@@ -58,7 +58,10 @@ int StrongestPad(const std::array<int32_t, 16> &c)
 
 void LoadWorkingCopies(KeyAssignments &work)
 {
-    if (ReadKeyConfFile(&work)) return;
+    // A file set aside shows the defaults, which then hold in play as at start-up.
+    const KeyConfRead read = ReadKeyConfFile(&work);
+    if (read == KEYCONF_READ) return;
+    ReportKeyConfFile(read, "UpdateKeyConfig");
     SetDefaultKeyBindings();
     GameInput &input = GetGameInput();
     work.keys = input.keyAssign;
@@ -81,12 +84,16 @@ void KeyConfigScreen::LoadKeyBindings()
     cursor = 0;
     waiting = keysReleased = padsReleased = 0;
     frameCount = 0;
+    // A file that cannot be played with is left as it is: the game says so once and plays on
+    // the defaults, and KEY CONFIG shows them to save over it.
     KeyAssignments a;
-    if (ReadKeyConfFile(&a)) {
+    const KeyConfRead read = ReadKeyConfFile(&a);
+    if (read == KEYCONF_READ) {
         GameInput &input = GetGameInput();
         input.keyAssign = a.keys;
         input.padAssign = a.pads;
     } else {
+        ReportKeyConfFile(read, "LoadKeyBindings");
         SetDefaultKeyBindings();
     }
 }

@@ -6,7 +6,6 @@
 
 #include "game/actors/actors.h"
 #include "game/frame/game_file.h"
-#include "game/frame/game_input.h"
 #include "game/frame/status_window.h"
 #include "game/world/area_transition.h"
 #include "game/world/field_objects.h"
@@ -31,10 +30,7 @@ constexpr StockValue kNewGameStock[] = {{3, 11},  {5, 100}, {8, 2},   {10, 2},  
 // A refused file: the reason in the log file and on the screen log.
 int Refuse(const char *file, const char *reason, const char *who)
 {
-    char line[256];
-    std::snprintf(line, sizeof line, "%s: %s in %s", file, reason, who);
-    WriteLogFmt("%s", line);
-    GamePrintScreenLog(line);
+    ReportGameFile(file, reason, who);
     return -1;
 }
 

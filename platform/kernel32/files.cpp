@@ -30,6 +30,7 @@ struct FileObject : KernelObject {
 std::atomic<int> g_readFileCalls{0};
 // WriteFile calls still to come that write only half of their bytes (a full disk).
 std::atomic<int> g_shortWrites{0};
+std::atomic<void (*)(const char *)> g_onWrite{nullptr};
 // Flushes still to come that pass, then those that fail (a disk error), and the record of what
 // reached the disk.
 std::atomic<int> g_passedFlushes{0}, g_failedFlushes{0};
@@ -153,6 +154,8 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes, DWORD *bytesWritten, 
     auto file = LookupFile(handle);
     if (!file || (!buffer && bytes))
         return FALSE;
+    if (auto hook = g_onWrite.load())
+        hook(file->path.c_str());
     DWORD done = 0;
     if (TakeOne(g_shortWrites))
         bytes /= 2;
@@ -271,6 +274,8 @@ int PlatformTestReadFileCount() { return g_readFileCalls.load(); }
 void PlatformTestResetReadFileCount() { g_readFileCalls.store(0); }
 
 void PlatformTestShortWrites(int count) { g_shortWrites.store(count); }
+
+void PlatformTestOnWrite(void (*hook)(const char *hostPath)) { g_onWrite.store(hook); }
 
 void PlatformTestFailFlushes(int pass, int count)
 {

@@ -149,11 +149,15 @@ TEST_F(DiskFile, ReadAheadCacheServesSequentialReads)
     WriteHostFile(host / "c.bin", content);
     PlatformTestUseFakeClock(true);
     PlatformTestResetReadFileCount();
+    const ULONGLONG opened = PlatformTestFakeClockMs();
     DISKFILE *f = DiskFileOpen("c.bin", 1, 0, 0);
     ASSERT_NE(f, nullptr);
-    // The worker reads ahead on its 100 ms time-outs; with the fake clock they come at once. One
-    // read takes the whole file; the cache itself is the worker's until a request hands it over.
-    for (int i = 0; i < 50000 && PlatformTestReadFileCount() == 0; i++) Sleep(1);  // up to ~5 s real on a loaded machine
+    // The worker reads ahead on its 100 ms time-outs, which the fake clock ends at once, moving
+    // it on by 100 ms: only the worker moves it here. Two time-outs have passed once it is 200 ms
+    // on, and the first one's read-ahead is done by then, however slowly a loaded machine runs the
+    // worker. One read took the whole file; the cache itself is the worker's until a request
+    // hands it over.
+    while (PlatformTestFakeClockMs() - opened < 200) Sleep(0);
     EXPECT_EQ(PlatformTestReadFileCount(), 1);
     PlatformTestResetReadFileCount();
     Bytes got(content.size());

@@ -1,7 +1,8 @@
-// "KEY_CONF.DAT" bytes, loading (missing, short, full) and the key configuration screen's rules.
+// "KEY_CONF.DAT" bytes, loading (missing, damaged, full) and the key configuration screen's rules.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "game/frame/key_config.h"
 #include "game/frame/text_overlay.h"
 #include "game_fixture.h"
+#include "library/base/log.h"
+#include "platform/kernel32/kernel32.h"
 
 namespace {
 
@@ -65,38 +68,102 @@ TEST_F(KeyConfigTest, LoadTakesDefaultsAndFullFiles) {
               }()));
 }
 
-// A file of any other length than 72 bytes keeps the default bindings (a short one used to bind
-// every button to key 0 and pad 0); a key outside the keyboard's codes 1..255 or a pad outside
-// 0..15 reads as -1 (none). The screen's working copies follow the same rules.
-TEST_F(KeyConfigTest, FilesOfOtherLengthsAndValuesOutOfRange) {
+// A key outside the keyboard's codes 1..255 or a pad outside 0..15 reads as -1 (none); a file
+// whose buttons play needs can each be pressed alone is taken with such values, without a word.
+TEST_F(KeyConfigTest, ValuesOutOfRangeBindNothing) {
+    static std::vector<std::string> screenLog;
+    screenLog.clear();
+    SetGameScreenLogHook([](const char *text) { screenLog.push_back(text); });
+    WriteFile(kKeyConfFile, Le32s({300, -5, 0, 255, 1, 256, -1, 44, 45, 1, 3, 2, 0, 4, 5, 99, 7, 1 << 30}));
+    screen.LoadKeyBindings();
+    const std::array<int32_t, 9> keys{-1, -1, -1, 255, 1, -1, -1, 44, 45}, pads{1, 3, 2, 0, 4, 5, -1, 7, -1};
+    EXPECT_EQ(GetGameInput().keyAssign, keys);
+    EXPECT_EQ(GetGameInput().padAssign, pads);
+    screen.UpdateKeyConfigWith(0);
+    EXPECT_EQ(screen.work.keys, keys);
+    EXPECT_EQ(screen.work.pads, pads);
+    EXPECT_TRUE(screenLog.empty());
+    SetGameScreenLogHook(nullptr);
+}
+
+// A file that cannot be played with: another length, one that does not read, values that are
+// neither keys nor pads, a button play needs left without a pad counter of its own. Start-up and
+// the screen's entry take the defaults, each with one line naming the file in the log and on the
+// screen, and the file stays as it was. A missing file takes them without a word.
+TEST_F(KeyConfigTest, FilesThatCannotBePlayedWithGiveTheDefaultsAndOneLine) {
+    static std::vector<std::string> screenLog;
+    SetGameScreenLogHook([](const char *text) { screenLog.push_back(text); });
+    char start[MAX_PATH] = {};
+    ASSERT_GT(GetCurrentDirectoryA(sizeof start, start), 0u);
+    SetLogStartDirectory(start);
+    StartLogFile();
+    const auto linesInLog = [&] {
+        const std::string log = LogBytes();
+        int n = 0;
+        for (size_t at = log.find("KEY_CONF.DAT: "); at != std::string::npos; at = log.find("KEY_CONF.DAT: ", at + 1)) n++;
+        return n;
+    };
     const KeyAssignments defaults = DefaultKeyAssignments();
     std::vector<uint8_t> longer = Le32s({10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 1, 2, 3, 4, 5, 6, 7, 8});
     longer.push_back(0);
+    std::vector<uint8_t> random(72);
+    uint32_t seed = 55;
+    for (uint8_t &b : random) b = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 16);
+    // JUMP with its key but no pad, as assigning JUMP's pad button to RESET leaves it.
+    const std::vector<uint8_t> jumpWithoutPad = Le32s({203, 200, 205, 208, 45, 44, 16, 30, -1, 1, 3, 2, 0, 4, -1, 6, 7, 5});
+    // LEFT's pad counter held by RESET as well.
+    const std::vector<uint8_t> leftShared = Le32s({203, 200, 205, 208, 45, 44, 16, 30, -1, 1, 3, 2, 0, 4, 5, 6, 7, 1});
     struct Case {
         const char *name;
         std::vector<uint8_t> bytes;
-        std::array<int32_t, 9> keys, pads;
+        bool folder; // a folder where the file should be: it opens, but does not read
+        const char *says;
     } cases[] = {
-        {"empty", {}, defaults.keys, defaults.pads},
-        {"short", Le32s({1, 2, 3}), defaults.keys, defaults.pads},
-        {"one byte long", longer, defaults.keys, defaults.pads},
-        {"out of range", Le32s({300, -5, 0, 255, 1, 256, -1, 44, 45, 16, -2, 15, 0, 99, -1, 7, 1 << 30, 3}),
-         {-1, -1, -1, 255, 1, -1, -1, 44, 45},
-         {-1, -1, 15, 0, -1, -1, 7, -1, 3}},
+        {"missing", {}, false, nullptr},
+        {"empty", {}, false, "長さが違う"},
+        {"short", Le32s({1, 2, 3}), false, "長さが違う"},
+        {"one byte long", longer, false, "長さが違う"},
+        {"unreadable", {}, true, "読めない"},
+        {"random bytes", random, false, "ボタンが足りず"},
+        {"all 0xFF", std::vector<uint8_t>(72, 0xFF), false, "ボタンが足りず"},
+        {"all zero", std::vector<uint8_t>(72, 0), false, "ボタンが足りず"},
+        {"JUMP without a pad", jumpWithoutPad, false, "ボタンが足りず"},
+        {"LEFT's pad shared", leftShared, false, "ボタンが足りず"},
     };
-    const GameInput &in = GetGameInput();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(kKeyConfFile, c.bytes);
+        std::filesystem::remove_all(dir_ / kKeyConfFile);
+        if (c.folder) std::filesystem::create_directory(dir_ / kKeyConfFile);
+        else if (c.says) WriteFile(kKeyConfFile, c.bytes);
+        screenLog.clear();
+        const int logged = linesInLog();
         GetGameInput().keyAssign.fill(77);
         screen.LoadKeyBindings();
-        EXPECT_EQ(in.keyAssign, c.keys);
-        EXPECT_EQ(in.padAssign, c.pads);
+        EXPECT_EQ(GetGameInput().keyAssign, defaults.keys);
+        EXPECT_EQ(GetGameInput().padAssign, defaults.pads);
+        // The screen's entry shows what holds in play.
         screen.frameCount = 0;
         screen.UpdateKeyConfigWith(0);
-        EXPECT_EQ(screen.work.keys, c.keys);
-        EXPECT_EQ(screen.work.pads, c.pads);
+        EXPECT_EQ(screen.work.keys, defaults.keys);
+        EXPECT_EQ(screen.work.pads, defaults.pads);
+        if (!c.says) {
+            EXPECT_TRUE(screenLog.empty());
+            EXPECT_EQ(linesInLog(), logged);
+            continue;
+        }
+        ASSERT_EQ(screenLog.size(), 2u);
+        const std::string told = "KEY_CONF.DAT: ";
+        EXPECT_EQ(screenLog[0].rfind(told + c.says, 0), 0u) << screenLog[0];
+        EXPECT_NE(screenLog[0].find("標準設定で遊びます in LoadKeyBindings"), std::string::npos) << screenLog[0];
+        EXPECT_NE(screenLog[1].find("in UpdateKeyConfig"), std::string::npos) << screenLog[1];
+        EXPECT_EQ(linesInLog(), logged + 2) << "the log has the lines too";
+        if (!c.folder) {
+            EXPECT_EQ(ReadBytes(kKeyConfFile), c.bytes);
+        }
     }
+    std::filesystem::remove_all(dir_ / kKeyConfFile);
+    SetLogStartDirectory(nullptr);
+    SetGameScreenLogHook(nullptr);
 }
 
 TEST_F(KeyConfigTest, BlackoutSwapAndByteExactSave) {

@@ -3,9 +3,12 @@
 // script marks are saved as PNG files.
 #include "platform/host/host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/host/end_signals.h"
 #include "platform/host/headless/frame_png.h"
 #include "platform/host/key_script.h"
 
@@ -20,10 +23,16 @@ public:
         *height = 1080;
         *depth = 32;
     }
-    void ShowWindowView(const WindowView &) override {}
-    void RemoveWindowView(uintptr_t) override {}
+    // The windows are kept by id only, for an end signal to close them.
+    void ShowWindowView(const WindowView &view) override {
+        CatchEndSignals();
+        if (std::find(windows_.begin(), windows_.end(), view.id) == windows_.end()) windows_.push_back(view.id);
+    }
+    void RemoveWindowView(uintptr_t id) override { windows_.erase(std::remove(windows_.begin(), windows_.end(), id), windows_.end()); }
     void SetCursorVisible(bool) override {}
-    void PollEvents(std::vector<Event> &) override {}
+    void PollEvents(std::vector<Event> &out) override {
+        if (TakeEndSignal()) CloseEveryWindow(windows_, out);
+    }
     int MessageBox(const char *text, const char *caption, unsigned type) override {
         std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
         switch (type & 0xFu) {
@@ -41,6 +50,9 @@ public:
         if (PlatformKeyScriptTakeSave(&path)) PlatformWriteFramePng(path.c_str(), pixels, width, height, pitchBytes);
         return true;
     }
+
+private:
+    std::vector<uintptr_t> windows_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The host with a real display: one SDL window per window record, SDL's events turned into
 // host events, SDL's message box.
 #include "platform/host/host.h"
+#include "platform/host/end_signals.h"
 #include "platform/host/sdl2/keymap.h"
 #include "platform/host/sdl2/pads.h"
 #include "platform/dinput/devices.h"
@@ -46,6 +47,7 @@ public:
     }
 
     void ShowWindowView(const WindowView &v) override {
+        CatchEndSignals();
         SdlView &view = views_[v.id];
         int w = v.width > 0 ? v.width : 1, h = v.height > 0 ? v.height : 1;
         if (!view.window) {
@@ -140,13 +142,9 @@ public:
                     PlatformInputSetKey(dik, e.type == SDL_KEYDOWN);
                 break;
             case SDL_QUIT:
-                // A quit asked from outside (SIGTERM, Ctrl-C) closes every window as its close
-                // button would; after the last window's own close it adds nothing.
-                for (const auto &[id, view] : views_) {
-                    bool asked = false;
-                    for (const Event &o : out) asked |= o.kind == EventKind::Close && o.window == id;
-                    if (!asked) out.push_back(Event{EventKind::Close, id, 0, 0, 0, false});
-                }
+                // A quit asked from outside closes every window as its close button would; after
+                // the last window's own close it adds nothing.
+                CloseEveryWindow(Windows(), out);
                 break;
             case SDL_JOYDEVICEADDED:
             case SDL_JOYDEVICEREMOVED:
@@ -157,6 +155,7 @@ public:
             }
         }
         SdlPadsUpdate();
+        if (TakeEndSignal()) CloseEveryWindow(Windows(), out);
     }
 
     int MessageBox(const char *text, const char *caption, unsigned type) override {
@@ -227,6 +226,12 @@ public:
     }
 
 private:
+    std::vector<uintptr_t> Windows() const {
+        std::vector<uintptr_t> ids;
+        for (const auto &[id, view] : views_) ids.push_back(id);
+        return ids;
+    }
+
     uintptr_t Find(Uint32 sdlId) const {
         auto it = ids_.find(sdlId);
         return it == ids_.end() ? 0 : it->second;
@@ -246,6 +251,8 @@ private:
 }  // namespace
 
 Host *CreateSdl2() {
+    // The end signals are the host's own (end_signals.h), the same on both hosts.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     return new Sdl2Host();
 }

@@ -1,6 +1,7 @@
 // Saving, loading and starting a new game over the live records, in a fresh working folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "game/world/save_image.h"
 #include "game/world/storage_box.h"
 #include "fixtures/start_dir.h"
+#include "platform/host/end_signals.h"
 #include "platform/testing.h"
 
 namespace {
@@ -256,6 +258,35 @@ TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(SaveGame(save, 0), -1);
     EXPECT_EQ(ReadBytes(std::string(kSaveFileName) + "/keep"), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_NE(access("EX03_19_SCORE_DATA.DAT.new", F_OK), 0);
+}
+
+// An end signal (Ctrl-C, a terminal's hang-up, kill) that lands while the save's bytes are
+// written: the save finishes, no sibling is left, and the end waits for the message queue.
+TEST_F(SaveGameTest, AnEndSignalDuringTheSaveLetsItFinish) {
+    static int signalToSend = 0;
+    struct Hooked {
+        ~Hooked() { PlatformTestOnWrite(nullptr); }
+    } hooked;
+    host::CatchEndSignals();
+    PlayABit();
+    ASSERT_EQ(SaveGame(save, 0), 0);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        inventory.money = 1000 + sig;
+        signalToSend = sig;
+        PlatformTestOnWrite([](const char *path) {
+            const std::string p = path;
+            if (signalToSend != 0 && p.size() > 4 && p.compare(p.size() - 4, 4, ".new") == 0) {
+                raise(signalToSend);
+                signalToSend = 0;
+            }
+        });
+        EXPECT_EQ(SaveGame(save, 0), 0);
+        EXPECT_EQ(signalToSend, 0) << "no write of the sibling";
+        EXPECT_EQ(DecodeSaveFields(ReadBytes(kSaveFileName).data()).money, 1000 + sig);
+        EXPECT_NE(access("EX03_19_SCORE_DATA.DAT.new", F_OK), 0);
+        EXPECT_TRUE(host::TakeEndSignal()) << "the signal waits for the queue";
+    }
 }
 
 TEST_F(SaveGameTest, TheNewSaveIsOnTheDiskBeforeItsNameAndItsNameBeforeTheSaveEnds) {
