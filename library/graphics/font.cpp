@@ -34,6 +34,17 @@ HFONT MakeGdiFont(int size, int thickness, int italic, int charSet, const char *
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH, face);
 }
 
+// Why the last CreateFontA failed, in the log's words.
+const char *FontFailureReason()
+{
+    switch (GetLastError()) {
+    case ERROR_NOT_SUPPORTED: return "色付きの字形しか持たない書体です";
+    case ERROR_INVALID_DATA: return "書体のファイルを読み込めません";
+    case ERROR_FILE_NOT_FOUND: return "書体のファイルがありません";
+    default: return "書体を作成できません";
+    }
+}
+
 int NextPowerOfTwo(int v)
 {
     int p = 8;
@@ -177,16 +188,18 @@ int CreateFontToHandle(const char *face, int size, int thickness, int fontType, 
         if (!font->gdiFont) font->gdiFont = MakeGdiFont(size, thickness, italic, DEFAULT_CHARSET, face);
         if (!font->gdiFont) font->gdiFont = MakeGdiFont(size, thickness, italic, SHIFTJIS_CHARSET, face);
         if (!font->gdiFont) {
+            const char *why = FontFailureReason();
             DestroyFont(slot);
-            return WriteLog("指定のフォントの作成に失敗しました\n");
+            return WriteLogFmt("指定のフォントの作成に失敗しました：%s ( %s )", face, why);
         }
     } else {
         font->gdiFont = MakeGdiFont(size, thickness, italic, gdiCharSet, "ＭＳ ゴシック");
         if (!font->gdiFont) font->gdiFont = MakeGdiFont(size, thickness, 0, DEFAULT_CHARSET, "ＭＳ ゴシック");
         if (!font->gdiFont) font->gdiFont = MakeGdiFont(size, thickness, 0, DEFAULT_CHARSET, nullptr);
         if (!font->gdiFont) {
+            const char *why = FontFailureReason();
             DestroyFont(slot);
-            return WriteLog("フォントの作成に失敗しました\n");
+            return WriteLogFmt("フォントの作成に失敗しました ( %s )", why);
         }
     }
 
