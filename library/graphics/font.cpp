@@ -141,7 +141,8 @@ int IsValidFontHandle(int value) { return LookupFontRec(value) ? 1 : 0; }
 int CreateFontToHandle(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize,
                        int italic, int slot, int checkId)
 {
-    if (g_window.destroyed) return -1;
+    // Before the graphics start there is no font system to hold it (the start clears the table).
+    if (!g_fontSystem.started || g_window.destroyed) return -1;
     if (fontType == -1) fontType = 0;
     fontType &= FONTTYPE_EDGE | FONTTYPE_ANTIALIAS;  // higher bits have no meaning
     if (edgeSize > 1) fontType |= FONTTYPE_EDGE;
@@ -360,6 +361,7 @@ int StartFontSystem()
     g_fontSystem.defaultEdgeSize = 1;
     g_fontSystem.defaultItalic = 0;
     g_fontSystem.defaultCharGap = 0;
+    g_fontSystem.started = 1;
     ResetFontSystem();
     return 0;
 }
@@ -369,6 +371,7 @@ int StopFontSystem()
     ResetFontSystem();
     FreeFontHandle(g_fontSystem.defaultFont);
     g_fontSystem.defaultFont = -1;
+    g_fontSystem.started = 0;
     return 0;
 }
 

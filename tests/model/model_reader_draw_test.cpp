@@ -228,6 +228,12 @@ TEST_F(ModelReaderDrawTest, TextureNamesAsExportersWriteThemAndMissingTextures) 
     // Two separators in a row make no full path: the name is looked for as it stands.
     EXPECT_EQ(keptBytes("doubled.x", XBinary(XTexturedTriangle("art\\\\gone.png"))), FALLBACK_TEXTURE_BYTES);
     EXPECT_NE(PlatformTestTakeDebugOutput().find("art\\\\gone.png の読み込みに失敗しました"), std::string::npos);
+
+    // An empty file is refused with its reason.
+    WriteFile("empty.x", {});
+    EXPECT_EQ(LoadModel("empty.x"), -1);
+    EXPECT_NE(PlatformTestTakeDebugOutput().find("モデルファイル empty.x は空です ( 0 バイト )"), std::string::npos);
+    EXPECT_EQ(g_modelSystem.bases.used + g_modelSystem.models.used, 0);
 }
 
 }  // namespace
