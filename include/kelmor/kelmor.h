@@ -17,8 +17,8 @@
 //     1,024 models later at the soonest.
 //   - A pointer a call reads or fills must not be null: such a call gives -1 (OpenDataFile 0).
 //     Only the outputs noted "may be null" may be, and a null text draws nothing.
-//   - Before InitLibrary and after EndLibrary only the settings take effect; the calls that pump,
-//     draw, or load or make something give -1.
+//   - Before InitLibrary and after EndLibrary there is nothing to pump, clear, draw or show, and
+//     no graph, font, sound, movie or model can be made: those calls give -1.
 //   - Text is Shift-JIS (code page 932): file names, strings drawn, log lines. With GCC, compile
 //     a UTF-8 source with -finput-charset=UTF-8 -fexec-charset=CP932 so its literals are so.
 //   - Angles are radians. Screen coordinates are pixels, x to the right, y downwards (3D space
