@@ -207,8 +207,10 @@ struct PlatformFontCall {
 };
 // CreateFontA calls since the last take.
 std::vector<PlatformFontCall> PlatformTestTakeFontCalls();
-// The next `count` CreateFontA calls fail (0 clears).
-void PlatformTestFailCreateFont(int count);
+// The next `count` CreateFontA calls fail (0 clears), leaving `error` as the last error.
+void PlatformTestFailCreateFont(int count, DWORD error = 0);
+// Makes the font file at `path` (a POSIX path) one of the installed faces, for this process.
+bool PlatformTestAddFontFile(const char *path);
 // The next `count` CreateCompatibleDC calls fail.
 void PlatformTestFailCreateDC(int count);
 // GetGlyphOutlineA fails for this code (0 clears).

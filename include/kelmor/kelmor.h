@@ -10,8 +10,15 @@
 //
 // Conventions of every call:
 //   - Results: 0 on success and -1 on failure, or a handle (an int, never negative) and -1.
-//     A bad or stale handle gives -1 without a log line (DrawTextWithFont alone logs a bad font
-//     handle); failed loads and creations write their reason to the log "Log.txt" (see Log).
+//     A bad or stale handle, or a handle of another kind, gives -1 without a log line
+//     (DrawTextWithFont alone logs a bad font handle); failed loads and creations write the file
+//     or face and the reason to the log "Log.txt" (see Log). Model handles carry no check count:
+//     a deleted model's handle is handed out again only once the model table has come round,
+//     1,024 models later at the soonest.
+//   - A pointer a call reads or fills must not be null: such a call gives -1 (OpenDataFile 0).
+//     Only the outputs noted "may be null" may be, and a null text draws nothing.
+//   - Before InitLibrary and after EndLibrary there is nothing to pump, clear, draw or show, and
+//     no graph, font, sound, movie or model can be made: those calls give -1.
 //   - Text is Shift-JIS (code page 932): file names, strings drawn, log lines. With GCC, compile
 //     a UTF-8 source with -finput-charset=UTF-8 -fexec-charset=CP932 so its literals are so.
 //   - Angles are radians. Screen coordinates are pixels, x to the right, y downwards (3D space
@@ -67,13 +74,14 @@ int EndLibrary();
 // 1 window mode, 0 full screen (the default). Before InitLibrary it chooses how the window
 // starts; later it switches the running one.
 int ChangeWindowMode(int windowMode);
-// The window title ("Kelmor" when none is set); Shift-JIS.
+// The window title ("Kelmor" when none is set); Shift-JIS, not null.
 int SetMainWindowTitle(const char *title);
 // The window's icon by resource number (0: the standard icon).
 int ChangeWindowIcon(int id);
 
 // Once a frame: handles the window's messages, refills playing streams, moves movies on.
-// 0, or -1 once the window was closed: then leave the loop and call EndLibrary.
+// 0, or -1 once the window was closed (then leave the loop and call EndLibrary), and before
+// InitLibrary or after EndLibrary.
 int ProcessWindowMessages();
 
 int IsWindowMode();
@@ -81,7 +89,8 @@ int IsWindowMode();
 int IsWindowActive();
 // Size and colour bits of the desktop; any pointer may be null. 0.
 int GetDesktopSize(int *width, int *height, int *colourBits);
-// The mouse position in screen pixels (window mode: relative to the window's client area). 0.
+// The mouse position in screen pixels (window mode: relative to the window's client area); any
+// pointer may be null. 0.
 int GetMousePosition(int *x, int *y);
 // 0 hides the mouse cursor over the window, 1 shows it, -1 applies the wanted state again.
 int SetMouseDisplay(int flag);
@@ -102,7 +111,7 @@ int SetDrawTarget(int handle);
 int GetDrawTarget();
 // Limits drawing to the rectangle (x1, y1)-(x2, y2) of the target.
 int SetDrawClipRect(int x1, int y1, int x2, int y2);
-// Fills the draw target with the background colour (black).
+// Fills the draw target with the background colour (black). -1 before InitLibrary.
 int ClearDrawTarget();
 // The same as ClearDrawTarget.
 int ClearScreen();
@@ -114,7 +123,8 @@ int ShowFrame();
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph);
 
 // Changes screen size, colour bits (16 or 32) and refresh rate after InitLibrary (the screen
-// starts at 640 x 480, 16 bits); -1 keeps a value, force 1 rebuilds even when nothing changes.
+// starts at 640 x 480: full screen with 16-bit colour, a window with the desktop's colour bits,
+// 32 on a 32-bit desktop); -1 keeps a value, force 1 rebuilds even when nothing changes.
 // Graphs come back from their files. Before InitLibrary it does nothing (and returns 0).
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh);
 // Any pointer may be null. 0.
@@ -146,7 +156,8 @@ enum {
     BLENDMODE_INVERT = 9,  // multiplied with the target's inverted colour
 };
 
-// Blend mode and parameter 0..255 of the draws that follow.
+// Blend mode and parameter 0..255 (clamped) of the draws that follow. A number that is no mode
+// (below 0 or above 11) gives -1 and the draws keep the mode they had.
 int SetBlendMode(int mode, int parameter);
 // Brightness 0..255 per channel multiplied into the draws that follow (255, 255, 255: none).
 int SetBrightnessRGB(int r, int g, int b);
@@ -155,7 +166,7 @@ int SetTextureFilterMode(int mode);
 int GetTextureFilterMode();
 // A colour code of the screen's format for 0..255 channels; valid after InitLibrary.
 uint32_t MakeScreenColour(int r, int g, int b);
-// The channels of a colour code. 0.
+// The channels of a colour code; any pointer may be null. 0.
 int SplitScreenColour(uint32_t code, int *r, int *g, int *b);
 // Resets blend, brightness and the other draw settings to their defaults.
 int ResetDrawSettings();
@@ -167,10 +178,10 @@ int ResetDrawSettings();
 // as a movie (see Movies). The transparent flag of the draws (1) makes the transparent colour's
 // pixels (SetTransparentKey) and the image's alpha see-through.
 
-// A graph of an image file (pass flag 1). -1 when it cannot be read.
+// A graph of an image file (pass flag 1). -1 when it cannot be read (the log says why).
 int OpenImageAsGraph(const char *fileName, int flag);
 // Cuts an image file into `total` graphs of cellWidth x cellHeight, row by row, `columns` a
-// row, into handles[0..total-1]. 0 / -1.
+// row, into handles[0..total-1] (not null). 0 / -1.
 int OpenImageAsDivGraphs(const char *fileName, int total, int columns, int rows, int cellWidth, int cellHeight,
                          int *handles, int flag);
 // The loader under both: option has no effect, turn 1 mirrors the image, movieOption is handed
@@ -238,20 +249,22 @@ enum {
 
 // A font handle. face: a font name (Shift-JIS; null or "" for the default face); -1 takes the
 // default for size (16), thickness (6, 0..9), fontType, charSet (1 Shift-JIS) and edgeSize (1).
-// Leave slot and checkId out. At most 40 fonts at a time.
+// Leave slot and checkId out. At most 40 fonts at a time, two of them the library's own (the
+// default font and the screen log's): a program can make 38. -1 before InitLibrary, and for a
+// face that cannot be drawn (one of colour glyphs only, as emoji faces are; the log says so).
 int CreateFontToHandle(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize,
                        int italic, int slot = -1, int checkId = -1);
 int FreeFontHandle(int handle);
 // Extra pixels between characters.
 int SetFontCharGap(int gap, int handle);
-// Face (a buffer of 256 bytes, or null), size and thickness of a font. 0 / -1.
+// Face (a buffer of 256 bytes), size and thickness of a font; any pointer may be null. 0 / -1.
 int QueryFontHandle(char *face, int *size, int *thickness, int handle);
 int IsValidFontHandle(int value);
 
 // Draws Shift-JIS text with its top-left at (x, y); colours are colour codes (MakeScreenColour),
-// vertical 1 writes top to bottom. 0; -1 for a bad font.
+// vertical 1 writes top to bottom. 0; -1 for a bad font. A null or empty text draws nothing (0).
 int DrawTextWithFont(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour, int vertical);
-// printf-style text with the default font (cut at 2,047 bytes).
+// printf-style text with the default font (cut at 2,047 bytes). -1 before InitLibrary.
 int DrawFormattedText(int x, int y, uint32_t colour, const char *format, ...) __attribute__((format(printf, 4, 5)));
 // Width in pixels of the first byteCount bytes (-1: all) of the text, or -1.
 int MeasureTextWithFont(const char *text, int byteCount, int font, int vertical);
@@ -274,9 +287,10 @@ enum {
     SOUND_CREATE_STREAM = 3,  // LoadSound makes stream sounds
 };
 
-// A sound handle of a file; bufferCount (1..10) copies may play at once; shareHandle -1.
+// A sound handle of a file; bufferCount copies may play at once (more than 10 are cut to 10; 0
+// makes a sound whose PlaySoundHandle gives -1; below 0 fails); shareHandle -1.
 int LoadSound(const char *path, int bufferCount, int shareHandle);
-// The same from a file image in memory.
+// The same from a file image in memory; bufferCount 0..10 (anything else fails).
 int LoadSoundFromMemory(const void *image, int size, int bufferCount, int shareHandle);
 // fromTop 1 starts at the beginning, 0 goes on where it stopped.
 int PlaySoundHandle(int handle, int playType, int fromTop);
@@ -298,7 +312,8 @@ int GetSoundCreateType();
 // The simple way: OpenImageAsGraph on an Ogg Theora file (.ogv) gives a graph that plays the
 // movie (with its sound) from then on; draw it each frame, DestroyGraph ends it.
 
-// A movie handle; its picture size goes to width and height. -1 when it cannot be opened.
+// A movie handle; its picture size goes to width and height (either may be null). -1 when it
+// cannot be opened (the log says why) and before InitLibrary.
 int OpenMovie(const char *path, int *width, int *height, int option);
 int CloseMovieHandle(int handle);
 int PlayMovie(int handle);
@@ -314,7 +329,9 @@ int SetMovieFrameCallback(int handle, void (*callback)(int movie, int value), in
 // Files: the library's model file (.mv1), MQO, X, PMD. Models draw on the 3D device only
 // (not on the software renderer); every call returns -1 there.
 
-// A model handle of a file (tried as the library's model file, MQO, X, PMD in that order).
+// A model handle of a file (tried as the library's model file, MQO, X, PMD in that order); -1
+// with the reason in the log. A texture file that cannot be read is logged by name and drawn
+// white; the model loads.
 int LoadModel(const char *path);
 int DeleteModel(int modelHandle);
 // The float setters refuse NaN and infinities (-1) and keep what they had.
@@ -327,7 +344,8 @@ int SetModelAlphaRate(int model, float rate);
 // 0 point, 1 linear, 2 anisotropic for the model's texture number `texture`.
 int SetModelTextureFilter(int model, int texture, int mode);
 int RenderModel(int model);
-// The model's bounding box in world space at its first placement (maximum first). 0 / -1.
+// The model's bounding box in world space at its first placement (maximum first; either pointer
+// may be null). 0 / -1.
 int ComputeModelExtents(int model, VEC3 *maximum, VEC3 *minimum);
 
 // The camera of a draw target of that size (SetDrawTarget sets it): the eye in front of the
@@ -384,7 +402,7 @@ enum {
 
 // 1 while the key is down, else 0.
 int GetKeyState(int keyCode);
-// 256 bytes, 1 or 0 for each key code. 0.
+// 256 bytes, 1 or 0 for each key code. 0; -1 for a null pointer.
 int GetAllKeyStates(char *states);
 
 // Bits of GetPadInputBits: the pad's directions (stick or hat), then its buttons.
@@ -419,7 +437,10 @@ uintptr_t OpenDataFile(const char *path, int useCache, int reserved, int async);
 int CloseDataFile(uintptr_t file);
 // Position in bytes, or -1.
 int TellDataFile(uintptr_t file);
-// origin 0 from the start, 1 from the current position, 2 from the end. 0 / -1.
+// origin 0 from the start, 1 from the current position, 2 from the end. 0 / -1. A plain file
+// refuses a position before its start (-1, the position stays) and takes one past its end
+// (reads there give 0 elements); a file read from an archive holds the position within its
+// size (0).
 int SeekDataFile(uintptr_t file, int offset, int origin);
 // Whole elements read.
 int ReadDataFile(void *buffer, size_t elemSize, size_t count, uintptr_t file);
@@ -445,7 +466,8 @@ int LowerLogIndent();
 
 // ---- maths ---------------------------------------------------------------------------------
 //
-// The output may be one of the inputs. Angles are radians. 0 on success.
+// The output may be one of the inputs. Angles are radians. 0 on success; -1 for a null pointer
+// (DotVectors gives -1 too).
 
 int MakeIdentityMatrix(MAT44 *out);
 // a x b: a applied first.

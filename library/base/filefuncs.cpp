@@ -38,6 +38,7 @@ const FILEFUNCS *GetFileFunctions()
 
 uintptr_t OpenDataFile(const char *path, int useCache, int reserved, int async)
 {
+    if (!path) return 0;
     FileHold hold(g_fileLock);
     return g_fileFuncs.table.Open(path, useCache, reserved, async);
 }
@@ -62,6 +63,7 @@ int SeekDataFile(uintptr_t file, int offset, int origin)
 
 int ReadDataFile(void *buffer, size_t elemSize, size_t count, uintptr_t file)
 {
+    if (!buffer) return -1;
     FileHold hold(g_fileLock);
     return g_fileFuncs.table.Read(buffer, elemSize, count, file);
 }

@@ -393,6 +393,7 @@ int SetupJoypads() {
 }
 
 int GetAllKeyStates(char *states) {
+    if (!states) return -1;
     EnsureStarted();
     WaitWhileInactive();
     RefreshKeyboard();

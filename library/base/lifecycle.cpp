@@ -191,6 +191,8 @@ int EndLibrary() {
 }
 
 int ProcessWindowMessages() {
+    // No window to pump before the start-up or after the end.
+    if (!g_library.initialised) return -1;
     LockLibrary();
     int result = PumpWindowMessages();
     UnlockLibrary();

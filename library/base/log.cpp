@@ -128,6 +128,7 @@ int WriteLog(const char *text) {
 }
 
 int WriteLogFmt(const char *format, ...) {
+    if (!format) return -1;
     char buffer[kFormatBufferBytes];
     va_list args;
     va_start(args, format);

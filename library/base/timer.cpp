@@ -45,6 +45,7 @@ ULONGLONG GetMicrosecondCount(int useTimeStampCounter) {
 }
 
 int GetLocalDateTime(DATEREC *out) {
+    if (!out) return -1;
     SYSTEMTIME now;
     GetLocalTime(&now);
     ToDateRec(now, out);

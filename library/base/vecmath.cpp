@@ -99,6 +99,7 @@ void Composite(OrderCode order, const float s[3], const float c[3], float r[9]) 
 }
 
 int MakeRot44(MAT44 *out, Order order, float x, float y, float z) {
+    if (!out) return -1;
     float s[3], c[3];
     SinCosFloat(x, &s[kX], &c[kX]);
     SinCosFloat(y, &s[kY], &c[kY]);
@@ -153,6 +154,7 @@ constexpr EulerRule kEulerZYX{kOrderZYX, {1, 8}, {-1, 4}, {1, 0}, {-1, 9}, {1, 1
 inline float Read(const MAT44 *m, Term t) { return t.sign * m->m[t.index]; }
 
 int MatrixToEuler(const EulerRule &rule, const MAT44 *in, float *x, float *y, float *z) {
+    if (!in) return -1;
     float angles[3];
     int result = 0;
     const float tested = Read(in, rule.tested);
@@ -188,12 +190,14 @@ float ScreenAspect() {
 // ---- 4x4 --------------------------------------------------------------------------
 
 int MakeIdentityMatrix(MAT44 *out) {
+    if (!out) return -1;
     static const MAT44 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     *out = kIdentity;
     return 0;
 }
 
 int MakeProductMatrix(MAT44 *out, const MAT44 *a, const MAT44 *b) {
+    if (!out || !a || !b) return -1;
     MAT44 r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -204,6 +208,7 @@ int MakeProductMatrix(MAT44 *out, const MAT44 *a, const MAT44 *b) {
 }
 
 int MakeTransposedMatrix(MAT44 *out, const MAT44 *in) {
+    if (!out || !in) return -1;
     MAT44 r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) r.m[i * 4 + j] = in->m[j * 4 + i];
@@ -212,6 +217,7 @@ int MakeTransposedMatrix(MAT44 *out, const MAT44 *in) {
 }
 
 int MakeInverseMatrix(MAT44 *out, const MAT44 *in) {
+    if (!out || !in) return -1;
     double a[16];
     for (int i = 0; i < 16; ++i) a[i] = in->m[i];
     // Cofactors, already transposed (the adjugate).
@@ -256,6 +262,7 @@ int MakeInverseMatrix(MAT44 *out, const MAT44 *in) {
 }
 
 int MakeScaleMatrix(MAT44 *out, float sx, float sy, float sz) {
+    if (!out) return -1;
     MakeIdentityMatrix(out);
     out->m[0] = sx;
     out->m[5] = sy;
@@ -264,6 +271,7 @@ int MakeScaleMatrix(MAT44 *out, float sx, float sy, float sz) {
 }
 
 int MakeTranslateMatrix(MAT44 *out, float x, float y, float z) {
+    if (!out) return -1;
     MakeIdentityMatrix(out);
     out->m[12] = x;
     out->m[13] = y;
@@ -272,6 +280,7 @@ int MakeTranslateMatrix(MAT44 *out, float x, float y, float z) {
 }
 
 int MakeRotXMatrix(MAT44 *out, float angle) {
+    if (!out) return -1;
     float s, c;
     SinCosFloat(angle, &s, &c);
     *out = MAT44{{1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1}};
@@ -279,6 +288,7 @@ int MakeRotXMatrix(MAT44 *out, float angle) {
 }
 
 int MakeRotYMatrix(MAT44 *out, float angle) {
+    if (!out) return -1;
     float s, c;
     SinCosFloat(angle, &s, &c);
     *out = MAT44{{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1}};
@@ -286,6 +296,7 @@ int MakeRotYMatrix(MAT44 *out, float angle) {
 }
 
 int MakeRotZMatrix(MAT44 *out, float angle) {
+    if (!out) return -1;
     float s, c;
     SinCosFloat(angle, &s, &c);
     *out = MAT44{{c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
@@ -307,6 +318,7 @@ int MatrixToEulerZXY(const MAT44 *in, float *x, float *y, float *z) { return Mat
 int MatrixToEulerZYX(const MAT44 *in, float *x, float *y, float *z) { return MatrixToEuler(kEulerZYX, in, x, y, z); }
 
 int MakePerspectiveMatrix(MAT44 *out, float fieldOfView, float nearZ, float farZ, float aspect) {
+    if (!out) return -1;
     if (aspect < 0) aspect = ScreenAspect();
     const float half = fieldOfView / 2;
     const float depth = farZ - nearZ;
@@ -325,6 +337,7 @@ int MakePerspectiveMatrix(MAT44 *out, float fieldOfView, float nearZ, float farZ
 }
 
 int MakeOrthographicMatrix(MAT44 *out, float height, float nearZ, float farZ, float aspect) {
+    if (!out) return -1;
     if (aspect < 0) aspect = ScreenAspect();
     if (std::fabs(nearZ - farZ) < 0.0001f) return -1;
     const float width = height / aspect;
@@ -338,6 +351,7 @@ int MakeOrthographicMatrix(MAT44 *out, float height, float nearZ, float farZ, fl
 }
 
 int MakeViewportMatrix(MAT44 *out, float x, float y, float width, float height) {
+    if (!out) return -1;
     *out = MAT44{};
     out->m[0] = width * 0.5f;
     out->m[5] = height * -0.5f;
@@ -350,6 +364,7 @@ int MakeViewportMatrix(MAT44 *out, float x, float y, float width, float height) 
 }
 
 int MakeLookAtMatrix(MAT44 *out, const VEC3 *eye, const VEC3 *target, const VEC3 *up) {
+    if (!out || !eye || !target || !up) return -1;
     const VEC3 e = *eye;
     VEC3 x, y, z;
     SubtractVector(&z, target, &e);
@@ -376,6 +391,7 @@ void SetMatrixScreenSize(int width, int height) {
 // ---- vectors --------------------------------------------------------------------
 
 int TransformVector(VEC3 *out, const VEC3 *in, const MAT44 *m) {
+    if (!out || !in || !m) return -1;
     const VEC3 p = *in;
     out->x = p.x * m->m[0] + p.y * m->m[4] + p.z * m->m[8] + m->m[12];
     out->y = p.x * m->m[1] + p.y * m->m[5] + p.z * m->m[9] + m->m[13];
@@ -384,6 +400,7 @@ int TransformVector(VEC3 *out, const VEC3 *in, const MAT44 *m) {
 }
 
 int NormalizeVector(VEC3 *out, const VEC3 *in) {
+    if (!out || !in) return -1;
     const VEC3 v = *in;
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (length == 0) {
@@ -402,21 +419,28 @@ VEC3 MakeUnitVector(float x, float y, float z) {
 }
 
 int AddVector(VEC3 *out, const VEC3 *a, const VEC3 *b) {
+    if (!out || !a || !b) return -1;
     *out = VEC3{a->x + b->x, a->y + b->y, a->z + b->z};
     return 0;
 }
 
 int SubtractVector(VEC3 *out, const VEC3 *a, const VEC3 *b) {
+    if (!out || !a || !b) return -1;
     *out = VEC3{a->x - b->x, a->y - b->y, a->z - b->z};
     return 0;
 }
 
 int CrossVectors(VEC3 *out, const VEC3 *a, const VEC3 *b) {
+    if (!out || !a || !b) return -1;
     *out = VEC3{a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
     return 0;
 }
 
-float DotVectors(const VEC3 *a, const VEC3 *b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
+// -1 for a null pointer, as the other calls refuse one.
+float DotVectors(const VEC3 *a, const VEC3 *b) {
+    if (!a || !b) return -1.0f;
+    return a->x * b->x + a->y * b->y + a->z * b->z;
+}
 
 // ---- 3x4 --------------------------------------------------------------------------
 

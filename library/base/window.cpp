@@ -293,7 +293,8 @@ int ChangeWindowMode(int windowMode) {
 }
 
 int SetMainWindowTitle(const char *title) {
-    std::snprintf(g_window.settings.title, sizeof g_window.settings.title, "%s", title ? title : "");
+    if (!title) return -1;
+    std::snprintf(g_window.settings.title, sizeof g_window.settings.title, "%s", title);
     if (g_window.window) SetWindowTextA(g_window.window, g_window.settings.title);
     return 0;
 }

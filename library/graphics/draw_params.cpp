@@ -77,6 +77,8 @@ void SetBrightnessColour(uint32_t rgb) {
 }
 
 int SetBlendMode(int mode, int parameter) {
+    // No mode of that number: the draws keep the one they had.
+    if (mode < 0 || mode >= BLENDMODE_COUNT) return -1;
     if (S.drawingSuppressed) return 0;
     parameter = Clamp255(parameter);
     if (mode == S.blendMode && parameter == S.blendParam) return 0;

@@ -34,6 +34,17 @@ HFONT MakeGdiFont(int size, int thickness, int italic, int charSet, const char *
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH, face);
 }
 
+// Why the last CreateFontA failed, in the log's words.
+const char *FontFailureReason()
+{
+    switch (GetLastError()) {
+    case ERROR_NOT_SUPPORTED: return "色付きの字形しか持たない書体です";
+    case ERROR_INVALID_DATA: return "書体のファイルを読み込めません";
+    case ERROR_FILE_NOT_FOUND: return "書体のファイルがありません";
+    default: return "書体を作成できません";
+    }
+}
+
 int NextPowerOfTwo(int v)
 {
     int p = 8;
@@ -130,7 +141,8 @@ int IsValidFontHandle(int value) { return LookupFontRec(value) ? 1 : 0; }
 int CreateFontToHandle(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize,
                        int italic, int slot, int checkId)
 {
-    if (g_window.destroyed) return -1;
+    // Before the graphics start there is no font system to hold it (the start clears the table).
+    if (!g_fontSystem.started || g_window.destroyed) return -1;
     if (fontType == -1) fontType = 0;
     fontType &= FONTTYPE_EDGE | FONTTYPE_ANTIALIAS;  // higher bits have no meaning
     if (edgeSize > 1) fontType |= FONTTYPE_EDGE;
@@ -177,16 +189,18 @@ int CreateFontToHandle(const char *face, int size, int thickness, int fontType, 
         if (!font->gdiFont) font->gdiFont = MakeGdiFont(size, thickness, italic, DEFAULT_CHARSET, face);
         if (!font->gdiFont) font->gdiFont = MakeGdiFont(size, thickness, italic, SHIFTJIS_CHARSET, face);
         if (!font->gdiFont) {
+            const char *why = FontFailureReason();
             DestroyFont(slot);
-            return WriteLog("指定のフォントの作成に失敗しました\n");
+            return WriteLogFmt("指定のフォントの作成に失敗しました：%s ( %s )", face, why);
         }
     } else {
         font->gdiFont = MakeGdiFont(size, thickness, italic, gdiCharSet, "ＭＳ ゴシック");
         if (!font->gdiFont) font->gdiFont = MakeGdiFont(size, thickness, 0, DEFAULT_CHARSET, "ＭＳ ゴシック");
         if (!font->gdiFont) font->gdiFont = MakeGdiFont(size, thickness, 0, DEFAULT_CHARSET, nullptr);
         if (!font->gdiFont) {
+            const char *why = FontFailureReason();
             DestroyFont(slot);
-            return WriteLog("フォントの作成に失敗しました\n");
+            return WriteLogFmt("フォントの作成に失敗しました ( %s )", why);
         }
     }
 
@@ -347,6 +361,7 @@ int StartFontSystem()
     g_fontSystem.defaultEdgeSize = 1;
     g_fontSystem.defaultItalic = 0;
     g_fontSystem.defaultCharGap = 0;
+    g_fontSystem.started = 1;
     ResetFontSystem();
     return 0;
 }
@@ -356,6 +371,7 @@ int StopFontSystem()
     ResetFontSystem();
     FreeFontHandle(g_fontSystem.defaultFont);
     g_fontSystem.defaultFont = -1;
+    g_fontSystem.started = 0;
     return 0;
 }
 

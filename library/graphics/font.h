@@ -77,6 +77,7 @@ struct FONTSYSTEM {
     int32_t defaultEdgeSize;
     int32_t defaultItalic;
     int32_t defaultCharGap;
+    int32_t started;  // between StartFontSystem and StopFontSystem: fonts can be made
 };
 
 extern FONTSYSTEM g_fontSystem;

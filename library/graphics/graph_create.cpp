@@ -215,6 +215,7 @@ void MirrorImages(BASEIMAGE *image, BASEIMAGE *alpha) {
 // read; else 0 with *alphaOut the alpha image, or null when there is none.
 int ReadMemoryImages(const void *image, int size, const void *alphaImage, int alphaSize, int turn, BASEIMAGE *colour,
                      BASEIMAGE *alpha, BASEIMAGE **alphaOut) {
+    if (!image) return -1;
     int read = LoadImageWithAlphaFile(nullptr, image, size, 1, alphaImage, alphaSize, 1, colour, alpha, 0);
     if (read < 0) return -1;
     *alphaOut = read == 0 ? alpha : nullptr;
@@ -328,7 +329,8 @@ int CreateDivGraphFromGraphImage(BASEIMAGE *image, BASEIMAGE *alpha, int total, 
 }
 
 int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
-    if (!g_graphBridge.started || !fileName) return -1;
+    if (!g_graphBridge.started) return -1;
+    if (!fileName) return WriteLog("グラフィックファイル名が NULL です in LoadGraphFile\n");
     WaitWhileInactive();
     BASEIMAGE image, alpha;
     int read = LoadImageWithAlphaFile(fileName, nullptr, 0, 0, nullptr, 0, 0, &image, &alpha, 0);
@@ -385,7 +387,9 @@ int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
 
 int LoadDivGraphFile(const char *fileName, int total, int columns, int rows, int cellWidth, int cellHeight,
                      int *handles, int option, int turn) {
-    if (!fileName) return -1;
+    if (!g_graphBridge.started) return -1;
+    if (!fileName) return WriteLog("グラフィックファイル名が NULL です in LoadDivGraphFile\n");
+    if (!handles) return WriteLogFmt("グラフィックハンドルを格納する配列が NULL です：%s in LoadDivGraphFile", fileName);
     WaitWhileInactive();
     BASEIMAGE image, alpha;
     int read = LoadImageWithAlphaFile(fileName, nullptr, 0, 0, nullptr, 0, 0, &image, &alpha, 0);

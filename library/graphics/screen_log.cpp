@@ -120,6 +120,7 @@ int AddScreenLogText(const char *text) {
 }
 
 int PrintScreenLog(const char *format, ...) {
+    if (!format) return -1;
     char text[kFormatBufferBytes];
     va_list args;
     va_start(args, format);

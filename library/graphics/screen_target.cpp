@@ -145,6 +145,7 @@ int SetDrawClipRect(int x1, int y1, int x2, int y2) {
 }
 
 int ClearDrawTarget() {
+    if (!g_graphBridge.started) return -1;
     const int rgb = GetWindowBackgroundColour() & 0xFFFFFF;
     if (!g_screenSetup.direct3D) {
         MEMIMG *target = DrawTargetMemImg();

@@ -59,6 +59,7 @@ int CreateLight() {
 }
 
 int CreateDirectionalLight(const VEC3 *direction) {
+    if (!direction) return -1;
     int handle = CreateLight();
     LIGHTREC *l = GetLightRec(handle);
     if (!l) return -1;

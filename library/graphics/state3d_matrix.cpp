@@ -67,6 +67,7 @@ void ResetState3D() {
 // ---- matrices ---------------------------------------------------------------------
 
 int SetWorldMatrix(const MAT44 *m) {
+    if (!m) return -1;
     FlushVertexBatch();
     T.world = *m;
     T.combinedValid = 0;
@@ -78,6 +79,7 @@ int SetWorldMatrix(const MAT44 *m) {
 }
 
 int SetViewMatrix(const MAT44 *m) {
+    if (!m) return -1;
     FlushVertexBatch();
     T.view = *m;
     T.combinedValid = 0;
@@ -88,6 +90,7 @@ int SetViewMatrix(const MAT44 *m) {
 }
 
 int SetProjectionMatrix(const MAT44 *m) {
+    if (!m) return -1;
     FlushVertexBatch();
     T.projection = *m;
     T.combinedValid = 0;

@@ -212,6 +212,7 @@ int DrawTextWithFont(int x, int y, const char *text, uint32_t colour, int font, 
 }
 
 int DrawFormattedText(int x, int y, uint32_t colour, const char *format, ...) {
+    if (!format) return -1;
     char text[kFormatBufferBytes];
     va_list args;
     va_start(args, format);
@@ -231,5 +232,7 @@ int DrawFormattedText(int x, int y, uint32_t colour, const char *format, ...) {
         text[i] = 0;
     }
     int font = g_textLink.defaultFont ? g_textLink.defaultFont() : -1;
+    // No default font (the library is not running): nothing can be drawn.
+    if (font == -1) return -1;
     return DrawTextWithFont(x, y, text, colour, font, 0, 0);
 }

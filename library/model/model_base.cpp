@@ -16,14 +16,16 @@ int ReserveModelTableSlot(MODELTABLE *table, int limit) {
         table->entries = entries;
         table->capacity = grown;
     }
-    // From the slot handed out last, wrapping to 0 after the last slot.
-    int slot = table->last;
+    // From just past the slot handed out last, wrapping to 0 after the last slot: a slot just
+    // freed is not handed out again at once, so the handle of a deleted model (which carries no
+    // check count) does not name the next model made.
+    int slot = table->next;
     for (int tried = 0; tried < table->capacity; ++tried, ++slot) {
         if (slot >= table->capacity) slot = 0;
         if (table->entries[slot] != 0 || slot >= limit) continue;
         table->entries[slot] = MODEL_SLOT_RESERVED;
         ++table->used;
-        table->last = slot;
+        table->next = slot + 1;
         return slot;
     }
     return -1;
@@ -33,6 +35,9 @@ int ModelTableSlot(const MODELTABLE *table, int handle, int typeBit) {
     if ((handle & MODEL_HANDLE_TYPE_MASK) != typeBit) return -1;
     int slot;
     if (typeBit == MODEL_HANDLE_BIT) {
+        // A model handle is its slot and the type bits alone. Sound handles have the same type
+        // code and carry their check count above the slot: such a handle is no model.
+        if ((handle & ~0xFFFF) != MODEL_HANDLE_BIT) return -1;
         slot = handle & MODEL_HANDLE_SLOT_MASK;
         if (slot >= MODEL_SLOT_LIMIT) return -1;
     } else {

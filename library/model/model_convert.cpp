@@ -185,12 +185,12 @@ int ConvertTextures(CONVERT &c) {
         e.graph = -1;
         e.name = CopyName(base, t->name);
         char colour[PATH_BUFFER_SIZE], alpha[PATH_BUFFER_SIZE];
-        const bool hasColour = t->colourPath && BuildFullPath(t->colourPath, colour, c.folder) == 0;
-        const bool hasAlpha = t->alphaPath && BuildFullPath(t->alphaPath, alpha, c.folder) == 0;
         MV1TEXTUREFILES &f = e.files;
         if (!e.name || LoadModelTexture(&f.colourImage, &f.colourImageSize, &f.alphaImage, &f.alphaImageSize, &e.graph,
-                                        &e.usesAlpha, &f.colourPath, &f.alphaPath, hasColour ? colour : nullptr,
-                                        hasAlpha ? alpha : nullptr, c.folder, t->bump, t->bumpHeight) != 0) {
+                                        &e.usesAlpha, &f.colourPath, &f.alphaPath,
+                                        ModelTexturePath(t->colourPath, c.folder, colour),
+                                        ModelTexturePath(t->alphaPath, c.folder, alpha), c.folder, t->bump,
+                                        t->bumpHeight) != 0) {
             WriteLogFmt("Read Model Convert Error : テクスチャ %s の読み込みに失敗しました\n", t->name);
             return -1;
         }

@@ -38,7 +38,11 @@ int SplitModelPath(const char *path, char *name, char *stem, char *folder) {
 }
 
 int LoadModel(const char *path) {
-    if (!CheckComponentLinked(COMPONENT_MODEL) || !g_modelSystem.started || !path) return -1;
+    if (!CheckComponentLinked(COMPONENT_MODEL)) return -1;
+    if (!path) return WriteLog("モデルファイル名が NULL です in LoadModel\n");
+    // The model system starts only with a 3D device (not on the software renderer).
+    if (!g_modelSystem.started)
+        return WriteLogFmt("３Ｄデバイスが無いのでモデルファイル %s は読み込めません", path);
     char name[PATH_BUFFER_SIZE], stem[PATH_BUFFER_SIZE], folder[PATH_BUFFER_SIZE];
     if (SplitModelPath(path, name, stem, folder) != 0) return WriteLogFmt("モデルファイル %s が読み込めませんでした", path);
 
@@ -64,7 +68,11 @@ int LoadModel(const char *path) {
     for (int i = 0; i < MODEL_READER_COUNT && base < 0; ++i)
         if (g_modelReaders[i]) base = g_modelReaders[i](image, size, path, stem, folder);
     FreeMemBlock(image);
-    if (base < 0) return -1;
+    // A reader that knows its kind logged what it found wrong; this names the file either way.
+    if (base < 0 && size == 0) return WriteLogFmt("モデルファイル %s は空です ( 0 バイト )", path);
+    if (base < 0)
+        return WriteLogFmt("モデルファイル %s は対応している形式 ( MV1 / MQO / X / PMD ) のどれとしても読み込めませんでした",
+                           path);
 
     BuildModelBaseVertexBuffers(base);
     const int model = AddModelSlot();

@@ -138,6 +138,11 @@ int LoadWholeFile(const char *path, void **block, int *size) {
     return 0;
 }
 
+const char *ModelTexturePath(const char *name, const char *folder, char *full) {
+    if (name && BuildFullPath(name, full, folder) == 0) return full;
+    return name;
+}
+
 int ComposeModelTextureImages(BASEIMAGE *colour, BASEIMAGE *alpha, const void *colourFile, int colourSize,
                               const void *alphaFile, int alphaSize, int bump, float bumpHeight) {
     *colour = BASEIMAGE{};

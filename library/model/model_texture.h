@@ -17,6 +17,11 @@ extern const uint8_t FallbackTextureImage[FALLBACK_TEXTURE_BYTES];
 // its bare file name.
 int LoadWholeFile(const char *path, void **block, int *size);
 
+// A texture file name made a full path against the model's folder into `full` (PATH_BUFFER_SIZE
+// bytes); a name that makes no full path (two separators in a row, say) is used as it is written,
+// so that a file that cannot be found is logged by that name and drawn white. Null stays null.
+const char *ModelTexturePath(const char *name, const char *folder, char *full);
+
 // 0, or -1 after logging. On success the image files stay allocated (the texture entry owns
 // them), the graph is made and the uses-alpha flag set; the path copies are relative to the folder.
 int LoadModelTexture(void **colourImage, int *colourSize, void **alphaImage, int *alphaSize, int *graph,

@@ -243,12 +243,10 @@ int ReadTextures(MV1READER &r, const char *folder) {
         if (e.addressU < 1 || e.addressU > 5 || e.addressV < 1 || e.addressV > 5 || e.filterMode < 0 || e.filterMode > 2)
             return r.Fail("テクスチャ"), -1;
         char colourFull[PATH_BUFFER_SIZE], alphaFull[PATH_BUFFER_SIZE];
-        const bool hasColour = colour && BuildFullPath(colour, colourFull, folder) == 0;
-        const bool hasAlpha = alpha && BuildFullPath(alpha, alphaFull, folder) == 0;
         MV1TEXTUREFILES &f = e.files;
         if (LoadModelTexture(&f.colourImage, &f.colourImageSize, &f.alphaImage, &f.alphaImageSize, &e.graph,
-                             &e.usesAlpha, &f.colourPath, &f.alphaPath, hasColour ? colourFull : nullptr,
-                             hasAlpha ? alphaFull : nullptr, folder, e.bump, e.bumpHeight) != 0) {
+                             &e.usesAlpha, &f.colourPath, &f.alphaPath, ModelTexturePath(colour, folder, colourFull),
+                             ModelTexturePath(alpha, folder, alphaFull), folder, e.bump, e.bumpHeight) != 0) {
             WriteLogFmt("MV1 LoadModel Error : テクスチャ %s の読み込みに失敗しました", e.name ? e.name : "");
             return 1;
         }

@@ -444,7 +444,24 @@ int ReadXString(XPARSESTATE *s, XOBJECTLIST *list, char **out) {
         CopyStringN(shown, s->body + start, length < XTOKEN_BUFFER - 1 ? length : XTOKEN_BUFFER - 1);
         return WriteLogFmt("Load XFile : 文字列 %s を格納するメモリ領域の確保に失敗しました", shown);
     }
-    std::memcpy(copy, s->body + start, (size_t)length);
+    if (s->binary) {
+        std::memcpy(copy, s->body + start, (size_t)length);
+    } else {
+        // Exporters write a backslash in a text string escaped, as two: it is read as one.
+        const char *from = s->body + start;
+        int n = 0;
+        for (int i = 0; i < length;) {
+            if (IsPathLeadByte((uint8_t)from[i]) && i + 1 < length) {
+                copy[n++] = from[i++];
+                copy[n++] = from[i++];
+            } else {
+                const bool escaped = from[i] == '\\' && i + 1 < length && from[i + 1] == '\\';
+                copy[n++] = from[i];
+                i += escaped ? 2 : 1;
+            }
+        }
+        copy[n] = '\0';
+    }
     *out = copy;
     return 0;
 }

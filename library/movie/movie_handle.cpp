@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "library/base/component_links.h"
+#include "library/base/library.h"
 #include "library/base/log.h"
 #include "library/base/memory.h"
 #include "library/movie/movie_internal.h"
@@ -51,7 +52,9 @@ MOVIEREC *GetMovieRecord(int handle) {
 }
 
 int OpenMovie(const char *path, int *width, int *height, int option) {
-    if (!CheckComponentLinked(COMPONENT_MOVIE) || !path) return -1;
+    // A movie needs the running library: its sound, its graph and the log.
+    if (!g_library.initialised || !CheckComponentLinked(COMPONENT_MOVIE)) return -1;
+    if (!path) return WriteLog("ムービーファイル名が NULL です in OpenMovie\n");
     int slot = 0;
     while (slot < MOVIE_MAX_HANDLES && g_movies.records[slot]) slot++;
     if (slot == MOVIE_MAX_HANDLES) return -1;

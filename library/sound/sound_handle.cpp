@@ -187,8 +187,11 @@ int AddSoundData(int) {
         WriteLog("メモリ領域の確保に失敗しました in AddSoundData");
         return -1;
     }
+    // Check ids run 1..2047: a model handle has the sound's type code and no check count, so a
+    // sound of check id 0 would share its number with the model in the same slot.
+    if (g_sound.nextCheckId < 1 || g_sound.nextCheckId > 2047) g_sound.nextCheckId = 1;
     rec->checkId = g_sound.nextCheckId;
-    g_sound.nextCheckId = g_sound.nextCheckId >= 2047 ? 0 : g_sound.nextCheckId + 1;
+    g_sound.nextCheckId = g_sound.nextCheckId >= 2047 ? 1 : g_sound.nextCheckId + 1;
     g_sound.handles[slot] = rec;
     g_sound.usedCount++;
     if (g_sound.endIndex < slot + 1) g_sound.endIndex = slot + 1;
@@ -197,7 +200,9 @@ int AddSoundData(int) {
 }
 
 int LoadSound(const char *path, int bufferCount, int) {
-    if (!CheckComponentLinked(COMPONENT_SOUND) || !g_sound.device || !path) return -1;
+    if (!CheckComponentLinked(COMPONENT_SOUND) || !g_sound.device) return -1;
+    if (!path) return WriteLog("音声ファイル名が NULL です in LoadSound\n");
+    if (bufferCount < 0) return WriteLogFmt("バッファの数 %d は使えません：%s in LoadSound", bufferCount, path);
     if (bufferCount > SOUND_MAX_BUFFERS) bufferCount = SOUND_MAX_BUFFERS;
     if (g_sound.createType == 3) return LoadStreamSound(path);
     void *image = nullptr;
@@ -213,7 +218,9 @@ int LoadSound(const char *path, int bufferCount, int) {
 }
 
 int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
-    if (!CheckComponentLinked(COMPONENT_SOUND) || !g_sound.device || bufferCount > SOUND_MAX_BUFFERS || !image || size < 0) return -1;
+    if (!CheckComponentLinked(COMPONENT_SOUND) || !g_sound.device || bufferCount < 0 ||
+        bufferCount > SOUND_MAX_BUFFERS || !image || size < 0)
+        return -1;
     int handle = AddSoundData(-1);
     if (handle < 0) return -1;
     SOUNDREC *rec = GetSoundRec(handle);

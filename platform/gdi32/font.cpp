@@ -2,6 +2,7 @@
 // default Japanese Gothic face, render with the packaged IPA Gothic. Character codes are
 // Shift-JIS (or the Hangeul code page for its character set) and go to Unicode through iconv.
 #include "platform/gdi32/gdi32.h"
+#include "platform/kernel32/kernel32.h"
 #include "platform/testing.h"
 
 #include <ft2build.h>
@@ -46,6 +47,7 @@ struct GdiState {
     uintptr_t nextValue = 0x70010;
     bool synthetic = false;
     int failCreateFont = 0;
+    DWORD failCreateFontError = ERROR_SUCCESS;
     int failCreateDC = 0;
     UINT failCode = 0;
     std::vector<PlatformFontCall> calls;
@@ -162,20 +164,22 @@ void SyntheticMetrics(FontObject &f)
     tm.tmMaxCharWidth = f.height;
 }
 
-// A face of bitmap strikes only: the strike nearest the asked height, measured as drawn.
-bool SelectStrike(FontObject &f)
+// A face of bitmap strikes only: the strike nearest the asked height, measured as drawn. 0, or
+// the error code of a face that has no strike to draw.
+DWORD SelectStrike(FontObject &f)
 {
     FT_Face face = f.face;
     // Colour strikes have no one-bit or grey form.
-    if (face->num_fixed_sizes <= 0 || FT_HAS_COLOR(face)) return false;
+    if (FT_HAS_COLOR(face)) return ERROR_NOT_SUPPORTED;
+    if (face->num_fixed_sizes <= 0) return ERROR_INVALID_DATA;
     int best = 0;
     for (int i = 1; i < face->num_fixed_sizes; ++i)
         if (std::abs(face->available_sizes[i].height - f.height) < std::abs(face->available_sizes[best].height - f.height))
             best = i;
-    if (FT_Select_Size(face, best) != 0) return false;
+    if (FT_Select_Size(face, best) != 0) return ERROR_INVALID_DATA;
     const FT_Size_Metrics &m = face->size->metrics;
     int height = face->available_sizes[best].height;
-    if (height <= 0) return false;
+    if (height <= 0) return ERROR_INVALID_DATA;
     TEXTMETRICA &tm = f.metrics;
     tm.tmHeight = height;
     tm.tmAscent = (LONG)((m.ascender + 32) >> 6);
@@ -186,16 +190,19 @@ bool SelectStrike(FontObject &f)
     tm.tmMaxCharWidth = (LONG)((m.max_advance + 32) >> 6) + bold;
     if (tm.tmMaxCharWidth <= bold) tm.tmMaxCharWidth = face->available_sizes[best].width + bold;
     tm.tmAveCharWidth = (LONG)(m.x_ppem / 2) + bold;
-    return true;
+    return ERROR_SUCCESS;
 }
 
-bool LoadFace(GdiState &s, FontObject &f)
+// 0, or the error code CreateFontA leaves: no face file, a file FreeType cannot read, or a face
+// with nothing this interface can draw (colour glyphs only).
+DWORD LoadFace(GdiState &s, FontObject &f)
 {
-    if (!s.library && FT_Init_FreeType(&s.library) != 0) return false;
-    if (f.file.empty() || FT_New_Face(s.library, f.file.c_str(), f.faceIndex, &f.face) != 0) return false;
+    if (!s.library && FT_Init_FreeType(&s.library) != 0) return ERROR_NOT_SUPPORTED;
+    if (f.file.empty()) return ERROR_FILE_NOT_FOUND;
+    if (FT_New_Face(s.library, f.file.c_str(), f.faceIndex, &f.face) != 0) return ERROR_INVALID_DATA;
     FT_Face face = f.face;
     if (!FT_IS_SCALABLE(face)) return SelectStrike(f);
-    if (face->units_per_EM == 0) return false;
+    if (face->units_per_EM == 0) return ERROR_INVALID_DATA;
     // Cell height = ascent + descent as the platform measures them (OS/2 win metrics).
     TT_OS2 *os2 = (TT_OS2 *)FT_Get_Sfnt_Table(face, FT_SFNT_OS2);
     long asc = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
@@ -213,7 +220,7 @@ bool LoadFace(GdiState &s, FontObject &f)
     int bold = f.weight >= 600 ? 1 : 0;
     tm.tmMaxCharWidth = (LONG)((double)face->max_advance_width * pixelsPerEm / face->units_per_EM + 0.5) + bold;
     tm.tmAveCharWidth = (LONG)(pixelsPerEm / 2 + 0.5) + bold;
-    return true;
+    return ERROR_SUCCESS;
 }
 
 // Horizontal smear by one pixel, as the platform thickens a face it has no bold cut of.
@@ -330,6 +337,7 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
     s.calls.push_back({height, weight, italic, charSet, face ? face : ""});
     if (s.failCreateFont > 0) {
         --s.failCreateFont;
+        SetLastError(s.failCreateFontError);
         return nullptr;
     }
     auto f = std::make_shared<FontObject>();
@@ -345,8 +353,9 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
         const FaceRef ref = FindFace(s, face);
         f->file = ref.file;
         f->faceIndex = ref.index;
-        if (!LoadFace(s, *f)) {
+        if (const DWORD error = LoadFace(s, *f)) {
             if (f->face) FT_Done_Face(f->face);
+            SetLastError(error);
             return nullptr;
         }
     }
@@ -496,11 +505,20 @@ std::vector<PlatformFontCall> PlatformTestTakeFontCalls()
     return calls;
 }
 
-void PlatformTestFailCreateFont(int count)
+void PlatformTestFailCreateFont(int count, DWORD error)
 {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.failCreateFont = count;
+    s.failCreateFontError = error;
+}
+
+bool PlatformTestAddFontFile(const char *path)
+{
+    GdiState &s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    FindFace(s, nullptr);  // the configuration is loaded first, as for any face
+    return FcConfigAppFontAddFile(nullptr, (const FcChar8 *)path) == FcTrue;
 }
 
 void PlatformTestFailCreateDC(int count)

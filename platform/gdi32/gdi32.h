@@ -96,7 +96,9 @@ struct MAT2 {
     FIXED eM11, eM12, eM21, eM22;
 };
 
-// A positive height is the cell height (ascent + descent). Face names are Shift-JIS.
+// A positive height is the cell height (ascent + descent). Face names are Shift-JIS. A face that
+// cannot be made gives null and leaves the reason as the last error: ERROR_NOT_SUPPORTED for a
+// face of colour glyphs only, ERROR_INVALID_DATA for a file that cannot be read as a face.
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                   DWORD quality, DWORD pitchAndFamily, LPCSTR face);

@@ -19,6 +19,14 @@ BOOL GetExitCodeThread(HANDLE thread, DWORD *exitCode);
 DWORD GetCurrentThreadId();
 void Sleep(DWORD ms);
 
+// The calling thread's last error code, which the calls that say so set when they fail.
+#define ERROR_SUCCESS 0u
+#define ERROR_FILE_NOT_FOUND 2u
+#define ERROR_INVALID_DATA 13u
+#define ERROR_NOT_SUPPORTED 50u
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
 HANDLE CreateEventA(void *security, BOOL manualReset, BOOL initialState, LPCSTR name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);

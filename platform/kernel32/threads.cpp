@@ -16,6 +16,7 @@ namespace {
 std::atomic<DWORD> g_nextThreadId{1};
 std::atomic<int> g_liveThreads{0};
 thread_local DWORD t_threadId = 0;
+thread_local DWORD t_lastError = 0;
 
 DWORD NewThreadId()
 {
@@ -108,6 +109,16 @@ DWORD GetCurrentThreadId()
     if (t_threadId == 0)
         t_threadId = NewThreadId();
     return t_threadId;
+}
+
+DWORD GetLastError()
+{
+    return t_lastError;
+}
+
+void SetLastError(DWORD code)
+{
+    t_lastError = code;
 }
 
 void Sleep(DWORD ms)

@@ -1,4 +1,6 @@
 // Font handles and the glyph cache over synthetic glyphs, and a few glyphs of the real face.
+#include "fixtures/colour_face.h"
+#include "fixtures/start_dir.h"
 #include "library/graphics/font.h"
 #include "platform/gdi32/gdi32.h"
 #include "platform/testing.h"
@@ -450,6 +452,34 @@ TEST_F(RealFontTest, FontHandleCachesLegibleGlyphs) {
     EXPECT_GT(body, 10);
     EXPECT_GT(edge, body);
     StopFontSystem();
+}
+
+// A face the platform cannot draw from is refused with its name and the reason in the log.
+class FontRefusalTest : public LogStartTest {
+protected:
+    void SetUp() override {
+        LogStartTest::SetUp();
+        PlatformTestUseSyntheticFonts(false);
+        StartFontSystem();
+        PlatformTestTakeDebugOutput();
+    }
+    void TearDown() override {
+        StopFontSystem();
+        PlatformTestFailCreateFont(0);
+        LogStartTest::TearDown();
+    }
+};
+
+TEST_F(FontRefusalTest, TheLogNamesTheFaceAndWhyItCannotBeMade) {
+    const std::vector<uint8_t> face = fixtures::ColourOnlyFace("Kelmor Colour Face");
+    ASSERT_TRUE(PlatformTestAddFontFile((dir_ / WriteFile("colour.ttf", face)).c_str()));
+    EXPECT_EQ(CreateFontToHandle("Kelmor Colour Face", 16, -1, -1, -1, -1, 0), -1);
+    EXPECT_EQ(PlatformTestTakeDebugOutput(),
+              "指定のフォントの作成に失敗しました：Kelmor Colour Face ( 色付きの字形しか持たない書体です )\r\n");
+    // Every face the platform refuses: the built-in face's fall-backs say why as well.
+    PlatformTestFailCreateFont(3, ERROR_INVALID_DATA);
+    EXPECT_EQ(CreateFontToHandle(nullptr, 16, -1, -1, -1, -1, 0), -1);
+    EXPECT_EQ(PlatformTestTakeDebugOutput(), "フォントの作成に失敗しました ( 書体のファイルを読み込めません )\r\n");
 }
 
 }  // namespace

@@ -93,21 +93,28 @@ TEST_F(LoadTest, ReadersAreAskedInTurnWithTheImageAndItsNames) {
     EXPECT_EQ(g_modelSystem.bases.used, 0) << "the base went with its only model";
 }
 
-TEST_F(LoadTest, FilesNoReaderTakesFailQuietly) {
+TEST_F(LoadTest, FilesNoReaderTakesAreNamedInTheLog) {
     UseRecordingReaders(-1);
     WriteFile("empty.mv1", {});
     WriteFile("other.dat", {'h', 'e', 'l', 'l', 'o'});
     Log();
-    for (const char *name : {"empty.mv1", "other.dat"}) {
+    const struct {
+        const char *name, *line;
+    } files[] = {
+        {"empty.mv1", "モデルファイル empty.mv1 は空です ( 0 バイト )\r\n"},
+        {"other.dat", "モデルファイル other.dat は対応している形式 ( MV1 / MQO / X / PMD ) のどれとしても読み込めませんでした\r\n"},
+    };
+    for (const auto &f : files) {
         calls_.clear();
-        EXPECT_EQ(LoadModel(name), -1) << name;
-        EXPECT_EQ(calls_.size(), 4u) << name;
-        EXPECT_EQ(Log(), "") << "only readers log their errors";
+        EXPECT_EQ(LoadModel(f.name), -1) << f.name;
+        EXPECT_EQ(calls_.size(), 4u) << f.name;
+        EXPECT_EQ(Log(), f.line) << f.name;
     }
     EXPECT_EQ(args_[0], "hello");
-    // The built-in defaults refuse everything without a word.
+    // The built-in readers refuse a file of no kind they know without a word of their own.
     std::memcpy(g_modelReaders, saved_, sizeof saved_);
     EXPECT_EQ(LoadModel("other.dat"), -1);
+    EXPECT_EQ(Log(), "モデルファイル other.dat は対応している形式 ( MV1 / MQO / X / PMD ) のどれとしても読み込めませんでした\r\n");
     EXPECT_EQ(LoadModel("missing.mv1"), -1);
     EXPECT_NE(Log().find("モデルファイル missing.mv1 が読み込めませんでした"), std::string::npos);
     EXPECT_EQ(g_modelSystem.bases.used + g_modelSystem.models.used, 0);

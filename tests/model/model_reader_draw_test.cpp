@@ -1,6 +1,7 @@
 // Model files through LoadModel: an X file (text and binary), an MQO file and a PMD file of one
 // cube each draw on the Direct3D stand-in the pixels of the same cube built as read data here.
 #include "library/model/model_readers.h"
+#include "library/model/model_texture.h"
 #include "model/load_data_fixture.h"
 #include "model/model_device_fixture.h"
 #include "model/model_fixture.h"
@@ -8,6 +9,7 @@
 #include "model/x_fixture.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -180,6 +182,58 @@ TEST_F(ModelReaderDrawTest, DamagedFilesLeaveNoModelBehind) {
     for (const char *prefix : {"Load XFile : ", "MQO Load Error : ", "PMD Load Error : "})
         EXPECT_NE(log.find(prefix), std::string::npos) << prefix;
     EXPECT_EQ(g_modelSystem.bases.entries, nullptr);
+}
+
+// A textured triangle of one material whose TextureFilename is `texture` as the file holds it.
+std::vector<XNode> XTexturedTriangle(const std::string &texture) {
+    XNode mesh = XObj("Mesh");
+    mesh.Ints({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Ints({1, 3, 0, 1, 2});
+    mesh.Child(XObj("MeshMaterialList")
+                   .Ints({1, 1, 0})
+                   .Child(XObj("Material").Floats({1, 1, 1, 1, 5, 0, 0, 0, 0, 0, 0}).Child(XObj("TextureFilename").Str(texture))));
+    mesh.Child(XObj("MeshTextureCoords").Ints({3}).Floats({0, 0, 1, 0, 0, 1}));
+    return {XObj("Frame", "Root").Child(mesh)};
+}
+
+TEST_F(ModelReaderDrawTest, TextureNamesAsExportersWriteThemAndMissingTextures) {
+    std::filesystem::create_directory(dir_ / "art");
+    PngSpec red;
+    red.width = red.height = 4;
+    for (int i = 0; i < 16; ++i) red.pixels.insert(red.pixels.end(), {255, 0, 0});
+    const std::vector<uint8_t> png = EncodePng(red);
+    WriteFile("art/tex.png", png);
+    // The size of the colour file the model's texture keeps: the file's, or the built-in white
+    // image's 84 bytes in place of a missing one.
+    auto keptBytes = [&](const char *name, const std::string &bytes) {
+        WriteFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        const int model = LoadModel(name);
+        EXPECT_NE(model, -1) << name;
+        if (model == -1) return -1;
+        const int size = GetModelInstance(model)->base->textures[0].files.colourImageSize;
+        DeleteModel(model);
+        return size;
+    };
+    PlatformTestTakeDebugOutput();
+    // The text form escapes a backslash as two; a name written with one or with "/" reads alike.
+    EXPECT_EQ(keptBytes("escaped.x", XText(XTexturedTriangle("art\\\\tex.png"))), (int)png.size());
+    EXPECT_EQ(keptBytes("single.x", XText(XTexturedTriangle("art\\tex.png"))), (int)png.size());
+    EXPECT_EQ(keptBytes("slash.x", XText(XTexturedTriangle("art/tex.png"))), (int)png.size());
+    EXPECT_EQ(keptBytes("binary.x", XBinary(XTexturedTriangle("art\\tex.png"))), (int)png.size());
+    EXPECT_EQ(PlatformTestTakeDebugOutput().find("Error"), std::string::npos);
+    // A texture that is not there: logged by name, drawn white, and the model loads.
+    EXPECT_EQ(keptBytes("missing.x", XText(XTexturedTriangle("art\\\\gone.png"))), FALLBACK_TEXTURE_BYTES);
+    std::string log = PlatformTestTakeDebugOutput();
+    EXPECT_NE(log.find("Load Texture Error : カラーチャンネル画像ファイル "), std::string::npos) << log;
+    EXPECT_NE(log.find("art\\gone.png の読み込みに失敗しました"), std::string::npos) << log;
+    // Two separators in a row make no full path: the name is looked for as it stands.
+    EXPECT_EQ(keptBytes("doubled.x", XBinary(XTexturedTriangle("art\\\\gone.png"))), FALLBACK_TEXTURE_BYTES);
+    EXPECT_NE(PlatformTestTakeDebugOutput().find("art\\\\gone.png の読み込みに失敗しました"), std::string::npos);
+
+    // An empty file is refused with its reason.
+    WriteFile("empty.x", {});
+    EXPECT_EQ(LoadModel("empty.x"), -1);
+    EXPECT_NE(PlatformTestTakeDebugOutput().find("モデルファイル empty.x は空です ( 0 バイト )"), std::string::npos);
+    EXPECT_EQ(g_modelSystem.bases.used + g_modelSystem.models.used, 0);
 }
 
 }  // namespace

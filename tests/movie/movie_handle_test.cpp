@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "library/base/library.h"
 #include "library/movie/movie.h"
 #include "library/movie/movie_internal.h"
 
@@ -37,11 +38,14 @@ public:
         DecoderTest::SetUp();
         PlatformTestUseFakeClock(true);
         SelectFileFunctions(nullptr);
+        // Movies open only while the library runs; the rest of it is not needed here.
+        g_library.initialised = 1;
     }
     void TearDown() override {
         for (int slot = 0; slot < MOVIE_MAX_HANDLES; slot++)
             if (MOVIEREC *rec = g_movies.records[slot]) CloseMovieHandle(MovieHandleOf(slot, rec->check));
         g_movies = MOVIETABLE{};
+        g_library.initialised = 0;
         PlatformTestResetTime();
         DecoderTest::TearDown();
     }

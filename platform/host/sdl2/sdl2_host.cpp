@@ -5,9 +5,12 @@
 #include "platform/host/sdl2/keymap.h"
 #include "platform/host/sdl2/pads.h"
 #include "platform/dinput/devices.h"
+#include "platform/kernel32/kernel32.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 
@@ -248,12 +251,36 @@ private:
     std::map<Uint32, uintptr_t> ids_;
 };
 
+// libwayland-client's lines go to the debugger output, as the library's own log lines do,
+// instead of straight to the terminal: without a display or a session, SDL's try of its Wayland
+// driver would print "error: XDG_RUNTIME_DIR is invalid or not set in the environment.".
+void WaylandLine(const char *format, va_list args) {
+    char text[512];
+    vsnprintf(text, sizeof text, format ? format : "", args);
+    OutputDebugStringA(text);
+}
+
+// SDL loads libwayland-client and connects at once while it tries its video drivers: the handler
+// is set in the library loaded here first, which SDL's load then shares. Null when it is absent.
+void *QuietWayland() {
+    void *wayland = dlopen("libwayland-client.so.0", RTLD_LAZY);
+    if (!wayland) return nullptr;
+    using Handler = void (*)(const char *, va_list);
+    using SetHandler = void (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(wayland, "wl_log_set_handler_client"))) set(WaylandLine);
+    return wayland;
+}
+
 }  // namespace
 
 Host *CreateSdl2() {
     // The end signals are the host's own (end_signals.h), the same on both hosts.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    void *wayland = QuietWayland();
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // SDL keeps its own load while its Wayland driver is the one in use.
+    if (wayland) dlclose(wayland);
+    if (!started) return nullptr;
     return new Sdl2Host();
 }
 

@@ -1,10 +1,14 @@
 // Packaged faces of other kinds than the Gothic stand-in: a face of bitmap strikes only, and a
-// face that is not the first of its collection file.
+// face that is not the first of its collection file; and a face of colour glyphs only.
+#include "fixtures/colour_face.h"
 #include "platform/gdi32/gdi32.h"
+#include "platform/kernel32/kernel32.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,19 @@ TEST_F(PackagedFace, CollectionFaceIsTheOneNamed) {
     ASSERT_TRUE(Open("WenQuanYi Micro Hei", 20));
     ASSERT_NE(PlatformTestFontFile(font_).find("wqy-microhei.ttc"), std::string::npos);
     EXPECT_LT(Render('i', GGO_BITMAP).gm.gmCellIncX, Render('W', GGO_BITMAP).gm.gmCellIncX);
+}
+
+TEST_F(PackagedFace, AFaceOfColourGlyphsOnlyIsRefusedWithItsReason) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "kelmor-colour-only-face.ttf";
+    const std::vector<uint8_t> face = fixtures::ColourOnlyFace("Kelmor Colour Only");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(face.data()), (std::streamsize)face.size());
+    ASSERT_TRUE(PlatformTestAddFontFile(file.c_str()));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(Open("Kelmor Colour Only", 16));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    // A face that is not installed draws with the stand-in face, as before.
+    EXPECT_TRUE(Open("No Such Face Anywhere", 16));
+    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The SDL2 host on SDL's dummy video driver: a quit asked from outside the window reaches the
 // windows as their close button would; SDL's virtual joysticks become the input stand-in's pads.
+// Without any display, SDL's tries of its drivers leave the terminal quiet.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -13,6 +15,8 @@
 #include "platform/dinput/devices.h"
 #include "platform/dinput/dinput.h"
 #include "platform/host/host.h"
+#include "platform/testing.h"
+#include "fixtures/stderr_capture.h"
 
 namespace {
 
@@ -47,6 +51,23 @@ TEST(Sdl2Host, TerminationClosesEveryWindowOnce) {
     h->RemoveWindowView(9);
     ASSERT_EQ(raise(SIGTERM), 0);
     EXPECT_TRUE(Closes(*h).empty());
+}
+
+// Neither an X display nor a Wayland session: SDL's Wayland driver finds no runtime folder, and
+// libwayland-client's complaint goes to the debugger output, not to the terminal.
+TEST(Sdl2Host, WithoutADisplayTheTerminalStaysQuiet) {
+    for (const char *name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) unsetenv(name);
+    StderrCapture terminal;
+    PlatformTestCaptureDebugOutput(true);
+    std::unique_ptr<host::Host> h(host::CreateSdl2());
+    const std::string debug = PlatformTestTakeDebugOutput();
+    PlatformTestCaptureDebugOutput(false);
+    h.reset();
+    EXPECT_EQ(terminal.Take(), "");
+    if (void *wayland = dlopen("libwayland-client.so.0", RTLD_LAZY)) {
+        dlclose(wayland);
+        EXPECT_NE(debug.find("XDG_RUNTIME_DIR"), std::string::npos) << debug;
+    }
 }
 
 // ---- game pads ----------------------------------------------------------------------
