@@ -51,8 +51,6 @@ struct MOVIEREC {
 };
 
 MOVIEREC *GetMovieRecord(int handle);
-// Brings the movie's frame up to the clock (or its sound) and runs the frame callback; 0.
-int AdvanceMovieFrame(int handle);
 
 // Library start: fills the graph layer's movie entries.
 void ConnectMovieLayer();
