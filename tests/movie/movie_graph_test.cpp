@@ -186,15 +186,14 @@ TEST_F(MovieGraphTest, ThirtyTwoBitGraphHoldsTheDecodersPixelsAndIsRedrawnAfterA
 
 namespace {
 
-// Movies of 4 s of pictures whose sound track ends before or after them.
-class MovieSoundLengthTest : public MovieLibraryTest {
+// Movies of 4 s of pictures with a sound track.
+class MovieSoundTrackTest : public MovieLibraryTest {
 protected:
     static constexpr int kFrames = 120;  // 4 s at 30 a second
 
-    // Draws the movie every 10 ms for one and a half times its longer track (two and a half
-    // looping): every picture of a pass is drawn at its time, in order, and the movie ends after
-    // the longer track, or, looping, starts again after it with both tracks.
-    void PlayThrough(double soundSeconds, bool loop) {
+    // The movie with `soundSeconds` of sound (0: as long as the pictures), loaded as a graph in a
+    // started library; -1 when it or its sound track is refused.
+    int LoadWithSound(double soundSeconds) {
         TheoraSpec spec;
         spec.frames = kFrames;
         spec.sound = true;
@@ -202,9 +201,18 @@ protected:
         WriteFile("movie.ogv", EncodeOggTheora(spec));
         Start(false);
         const int graph = LoadGraphFile("movie.ogv", 0, 0, 0);
+        const bool withSound = graph != -1 && MovieOf(graph)->sound != -1;
+        EXPECT_TRUE(withSound) << "a movie with its sound track";
+        return withSound ? graph : -1;
+    }
+
+    // Draws the movie every 10 ms for one and a half times its longer track (two and a half
+    // looping): every picture of a pass is drawn at its time, in order, and the movie ends after
+    // the longer track, or, looping, starts again after it with both tracks.
+    void PlayThrough(double soundSeconds, bool loop) {
+        const int graph = LoadWithSound(soundSeconds);
         ASSERT_NE(graph, -1);
         MOVIEREC *rec = MovieOf(graph);
-        ASSERT_NE(rec->sound, -1);
         if (loop) {
             // Looping from the start: as the loader started it, with the loop bit.
             const int movie = GetGraphEntry(graph)->boundMovie;
@@ -257,7 +265,7 @@ protected:
     }
 };
 
-TEST_F(MovieSoundLengthTest, EveryPictureShowsAtItsTimeWhicheverTrackIsLonger) {
+TEST_F(MovieSoundTrackTest, EveryPictureShowsAtItsTimeWhicheverTrackIsLonger) {
     for (int soundTenths : {20, 39, 41, 60}) {
         for (bool loop : {false, true}) {
             SCOPED_TRACE(::testing::Message() << soundTenths / 10 << "." << soundTenths % 10 << " s of sound"
@@ -270,16 +278,10 @@ TEST_F(MovieSoundLengthTest, EveryPictureShowsAtItsTimeWhicheverTrackIsLonger) {
 
 // A movie whose sound track is deleted under it goes on by its clock from where the sound was,
 // picture after picture, and ends after the last.
-TEST_F(MovieGraphTest, AMovieWhoseSoundIsDeletedGoesOnByItsClockAndEnds) {
-    TheoraSpec spec;
-    spec.frames = 120;
-    spec.sound = true;
-    WriteFile("movie.ogv", EncodeOggTheora(spec));
-    Start(false);
-    const int graph = LoadGraphFile("movie.ogv", 0, 0, 0);
+TEST_F(MovieSoundTrackTest, AMovieWhoseSoundIsDeletedGoesOnByItsClockAndEnds) {
+    const int graph = LoadWithSound(0);
     ASSERT_NE(graph, -1);
     MOVIEREC *rec = MovieOf(graph);
-    ASSERT_NE(rec->sound, -1);
     int ms = 0;
     auto frameAfter10Ms = [&] {
         PlatformTestAdvanceFakeClockMs(10);
@@ -299,7 +301,7 @@ TEST_F(MovieGraphTest, AMovieWhoseSoundIsDeletedGoesOnByItsClockAndEnds) {
         }
         last = frame;
     }
-    EXPECT_EQ(last, 119);
+    EXPECT_EQ(last, kFrames - 1);
     EXPECT_EQ(rec->stopped, 1);
     EXPECT_EQ(rec->wantsToPlay, 0);
     EXPECT_NEAR(ms, 4000, 60) << "ended after the last picture's time";
