@@ -79,9 +79,9 @@ int SetMainWindowTitle(const char *title);
 // The window's icon by resource number (0: the standard icon).
 int ChangeWindowIcon(int id);
 
-// Once a frame: handles the window's messages, refills playing streams, moves movies on.
-// 0, or -1 once the window was closed (then leave the loop and call EndLibrary), and before
-// InitLibrary or after EndLibrary.
+// Once a frame: handles the window's messages and refills playing streams (movies move on when
+// drawn, or by AdvanceMovieFrame). 0, or -1 once the window was closed (then leave the loop and
+// call EndLibrary), and before InitLibrary or after EndLibrary.
 int ProcessWindowMessages();
 
 int IsWindowMode();
@@ -310,7 +310,8 @@ int GetSoundCreateType();
 // ---- movies --------------------------------------------------------------------------------
 //
 // The simple way: OpenImageAsGraph on an Ogg Theora file (.ogv) gives a graph that plays the
-// movie (with its sound) from then on; draw it each frame, DestroyGraph ends it.
+// movie (with its sound) from then on; each draw moves it on, DestroyGraph ends it. A movie
+// handle of OpenMovie is drawn by no graph: AdvanceMovieFrame moves it on, once a frame.
 
 // A movie handle; its picture size goes to width and height (either may be null). -1 when it
 // cannot be opened (the log says why) and before InitLibrary.
@@ -321,8 +322,13 @@ int PlayMovie(int handle);
 int PauseMovie(int handle, int keep);
 void PauseAllMovies();
 void ResumeAllMovies();
-// Called on the main thread with each new picture (movie handle, value).
+// Called on the main thread by AdvanceMovieFrame (movie handle, value): an Ogg Theora movie's at
+// every call while it plays, another movie's with each new picture.
 int SetMovieFrameCallback(int handle, void (*callback)(int movie, int value), int value);
+// Brings a playing movie's picture up to its time (its sound track's, or its clock's), ends it
+// after its last picture and its sound (or starts it again when it loops), and calls its frame
+// callback. 0, -1 for a bad handle.
+int AdvanceMovieFrame(int handle);
 
 // ---- 3D models -----------------------------------------------------------------------------
 //

@@ -26,7 +26,7 @@ struct MOVIEREC {
     int32_t playType;  // 1 after open; MOVIE_PLAY_LOOP = loop
     int32_t theora;    // 1: the Theora decoder plays it
     THEORADEC *decoder;
-    int64_t startTime;  // microsecond clock of frame 0 (Theora without sound)
+    int64_t startTime;  // microsecond clock of frame 0 of the present pass (set by the sound while it plays)
     uintptr_t file;     // the file the decoder reads
     int32_t sound;      // the movie's sound track, or -1
     IGraphBuilder *graph;
@@ -51,14 +51,15 @@ struct MOVIEREC {
 };
 
 MOVIEREC *GetMovieRecord(int handle);
-// Brings the movie's frame up to the clock (or its sound) and runs the frame callback; 0.
-int AdvanceMovieFrame(int handle);
 
 // Library start: fills the graph layer's movie entries.
 void ConnectMovieLayer();
 
-// Pure pacing rules of the Theora branch. The frame for a time since frame 0 in microseconds;
-// at or past the count it wraps with the loop bit, else stays on the last frame.
-int MovieFrameAtTime(int64_t elapsedMicroseconds, double frameRate, int64_t frameCount, int loop);
-// The frame for the sound's play time in milliseconds, at most the last frame.
-int MovieFrameAtSoundTime(int64_t playMilliseconds, double frameRate, int64_t frameCount);
+// Pure pacing rules of the Theora branch. A pass lasts as long as the longer of the pictures and
+// the sound (soundLength microseconds, 0 without one).
+int64_t MoviePassLength(double frameRate, int64_t frameCount, int64_t soundLength);
+// The frame `elapsed` microseconds after frame 0: the last one stays until the pass ends, and
+// with the loop bit the next pass begins then; *passStart gets where the present pass began
+// (0 in the first).
+int MovieFrameAtTime(int64_t elapsed, double frameRate, int64_t frameCount, int64_t soundLength, int loop,
+                     int64_t *passStart);

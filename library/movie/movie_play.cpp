@@ -7,22 +7,65 @@ namespace {
 
 int64_t Now() { return (int64_t)GetMicrosecondCount(0); }
 
-// A Theora movie's frame by its clock or its sound; the decoder steps forward to it.
+// The movie's sound track, or -1 once it is gone (DeleteAllSoundHandles, the sound system's end):
+// the pictures then go on by the clock alone.
+int LiveSound(MOVIEREC *rec) {
+    if (rec->sound != -1 && IsSoundHandlePlaying(rec->sound) == -1) rec->sound = -1;
+    return rec->sound;
+}
+
+// The sound track's length in microseconds; 0 without one.
+int64_t SoundLength(MOVIEREC *rec) {
+    const int ms = LiveSound(rec) == -1 ? 0 : GetStreamLengthTime(rec->sound);
+    return ms > 0 ? (int64_t)ms * 1000 : 0;
+}
+
+// The sound has played all it holds (or holds nothing).
+bool SoundFinished(MOVIEREC *rec) {
+    return LiveSound(rec) == -1 || GetSoundHandlePlayTime(rec->sound) >= GetStreamLengthTime(rec->sound);
+}
+
+// A looping movie's sound loops by itself when it lasts into the last picture's second half; a
+// shorter one plays once a pass and starts again with the pictures.
+int SoundPlayType(MOVIEREC *rec) {
+    if (!(rec->playType & MOVIE_PLAY_LOOP)) return SOUND_PLAY_BACKGROUND;
+    THEORAINFO info;
+    GetTheoraInfo(rec->decoder, &info);
+    const double soundFrames = (double)SoundLength(rec) * info.frameRate / 1000000.0;
+    return soundFrames >= (double)info.frameCount - 0.5 ? SOUND_PLAY_LOOP : SOUND_PLAY_BACKGROUND;
+}
+
+// A Theora movie's frame by its clock, which its sound sets while it plays what it holds; the
+// decoder steps forward to it. The clock goes on where the sound ends or is deleted, so every
+// picture comes at its time whichever track is the longer.
 void AdvanceTheoraMovie(MOVIEREC *rec) {
     THEORAINFO info;
     GetTheoraInfo(rec->decoder, &info);
     const bool loop = (rec->playType & MOVIE_PLAY_LOOP) != 0;
-    const int frame = rec->sound == -1
-                          ? MovieFrameAtTime(Now() - rec->startTime, info.frameRate, info.frameCount, loop)
-                          : MovieFrameAtSoundTime(GetSoundHandlePlayTime(rec->sound), info.frameRate, info.frameCount);
+    const int64_t now = Now();
+    const bool soundPlays = LiveSound(rec) != -1 && IsSoundHandlePlaying(rec->sound) == 1;
+    if (soundPlays) {
+        const int played = GetSoundHandlePlayTime(rec->sound);
+        if (played < GetStreamLengthTime(rec->sound)) rec->startTime = now - (int64_t)played * 1000;
+    }
+    int64_t passStart = 0;
+    const int64_t soundLength = SoundLength(rec);
+    const int frame =
+        MovieFrameAtTime(now - rec->startTime, info.frameRate, info.frameCount, soundLength, loop, &passStart);
+    if (passStart > 0) {
+        // A new pass: the sound starts again with the pictures.
+        rec->startTime += passStart;
+        if (rec->sound != -1) PlaySoundHandle(rec->sound, SoundPlayType(rec), 1);
+    }
     const int current = GetTheoraFrameNumber(rec->decoder);
     if (frame != current) {
         int step = frame - current;
         if (step < 0) step += (int)info.frameCount;
         StepTheoraFrames(rec->decoder, step);
         rec->pictureCount++;
-    } else if (!loop && frame == info.frameCount - 1 && (rec->sound == -1 || IsSoundHandlePlaying(rec->sound) != 1)) {
-        // The last frame is shown and nothing more comes (a sound track has ended too).
+    } else if (!loop && !soundPlays &&
+               now - rec->startTime >= MoviePassLength(info.frameRate, info.frameCount, soundLength)) {
+        // The last picture's time is over and the sound has ended: nothing more comes.
         rec->wantsToPlay = 0;
         rec->stopped = 1;
     }
@@ -35,7 +78,8 @@ void StartRecord(MOVIEREC *rec) {
         GetTheoraInfo(rec->decoder, &info);
         const int64_t shown = (int64_t)((double)GetTheoraFrameNumber(rec->decoder) * 1000000.0 / info.frameRate);
         rec->startTime = Now() - shown;
-        if (rec->sound != -1) PlaySoundHandle(rec->sound, rec->playType == 0 ? 1 : rec->playType, 0);
+        // A sound that has played out this pass waits for the next.
+        if (!SoundFinished(rec)) PlaySoundHandle(rec->sound, SoundPlayType(rec), 0);
     } else {
         ResumeDirectShowMovie(rec);
     }
@@ -45,17 +89,24 @@ void StartRecord(MOVIEREC *rec) {
 
 }  // namespace
 
-int MovieFrameAtTime(int64_t elapsed, double frameRate, int64_t frameCount, int loop) {
-    if (frameCount <= 0) return 0;
-    if (elapsed < 0) elapsed = 0;
-    int64_t frame = (int64_t)((double)elapsed * frameRate / 1000000.0);
-    if (frame >= frameCount) frame = loop ? frame % frameCount : frameCount - 1;
-    return (int)frame;
+int64_t MoviePassLength(double frameRate, int64_t frameCount, int64_t soundLength) {
+    // A damaged rate may make the pictures last longer than the clock counts.
+    const double pictures = frameRate > 0 ? (double)frameCount * 1000000.0 / frameRate : 0;
+    if (pictures >= (double)INT64_MAX / 2) return INT64_MAX / 2;
+    return (int64_t)pictures > soundLength ? (int64_t)pictures : soundLength;
 }
 
-int MovieFrameAtSoundTime(int64_t playMilliseconds, double frameRate, int64_t frameCount) {
-    if (frameCount <= 0 || playMilliseconds < 0) return 0;
-    int64_t frame = (int64_t)((double)playMilliseconds * 1000.0 * frameRate / 1000000.0);
+int MovieFrameAtTime(int64_t elapsed, double frameRate, int64_t frameCount, int64_t soundLength, int loop,
+                     int64_t *passStart) {
+    *passStart = 0;
+    if (frameCount <= 0 || frameRate <= 0) return 0;
+    if (elapsed < 0) elapsed = 0;
+    const int64_t pass = MoviePassLength(frameRate, frameCount, soundLength);
+    if (loop && pass > 0 && elapsed >= pass) {
+        *passStart = elapsed / pass * pass;
+        elapsed -= *passStart;
+    }
+    const int64_t frame = (int64_t)((double)elapsed * frameRate / 1000000.0);
     return (int)(frame < frameCount ? frame : frameCount - 1);
 }
 
@@ -80,7 +131,7 @@ int PauseMovie(int handle, int keep) {
     if (!rec) return -1;
     if (rec->stopped) return 0;
     if (rec->theora) {
-        if (rec->sound != -1) StopSoundHandle(rec->sound);
+        if (LiveSound(rec) != -1) StopSoundHandle(rec->sound);
         AdvanceMovieFrame(handle);
     } else {
         PauseDirectShowMovie(rec);

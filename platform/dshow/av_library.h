@@ -21,7 +21,8 @@ extern "C" {
     X(av_read_frame) X(av_rescale) X(av_rescale_q) X(av_seek_frame) X(avcodec_alloc_context3)               \
     X(avcodec_find_decoder) X(avcodec_flush_buffers) X(avcodec_free_context) X(avcodec_open2)               \
     X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet)                        \
-    X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info) X(avformat_open_input)   \
+    X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info)                         \
+    X(avformat_index_get_entries_count) X(avformat_open_input)                                              \
     X(swr_alloc_set_opts2) X(swr_convert) X(swr_free) X(swr_get_out_samples) X(swr_init) X(sws_freeContext) \
     X(sws_getCoefficients) X(sws_getContext) X(sws_scale) X(sws_setColorspaceDetails)
 

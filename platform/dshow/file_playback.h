@@ -44,6 +44,7 @@ public:
 
     // Both threads have done everything due at the clock's present reading and wait.
     bool Settled();
+    int MostIndexEntries() const { return file_->MostIndexEntries(); }
 
 private:
     enum State { kStopped, kPaused, kRunning };

@@ -367,6 +367,13 @@ long DShowTestDelivered() {
     return State().delivered;
 }
 
+int DShowTestMostIndexEntries() {
+    std::lock_guard<std::mutex> hold(State().lock);
+    int most = 0;
+    for (FilePlayback *p : State().playbacks) most = std::max(most, p->MostIndexEntries());
+    return most;
+}
+
 long DShowTestSampleOverruns() {
     std::lock_guard<std::mutex> hold(State().lock);
     return State().overruns;

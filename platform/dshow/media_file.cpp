@@ -28,6 +28,10 @@ constexpr int64_t kPcmMaxGap = kOutRate * 2;
 constexpr size_t kPcmLimit = kOutRate * 10;
 // Packets read at most for the first picture.
 constexpr int kPacketsToFirstPicture = 20000;
+// The seek hints a demuxer gathers as it reads, per stream. Matroska notes every sound packet
+// read, so that a long or looping play would add to them for ever; beyond this they are thinned
+// (a seek then starts from a keyframe further back and decodes up to its target).
+constexpr int kIndexBytes = 64 << 10;
 
 // The libraries' own lines go where the library's log lines go: the debugger output, not the
 // terminal.
@@ -98,6 +102,7 @@ bool MediaFile::OpenStreams(const std::string &hostPath) {
     AVDictionary *options = nullptr;
     g_av.av_dict_set(&options, "format_whitelist", kContainers, 0);
     g_av.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    g_av.av_dict_set(&options, "indexmem", std::to_string(kIndexBytes).c_str(), 0);
     // The "file:" prefix keeps a name with a colon from being read as another protocol.
     const int opened = g_av.avformat_open_input(&format_, ("file:" + hostPath).c_str(), nullptr, &options);
     g_av.av_dict_free(&options);
@@ -196,9 +201,14 @@ bool MediaFile::ReadPacket() {
         ended_ = true;
         return false;
     }
-    if (packet_->stream_index == videoStream_) DecodeVideo(packet_);
-    else if (packet_->stream_index == audioStream_) DecodeAudio(packet_);
+    const int stream = packet_->stream_index;
+    if (stream == videoStream_) DecodeVideo(packet_);
+    else if (stream == audioStream_) DecodeAudio(packet_);
     g_av.av_packet_unref(packet_);
+    if (stream >= 0 && (unsigned)stream < format_->nb_streams) {
+        const int entries = g_av.avformat_index_get_entries_count(format_->streams[stream]);
+        if (entries > mostIndexEntries_) mostIndexEntries_ = entries;
+    }
     return true;
 }
 

@@ -37,6 +37,8 @@ public:
     REFERENCE_TIME FrameTime() const { return frameTime_; }
     REFERENCE_TIME Duration() const { return duration_; }
     bool HasAudio() const { return audio_ != nullptr; }
+    // The most seek hints one stream has held (read from any thread).
+    int MostIndexEntries() const { return mostIndexEntries_; }
 
     // Reads and decodes one packet; false when the file has ended (the decoders are then drained).
     bool ReadPacket();
@@ -94,5 +96,6 @@ private:
     REFERENCE_TIME firstAfterSeek_ = -1;  // the first picture's time since the seek, dropped or not
     REFERENCE_TIME firstPicture_ = 0;     // the file's first picture's time, read from its start at open
     std::deque<int16_t> pcm_;
-    int64_t pcmNext_ = 0;  // the next PCM frame's place, in 44.1 kHz frames from position 0
+    int64_t pcmNext_ = 0;
+    std::atomic<int> mostIndexEntries_{0};  // the next PCM frame's place, in 44.1 kHz frames from position 0
 };

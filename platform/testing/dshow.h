@@ -60,6 +60,8 @@ long DShowTestSampleOverruns();
 // thread has done what is due at the clock's present reading (the fake clock's, in tests) and
 // waits; false on time-out.
 bool DShowTestWaitSettled();
+// The most seek hints one stream of a live movie file has held (the demuxer's index entries).
+int DShowTestMostIndexEntries();
 // Filter graphs alive now.
 int DShowTestLiveGraphs();
 // No sources, failures, calls or leave; the delivered and overrun counts 0.

@@ -118,4 +118,39 @@ TEST_P(MovieCommandTest, PlaysFromItsFirstPictureEveryFrameInOrderWithItsSound) 
 INSTANTIATE_TEST_SUITE_P(CommandLineFiles, MovieCommandTest, ::testing::ValuesIn(MovieCommandKinds()),
                          [](const ::testing::TestParamInfo<MovieCommandKind> &info) { return std::string(info.param.name); });
 
+// A long WebM movie played through: the demuxer notes a seek hint for every sound packet it reads
+// (about 43 a second of Vorbis), and those it keeps stay bounded however long the movie plays.
+TEST_F(MovieFileTest, ALongWebmMovieKeepsItsSeekHintsBounded) {
+    const MovieCommandKind *webm = nullptr;
+    for (const MovieCommandKind &k : MovieCommandKinds())
+        if (std::string(k.name) == "Vp8VorbisInWebm") webm = &k;
+    ASSERT_NE(webm, nullptr);
+    if (!MovieCommandHasEncoders(*webm)) GTEST_SKIP() << "ffmpeg's command line with the libvpx and libvorbis encoders";
+    constexpr int kSeconds = 180;
+    MovieSpec spec;
+    spec.container = webm->container;
+    spec.videoCodec = webm->video;
+    spec.audioCodec = webm->audio;
+    spec.fps = 2;  // few pictures: the sound's packets are what is counted
+    spec.frames = kSeconds * spec.fps;
+    // One encoder thread: many are slower on a busy machine.
+    const std::vector<uint8_t> bytes = EncodeMovieByCommand(spec, {"-threads", "1"});
+    ASSERT_FALSE(bytes.empty());
+    WriteFile(webm->file, bytes);
+    const int graph = LoadMovie(webm->file);
+    ASSERT_NE(graph, -1) << LogBytes();
+    MOVIEREC *rec = MovieOf(graph);
+    ULONGLONG ms = 0;
+    while (!rec->stopped && ms < (kSeconds + 5) * 1000) {
+        At(base_, ms += 500);  // a picture a step
+        Shown(graph, kWidth, kHeight);
+    }
+    EXPECT_EQ(rec->stopped, 1) << "played to its end";
+    EXPECT_GE(rec->pictureCount, spec.frames - 1);
+    // 64 KiB of 24-byte entries, where the sound alone brings over 7,000.
+    EXPECT_LE(DShowTestMostIndexEntries(), 2731);
+    EXPECT_GT(DShowTestMostIndexEntries(), 1000) << "the hints are counted";
+    EXPECT_EQ(DestroyGraph(graph), 0);
+}
+
 }  // namespace

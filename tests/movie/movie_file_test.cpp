@@ -240,6 +240,76 @@ TEST_F(MovieFileTest, AStopPositionShortOfTheEndEndsPicturesAndSoundThere) {
     EXPECT_EQ(DestroyGraph(graph), 0);
 }
 
+// A movie handle that no graph draws, as a program drives it through the public calls: the pump
+// alone does not move it, and AdvanceMovieFrame once a frame calls back with every picture in
+// order, for an Ogg Theora file with its sound and for a file DirectShow plays, until it ends.
+TEST_F(MovieFileTest, ABareMovieHandleAdvancedOnceAFrameCallsBackEveryPicture) {
+    TheoraSpec theora;
+    theora.frames = 30;  // 1 s
+    theora.sound = true;
+    WriteFile("clip.ogv", EncodeOggTheora(theora));
+    const FileKind avi = movies::FileKinds()[0];  // 30 frames at 25 a second
+    ASSERT_TRUE(WriteKind(avi));
+    struct Case {
+        const char *file;
+        int frames, width, height;
+    } cases[] = {{"clip.ogv", 30, 100, 75}, {avi.file, 30, kWidth, kHeight}};
+    // What each call back shows: the number the movie's present picture carries.
+    static std::vector<int> seen;
+    static int values;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Start(false, 32);
+        int width = 0, height = 0;
+        const int movie = OpenMovie(c.file, &width, &height, 0);
+        ASSERT_NE(movie, -1) << LogBytes();
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        seen.clear();
+        values = 0;
+        ASSERT_EQ(SetMovieFrameCallback(
+                      movie,
+                      [](int m, int value) {
+                          MOVIEREC *rec = GetMovieRecord(m);
+                          if (rec->theora) ConvertTheoraFrame(rec->decoder, 1, 0);
+                          BASEIMAGE *image = rec->frameImageRef;
+                          auto rgb = [&](int x, int y) { return ReadPixelARGB(image, x, y) & 0xFFFFFF; };
+                          auto bright = [&](int x, int y) {
+                              const uint32_t p = rgb(x, y);
+                              return (int)(((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3);
+                          };
+                          seen.push_back(rec->theora ? ReadTheoraPatternNumber(image->width, image->height, bright)
+                                                     : ReadMoviePatternNumber(image->width, image->height, rgb));
+                          values += value == 7;
+                      },
+                      7),
+                  0);
+        ASSERT_EQ(PlayMovie(movie), 0);
+        const ULONGLONG base = PlatformTestFakeClockMs();
+        for (int i = 0; i < 10; i++) ProcessWindowMessages();
+        EXPECT_TRUE(seen.empty()) << "the pump alone moves no movie";
+        MOVIEREC *rec = GetMovieRecord(movie);
+        ULONGLONG ms = 0;
+        while (!rec->stopped && ms < 3000) {
+            At(base, ms += 10);
+            ProcessWindowMessages();
+            ASSERT_EQ(AdvanceMovieFrame(movie), 0);
+        }
+        EXPECT_EQ(rec->stopped, 1) << "ended";
+        EXPECT_LT(ms, 1500u);
+        std::vector<int> pictures;
+        for (int n : seen)
+            if (pictures.empty() || pictures.back() != n) pictures.push_back(n);
+        std::vector<int> every(c.frames);
+        for (int n = 0; n < c.frames; n++) every[(size_t)n] = n;
+        EXPECT_EQ(pictures, every);
+        EXPECT_EQ(values, (int)seen.size()) << "the callback gets its value";
+        EXPECT_EQ(CloseMovieHandle(movie), 0);
+        EXPECT_EQ(AdvanceMovieFrame(movie), -1) << "closed";
+        EndLibrary();
+    }
+}
+
 class MovieFileRefusalTest : public MovieFileTest {
 protected:
     void SetUp() override {

@@ -15,6 +15,12 @@ namespace {
 
 using MovieGraphTest = MovieLibraryTest;
 
+// The frame a movie of 30 frames a second shows at a sound time.
+int FrameAtSoundTime(int playMs, int frames) {
+    int64_t passStart = 0;
+    return MovieFrameAtTime((int64_t)playMs * 1000, 30.0, frames, 0, 0, &passStart);
+}
+
 TEST_F(MovieGraphTest, DrawnGraphFollowsTheClockAndTheWindowsActivation) {
     TheoraSpec spec;
     spec.frames = 100;
@@ -94,7 +100,7 @@ TEST_F(MovieGraphTest, TheSoundTrackPlaysAsAStreamSoundAndPacesTheFrames) {
     EXPECT_NEAR(peak, 16384, 1200) << "the track's tone at half scale is heard";
     const int playMs = GetSoundHandlePlayTime(rec->sound);
     EXPECT_NEAR(playMs, 1000, 25);
-    EXPECT_EQ(DrawnFrame(graph), MovieFrameAtSoundTime(playMs, 30.0, 100));
+    EXPECT_EQ(DrawnFrame(graph), FrameAtSoundTime(playMs, 100));
 
     // The sound's end stops a movie that does not loop, once the last frame is shown.
     for (int ms = 0; ms < 3000; ms += 50) {
@@ -126,7 +132,7 @@ TEST_F(MovieGraphTest, AMovieWithSoundPlaysFromAnArchive) {
         PlatformTestAdvanceFakeClockMs(20);
         ProcessWindowMessages();
         const int frame = DrawnFrame(graph);
-        ASSERT_EQ(frame, MovieFrameAtSoundTime(GetSoundHandlePlayTime(rec->sound), 30.0, 60)) << ms << " ms";
+        ASSERT_EQ(frame, FrameAtSoundTime(GetSoundHandlePlayTime(rec->sound), 60)) << ms << " ms";
     }
     EXPECT_GE(GetTheoraFrameNumber(rec->decoder), 40);
 }
@@ -177,3 +183,129 @@ TEST_F(MovieGraphTest, ThirtyTwoBitGraphHoldsTheDecodersPixelsAndIsRedrawnAfterA
     EXPECT_EQ(DrawnFrame(graph), 75);
     EXPECT_EQ(DestroyGraph(graph), 0);
 }
+
+namespace {
+
+// Movies of 4 s of pictures with a sound track.
+class MovieSoundTrackTest : public MovieLibraryTest {
+protected:
+    static constexpr int kFrames = 120;  // 4 s at 30 a second
+
+    // The movie with `soundSeconds` of sound (0: as long as the pictures), loaded as a graph in a
+    // started library; -1 when it or its sound track is refused.
+    int LoadWithSound(double soundSeconds) {
+        TheoraSpec spec;
+        spec.frames = kFrames;
+        spec.sound = true;
+        spec.soundSeconds = soundSeconds;
+        WriteFile("movie.ogv", EncodeOggTheora(spec));
+        Start(false);
+        const int graph = LoadGraphFile("movie.ogv", 0, 0, 0);
+        const bool withSound = graph != -1 && MovieOf(graph)->sound != -1;
+        EXPECT_TRUE(withSound) << "a movie with its sound track";
+        return withSound ? graph : -1;
+    }
+
+    // Draws the movie every 10 ms for one and a half times its longer track (two and a half
+    // looping): every picture of a pass is drawn at its time, in order, and the movie ends after
+    // the longer track, or, looping, starts again after it with both tracks.
+    void PlayThrough(double soundSeconds, bool loop) {
+        const int graph = LoadWithSound(soundSeconds);
+        ASSERT_NE(graph, -1);
+        MOVIEREC *rec = MovieOf(graph);
+        if (loop) {
+            // Looping from the start: as the loader started it, with the loop bit.
+            const int movie = GetGraphEntry(graph)->boundMovie;
+            ASSERT_EQ(PauseMovie(movie, 0), 0);
+            rec->playType |= MOVIE_PLAY_LOOP;
+            ASSERT_EQ(PlayMovie(movie), 0);
+        }
+        const double longer = std::max(4.0, soundSeconds);
+        const int steps = (int)((loop ? 2.5 : 1.5) * longer * 100);
+        int pictures = 0;  // pictures of the present pass drawn so far
+        int pass = 0, passStart = 0, last = -1, endedAt = -1;
+        bool soundInSecondPass = false;
+        for (int ms = 0; ms <= steps * 10 && endedAt < 0; ms += 10) {
+            if (ms > 0) {
+                PlatformTestAdvanceFakeClockMs(10);
+                ProcessWindowMessages();
+            }
+            const int frame = DrawnFrame(graph);
+            if (frame < last) {
+                // A new pass: the last one showed every picture, and it lasted the longer track.
+                ASSERT_TRUE(loop) << "back to " << frame << " at " << ms << " ms";
+                ASSERT_EQ(pictures, kFrames) << "pass " << pass;
+                EXPECT_NEAR(ms - passStart, longer * 1000, 60) << "pass " << pass << " ended";
+                pictures = 0;
+                passStart = ms;
+                pass++;
+            }
+            if (frame != last || pictures == 0) {
+                ASSERT_EQ(frame, pictures) << "after " << last << " at " << ms << " ms";
+                // Its time in the pass, within a picture and the sound's own steps.
+                EXPECT_NEAR(ms - passStart, frame * 1000.0 / 30, 50) << "picture " << frame;
+                pictures++;
+            }
+            if (pass == 1 && frame == 15) soundInSecondPass = IsSoundHandlePlaying(rec->sound) == 1;
+            last = frame;
+            if (rec->stopped) endedAt = ms;
+        }
+        if (loop) {
+            EXPECT_EQ(pass, 2);
+            EXPECT_EQ(rec->stopped, 0);
+            EXPECT_TRUE(soundInSecondPass) << "the sound starts again with the pictures";
+        } else {
+            EXPECT_EQ(pictures, kFrames);
+            ASSERT_GE(endedAt, 0) << "the movie never ended";
+            EXPECT_NEAR(endedAt, longer * 1000, 100) << "ends after the longer track";
+            EXPECT_EQ(rec->wantsToPlay, 0);
+            EXPECT_EQ(IsSoundHandlePlaying(rec->sound), 0);
+        }
+        EXPECT_EQ(DestroyGraph(graph), 0);
+    }
+};
+
+TEST_F(MovieSoundTrackTest, EveryPictureShowsAtItsTimeWhicheverTrackIsLonger) {
+    for (int soundTenths : {20, 39, 41, 60}) {
+        for (bool loop : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << soundTenths / 10 << "." << soundTenths % 10 << " s of sound"
+                                              << (loop ? ", looped" : ""));
+            PlayThrough(soundTenths / 10.0, loop);
+            EndLibrary();
+        }
+    }
+}
+
+// A movie whose sound track is deleted under it goes on by its clock from where the sound was,
+// picture after picture, and ends after the last.
+TEST_F(MovieSoundTrackTest, AMovieWhoseSoundIsDeletedGoesOnByItsClockAndEnds) {
+    const int graph = LoadWithSound(0);
+    ASSERT_NE(graph, -1);
+    MOVIEREC *rec = MovieOf(graph);
+    int ms = 0;
+    auto frameAfter10Ms = [&] {
+        PlatformTestAdvanceFakeClockMs(10);
+        ms += 10;
+        ProcessWindowMessages();
+        return DrawnFrame(graph);
+    };
+    while (ms < 1000) frameAfter10Ms();
+    ASSERT_EQ(DeleteAllSoundHandles(), 0);
+    int last = DrawnFrame(graph);
+    EXPECT_NEAR(last, 30, 2);
+    while (!rec->stopped && ms < 6000) {
+        const int frame = frameAfter10Ms();
+        ASSERT_TRUE(frame == last || frame == last + 1) << frame << " after " << last << " at " << ms << " ms";
+        if (frame != last) {
+            EXPECT_NEAR(ms, frame * 1000.0 / 30, 50) << "picture " << frame;
+        }
+        last = frame;
+    }
+    EXPECT_EQ(last, kFrames - 1);
+    EXPECT_EQ(rec->stopped, 1);
+    EXPECT_EQ(rec->wantsToPlay, 0);
+    EXPECT_NEAR(ms, 4000, 60) << "ended after the last picture's time";
+    EXPECT_EQ(DestroyGraph(graph), 0);
+}
+
+}  // namespace

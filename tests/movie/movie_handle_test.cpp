@@ -10,26 +10,37 @@
 
 namespace {
 
-TEST(MoviePacing, FrameFollowsTheClockOrTheSound) {
+// 30 frames a second. A pass lasts as long as the longer track; the last picture stays until it
+// ends, and a looping movie starts its next pass there.
+TEST(MoviePacing, FrameFollowsTheClockUntilTheLongerTrackEnds) {
     struct Case {
         int64_t elapsedMs;
-        int frames, loop, want;
-    } byClock[] = {
-        {2500, 100, 0, 75},  // 30 fps, 2.5 s
-        {4000, 100, 1, 20},  // looping: 120 wraps to 20
-        {4000, 100, 0, 99},  // not looping: the last frame
-        {0, 100, 0, 0},
-        {33, 100, 0, 0},     // not yet a whole frame
-        {34, 100, 0, 1},
-        {-10, 100, 0, 0},
+        int frames;
+        int64_t soundMs;
+        int loop, want;
+        int64_t passStartUs;
+    } cases[] = {
+        {2500, 100, 0, 0, 75, 0},        // 2.5 s
+        {4000, 100, 0, 1, 20, 3333333},  // looping: 120 wraps to 20
+        {4000, 100, 0, 0, 99, 0},        // not looping: the last frame
+        {0, 100, 0, 0, 0, 0},
+        {33, 100, 0, 0, 0, 0},           // not yet a whole frame
+        {34, 100, 0, 0, 1, 0},
+        {-10, 100, 0, 0, 0, 0},
+        {4000, 100, 2000, 1, 20, 3333333},  // a shorter sound: the pictures make the pass
+        {5000, 100, 6000, 1, 99, 0},        // a longer sound: the last picture stays until it ends
+        {7000, 100, 6000, 1, 30, 6000000},
+        {13000, 100, 6000, 1, 30, 12000000},
+        {7000, 100, 6000, 0, 99, 0},
     };
-    for (const Case &c : byClock)
-        EXPECT_EQ(MovieFrameAtTime(c.elapsedMs * 1000, 30.0, c.frames, c.loop), c.want) << c.elapsedMs << " ms";
-    struct SoundCase {
-        int64_t playMs;
-        int want;
-    } bySound[] = {{1000, 30}, {0, 0}, {2500, 75}, {10000, 99}};
-    for (const SoundCase &c : bySound) EXPECT_EQ(MovieFrameAtSoundTime(c.playMs, 30.0, 100), c.want) << c.playMs << " ms";
+    for (const Case &c : cases) {
+        int64_t passStart = -1;
+        EXPECT_EQ(MovieFrameAtTime(c.elapsedMs * 1000, 30.0, c.frames, c.soundMs * 1000, c.loop, &passStart), c.want)
+            << c.elapsedMs << " ms, " << c.soundMs << " ms of sound";
+        EXPECT_EQ(passStart, c.passStartUs) << c.elapsedMs << " ms, " << c.soundMs << " ms of sound";
+    }
+    EXPECT_EQ(MoviePassLength(30.0, 100, 6000000), 6000000);
+    EXPECT_EQ(MoviePassLength(30.0, 100, 2000000), 3333333);
 }
 
 class MovieHandleTest : public DecoderTest {
