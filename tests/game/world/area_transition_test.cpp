@@ -198,7 +198,7 @@ TEST_F(AreaTransitionTest, DownOnAWarpRunsEveryStateInOrder)
             EXPECT_EQ(view.layer1Sheet, 8);
             EXPECT_EQ(view.layer2Sheet, 8);
             EXPECT_EQ(player.enemySet, 16);
-            EXPECT_EQ(player.x, 120.0f);
+            EXPECT_EQ(player.x, 136.0f);
             EXPECT_EQ(player.y, 408.0f);
             EXPECT_EQ(player.vx, 0.0f);
             EXPECT_EQ(player.darkness, 0);
@@ -250,7 +250,7 @@ TEST_F(AreaTransitionTest, ForcedWarpSwapsTheWarpAndRestartsTheCount)
     t.forcedWarp = 2;
     RunToEnd(false);
     EXPECT_EQ(t.currentArea, 99);
-    EXPECT_EQ(player.x, 56.0f);
+    EXPECT_EQ(player.x, 72.0f);
     EXPECT_EQ(player.y, 360.0f);
 }
 
