@@ -33,7 +33,7 @@ sys.path.insert(0, here)
 from win_road_keys import stages
 road = stages(0)[:4] + [
     # The lair from its door: to the ledge's edge, down onto the floor, facing away from ガルド.
-    "=lair R26 -10 R30 -10 L1 -20 =window " + " ".join(["U1 -14 J1 -14 U1 -29 D1 -29 S1 -29"] * rounds) +
+    "=lair -10 R26 -10 R30 -10 L1 -20 =window " + " ".join(["U1 -14 J1 -14 U1 -29 D1 -29 S1 -29"] * rounds) +
     # The prayer hall from the step where CONTINUE stands the hero: onto the altar, along it to the
     # wisp at its east end; YES; the cave beside the master's door; a step onto it, DOWN into the lair.
     " =walk RJ20 R90 -20 =ask -1 S1 =b_back+90 -30 R12 -10 =door =b_lair2+90 D1 =lair_again -60"]
