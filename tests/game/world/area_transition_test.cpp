@@ -287,6 +287,12 @@ TEST_F(AreaTransitionTest, StoppedTransitionLeavesNothingRunning)
 // but both end, the transition runs all its states and the input lock lifts.
 TEST_F(AreaTransitionTest, AScriptsWipeMeanwhileSharesTheCountAndBothEnd)
 {
+    // The transition's cover steps the wipe record's own count.
+    EnterRoom();
+    Frame(true);
+    EXPECT_EQ(wipe.counter, 1);
+    StopAreaTransition(t);
+    Frame(false);
     const int alone = (int)Timeline(WipeFrames(2, 0), kTransitionHoldFrames, WipeFrames(4, 1)).size();
     for (int pattern = 0; pattern <= 4; pattern++)
         for (int uncover : {0, 1}) {
