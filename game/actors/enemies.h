@@ -163,6 +163,7 @@ bool IsNearPlayerPoint(const Enemies &enemies, float x, float y, float ox, float
 // ---- drawing ----
 void UpdateEnemyScreenPositions(Enemies &enemies);
 void DrawEnemies(Enemies &enemies);
-// The life bars, then the speech in the message box.
-void DrawEnemySpeech(Enemies &enemies);
+// The life bars, then the speech in the message box. While the box is another's (a talk, the
+// menu, an exit script), boxTaken: the line is not printed, but its frames count on.
+void DrawEnemySpeech(Enemies &enemies, bool boxTaken = false);
 void DrawEnemyLifeBar(Enemies &enemies, EnemyNode &node);

@@ -93,12 +93,12 @@ void DrawEnemyLifeBar(Enemies &enemies, EnemyNode &n)
     g.drawGraphPart(281, 161 - 9 * at, 1, 13, fill > 0 ? fill : 1, 2, bars, 1, 0);
 }
 
-void DrawEnemySpeech(Enemies &enemies)
+void DrawEnemySpeech(Enemies &enemies, bool boxTaken)
 {
     enemies.bossBars = 0;
     for (EnemyNode *n = enemies.head; n; n = n->next) DrawEnemyLifeBar(enemies, *n);
     if (!enemies.speechShown) return;
-    WorldServices().showMessageAndWait(enemies.hud, enemies.speech);
+    if (!boxTaken) WorldServices().showMessageAndWait(enemies.hud, enemies.speech);
     // The line stays 201 frames.
     if (enemies.speechFrames >= kSpeechFrames) {
         enemies.speechShown = 0;

@@ -191,9 +191,6 @@ void CurGame::OnDraw()
         title.DrawTitleMenu();
         break;
     case TOP_PLAY:
-        // The message box is the talk's, the menu's or the exit script's while one runs: an
-        // enemy's line printed into it would mix with theirs.
-        if (events.talkActive == 1 || buttons.statusRunning == 1 || gimmicks.exitRunning == 1) ClearEnemySpeech(enemies);
         if (control.worldDrawingOff == 0) DrawWorld();
         effects.DrawEffects();
         // Warps run in the draw step, held back while the STATUS button script runs; the rebuild
@@ -274,7 +271,9 @@ void CurGame::DrawWorld()
     DrawShots(arms);
     DrawTileLayer(tileView, 2);
     DrawCompanion(companion);
-    DrawEnemySpeech(enemies);
+    // The message box is the talk's, the menu's or the exit script's while one runs: an enemy's
+    // line printed into it would mix with theirs, so it waits unprinted, its time running.
+    DrawEnemySpeech(enemies, events.talkActive == 1 || buttons.statusRunning == 1 || gimmicks.exitRunning == 1);
     DrawLightMask(player);
     UpdateScreenWaveRows(screenEffect);
     DrawScreenEffect(screenEffect);
@@ -313,8 +312,6 @@ void CurGame::UpdatePlayEnding()
 
 void CurGame::GiveTheBoxToTheDefeat()
 {
-    // An enemy's line would share the message box with the defeat line, or stand in its place.
-    ClearEnemySpeech(enemies);
     if (events.talkActive == 1 && events.currentTalk == kGameOverTalk && script.position != 0) return;
     // The talk, menu or exit script that held the box (and the one script position they share)
     // ends here, so the game-over talk starts from its first command on the next talk step.
@@ -328,7 +325,6 @@ void CurGame::GiveTheBoxToTheDefeat()
     script.waitCounter = 0;
     hud.messagePos = 0;
     hud.messageCounter = 0;
-    hud.markFrames = 0;
 }
 
 void CurGame::LeavePlay(bool clearFieldLists)

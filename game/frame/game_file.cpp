@@ -49,11 +49,13 @@ void ReportGameFile(const char *path, const char *what, const char *who)
 
 void ReportReplace(ReplaceResult result, const char *path, const char *keptWhat, const char *who)
 {
+    // Short enough for one row of the screen log over the 640-pixel screen: a second row would
+    // fall over the HUD in the screen's top-left corner.
     char what[192];
     if (result == REPLACE_NOT_DONE)
-        std::snprintf(what, sizeof what, "書き込めませんでした。ファイルは%sのままです", keptWhat);
+        std::snprintf(what, sizeof what, "書き込めず、%sのまま", keptWhat);
     else if (result == REPLACE_UNFLUSHED)
-        std::snprintf(what, sizeof what, "新しい内容に置き換えましたが、フォルダーをディスクに書き出せませんでした");
+        std::snprintf(what, sizeof what, "置き換えたがフォルダー未保存");
     else
         return;
     ReportGameFile(path, what, who);

@@ -19,8 +19,9 @@ enum ReplaceResult {
 // on the disk before the next, so a failed or short write or a power cut leaves the old file as
 // it was.
 ReplaceResult ReplaceGameFile(const char *path, const void *bytes, size_t size);
-// One log and screen-log line on what a failed replace left on the disk ("FILE: ... in WHO");
-// nothing for REPLACE_DONE. `keptWhat` names the old file's content for the player.
+// One log and screen-log line on what a failed replace left on the disk ("FILE: ... in WHO"), short
+// enough for one row of the screen log; nothing for REPLACE_DONE. `keptWhat` names the old file's
+// content for the player.
 void ReportReplace(ReplaceResult result, const char *path, const char *keptWhat, const char *who);
 // One line "PATH: WHAT in WHO" in the log and on the screen log: a file the game sets aside or
 // could not write, told to the player as well as to the log.

@@ -20,7 +20,7 @@ bool GameFrame::RunOneFrame()
     MicrosecondClock now = frameClock ? frameClock : LibraryMicroseconds;
     GameInput &input = GetGameInput();
     if (input.inputLock == 1) {
-        input.LockInputCounters();
+        input.ClearInputCounters();
     } else {
         input.UpdateKeyCounters();
         input.UpdatePadCounters();

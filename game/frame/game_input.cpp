@@ -9,9 +9,6 @@ GameInput g_gameInput;
 void WriteToScreenLog(const char *text) { PrintScreenLog("%s", text); }
 
 ScreenLogHook g_screenLogHook = WriteToScreenLog;
-
-// The count a button held through the input lock resumes at: held, not pressed this frame.
-constexpr int32_t kHeldThroughLock = 2;
 } // namespace
 
 GameInput &GetGameInput() { return g_gameInput; }
@@ -34,21 +31,17 @@ void GameInput::UpdatePadCounters() { UpdatePadCountersFrom(GetPadInputBits(1));
 void GameInput::UpdateKeyCountersFrom(const char *states256)
 {
     for (int i = 0; i < kKeyCounterCount; i++) {
-        if (states256[i] != 1) keyCounters[i] = 0;
-        else if (keyCounters[i] == 0 && keyHeldThroughLock[(size_t)i]) keyCounters[i] = kHeldThroughLock;
-        else keyCounters[i]++;
+        if (states256[i] == 1) keyCounters[i]++;
+        else keyCounters[i] = 0;
     }
-    keyHeldThroughLock.fill(0);
 }
 
 void GameInput::UpdatePadCountersFrom(int padBits)
 {
     for (int i = 0; i < kPadCounterCount; i++) {
-        if (!(padBits & (1 << i))) padCounters[i] = 0;
-        else if (padCounters[i] == 0 && padHeldThroughLock[(size_t)i]) padCounters[i] = kHeldThroughLock;
-        else padCounters[i]++;
+        if (padBits & (1 << i)) padCounters[i]++;
+        else padCounters[i] = 0;
     }
-    padHeldThroughLock.fill(0);
     // A logical button reports the longer of its key hold and its pad hold (RESET excluded).
     for (int b = 0; b < BUTTON_RESET; b++) {
         int p = padAssign[b];
@@ -62,17 +55,6 @@ void GameInput::ClearInputCounters()
 {
     keyCounters.fill(0);
     padCounters.fill(0);
-}
-
-void GameInput::LockInputCounters()
-{
-    // Escape is the program's, not a button of the game: held through the lock it still ends the
-    // game when the lock lifts.
-    for (int i = 0; i < kKeyCounterCount; i++)
-        if (keyCounters[(size_t)i] > 0 && i != GAMEKEY_ESCAPE) keyHeldThroughLock[(size_t)i] = 1;
-    for (int i = 0; i < kPadCounterCount; i++)
-        if (padCounters[(size_t)i] > 0) padHeldThroughLock[(size_t)i] = 1;
-    ClearInputCounters();
 }
 
 int GameInput::FindStrongestKey() const

@@ -43,12 +43,9 @@ public:
     // The same steps over given device states.
     void UpdateKeyCountersFrom(const char *states256);
     void UpdatePadCountersFrom(int padBits);
+    // Every counter 0: the main loop's input step while the input lock is set, so a button held
+    // through an area's change reads as pressed anew on the first frame after it.
     void ClearInputCounters();
-    // One frame under the input lock: every counter reads 0, and a key or pad button held as the
-    // lock set in, if still down when it lifts, counts on as held rather than pressed anew; else a
-    // button held through a door would act again on the arrival door (DOWN back through it, STATUS
-    // opening the menu there).
-    void LockInputCounters();
     // The key with the largest counter (lowest code on ties), -1 when none is held.
     int FindStrongestKey() const;
     // -1: RESET's key counter; 0..15: pad counter n; else a screen-log line and -1.
@@ -68,9 +65,6 @@ public:
     std::array<int32_t, BUTTON_COUNT> padAssign{};
     std::array<int32_t, BUTTON_COUNT> keyAssign{};
     uint8_t inputLock = 0; // 1 while an area transition runs
-    // Held when the input lock set in: the first read after it counts these as held.
-    std::array<uint8_t, kKeyCounterCount> keyHeldThroughLock{};
-    std::array<uint8_t, kPadCounterCount> padHeldThroughLock{};
 };
 
 // The process-wide input record.

@@ -49,7 +49,6 @@ void LatchHud(Hud &hud)
     } else {
         hud.messagePos = 0;
         hud.messageCounter = 0;
-        hud.markFrames = 0;
     }
 }
 
@@ -65,7 +64,7 @@ int ShowMessageAndWait(Hud &hud, const char *text)
     return Pressed(BUTTON_JUMP) ? -1 : 1;
 }
 
-int ShowTypedMessage(Hud &hud, const char *text, int holdFrames)
+int ShowTypedMessage(Hud &hud, const char *text)
 {
     if (!text) text = "";
     DrawMessageWindow(hud);
@@ -79,10 +78,9 @@ int ShowTypedMessage(Hud &hud, const char *text, int holdFrames)
         result = -1;
         break;
     case kWaitMark:
-        if (press && hud.markFrames >= holdFrames) {
+        if (press) {
             pos++;
             hud.messageCounter = 0;
-            hud.markFrames = 0;
         }
         result = pos;
         break;
@@ -112,12 +110,7 @@ int ShowTypedMessage(Hud &hud, const char *text, int holdFrames)
     if (hud.overlay) hud.overlay->AddSjisTextLimited(13, 154, text, result);
     if (text[pos] == kWaitMark) {
         hud.messageCounter++;
-        hud.markFrames++;
-        // The mark shows only once a press can pass it.
-        if (hud.markFrames > holdFrames && hud.messageCounter % 10 >= 5)
-            GameGraphics().drawGraphPart(287, 221, 0, 32, 8, 8, hud.windowImage, 1, 0);
-    } else {
-        hud.markFrames = 0;
+        if (hud.messageCounter % 10 >= 5) GameGraphics().drawGraphPart(287, 221, 0, 32, 8, 8, hud.windowImage, 1, 0);
     }
     return result;
 }

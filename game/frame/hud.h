@@ -30,7 +30,6 @@ public:
     uint8_t hold = 0;
     int messagePos = 0;     // byte offset into the message text
     int messageCounter = 0; // frames; the banner counts on it too
-    int markFrames = 0;     // frames the typed text has stood at its current wait mark
     int presentationCounter = 0;
     std::array<Notification, kNotificationSlots> notifications{};
     char bannerText[kHudTextBytes] = {};
@@ -48,9 +47,8 @@ void DrawHudWindow(Hud &hud, int x1, int y1, int x2, int y2);
 int ShowMessageAndWait(Hud &hud, const char *text);
 // The message box typing a text out (one character every 5 frames with effect 51; byte 7 waits
 // for SHOT or JUMP, byte 10 breaks the line; SHOT or JUMP shows the rest up to the next wait
-// at once). A wait mark takes a press only once the text has stood at it for holdFrames frames;
-// its mark blinks from then on. The number of bytes shown, or -1 once the whole text has been read.
-int ShowTypedMessage(Hud &hud, const char *text, int holdFrames = 0);
+// at once). The number of bytes shown, or -1 once the whole text has been read.
+int ShowTypedMessage(Hud &hud, const char *text);
 // The message box with a number between its two sentence parts; -1 on the frame SHOT or JUMP
 // is pressed, else 1.
 int ShowNumberMessage(Hud &hud, int number);

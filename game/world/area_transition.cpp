@@ -75,7 +75,7 @@ void Cover(AreaTransition &t)
         t.player->vx = t.player->vy = 0;
     }
     GetGameInput().inputLock = 1;
-    if (t.wipe && RunWipe(*t.wipe, t.wipeCounter, WipePattern(t.currentArea), 0) == 1) t.state = TRANSITION_LOAD;
+    if (t.wipe && RunWipe(*t.wipe, WipePattern(t.currentArea), 0) == 1) t.state = TRANSITION_LOAD;
 }
 
 void Load(AreaTransition &t)
@@ -112,7 +112,7 @@ void Hold(AreaTransition &t)
         if (t.wipe) CoverScreen(*t.wipe);
         return;
     }
-    if (t.wipe && RunWipe(*t.wipe, t.wipeCounter, WipePattern(t.currentArea), 1) == 1) {
+    if (t.wipe && RunWipe(*t.wipe, WipePattern(t.currentArea), 1) == 1) {
         t.state = TRANSITION_SETTLE;
         t.stepCounter = 0;
     }
@@ -197,7 +197,6 @@ void StopAreaTransition(AreaTransition &t)
 {
     Finish(t);
     t.forcedWarp = 0;
-    t.wipeCounter = 0;
     if (t.wipe) t.wipe->counter = 0;
 }
 

@@ -49,9 +49,6 @@ struct AreaTransition {
     int warpIndex = 0;    // warp number - 1 of the running transition
     uint8_t warpFlag = 1; // set by an event command; nothing reads it yet
     int localHour = 0;    // 0..23, taken at the last area change
-    // The count of the transition's own wipe: a script's wipe over the same pictures meanwhile
-    // (the opening talk's, a door taken under it) neither moves nor ends it.
-    int wipeCounter = 0;
 };
 
 // Area 0, nothing running, localHour from the clock.
@@ -61,8 +58,8 @@ void StoreLocalHour(AreaTransition &transition);
 
 // One frame: the trigger, then the running transition's state.
 void RunAreaTransition(AreaTransition &transition);
-// Ends a running transition at once, as its settle would, and drops a forced warp and the wipes'
-// counts: a game left mid-door leaves nothing of the door to the next.
+// Ends a running transition at once, as its settle would, and drops a forced warp and the wipe's
+// count: a game left mid-door leaves nothing of the door to the next.
 void StopAreaTransition(AreaTransition &transition);
 // Enters an area of the load table at (x, y) at once and posts the field rebuild, which stores
 // the objects of oldArea (kNoArea, a new or loaded game: none) and restores the new area's. -1 with a log line, and

@@ -153,8 +153,7 @@ Step Execute(const ScriptCommand &cmd, ScriptContext &c)
         return End();
     case 0x01:
         if (!c.messageBox) return Next();
-        // a: frames its wait mark holds the finished text before a press counts (0: at once).
-        return ShowTypedMessage(*c.messageBox, cmd.text ? cmd.text : "", cmd.a) == -1 ? Next() : Stay();
+        return ShowTypedMessage(*c.messageBox, cmd.text ? cmd.text : "") == -1 ? Next() : Stay();
     case 0x02:
     case 0x03:
     case 0x05:

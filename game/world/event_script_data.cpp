@@ -80,14 +80,11 @@ constexpr C kTalkLightHome[] = {
     {0x38},
 };
 
-// 666: the game over, saved with the penalty. Its line is typed and read like every talk's (SHOT
-// under the blinking mark), not a shown one that only JUMP closes. A player striking as the hero
-// falls would otherwise skip the typing and close the line with the next two presses, so once
-// typed it stands a second (60 frames) before a press reads it on.
-constexpr int kDefeatLineHold = 60;
+// 666: the game over, saved with the penalty. Its line is a shown one that only JUMP closes, and
+// says so: a player still striking with SHOT as the hero falls cannot pass it unread.
 constexpr C kTalkGameOver[] = {
     {0x06},
-    {0x01, kDefeatLineHold, 0, "ヴェダは　ちからつきた……\a"},
+    {0x19, 0, 0, "ヴェダは　ちからつきた……\n（ＪＵＭＰで　つぎへ）"},
     {0x69},
     {0x07},
     {0x22},

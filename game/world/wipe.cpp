@@ -37,31 +37,31 @@ void DrawSweepBlocks(const Wipe &w, int pattern, int front, int frame, bool *dre
             }
 }
 
-int SweepCover(const Wipe &w, int &counter, int pattern)
+int SweepCover(Wipe &w, int pattern)
 {
-    const int c = counter;
+    const int c = w.counter;
     const int front = (15 - c) * kBlock;
     int grown = 0;
     if (front <= 0) grown = std::min(15, c - 15);
     bool drew = false;
     DrawSweepBlocks(w, pattern, front, grown / 3, &drew);
-    counter++;
+    w.counter++;
     if (grown == 15) {
-        counter = 0;
+        w.counter = 0;
         return 1;
     }
     return 0;
 }
 
-int SweepUncover(const Wipe &w, int &counter, int pattern)
+int SweepUncover(Wipe &w, int pattern)
 {
-    const int c = counter;
+    const int c = w.counter;
     bool drew = false;
     if (c <= 15) DrawSweepBlocks(w, pattern, -1, std::min(15, 15 - c) / 3, &drew); // the blocks shrink
     else DrawSweepBlocks(w, pattern, (c - 15) * kBlock, 0, &drew);                // and retreat to the edge
-    counter++;
+    w.counter++;
     if (!drew) {
-        counter = 0;
+        w.counter = 0;
         return 1;
     }
     return 0;
@@ -87,25 +87,25 @@ int DrawCornerBlocks(const Wipe &w, int base)
     return last;
 }
 
-int DiagonalCover(const Wipe &w, int &counter)
+int DiagonalCover(Wipe &w)
 {
-    const int last = DrawCornerBlocks(w, counter);
-    counter++;
+    const int last = DrawCornerBlocks(w, w.counter);
+    w.counter++;
     if (last == kLastBlockFrame) {
-        counter = 0;
+        w.counter = 0;
         return 1;
     }
     return 0;
 }
 
-int DiagonalUncover(const Wipe &w, int &counter)
+int DiagonalUncover(Wipe &w)
 {
     // Its first frame already shows every block whole, so it ends when no block is left rather
     // than on a whole last block.
-    const int last = DrawCornerBlocks(w, 33 - counter);
-    counter++;
+    const int last = DrawCornerBlocks(w, 33 - w.counter);
+    w.counter++;
     if (last == -1) {
-        counter = 0;
+        w.counter = 0;
         return 1;
     }
     return 0;
@@ -119,13 +119,11 @@ void LoadWipeImages(Wipe &wipe)
     wipe.cover = g.openImageAsGraph("DataForWork\\fade2.bmp", 0);
 }
 
-int RunWipe(const Wipe &wipe, int &counter, int pattern, int uncover)
+int RunWipe(Wipe &wipe, int pattern, int uncover)
 {
     if (pattern < 0 || pattern > 4) return 0;
-    if (pattern == 4) return uncover ? DiagonalUncover(wipe, counter) : DiagonalCover(wipe, counter);
-    return uncover ? SweepUncover(wipe, counter, pattern) : SweepCover(wipe, counter, pattern);
+    if (pattern == 4) return uncover ? DiagonalUncover(wipe) : DiagonalCover(wipe);
+    return uncover ? SweepUncover(wipe, pattern) : SweepCover(wipe, pattern);
 }
-
-int RunWipe(Wipe &wipe, int pattern, int uncover) { return RunWipe(wipe, wipe.counter, pattern, uncover); }
 
 void CoverScreen(const Wipe &wipe) { GameGraphics().drawGraphStretched(0, 0, kScreenW, kScreenH, wipe.cover, 1); }

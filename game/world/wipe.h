@@ -13,8 +13,5 @@ void LoadWipeImages(Wipe &wipe);
 // One frame of a cover (uncover 0) or uncover (1) wipe: 1 on the frame it completes (and the
 // counter is 0 again), else 0. Patterns outside 0..4 draw nothing and give 0.
 int RunWipe(Wipe &wipe, int pattern, int uncover);
-// The same on a counter of the caller's own: a wipe the area transition runs is not moved or ended
-// by one an event script runs meanwhile over the same pictures.
-int RunWipe(const Wipe &wipe, int &counter, int pattern, int uncover);
 // The cover picture over the whole screen, while the screen stays covered.
 void CoverScreen(const Wipe &wipe);

@@ -33,15 +33,16 @@ reset_on_r "$work"
 repeat() { for ((i = 0; i < $1; i++)); do printf '%s ' "$2"; done; }
 names="$work/names.txt"
 # Runs of held buttons (road_keys.py), an area a line; "=NAME" marks a frame checked below. Frames
-# count keyboard reads: an area's change and its wipes read none.
+# count keyboard reads: an area's change and its wipes read none. The hero lands a cell beside each
+# door; a first walk waits the frames that cell once took, so it meets the creatures as it did.
 python3 "$here/road_keys.py" --names "$names" 1 \
   "-10 S1 -10 =talk -7 $(repeat 15 'S1 -7') -19 =room -1 D1" \
-  "R184 -10 D1 -20 S1 -10 S1 -10 S1 -10 S1 -19 =shop -1 $(repeat 3 'R1 -5') S1 -9 =bomb -1 S1 -9 =bought -1 J1 -10 J1 -20
+  "-11 R173 -10 D1 -20 S1 -10 S1 -10 S1 -10 S1 -19 =shop -1 $(repeat 3 'R1 -5') S1 -9 =bomb -1 S1 -9 =bought -1 J1 -10 J1 -20
    R216 RJ20 -40 R130 RJ20 R140 RJ20 R40 -20 D1" \
-  "R114 RJ25 R60 -10 $(repeat 6 'S1 -11') =hit $(repeat 10 'S1 -11') R40 -10 J6 RJ10 J14 -30 D10 -9 =apple -1
+  "-11 R103 RJ25 R60 -10 $(repeat 6 'S1 -11') =hit $(repeat 10 'S1 -11') R40 -10 J6 RJ10 J14 -30 D10 -9 =apple -1
    L48 LJ25 L74 LJ25 L64 LJ25 L100 -20 D1" \
-  "L50 LJ25 L1 LJ25 L60 -30 D1" \
-  "-20 R95 RJ20 R22 RJ20 R20 -26 =before -1 D1 -9 =ask -1 S1 -9 =saved -1 S1 -10 J1 -20 E10 -9 =reset -1
+  "-11 L39 LJ25 L1 LJ25 L60 -30 D1" \
+  "-31 R84 RJ20 R22 RJ20 R20 -26 =before -1 D1 -9 =ask -1 S1 -9 =saved -1 S1 -10 J1 -20 E10 -9 =reset -1
    S1 -10 J1 -29 =title -1 D1 -10 S1 -9 =continued -1 -10 A1 -9 =bag -1 J1 -10" > "$work/keys.txt"
 echo "$(($(sed -n '$s/ .*//p' "$work/keys.txt") + 10)) down 1" >> "$work/keys.txt"
 road_play "$game"

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kWoodsArea = 53, kVillageArea = 89;
-constexpr int kWestDoorX = 24, kWestDoorY = 312; // the woods' west door, where the gate's way lands
+constexpr int kWestDoorX = 24, kWestDoorY = 312; // on the woods' west door
 constexpr char kLine[] = "line";
 
 using DoorLineTest = DemoGameTest;

@@ -206,6 +206,44 @@ TEST_F(FrameLoopTest, EscapeEndsBeforeThePresentOnlyOnItsFirstFrame) {
     EXPECT_FALSE(frame.RunOneFrame());
 }
 
+// Keys held or let go on the keyboard, then past the library's millisecond between reads.
+void SetKeys(std::initializer_list<std::pair<int, bool>> keys)
+{
+    for (const auto &[key, down] : keys) PlatformInputSetKey(key, down);
+    usleep(2000);
+}
+
+// While the input lock is set the frame's input step clears every counter, so a key held through
+// it counts from 1 again on the first frame after it, as a new press (DOWN on a door takes it),
+// and so does a key let go during the lock and pressed again as it lifts.
+TEST_F(FrameLoopTest, AKeyHeldThroughTheInputLockIsPressedAnewAfterIt) {
+    SetDefaultKeyBindings();
+    CountingFrame frame;
+    frame.frameClock = JumpingClock;
+    GameInput &in = GetGameInput();
+    SetKeys({{GAMEKEY_DOWN, true}, {GAMEKEY_A, true}}); // DOWN, and STATUS by its key
+    ASSERT_TRUE(frame.RunOneFrame());
+    ASSERT_TRUE(frame.RunOneFrame());
+    EXPECT_EQ(in.Button(BUTTON_DOWN), 2);
+    in.inputLock = 1;
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(frame.RunOneFrame());
+        EXPECT_EQ(in.Button(BUTTON_DOWN), 0);
+        EXPECT_EQ(in.Button(BUTTON_STATUS), 0);
+    }
+    SetKeys({{GAMEKEY_A, false}});
+    ASSERT_TRUE(frame.RunOneFrame());
+    SetKeys({{GAMEKEY_A, true}}); // pressed again on the last locked frame
+    ASSERT_TRUE(frame.RunOneFrame());
+    in.inputLock = 0;
+    ASSERT_TRUE(frame.RunOneFrame());
+    EXPECT_EQ(in.Button(BUTTON_DOWN), 1);
+    EXPECT_EQ(in.Button(BUTTON_STATUS), 1);
+    ASSERT_TRUE(frame.RunOneFrame());
+    EXPECT_EQ(in.Button(BUTTON_DOWN), 2);
+    SetKeys({{GAMEKEY_DOWN, false}, {GAMEKEY_A, false}});
+}
+
 TEST_F(FrameLoopTest, PeriodRunsFromTheLastWaitSoThePumpIsInsideIt) {
     CountingFrame frame;
     frame.frameClock = SteppingClock;

@@ -37,10 +37,10 @@ protected:
         in.padCounters[in.padAssign[BUTTON_JUMP]] = jump ? 1 : 0;
     }
     // One frame of the typed message; the overlay's limit must match the result.
-    int Type(const char *text, bool shot = false, int hold = 0) {
+    int Type(const char *text, bool shot = false) {
         Input(shot);
         overlay.FreeEntries();
-        int r = ShowTypedMessage(hud, text, hold);
+        int r = ShowTypedMessage(hud, text);
         EXPECT_EQ(overlay.Entries().size(), 1u);
         if (!overlay.Entries().empty()) {
             EXPECT_EQ(overlay.Entries()[0].limit, r);
@@ -98,39 +98,6 @@ TEST_F(HudTest, ShotShowsUpToTheWaitMarkAndAHiddenFrameRestarts) {
     LatchHud(hud);
     EXPECT_EQ(hud.messagePos, 0);
     EXPECT_EQ(Type(text), 0);
-}
-
-// A held wait mark takes no press and shows no mark until the whole text has stood there for the
-// hold, counted in frames even while the banner runs on the shared message counter.
-TEST_F(HudTest, AHeldWaitMarkTakesAPressOnlyOnceItsTimeIsUp) {
-    const char *text = "あ\a";
-    constexpr int kHold = 10;
-    for (int f = 0; f < 5; f++) Type(text, false, kHold);
-    ASSERT_EQ(hud.messagePos, 2); // あ typed: the text stands whole at its mark
-    ShowAreaName(hud, "MORI");
-    auto marks = [&] {
-        int n = 0;
-        for (const DrawCall &c : TakeCalls()) n += c.kind == DrawCall::PART;
-        return n;
-    };
-    TakeCalls();
-    for (int f = 1; f < kHold; f++) {
-        SCOPED_TRACE(f);
-        EXPECT_EQ(Type(text, true, kHold), 2);
-        DrawNotifications(hud);
-        EXPECT_EQ(marks(), 0);
-    }
-    int shown = 0;
-    for (int f = 0; f < 10; f++) {
-        Type(text, false, kHold);
-        shown += marks();
-    }
-    EXPECT_GT(shown, 0) << "the mark blinks once a press can pass it";
-    EXPECT_EQ(Type(text, true, kHold), 3);
-    EXPECT_EQ(Type(text, false, kHold), -1);
-    // A hold of 0 is the plain mark, and the press right after the typing passes it.
-    for (int f = 0; f < 5; f++) Type(text);
-    EXPECT_EQ(Type(text, true), 3);
 }
 
 TEST_F(HudTest, OddAndSingleByteTextsEndAtTheirTerminator) {

@@ -89,36 +89,6 @@ TEST_F(GameInputTest, ClearedCountersMakeAHeldButtonPressedAnew) {
     EXPECT_EQ(in.Button(BUTTON_DOWN), 1);
 }
 
-// Under the input lock every button reads 0; one held as the lock set in and still held when it
-// lifts reads as held, not pressed anew (DOWN would take the arrival door back, STATUS open the
-// menu there), by its key or its pad; one pressed afresh after it reads 1; Escape held through
-// still reads as pressed, and ends the game.
-TEST_F(GameInputTest, AButtonHeldThroughTheLockIsNoNewPressAfterIt) {
-    GameInput &in = GetGameInput();
-    Frame({GAMEKEY_DOWN, GAMEKEY_ESCAPE}, 1 << 7); // DOWN by its key, STATUS by its pad
-    for (int i = 0; i < 3; i++) {
-        in.LockInputCounters();
-        EXPECT_EQ(in.Button(BUTTON_DOWN), 0);
-        EXPECT_EQ(in.Button(BUTTON_STATUS), 0);
-        EXPECT_EQ(in.KeyCounter(GAMEKEY_ESCAPE), 0);
-    }
-    Frame({GAMEKEY_DOWN, GAMEKEY_A, GAMEKEY_ESCAPE}, 1 << 7);
-    EXPECT_GT(in.Button(BUTTON_DOWN), 1);
-    EXPECT_GT(in.Button(BUTTON_STATUS), 1);
-    EXPECT_EQ(in.KeyCounter(GAMEKEY_A), 1);
-    EXPECT_EQ(in.KeyCounter(GAMEKEY_ESCAPE), 1);
-    // Let go during the lock, or pressed after it: a new press.
-    in.LockInputCounters();
-    Frame({}, 0);
-    Frame({GAMEKEY_DOWN}, 0);
-    EXPECT_EQ(in.Button(BUTTON_DOWN), 1);
-    in.LockInputCounters();
-    Frame({}, 0);
-    in.LockInputCounters();
-    Frame({GAMEKEY_DOWN}, 0);
-    EXPECT_EQ(in.Button(BUTTON_DOWN), 1);
-}
-
 TEST_F(GameInputTest, StrongestKeyIsTheLongestHeldLowestOnTies) {
     GameInput &in = GetGameInput();
     EXPECT_EQ(in.FindStrongestKey(), -1);

@@ -17,7 +17,7 @@ void KeyboardFrame(CurGame &game, std::initializer_list<int> keys)
 {
     GameInput &in = GetGameInput();
     if (in.inputLock == 1) {
-        in.LockInputCounters();
+        in.ClearInputCounters();
     } else {
         char states[kKeyCounterCount] = {};
         for (int k : keys) states[k] = 1;

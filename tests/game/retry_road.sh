@@ -2,12 +2,12 @@
 # A retry of the master without the long walk, in the real game under the headless host with a key
 # script: the winning road (win_road_keys.py) from NEW GAME to the lair's door, which the hero
 # reaches (the mark before it sets flag 45); in the lair the hero steps down onto the arena's floor,
-# turns its back on ガルド and falls. Meanwhile it presses, over and over, UP, UP, DOWN and SHOT: SHOT
-# reads the defeat line on, whose end writes the game-over save and shows the title, where the
-# next UP, UP, DOWN put the cursor on CONTINUE and SHOT chooses it; in the prayer hall they only aim,
-# crouch and strike. Then the hero climbs onto the altar and walks to its east end, where the wisp
-# that flag 45 shows asks whether to follow it; YES takes the hero to the cave at the master's door,
-# and DOWN there opens the lair. Checked: the title at its cursor on CONTINUE just before the retry,
+# turns its back on ガルド and falls. Meanwhile it presses, over and over, UP, JUMP, UP, DOWN and
+# SHOT: JUMP reads the defeat line on, whose end writes the game-over save and shows the title,
+# where the next UP, UP, DOWN put the cursor on CONTINUE and SHOT chooses it (JUMP does nothing
+# there); in the prayer hall they only aim, jump in place, crouch and strike. Then the hero climbs onto the altar and walks to its east end, where the wisp
+# that flag 45 shows asks whether to follow it; YES takes the hero to the cave beside the master's
+# door, and a step onto it and DOWN open the lair. Checked: the title at its cursor on CONTINUE just before the retry,
 # the wisp's question, the cave's banner over the wipe, the lair's banner and ガルド's waking line,
 # the save's flag 45, and the time from CONTINUE to the DOWN at the lair's door: under 90 seconds
 # of play (5,400 frames at 60 a second), counted in keyboard reads, to which the wisp's one wipe
@@ -33,10 +33,10 @@ sys.path.insert(0, here)
 from win_road_keys import stages
 road = stages(0)[:4] + [
     # The lair from its door: to the ledge's edge, down onto the floor, facing away from ガルド.
-    "=lair R36 -10 R30 -10 L1 -20 =window " + " ".join(["U1 -29 U1 -29 D1 -29 S1 -29"] * rounds) +
+    "=lair -10 R26 -10 R30 -10 L1 -20 =window " + " ".join(["U1 -14 J1 -14 U1 -29 D1 -29 S1 -29"] * rounds) +
     # The prayer hall from the step where CONTINUE stands the hero: onto the altar, along it to the
-    # wisp at its east end; YES; the cave at the master's door; DOWN into the lair.
-    " =walk RJ20 R90 -20 =ask -1 S1 =b_back+90 -30 =door =b_lair2+90 D1 =lair_again -60"]
+    # wisp at its east end; YES; the cave beside the master's door; a step onto it, DOWN into the lair.
+    " =walk RJ20 R90 -20 =ask -1 S1 =b_back+90 -30 R12 -10 =door =b_lair2+90 D1 =lair_again -60"]
 out = subprocess.run([sys.executable, os.path.join(here, "road_keys.py"), "--names", names, "1"] + road,
                      check=True, capture_output=True, text=True).stdout
 sys.stdout.write(out)

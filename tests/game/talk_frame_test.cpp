@@ -2,8 +2,8 @@
 // under the cover, halting at its wait mark with the mark blinking, going on after SHOT, lifting
 // the cover and setting its story flag; CHANGE swapping the weapon in hand once the talk is over;
 // RESET's talk and the game-over talk going back to the title, each once its message is read; the
-// game-over line and the save point's saved line read like every talk: SHOT under the mark; the
-// event log after the shop and the storage box were opened and closed with nothing done there.
+// game-over line closed by JUMP alone, as it says, and the save point's saved line read like every
+// talk: SHOT under the mark; the event log after the shop and the storage box were opened and closed with nothing done there.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -148,18 +148,23 @@ TEST_F(TalkFrameTest, ResetAndGameOverTalksGoBackToTheTitle) {
     EXPECT_EQ(game.arms.shotHead, nullptr);
 }
 
-TEST_F(TalkFrameTest, GameOverAndSavedLinesCloseWithShotUnderTheMark) {
+TEST_F(TalkFrameTest, GameOverLineClosesWithJumpAndSavedLineWithShotUnderTheMark) {
     CurGame game;
     NewGame(game);
     ReadTalk(game);
-    // The game over: typed, the mark blinks at its end, and SHOT alone reads it; the title follows.
+    // The game over: a shown line; SHOT does not read it on, JUMP does, and the title follows.
     game.status.hp = 0;
-    const auto [gameOverFrames, gameOverMark] = ReadWithShot([&] {
+    const auto [shotFrames, shotMark] = ReadWithShot([&] {
         game.OnFrame();
-        return game.topState == TOP_PLAY;
+        return game.topState == TOP_PLAY && game.events.currentTalk == 666;
     });
-    EXPECT_LT(gameOverFrames, 300);
-    EXPECT_TRUE(gameOverMark);
+    EXPECT_EQ(shotFrames, 2000);
+    EXPECT_FALSE(shotMark);
+    ASSERT_EQ(game.topState, TOP_PLAY);
+    PressButtons({BUTTON_JUMP});
+    game.OnFrame();
+    ReleaseButtons();
+    for (int i = 0; i < 300 && game.topState == TOP_PLAY; i++) Frame(game);
     EXPECT_EQ(game.topState, TOP_TITLE);
 
     // The save point's crystal: YES (SHOT), the save, and its line read with SHOT alone.

@@ -1,6 +1,6 @@
 // The real game (its entry, as main runs it) over the demo data under the headless host with a key
-// script: NEW GAME, SHOT through the opening talk, DOWN on the room's door to the village, DOWN on the inn's door back to the room,
-// Escape. The key script pauses while a transition locks the input, so the frames are taken by
+// script: NEW GAME, SHOT through the opening talk, DOWN on the room's door to the village, where the
+// hero lands a cell beside the inn's door, a step LEFT onto it and DOWN back to the room, Escape. The key script pauses while a transition locks the input, so the frames are taken by
 // present: one mid-cover, one covered with the village's name on the banner, the village
 // uncovered and the room again; each is saved as PNG in "road-frames" beside the tests and
 // checked. The music switches from the title's track to the village's at the load frame. With the
@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr int kDoorFrame = 200;  // key-script frame of the first DOWN
 constexpr int kVillageFrame = 220; // a script frame after the first warp has ended
-constexpr int kBackFrame = 230;   // DOWN on the inn's door
-constexpr int kRoomFrame = 260;   // after the way back
+constexpr int kBackFrame = 240;   // DOWN on the inn's door
+constexpr int kRoomFrame = 270;   // after the way back
 
 // NEW GAME, SHOT every eight frames through the opening talk, then the doors.
 constexpr const char *kKeys = R"(
@@ -77,9 +77,11 @@ constexpr const char *kKeys = R"(
 187 up 45
 200 down 208
 201 up 208
-230 down 208
-231 up 208
-270 down 1
+222 down 203
+234 up 203
+240 down 208
+241 up 208
+280 down 1
 )";
 
 // What the present wrapper saw, present by present.

@@ -1,8 +1,8 @@
 // The way back to the master: over the demo data, the prayer hall (where CONTINUE resumes) holds no
 // wisp until the master's door has been reached (flag 45); then a wisp at the altar's east end asks
 // the hero that touches it whether to follow, goes either way (so that it does not ask again and
-// again), comes back with the hall, and on YES takes the hero through one wipe to the cave, onto the
-// master's door.
+// again), comes back with the hall, and on YES takes the hero through one wipe to the cave, beside
+// the master's door.
 #include <gtest/gtest.h>
 
 #include "game/world/area_table.h"
@@ -17,7 +17,7 @@ constexpr int kResumeX = 248, kResumeY = 328;
 constexpr int kWispScript = 10;
 constexpr int kMastersDoorFlag = 45;
 constexpr float kWispX = 342, kOnAltarY = 297.9f; // the altar's east end, where the wisp hangs
-constexpr float kMastersDoorX = 968, kMastersDoorY = 568;
+constexpr float kBesideTheMastersDoorX = 952, kMastersDoorY = 568;
 
 class WayBackTest : public DemoGameTest {
 protected:
@@ -78,8 +78,8 @@ TEST_F(WayBackTest, TheHallsWispLeadsToTheMastersDoorOnceItWasReached) {
     EXPECT_EQ(game.transition.busy, 0);
     EXPECT_EQ(game.transition.currentArea, kHall);
 
-    // Back with the hall; YES (SHOT on the first place): one wipe to the cave, the hero on the
-    // master's door, where DOWN opens the lair.
+    // Back with the hall; YES (SHOT on the first place): one wipe to the cave, the hero a cell beside
+    // the master's door, which opens the lair.
     EnterHall(game);
     ASSERT_TRUE(WispThere(game));
     Touch(game);
@@ -91,9 +91,10 @@ TEST_F(WayBackTest, TheHallsWispLeadsToTheMastersDoorOnceItWasReached) {
     ASSERT_EQ(game.transition.currentArea, kCave);
     EXPECT_EQ(game.transition.busy, 0);
     EXPECT_LT(frames, 200) << "one wipe";
-    EXPECT_EQ(game.player.x, kMastersDoorX);
+    EXPECT_EQ(game.player.x, kBesideTheMastersDoorX);
     EXPECT_NEAR(game.player.y, kMastersDoorY, 3);
-    const WarpEntry &door = GetWarp(kCave, CellLink(CellAt(game.grid, (int)game.player.x / 16, (int)game.player.y / 16)) - 1);
+    const WarpEntry &door =
+        GetWarp(kCave, CellLink(CellAt(game.grid, (int)game.player.x / 16 + 1, (int)game.player.y / 16)) - 1);
     EXPECT_EQ(door.area, 19) << "the lair";
 }
 

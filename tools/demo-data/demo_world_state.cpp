@@ -21,9 +21,9 @@ const Placement kPlacements[] = {
     // The field (53): three crates stacked by the western trees, a small barrel, a barrel at the
     // top of the slope down into the hollow, coins on the first branches, and the lamp hanging
     // under the first of them.
-    {53, 40, 300, 3, 0},
-    {53, 58, 300, 3, 0},
-    {53, 49, 282, 3, 0},
+    {53, 56, 300, 3, 0},
+    {53, 74, 300, 3, 0},
+    {53, 65, 282, 3, 0},
     {53, 120, 300, 6, 0},
     {53, 404, 296, 169, 0},
     {53, 250, 136, 0, 0},

@@ -198,7 +198,7 @@ TEST_F(AreaTransitionTest, DownOnAWarpRunsEveryStateInOrder)
             EXPECT_EQ(view.layer1Sheet, 8);
             EXPECT_EQ(view.layer2Sheet, 8);
             EXPECT_EQ(player.enemySet, 16);
-            EXPECT_EQ(player.x, 120.0f);
+            EXPECT_EQ(player.x, 136.0f);
             EXPECT_EQ(player.y, 408.0f);
             EXPECT_EQ(player.vx, 0.0f);
             EXPECT_EQ(player.darkness, 0);
@@ -250,7 +250,7 @@ TEST_F(AreaTransitionTest, ForcedWarpSwapsTheWarpAndRestartsTheCount)
     t.forcedWarp = 2;
     RunToEnd(false);
     EXPECT_EQ(t.currentArea, 99);
-    EXPECT_EQ(player.x, 56.0f);
+    EXPECT_EQ(player.x, 72.0f);
     EXPECT_EQ(player.y, 360.0f);
 }
 
@@ -271,7 +271,6 @@ TEST_F(AreaTransitionTest, StoppedTransitionLeavesNothingRunning)
         EXPECT_EQ(t.stepCounter, 0);
         EXPECT_EQ(t.forcedWarp, 0);
         EXPECT_EQ(wipe.counter, 0);
-        EXPECT_EQ(t.wipeCounter, 0);
         EXPECT_EQ(GetGameInput().inputLock, 0);
         EXPECT_EQ(player.movementLock, 0);
         EXPECT_EQ(control.hudOff, 0);
@@ -283,26 +282,42 @@ TEST_F(AreaTransitionTest, StoppedTransitionLeavesNothingRunning)
               Timeline(cover, kTransitionHoldFrames, WipeFrames(4, 1)));
 }
 
-// A door taken while a script runs a wipe of its own over the same pictures (the opening talk's
-// uncover): the transition's wipes keep their own count, so its timeline is the one it has alone,
-// and the script's wipe ends when it would alone.
-TEST_F(AreaTransitionTest, AScriptsWipeMeanwhileNeitherMovesNorEndsTheTransitionsWipe)
+// A door taken while a script runs a wipe of its own (the opening talk's uncover, any pattern,
+// either way): the two share the wipe record's one count, so each may end sooner or start over,
+// but both end, the transition runs all its states and the input lock lifts.
+TEST_F(AreaTransitionTest, AScriptsWipeMeanwhileSharesTheCountAndBothEnd)
 {
+    // The transition's cover steps the wipe record's own count.
     EnterRoom();
-    const int scriptWipe = WipeFrames(0, 1);
-    std::string phases(1, Frame(true));
-    int scriptFrames = 0;
-    bool scriptDone = false;
-    for (int i = 0; i < 400 && t.busy; i++) {
-        if (!scriptDone) {
-            scriptFrames++;
-            scriptDone = RunWipe(wipe, 0, 1) == 1;
-            TakeRecordedCalls();
+    Frame(true);
+    EXPECT_EQ(wipe.counter, 1);
+    StopAreaTransition(t);
+    Frame(false);
+    const int alone = (int)Timeline(WipeFrames(2, 0), kTransitionHoldFrames, WipeFrames(4, 1)).size();
+    for (int pattern = 0; pattern <= 4; pattern++)
+        for (int uncover : {0, 1}) {
+            SCOPED_TRACE("script wipe " + std::to_string(pattern) + (uncover ? " uncover" : " cover"));
+            EnterRoom();
+            std::string phases(1, Frame(true));
+            int scriptFrames = 0;
+            bool scriptDone = false;
+            for (int i = 0; i < 400 && (t.busy || !scriptDone); i++) {
+                if (!scriptDone) {
+                    scriptFrames++;
+                    scriptDone = RunWipe(wipe, pattern, uncover) == 1;
+                    TakeRecordedCalls();
+                }
+                phases += Frame(false);
+            }
+            EXPECT_TRUE(scriptDone);
+            EXPECT_LE(scriptFrames, WipeFrames(pattern, uncover) + WipeFrames(2, 0));
+            EXPECT_EQ(t.busy, 0);
+            EXPECT_EQ(t.currentArea, 89);
+            EXPECT_EQ(GetGameInput().inputLock, 0);
+            EXPECT_EQ(wipe.counter, 0);
+            EXPECT_NE(phases.find('L'), std::string::npos);
+            EXPECT_LE((int)phases.find_last_of('s') + 1, alone + WipeFrames(pattern, uncover));
         }
-        phases += Frame(false);
-    }
-    EXPECT_EQ(phases, Timeline(WipeFrames(2, 0), kTransitionHoldFrames, WipeFrames(4, 1)));
-    EXPECT_EQ(scriptFrames, scriptWipe);
 }
 
 TEST_F(AreaTransitionTest, SteeredCompanionRefusesEveryPressAndUsesUpAForcedWarp)

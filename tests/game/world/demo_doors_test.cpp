@@ -1,6 +1,8 @@
 // The demo's doors against its data set: every warp cell of the six demo areas leads, through the
-// warp and area tables, to a map the data holds and lands on a free tile centre inside it that is
-// a warp back; every filled entry of those areas has a cell; gimmick cells name kinds in the table.
+// warp and area tables, to a map the data holds and lands on a free tile centre inside it, on the
+// ground a cell beside a warp back and on no warp itself (a DOWN held through a door reads as
+// pressed anew after it); every filled entry of those areas has a cell; gimmick cells name kinds in
+// the table.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,6 +27,26 @@ constexpr int kDemoAreas[] = {111, 99, 89, 53, 15, 19};
 // master's door.
 const std::set<std::pair<int, int>> kForcedWarps = {{99, 3}};
 
+// Where entry e lands in the map `to`: a free tile centre on the ground, no warp, with a warp
+// beside it that leads back to `from` (-1: to any area).
+void ExpectLandsBesideTheDoorBack(const WarpEntry &e, const MapGrid &to, int from, const std::string &at)
+{
+    EXPECT_TRUE(e.x % 16 == 8 && e.y % 16 == 8) << at << " lands off a tile centre";
+    ASSERT_TRUE(e.x > 16 && e.y > 0 && e.x / 16 + 1 < to.width && e.y / 16 + 1 < to.height) << at << " lands outside";
+    const int column = e.x / 16, row = e.y / 16;
+    const uint32_t landing = CellAt(to, column, row);
+    EXPECT_EQ(CellAttribute(landing), 0) << at << " lands in a wall";
+    EXPECT_EQ(CellAttribute(CellAt(to, column, row + 1)), 1) << at << " lands over no ground";
+    const int link = CellLink(landing);
+    EXPECT_FALSE(link >= 1 && link <= kLastWarpNumber) << at << " lands on a door: DOWN held through takes it";
+    int doorsBack = 0;
+    for (int side : {-1, 1}) {
+        const int back = CellLink(CellAt(to, column + side, row));
+        if (back >= 1 && back <= kLastWarpNumber && (from < 0 || GetWarp(e.area, back - 1).area == from)) doorsBack++;
+    }
+    EXPECT_EQ(doorsBack, 1) << at << " lands beside no door back";
+}
+
 class DemoDoorsTest : public LogStartTest {
 protected:
     void SetUp() override {
@@ -39,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(DemoDoorsTest, EveryWarpCellLandsOnTheDoorBack)
+TEST_F(DemoDoorsTest, EveryWarpCellLandsBesideTheDoorBack)
 {
     std::set<std::pair<int, int>> used; // (area, warp number)
     for (int area : kDemoAreas) {
@@ -63,13 +85,7 @@ TEST_F(DemoDoorsTest, EveryWarpCellLandsOnTheDoorBack)
                 ASSERT_NE(target, nullptr) << at;
                 MapGrid to;
                 ASSERT_TRUE(Load(to, target->path)) << at << ": " << target->path << " is not in the data";
-                EXPECT_TRUE(e.x % 16 == 8 && e.y % 16 == 8) << at << " lands off a tile centre";
-                EXPECT_TRUE(e.x > 0 && e.y > 0 && e.x / 16 < to.width && e.y / 16 < to.height) << at << " lands outside";
-                const uint32_t landing = CellAt(to, e.x / 16, e.y / 16);
-                EXPECT_EQ(CellAttribute(landing), 0) << at << " lands in a wall";
-                const int back = CellLink(landing);
-                ASSERT_TRUE(back >= 1 && back <= kLastWarpNumber) << at << " lands on no door";
-                EXPECT_EQ(GetWarp(e.area, back - 1).area, area) << at << ": the door it lands on leads elsewhere";
+                ExpectLandsBesideTheDoorBack(e, to, area, at);
             }
         EXPECT_GT(doors, 0) << "area " << area;
     }
@@ -81,7 +97,7 @@ TEST_F(DemoDoorsTest, EveryWarpCellLandsOnTheDoorBack)
             if (kForcedWarps.count({area, n})) continue;
             EXPECT_TRUE(used.count({area, n})) << "area " << area << " warp " << n << " has no cell";
         }
-    // Those land on a free tile centre of a door, as a door's way back does.
+    // Those land beside a door, as a door's way back does.
     for (const auto &[area, n] : kForcedWarps) {
         const std::string at = "area " + std::to_string(area) + " forced warp " + std::to_string(n);
         EXPECT_FALSE(used.count({area, n})) << at << " has a cell";
@@ -90,11 +106,7 @@ TEST_F(DemoDoorsTest, EveryWarpCellLandsOnTheDoorBack)
         ASSERT_NE(target, nullptr) << at;
         MapGrid to;
         ASSERT_TRUE(Load(to, target->path)) << at;
-        EXPECT_TRUE(e.x % 16 == 8 && e.y % 16 == 8) << at << " lands off a tile centre";
-        ASSERT_TRUE(e.x > 0 && e.y > 0 && e.x / 16 < to.width && e.y / 16 < to.height) << at << " lands outside";
-        const uint32_t landing = CellAt(to, e.x / 16, e.y / 16);
-        EXPECT_EQ(CellAttribute(landing), 0) << at << " lands in a wall";
-        EXPECT_TRUE(CellLink(landing) >= 1 && CellLink(landing) <= kLastWarpNumber) << at << " lands on no door";
+        ExpectLandsBesideTheDoorBack(e, to, -1, at);
     }
     // A new game starts on the room's door, in the load table's file of the room.
     MapGrid room;

@@ -1,7 +1,8 @@
 // The demo's map files as the game reads them: a breakable cell draws its block on tile 2, the
 // layer a break clears, and on tile 1 only what free cells of its map show behind them, so an
 // opened cell looks open; every crystal that looks like the save point's is one; the rooms'
-// furniture stands on the floor; the unseen marks that keep the event log draw nothing.
+// furniture and the grass, flowers, bushes and stalagmites of the woods, the village and the caves
+// stand on the ground; the unseen marks that keep the event log draw nothing.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -81,24 +82,36 @@ TEST_F(DemoMapsTest, EveryCrystalHasTheSavePointsLightUnderIt)
 }
 
 // What stands in a room (crates, tables, plants) stands on something: the cell under it is solid
-// ground or another such thing, never the air over a gap.
-TEST_F(DemoMapsTest, FurnitureStandsOnTheFloor)
+// ground or another such thing, never the air over a gap. What grows from the ground (grass,
+// flowers and bushes in front of the actors, stalagmites behind them) grows from solid ground or
+// a floor slope, never from another plant or over a gap.
+TEST_F(DemoMapsTest, FurnitureAndGroundCoverStandOnTheGround)
 {
-    const std::set<int> standing = {TILE_CRATE, TILE_TABLE, TILE_PLANT};
-    int pieces = 0;
+    const std::set<int> furniture = {TILE_CRATE, TILE_TABLE, TILE_PLANT};
+    const std::set<int> frontGrowth = {TILE_GRASS, TILE_FLOWERS, TILE_BUSH, TILE_ROCK_FRONT};
+    auto floorSlope = [](uint32_t cell) { return CellAttribute(cell) >= 2 && CellAttribute(cell) <= 5; };
+    int pieces = 0, growth = 0;
     for (int area : kDemoAreas) {
         MapGrid grid;
         ASSERT_NO_FATAL_FAILURE(LoadArea(area, grid));
         for (int row = 0; row + 1 < grid.height; row++)
             for (int column = 0; column < grid.width; column++) {
-                if (!standing.count(CellTile1(CellAt(grid, column, row)))) continue;
-                pieces++;
-                const uint32_t below = CellAt(grid, column, row + 1);
-                EXPECT_TRUE(CellAttribute(below) == 1 || standing.count(CellTile1(below)))
-                    << "area " << area << " cell " << column << "," << row << " stands on air";
+                const uint32_t cell = CellAt(grid, column, row), below = CellAt(grid, column, row + 1);
+                const std::string at = "area " + std::to_string(area) + " cell " + std::to_string(column) + "," +
+                                       std::to_string(row);
+                if (furniture.count(CellTile1(cell))) {
+                    pieces++;
+                    EXPECT_TRUE(CellAttribute(below) == 1 || furniture.count(CellTile1(below))) << at << " stands on air";
+                }
+                if (CellAttribute(cell) == 0 &&
+                    (frontGrowth.count(CellTile2(cell)) || CellTile1(cell) == TILE_STALAGMITE)) {
+                    growth++;
+                    EXPECT_TRUE(CellAttribute(below) == 1 || floorSlope(below)) << at << " grows over no ground";
+                }
             }
     }
     EXPECT_GT(pieces, 0);
+    EXPECT_GT(growth, 0);
 }
 
 // Each gimmick the maps place, by its sheet cell: the touch marks that keep the event log share the

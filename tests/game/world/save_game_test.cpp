@@ -29,6 +29,21 @@
 namespace {
 std::vector<std::string> g_screenLog;
 void CaptureScreenLog(const char *text) { g_screenLog.push_back(text); }
+// The pixels a line takes on the on-screen log at most: its 16-pixel font draws a single-byte
+// character 10 pixels wide and a double-byte one 18. From 640 on it wraps onto a second row, over
+// the HUD.
+int ScreenLogRowPixels(const std::string &text)
+{
+    int pixels = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        const unsigned char c = (unsigned char)text[i];
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        pixels += lead ? 18 : 10;
+        if (lead) i++;
+    }
+    return pixels;
+}
+constexpr int kScreenLogRow = 640;
 
 void Put32(std::vector<uint8_t> &b, size_t at, uint32_t v)
 {
@@ -307,7 +322,8 @@ TEST_F(SaveGameTest, TheNewSaveIsOnTheDiskBeforeItsNameAndItsNameBeforeTheSaveEn
     EXPECT_EQ(steps, (std::vector<std::string>{"flush EX03_19_SCORE_DATA.DAT.new", "move EX03_19_SCORE_DATA.DAT",
                                                "folder ."}));
 
-    // A disk error on the new bytes keeps the old save whole, and the log says so.
+    // A disk error on the new bytes keeps the old save whole, and the log says so, on the screen in
+    // one row.
     const std::vector<uint8_t> old = ReadBytes(kSaveFileName);
     inventory.money = 1;
     g_screenLog.clear();
@@ -317,6 +333,8 @@ TEST_F(SaveGameTest, TheNewSaveIsOnTheDiskBeforeItsNameAndItsNameBeforeTheSaveEn
     EXPECT_NE(access("EX03_19_SCORE_DATA.DAT.new", F_OK), 0);
     ASSERT_EQ(g_screenLog.size(), 1u);
     EXPECT_NE(g_screenLog[0].find("前のセーブのまま"), std::string::npos) << g_screenLog[0];
+    EXPECT_LT(ScreenLogRowPixels(g_screenLog[0]), kScreenLogRow) << g_screenLog[0];
+    EXPECT_NE(LogBytes().find(g_screenLog[0]), std::string::npos);
     // One on the folder, after the name changed: the new save is the one on the disk, so the save
     // is done, and the log names it as in place with its folder not flushed.
     g_screenLog.clear();
@@ -325,8 +343,9 @@ TEST_F(SaveGameTest, TheNewSaveIsOnTheDiskBeforeItsNameAndItsNameBeforeTheSaveEn
     EXPECT_NE(access("EX03_19_SCORE_DATA.DAT.new", F_OK), 0);
     EXPECT_EQ(DecodeSaveFields(ReadBytes(kSaveFileName).data()).money, 1);
     ASSERT_EQ(g_screenLog.size(), 1u);
-    EXPECT_NE(g_screenLog[0].find("新しい内容に置き換えました"), std::string::npos) << g_screenLog[0];
-    EXPECT_NE(LogBytes().find("新しい内容に置き換えました"), std::string::npos);
+    EXPECT_NE(g_screenLog[0].find("置き換えたがフォルダー未保存"), std::string::npos) << g_screenLog[0];
+    EXPECT_LT(ScreenLogRowPixels(g_screenLog[0]), kScreenLogRow) << g_screenLog[0];
+    EXPECT_NE(LogBytes().find(g_screenLog[0]), std::string::npos);
 }
 
 TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
