@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/dshow/graph_registry.h"
-#include "platform/dshow/sample.h"
+#include "platform/dshow/picture_sample.h"
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/kernel32.h"
 
@@ -52,8 +52,7 @@ HRESULT FilePlayback::Connect(std::unique_ptr<MediaFile> file, CBaseVideoRendere
     std::unique_ptr<FilePlayback> p(new FilePlayback());
     p->renderer_ = renderer;
     p->stride_ = stride;
-    p->sample_ = new MemorySample((size_t)stride * (size_t)file->Height());
-    p->converter_ = std::make_unique<PictureConverter>(file->Width(), file->Height());
+    p->converter_ = std::make_shared<PictureConverter>(file->Width(), file->Height());
     p->duration_ = file->Duration();
     p->frameTime_ = file->FrameTime();
     p->stop_ = file->Duration();
@@ -89,7 +88,6 @@ FilePlayback::~FilePlayback() {
     }
     DropQueues();
     audio_.reset();
-    if (sample_) sample_->Release();
 }
 
 REFERENCE_TIME FilePlayback::StreamTime(uint64_t clock) const {
@@ -281,13 +279,10 @@ void FilePlayback::Deliver(std::unique_lock<std::mutex> &hold) {
     sourcePoked_ = true;
     wanted_.notify_one();
     hold.unlock();
-    BYTE *bytes = nullptr;
-    sample_->GetPointer(&bytes);
-    converter_->Convert(p.frame, bytes, stride_);
-    const bool overran = !sample_->GuardIntact();
-    g_av.av_frame_free(&p.frame);
-    renderer_->DoRenderSample(sample_);
-    NotePlaybackDelivery(overran);
+    PictureSample *sample = new PictureSample(p.frame, converter_, stride_, ++serial_);
+    renderer_->DoRenderSample(sample);
+    sample->Release();
+    NotePlaybackDelivery();
     hold.lock();
     if (generation_ == generation) {
         shownEnd_ = p.start + frameTime_;
