@@ -57,7 +57,7 @@ private:
     void Source();
     void Stream();
     void Deliver(std::unique_lock<std::mutex> &hold);
-    bool SourceWants() const;                         // lock held
+    bool SourceWants();                               // lock held
     REFERENCE_TIME StreamTime(uint64_t clock) const;  // lock held
     void SeekTo(REFERENCE_TIME position);             // lock held
     void DropQueues();                                // lock held
@@ -86,6 +86,7 @@ private:
     bool sourceSeek_ = false;  // the source thread is to seek to seekTarget_
     REFERENCE_TIME seekTarget_ = 0;
     std::deque<Picture> pictures_;  // decoded, from the current position on
+    bool refilling_ = false;        // the source thread fills the queue up
     std::deque<int16_t> pcm_;
     bool sourceEnded_ = false;  // nothing more comes into the queues
     REFERENCE_TIME runPosition_ = 0;  // the stream time at runClock_ (or where it stands still)
