@@ -52,16 +52,15 @@ void PictureConverter::FreeContexts() {
     padded32Serial_ = 0;
 }
 
-bool PictureConverter::SameSettings(const AVFrame *src) {
+void PictureConverter::TakeSettings(const AVFrame *src) {
     const int full = FullRange(src) ? 1 : 0;
     const int space = ColourSpace(src);
     if (src->format == format_ && src->width == fromWidth_ && src->height == fromHeight_ && full == fullRange_ &&
         space == space_)
-        return true;
+        return;
     FreeContexts();
     format_ = src->format, fromWidth_ = src->width, fromHeight_ = src->height;
     fullRange_ = full, space_ = space;
-    return false;
 }
 
 SwsContext *PictureConverter::Context(int fromWidth, int fromHeight, int toHeight, int toFormat) {
@@ -99,7 +98,7 @@ AVFrame *PictureConverter::Padded(AVFrame *&frame, int format) {
 
 void PictureConverter::Convert(const AVFrame *src, uint8_t *out, int stride) {
     std::lock_guard<std::mutex> hold(lock_);
-    SameSettings(src);
+    TakeSettings(src);
     if (!rgb24_) rgb24_ = Context(src->width, src->height, height_, AV_PIX_FMT_BGR24);
     AVFrame *rgb = rgb24_ ? Padded(padded24_, AV_PIX_FMT_BGR24) : nullptr;
     if (!rgb) {
@@ -168,7 +167,7 @@ void PictureConverter::ConvertStrip(const AVFrame *src, int first, int count, ui
 void PictureConverter::ConvertRows(const AVFrame *src, uint64_t serial, int first, int count, uint8_t *out,
                                    int pitch) {
     std::lock_guard<std::mutex> hold(lock_);
-    SameSettings(src);
+    TakeSettings(src);
     if (RowByRow(src, first, count)) {
         ConvertStrip(src, first, count, out, pitch);
         return;

@@ -39,9 +39,9 @@ public:
     void ConvertRows(const AVFrame *picture, uint64_t serial, int first, int count, uint8_t *out, int pitch);
 
 private:
-    // The converter library's settings for the picture's format, size, range and colours; false
-    // when they changed since the last picture (every context is made again).
-    bool SameSettings(const AVFrame *picture);
+    // The converter library's settings for the picture's format, size, range and colours; when
+    // they changed since the last picture, every context is made again.
+    void TakeSettings(const AVFrame *picture);
     SwsContext *Context(int fromWidth, int fromHeight, int toHeight, int toFormat);
     SwsContext *StripContext(int rows);
     bool RowByRow(const AVFrame *picture, int first, int count) const;
