@@ -1,13 +1,21 @@
-// A playing movie's cost against the decoder's own: 4 s of a 640 x 480, 30 fps movie with a moving
-// grain (H.264 in MP4, argument 0; Ogg Theora, argument 1), written at bench time, played into a
-// graph on the Direct3D stand-in and drawn and shown at 60 Hz on the real clock, as a game does.
-// - BM_PlayingMovie: the process's CPU time over the whole movie, less that of the same loop over
-//   a still graph of the same size for as long (the loop's own cost), per movie frame;
+// A playing movie's cost against the decoder's own: 4 s of a 30 fps movie with a moving grain,
+// written at bench time: H.264 in MP4 (x264 at its default constant quality, 23) at 640 x 480,
+// 1280 x 720 and 1920 x 1080 (argument 0, with the size's number), Ogg Theora at 640 x 480
+// (argument 1), played into a graph on the Direct3D stand-in.
+// - BM_PlayingMovie: the whole play, drawn (stretched over a 640 x 480 screen) and shown at 60 Hz
+//   on the real clock, as a game does: the process's CPU time over the movie, less that of the same
+//   loop over a still graph of the same size for as long (the loop's own cost), per movie frame;
+// - BM_MoviePictures (H.264): each picture on its own, nothing drawn and no waiting for its time:
+//   the stand-in's clock is put on a picture at a time and the picture taken into the graph's
+//   texture as soon as the graph hands it over; the process's CPU time and the wall time per picture;
 // - BM_DecodeToBgra: the yardstick, the decoder's own decode of every frame and its conversion to
-//   BGRA straight through libswscale (libavcodec for H.264, libtheora for Theora), one thread.
-// - BM_DecodeInLoop: the Theora yardstick decoded on the loop's own thread inside the same 60 Hz loop.
-// - BM_DecodeAtPace: the Theora yardstick alone, one picture every 1/30 s, asleep between.
-// The last lines give the play against the yardsticks, from the medians of the repetitions.
+//   BGRA straight through libswscale (libavcodec for H.264, libtheora for Theora), one thread;
+// - BM_DecodeInLoop: the yardstick decoded on the loop's own thread inside the same 60 Hz loop, its
+//   CPU time above the still loop per frame: what the decoder costs a game that calls it itself;
+// - BM_DecodeAtPace: the yardstick alone, one picture every 1/30 s, asleep between.
+// The last lines give the play against the yardsticks from the medians of the repetitions, the
+// ratio from CPU time with the wall figures beside it. Run it on one core, several times:
+//   taskset -c 3 bench/bench_movie_play --benchmark_repetitions=5
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -17,10 +25,12 @@ extern "C" {
 #include <theora/theoradec.h>
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,30 +38,38 @@ extern "C" {
 #include "bench/standin_graphics.h"
 #include "library/graphics/draw2d.h"
 #include "library/graphics/graph.h"
-#include "library/movie/movie.h"
+#include "library/movie/movie_internal.h"
 #include "library/movie/theora_decoder.h"
 #include "platform/kernel32/paths.h"
+#include "platform/testing/dshow.h"
 #include "tools/movwrite/movie_write.h"
 #include "tools/oggwrite/theora_write.h"
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480, kFps = 30, kFrames = 120;
+constexpr int kScreenWidth = 640, kScreenHeight = 480, kFps = 30, kFrames = 120;
 
 enum Kind { kH264, kTheora };
 
-// The file of a kind on the host, written once; empty when it cannot be made. The Theora file is
-// made by libavcodec's Theora encoder when there is one (it takes the grain), else by the
-// project's own writer.
-std::string g_paths[2];
+struct Size {
+    int width, height;
+    const char *name;
+};
+constexpr Size kSizes[] = {{640, 480, "480p"}, {1280, 720, "720p"}, {1920, 1080, "1080p"}};
+constexpr int kSizeCount = 3;
 
-const std::string &MovieFile(Kind kind) {
-    std::string &path = g_paths[kind];
-    if (!path.empty()) return path;
+// The file of a kind and size on the host, written once; empty when it cannot be made. The Theora
+// file (640 x 480 only) is made by libavcodec's Theora encoder when there is one (it takes the
+// grain), else by the project's own writer.
+std::string g_paths[2][kSizeCount];
+
+const std::string &MovieFile(Kind kind, int size) {
+    std::string &path = g_paths[kind][size];
+    if (!path.empty() || (kind == kTheora && size != 0)) return path;
     std::vector<uint8_t> bytes;
     MovieSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
+    spec.width = kSizes[size].width;
+    spec.height = kSizes[size].height;
     spec.fps = kFps;
     spec.frames = kFrames;
     spec.grain = true;
@@ -60,6 +78,7 @@ const std::string &MovieFile(Kind kind) {
         spec.container = "mp4";
         spec.videoCodec = "libx264";
         spec.bFrames = 2;
+        spec.h264Quality = 23;
         bytes = EncodeMovie(spec);
     } else {
         spec.container = "ogg";
@@ -70,15 +89,16 @@ const std::string &MovieFile(Kind kind) {
         if (MovieEncoderAvailable(spec.videoCodec, spec.container)) bytes = EncodeMovie(spec);
         if (bytes.empty()) {
             TheoraSpec t;
-            t.width = kWidth;
-            t.height = kHeight;
+            t.width = spec.width;
+            t.height = spec.height;
             t.frames = kFrames;
             t.keyframeInterval = 30;
             bytes = EncodeOggTheora(t);
         }
     }
     if (bytes.empty()) return path;
-    path = "/tmp/kelmor-movie-play-bench-" + std::to_string(getpid()) + (kind == kH264 ? ".mp4" : ".ogv");
+    path = "/tmp/kelmor-movie-play-bench-" + std::to_string(getpid()) + "-" + kSizes[size].name +
+           (kind == kH264 ? ".mp4" : ".ogv");
     if (FILE *f = fopen(path.c_str(), "wb")) {
         fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
@@ -86,14 +106,16 @@ const std::string &MovieFile(Kind kind) {
     return path;
 }
 
-double CpuSeconds() {
+double Seconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
+double CpuSeconds() { return Seconds(CLOCK_PROCESS_CPUTIME_ID); }
+double WallSeconds() { return Seconds(CLOCK_MONOTONIC); }
 
 bool StartGraphics32() {
-    if (!StartStandInGraphics(kWidth, kHeight, 32)) return false;
+    if (!StartStandInGraphics(kScreenWidth, kScreenHeight, 32)) return false;
     BuildYuvToRgbTables();
     ConnectMovieLayer();
     return true;
@@ -113,7 +135,7 @@ double ShowAt60Hz(int graph, double seconds, Each each = [](int) {}) {
         if (next.tv_nsec >= 1000000000) next.tv_nsec -= 1000000000, next.tv_sec++;
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
         each(n++);
-        DrawGraphAt(0, 0, graph, 0);
+        DrawGraphStretched(0, 0, kScreenWidth, kScreenHeight, graph, 0);
         PresentBackScreen();
     }
     return CpuSeconds() - before;
@@ -122,9 +144,9 @@ double ShowAt60Hz(int graph, double seconds, Each each = [](int) {}) {
 constexpr double kSeconds = (double)kFrames / kFps;
 
 // A drawable graph of the movie's size in one colour: what the loop draws without a movie.
-int StillGraph() {
+int StillGraph(int size) {
     SetDrawableGraphMode(1);
-    const int still = CreateBlankGraph(kWidth, kHeight);
+    const int still = CreateBlankGraph(kSizes[size].width, kSizes[size].height);
     SetDrawableGraphMode(0);
     FillGraphColour(still, 40, 80, 120, 255);
     return still;
@@ -133,13 +155,14 @@ int StillGraph() {
 // Each run plays the movie and draws the still graph for as long, one after the other, so that
 // both see the same load on the machine; the counters are per movie frame.
 void BM_PlayingMovie(benchmark::State &state) {
-    const std::string &file = MovieFile((Kind)state.range(0));
+    const int size = (int)state.range(1);
+    const std::string &file = MovieFile((Kind)state.range(0), size);
     std::string windows;
     if (file.empty() || !PlatformHostToWindowsPath(file, &windows) || !StartGraphics32()) {
         state.SkipWithError("no movie");
         return;
     }
-    const int still = StillGraph();
+    const int still = StillGraph(size);
     double play = 0, idle = 0;
     for (auto _ : state) {
         const int graph = LoadGraphFile(windows.c_str(), 0, 0, 0);
@@ -159,14 +182,59 @@ void BM_PlayingMovie(benchmark::State &state) {
     state.counters["cpu_ms/frame"] = (play - idle) * perFrame;
 }
 
+// The H.264 movie's pictures one at a time: the fake clock is put on each picture's time, the
+// stop position set again (which makes the streaming thread look at the clock at once), and the
+// picture taken into the graph's texture as soon as it is handed over. Nothing is drawn.
+void BM_MoviePictures(benchmark::State &state) {
+    const int size = (int)state.range(0);
+    const std::string &file = MovieFile(kH264, size);
+    std::string windows;
+    if (file.empty() || !PlatformHostToWindowsPath(file, &windows) || !StartGraphics32()) {
+        state.SkipWithError("no movie");
+        return;
+    }
+    double cpu = 0, wall = 0, pictures = 0;
+    PlatformTestUseFakeClock(true);
+    for (auto _ : state) {
+        DShowTestReset();
+        const ULONGLONG base = PlatformTestFakeClockMs();
+        const int graph = LoadGraphFile(windows.c_str(), 0, 0, 0);
+        MOVIEREC *rec = graph == -1 ? nullptr : GetMovieRecord(GetGraphEntry(graph)->boundMovie);
+        if (!rec || rec->theora) {
+            state.SkipWithError("the movie did not load through the graph");
+            break;
+        }
+        const int movie = GetGraphEntry(graph)->boundMovie;
+        const int64_t shownBefore = rec->pictureCount;
+        const double cpuBefore = CpuSeconds(), wallBefore = WallSeconds();
+        for (int n = 0; n < kFrames; n++) {
+            PlatformTestSetFakeClockMs(base + (ULONGLONG)n * 1000 / kFps + 5);
+            LONGLONG stop = rec->stopPosition;
+            rec->seeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);
+            if (!DShowTestWaitDelivered(n + 1)) break;
+            AdvanceMovieFrame(movie);
+        }
+        cpu += CpuSeconds() - cpuBefore;
+        wall += WallSeconds() - wallBefore;
+        pictures += (double)(rec->pictureCount - shownBefore);
+        DestroyGraph(graph);
+    }
+    PlatformTestUseFakeClock(false);
+    EndStandInGraphics();
+    state.counters["pictures"] = pictures / (double)state.iterations();
+    state.counters["cpu_ms/frame"] = pictures > 0 ? cpu * 1000 / pictures : 0;
+    state.counters["wall_ms/frame"] = pictures > 0 ? wall * 1000 / pictures : 0;
+}
+
 // Pictures into BGRA through libswscale, into a picture of FFmpeg's own padded layout.
 struct ToBgra {
+    int width, height;
     SwsContext *sws = nullptr;
     AVFrame *out = av_frame_alloc();
-    ToBgra() {
+    ToBgra(int w, int h) : width(w), height(h) {
         out->format = AV_PIX_FMT_BGRA;
-        out->width = kWidth;
-        out->height = kHeight;
+        out->width = width;
+        out->height = height;
         av_frame_get_buffer(out, 64);
     }
     ~ToBgra() {
@@ -175,58 +243,79 @@ struct ToBgra {
     }
     void Convert(const uint8_t *const planes[], const int strides[], AVPixelFormat format) {
         if (!sws)
-            sws = sws_getContext(kWidth, kHeight, format, kWidth, kHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+            sws = sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
                                  nullptr, nullptr);
-        sws_scale(sws, planes, strides, 0, kHeight, out->data, out->linesize);
+        sws_scale(sws, planes, strides, 0, height, out->data, out->linesize);
         benchmark::DoNotOptimize(out->data[0]);
     }
 };
 
-int DecodeH264(const std::string &file) {
-    AVFormatContext *fc = nullptr;
-    if (avformat_open_input(&fc, file.c_str(), nullptr, nullptr) < 0) return 0;
-    avformat_find_stream_info(fc, nullptr);
-    const int stream = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const AVCodec *codec = avcodec_find_decoder(fc->streams[stream]->codecpar->codec_id);
-    AVCodecContext *ctx = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(ctx, fc->streams[stream]->codecpar);
-    ctx->thread_count = 1;
-    avcodec_open2(ctx, codec, nullptr);
-    AVFrame *frame = av_frame_alloc();
-    AVPacket *packet = av_packet_alloc();
-    ToBgra bgra;
-    int frames = 0;
-    auto drain = [&] {
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-            bgra.Convert(frame->data, frame->linesize, (AVPixelFormat)frame->format);
-            frames++;
-        }
-    };
-    while (av_read_frame(fc, packet) >= 0) {
-        if (packet->stream_index == stream) {
-            avcodec_send_packet(ctx, packet);
-            drain();
-        }
-        av_packet_unref(packet);
+// A file's pictures one at a time, each converted to BGRA: the yardstick's decoder.
+class Pictures {
+public:
+    virtual ~Pictures() = default;
+    // Decodes and converts the next picture; false at the end of the file.
+    virtual bool Next() = 0;
+};
+
+// libavcodec's pictures of a file, one thread.
+class H264Frames : public Pictures {
+public:
+    explicit H264Frames(const std::string &file) {
+        if (avformat_open_input(&fc_, file.c_str(), nullptr, nullptr) < 0) return;
+        avformat_find_stream_info(fc_, nullptr);
+        stream_ = av_find_best_stream(fc_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (stream_ < 0) return;
+        const AVCodec *codec = avcodec_find_decoder(fc_->streams[stream_]->codecpar->codec_id);
+        ctx_ = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(ctx_, fc_->streams[stream_]->codecpar);
+        ctx_->thread_count = 1;
+        avcodec_open2(ctx_, codec, nullptr);
+        bgra_ = std::make_unique<ToBgra>(ctx_->width, ctx_->height);
     }
-    avcodec_send_packet(ctx, nullptr);
-    drain();
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
-    avformat_close_input(&fc);
-    return frames;
-}
+    ~H264Frames() override {
+        av_packet_free(&packet_);
+        av_frame_free(&frame_);
+        avcodec_free_context(&ctx_);
+        avformat_close_input(&fc_);
+    }
+    bool Next() override {
+        if (!ctx_) return false;
+        for (;;) {
+            if (avcodec_receive_frame(ctx_, frame_) == 0) {
+                bgra_->Convert(frame_->data, frame_->linesize, (AVPixelFormat)frame_->format);
+                return true;
+            }
+            if (flushed_) return false;
+            if (av_read_frame(fc_, packet_) < 0) {
+                avcodec_send_packet(ctx_, nullptr);
+                flushed_ = true;
+                continue;
+            }
+            if (packet_->stream_index == stream_) avcodec_send_packet(ctx_, packet_);
+            av_packet_unref(packet_);
+        }
+    }
+
+private:
+    AVFormatContext *fc_ = nullptr;
+    AVCodecContext *ctx_ = nullptr;
+    AVFrame *frame_ = av_frame_alloc();
+    AVPacket *packet_ = av_packet_alloc();
+    std::unique_ptr<ToBgra> bgra_;
+    int stream_ = -1;
+    bool flushed_ = false;
+};
 
 // libtheora's pictures of a file one by one, each converted to BGRA.
-class TheoraFrames {
+class TheoraFrames : public Pictures {
 public:
-    explicit TheoraFrames(const std::string &file) : f_(fopen(file.c_str(), "rb")) {
+    explicit TheoraFrames(const std::string &file) : f_(fopen(file.c_str(), "rb")), bgra_(kSizes[0].width, kSizes[0].height) {
         ogg_sync_init(&oy_);
         th_info_init(&info_);
         th_comment_init(&comment_);
     }
-    ~TheoraFrames() {
+    ~TheoraFrames() override {
         if (dec_) th_decode_free(dec_);
         if (setup_) th_setup_free(setup_);
         if (streaming_) ogg_stream_clear(&os_);
@@ -235,8 +324,7 @@ public:
         ogg_sync_clear(&oy_);
         if (f_) fclose(f_);
     }
-    // Decodes and converts the next picture; false at the end of the file.
-    bool Next() {
+    bool Next() override {
         for (;;) {
             ogg_packet packet;
             while (streaming_ && ogg_stream_packetout(&os_, &packet) == 1) {
@@ -286,46 +374,49 @@ private:
     ToBgra bgra_;
 };
 
-int DecodeTheora(const std::string &file) {
-    TheoraFrames frames(file);
-    int n = 0;
-    while (frames.Next()) n++;
-    return n;
+std::unique_ptr<Pictures> OpenPictures(Kind kind, const std::string &file) {
+    if (kind == kH264) return std::make_unique<H264Frames>(file);
+    return std::make_unique<TheoraFrames>(file);
 }
 
 void BM_DecodeToBgra(benchmark::State &state) {
     const Kind kind = (Kind)state.range(0);
-    const std::string &file = MovieFile(kind);
+    const std::string &file = MovieFile(kind, (int)state.range(1));
     if (file.empty()) {
         state.SkipWithError("no movie");
         return;
     }
-    double cpu = 0, frames = 0;
+    double cpu = 0, wall = 0, frames = 0;
     for (auto _ : state) {
-        const double before = CpuSeconds();
-        frames += kind == kH264 ? DecodeH264(file) : DecodeTheora(file);
+        const double before = CpuSeconds(), wallBefore = WallSeconds();
+        std::unique_ptr<Pictures> pictures = OpenPictures(kind, file);
+        while (pictures->Next()) frames++;
         cpu += CpuSeconds() - before;
+        wall += WallSeconds() - wallBefore;
     }
     state.counters["frames"] = frames / (double)state.iterations();
     state.counters["cpu_ms/frame"] = frames > 0 ? cpu * 1000 / frames : 0;
+    state.counters["wall_ms/frame"] = frames > 0 ? wall * 1000 / frames : 0;
 }
 
-// The Theora yardstick inside the same loop: every second frame the loop's own thread decodes and
+// The yardstick inside the same loop: every second frame the loop's own thread decodes and
 // converts the next picture, as a game calling the decoder itself would, and draws the still
 // graph; its CPU time above the still loop per movie frame. Decoding beside the drawing costs
 // more than in a row (the caches are shared), so this is the play's like-for-like yardstick.
 void BM_DecodeInLoop(benchmark::State &state) {
-    const std::string &file = MovieFile(kTheora);
+    const Kind kind = (Kind)state.range(0);
+    const int size = (int)state.range(1);
+    const std::string &file = MovieFile(kind, size);
     if (file.empty() || !StartGraphics32()) {
         state.SkipWithError("no movie");
         return;
     }
-    const int still = StillGraph();
+    const int still = StillGraph(size);
     double busy = 0, idle = 0, frames = 0;
     for (auto _ : state) {
-        TheoraFrames pictures(file);
+        std::unique_ptr<Pictures> pictures = OpenPictures(kind, file);
         busy += ShowAt60Hz(still, kSeconds, [&](int n) {
-            if (n % 2 == 0 && pictures.Next()) frames++;
+            if (n % 2 == 0 && pictures->Next()) frames++;
         });
         idle += ShowAt60Hz(still, kSeconds);
     }
@@ -339,14 +430,15 @@ void BM_DecodeInLoop(benchmark::State &state) {
 // with the thread asleep between and nothing drawn. It shows what waking to decode costs the
 // decoder itself on this machine, which no player that keeps time can avoid.
 void BM_DecodeAtPace(benchmark::State &state) {
-    const std::string &file = MovieFile(kTheora);
+    const Kind kind = (Kind)state.range(0);
+    const std::string &file = MovieFile(kind, (int)state.range(1));
     if (file.empty()) {
         state.SkipWithError("no movie");
         return;
     }
     double cpu = 0, frames = 0;
     for (auto _ : state) {
-        TheoraFrames pictures(file);
+        std::unique_ptr<Pictures> pictures = OpenPictures(kind, file);
         timespec next{};
         clock_gettime(CLOCK_MONOTONIC, &next);
         const double before = CpuSeconds();
@@ -354,7 +446,7 @@ void BM_DecodeAtPace(benchmark::State &state) {
             next.tv_nsec += 1000000000 / kFps;
             if (next.tv_nsec >= 1000000000) next.tv_nsec -= 1000000000, next.tv_sec++;
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-            if (!pictures.Next()) break;
+            if (!pictures->Next()) break;
             frames++;
         }
         cpu += CpuSeconds() - before;
@@ -363,36 +455,65 @@ void BM_DecodeAtPace(benchmark::State &state) {
     state.counters["cpu_ms/frame"] = frames > 0 ? cpu * 1000 / frames : 0;
 }
 
+void MovieArguments(benchmark::internal::Benchmark *b) {
+    for (int size = 0; size < kSizeCount; size++) b->Args({kH264, size});
+    b->Args({kTheora, 0});
+}
+
+BENCHMARK(BM_DecodeToBgra)->Apply(MovieArguments)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MoviePictures)->DenseRange(0, kSizeCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PlayingMovie)->Apply(MovieArguments)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DecodeInLoop)->Apply(MovieArguments)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DecodeAtPace)->Apply(MovieArguments)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The processors this process may run on.
+int CoresAllowed() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+}
+
 }  // namespace
 
-BENCHMARK(BM_DecodeToBgra)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PlayingMovie)->DenseRange(kH264, kTheora)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DecodeInLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DecodeAtPace)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
 int main(int argc, char **argv) {
-    // The console's lines, then each movie's cost above the still loop against the yardstick.
-    MedianReporter reporter("cpu_ms/frame", [](const MedianReporter::Median &median) {
-        for (const char *kind : {"0", "1"}) {
-            const double above = median(std::string("BM_PlayingMovie/") + kind + "/iterations:1/real_time");
-            const double yard = median(std::string("BM_DecodeToBgra/") + kind + "/iterations:1");
-            if (above < 0 || yard <= 0) continue;
-            std::printf("%-7s playing above the still loop %.3f ms/frame; decode + BGRA %.3f: ratio %.2f\n",
-                        kind[0] == '0' ? "H.264" : "Theora", above, yard, above / yard);
+    // The console's lines, then each movie's cost against the yardstick, from the medians.
+    MedianReporter reporter("cpu_ms/frame", [](const MedianReporter::Median &cpu) {
+        std::printf("Medians of the repetitions on %d core(s); ratios from CPU time (wall time beside):\n", CoresAllowed());
+        auto line = [](const char *what, double mine, const char *against, double yard, const std::string &wall) {
+            if (mine >= 0 && yard > 0)
+                std::printf("%-30s %7.3f ms CPU a frame against %-24s %7.3f: ratio %.2f%s\n", what, mine, against, yard,
+                            mine / yard, wall.c_str());
+        };
+        auto name = [](const char *bench, int kind, int size, bool real) {
+            return std::string(bench) + "/" + std::to_string(kind) + "/" + std::to_string(size) + "/iterations:1" +
+                   (real ? "/real_time" : "");
+        };
+        for (int kind : {kH264, kTheora}) {
+            for (int size = 0; size < kSizeCount; size++) {
+                const std::string yardName = name("BM_DecodeToBgra", kind, size, false);
+                const double yard = cpu(yardName);
+                if (yard <= 0) continue;
+                char buffer[160];
+                const std::string label = std::string(kind == kH264 ? "H.264 " : "Theora ") + kSizes[size].name;
+                if (kind == kH264) {
+                    const std::string each = "BM_MoviePictures/" + std::to_string(size) + "/iterations:1/real_time";
+                    snprintf(buffer, sizeof buffer, "   (wall %.3f ms against %.3f)", cpu("wall_ms/frame@" + each),
+                             cpu("wall_ms/frame@" + yardName));
+                    line((label + " per picture").c_str(), cpu(each), "decode + BGRA in a row", yard, buffer);
+                }
+                const double play = cpu(name("BM_PlayingMovie", kind, size, true));
+                const char *paced = "   (wall: paced, 30 pictures a second)";
+                line((label + " whole play").c_str(), play, "decode + BGRA in a row", yard, paced);
+                line((label + " whole play").c_str(), play, "decode + BGRA in the loop",
+                     cpu(name("BM_DecodeInLoop", kind, size, true)), paced);
+                line((label + " decode at pace").c_str(), cpu(name("BM_DecodeAtPace", kind, size, true)),
+                     "decode + BGRA in a row", yard, paced);
+            }
         }
-        const double above = median("BM_PlayingMovie/1/iterations:1/real_time");
-        const double inLoop = median("BM_DecodeInLoop/iterations:1/real_time");
-        if (above >= 0 && inLoop > 0)
-            std::printf("Theora  playing above the still loop %.3f ms/frame; decode + BGRA in the loop %.3f: ratio %.2f\n",
-                        above, inLoop, above / inLoop);
-        const double yard = median("BM_DecodeToBgra/1/iterations:1");
-        const double paced = median("BM_DecodeAtPace/iterations:1/real_time");
-        if (yard > 0 && paced > 0)
-            std::printf("Theora  decode + BGRA at 30 frames a second %.3f ms/frame; in a row %.3f: ratio %.2f\n", paced,
-                        yard, paced / yard);
     });
     const int result = RunWithReporter(argc, argv, reporter);
-    for (const std::string &path : g_paths)
-        if (!path.empty()) remove(path.c_str());
+    for (const auto &paths : g_paths)
+        for (const std::string &path : paths)
+            if (!path.empty()) remove(path.c_str());
     return result;
 }

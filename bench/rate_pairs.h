@@ -152,8 +152,9 @@ inline int RunWithRatios(int argc, char **argv, std::vector<std::pair<std::strin
 }
 
 // A console reporter that keeps, per case, one value of each repetition (a counter's, or the CPU
-// time when the counter is empty) and at the end hands their medians to `finish`. Cases are
-// named in full here ("BM_Play/0/iterations:1/real_time").
+// time when the counter is empty) and at the end hands their medians to `finish`; the medians of
+// the case's other counters are there too, named "counter@case". Cases are named in full here
+// ("BM_Play/0/iterations:1/real_time").
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     using Median = std::function<double(const std::string &name)>;  // -1 when the case did not run
@@ -166,6 +167,7 @@ public:
             auto it = r.counters.find(counter_);
             if (counter_.empty()) values_[r.run_name.str()].push_back(r.GetAdjustedCPUTime());
             else if (it != r.counters.end()) values_[r.run_name.str()].push_back((double)it->second);
+            for (const auto &[name, value] : r.counters) values_[name + "@" + r.run_name.str()].push_back((double)value);
         }
     }
     void Finalize() override {

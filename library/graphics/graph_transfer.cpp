@@ -216,13 +216,14 @@ bool MoviePictureStraight(GRAPHENTRY *entry, int movie) {
     GRAPHTILE &tile = GraphTiles(source)[0];
     const D3DFORMAT format = g_graphBridge.textureFormats[source->formatCode];
     if (!tile.surface || (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8)) return false;
+    // Asked first: a movie without this road keeps the full staging surface of the image transfer.
+    const int lent = g_graphBridge.movieFrameHold(movie, entry->width, entry->height);
+    if (lent != 1) return lent == 0;
     FlushVertexBatch();
     const int stripRows = std::min(kMovieStripRows, entry->height);
     IDirect3DSurface9 *staging = MovieStaging(source, entry->width, stripRows, format);
-    if (!staging) return false;
-    const int lent = g_graphBridge.movieFrameHold(movie, entry->width, entry->height);
-    bool moved = lent >= 0;
-    for (int first = 0; lent == 1 && moved && first < entry->height; first += stripRows) {
+    bool moved = staging != nullptr;
+    for (int first = 0; moved && first < entry->height; first += stripRows) {
         const int rows = std::min(stripRows, entry->height - first);
         D3DLOCKED_RECT locked;
         moved = staging->LockRect(&locked, nullptr, 0) == D3D_OK;
@@ -233,8 +234,8 @@ bool MoviePictureStraight(GRAPHENTRY *entry, int movie) {
         POINT to{0, first};
         moved = g_graphBridge.device->UpdateSurface(staging, &from, tile.surface, &to) == D3D_OK;
     }
-    if (lent == 1) g_graphBridge.movieFrameRelease(movie);
-    staging->Release();
+    g_graphBridge.movieFrameRelease(movie);
+    if (staging) staging->Release();
     return moved;
 }
 

@@ -7,6 +7,7 @@
 #include "library/base/memory.h"
 #include "library/base/path.h"
 #include "library/base/stream.h"
+#include "library/graphics/graph.h"
 #include "library/movie/movie_internal.h"
 #include "library/movie/movie_renderer.h"
 
@@ -106,16 +107,26 @@ int OpenDirectShowMovie(MOVIEREC *rec, const char *path) {
     return 0;
 }
 
+BASEIMAGE *DirectShowFrameImage(MOVIEREC *rec) {
+    const uint8_t *pixels = rec->renderer ? rec->renderer->FrameBytes() : nullptr;
+    if (!pixels) return nullptr;
+    BASEIMAGE &frame = rec->frameImage;
+    MakeColourFormatRGB24(&frame.colourFormat);
+    frame.width = rec->renderer->width;
+    frame.height = rec->renderer->height;
+    frame.pitch = rec->renderer->stride;
+    frame.pixels = const_cast<uint8_t *>(pixels);
+    frame.mipCount = 0;
+    return &frame;
+}
+
 void AdvanceDirectShowMovie(MOVIEREC *rec, int handle) {
     if (!rec->renderer) return;
-    if (const uint8_t *pixels = rec->renderer->TakeFrame(); pixels && rec->callback) {
-        BASEIMAGE &frame = rec->frameImage;
-        MakeColourFormatRGB24(&frame.colourFormat);
-        frame.width = rec->renderer->width;
-        frame.height = rec->renderer->height;
-        frame.pitch = rec->renderer->stride;
-        frame.pixels = const_cast<uint8_t *>(pixels);
-        frame.mipCount = 0;
+    if (rec->renderer->TakeFrame() && rec->callback) {
+        // The graph a movie plays into takes the decoder's picture straight to its texture where it
+        // can, and asks for the frame image only where it cannot; any other callback finds it filled.
+        rec->frameImage.pixels = nullptr;
+        if (rec->callback != MovieFrameToGraph) DirectShowFrameImage(rec);
         rec->pictureCount++;
         rec->callback(handle, rec->userValue);
         rec->frameShown = 1;

@@ -17,6 +17,9 @@ inline int MovieHandleOf(int slot, int check) { return slot | (check | 0x1800) <
 // the stop position. Release: every interface and the temporary copy.
 int OpenDirectShowMovie(MOVIEREC *rec, const char *path);
 void AdvanceDirectShowMovie(MOVIEREC *rec, int handle);
+// The frame image over the renderer's last frame (24-bit, converted now when the renderer kept the
+// decoder's picture); null before the first.
+BASEIMAGE *DirectShowFrameImage(MOVIEREC *rec);
 void PauseDirectShowMovie(MOVIEREC *rec);
 void ResumeDirectShowMovie(MOVIEREC *rec);
 void ReleaseDirectShowMovie(MOVIEREC *rec);

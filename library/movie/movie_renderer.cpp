@@ -18,6 +18,17 @@ const VIDEOINFOHEADER *VideoInfo(const CMediaType *type) {
     return reinterpret_cast<const VIDEOINFOHEADER *>(type->Format());
 }
 
+// A sample's rows into a top-down frame: bottom-up, source row i lands in row height - 1 - i;
+// top-down, one copy of the whole frame.
+void CopyFrame(uint8_t *to, const uint8_t *from, int32_t rows, int32_t rowBytes, int32_t flip) {
+    if (flip) {
+        for (int32_t i = 0; i < rows; i++)
+            memcpy(to + (size_t)(rows - 1 - i) * rowBytes, from + (size_t)i * rowBytes, (size_t)rowBytes);
+    } else {
+        memcpy(to, from, (size_t)rowBytes * (size_t)rows);
+    }
+}
+
 }  // namespace
 
 void *MovieRenderer::operator new(size_t bytes) {
@@ -33,11 +44,19 @@ MovieRenderer::MovieRenderer(LPUNKNOWN outer, HRESULT *result)
 
 MovieRenderer::~MovieRenderer() { FreeBuffers(); }
 
+void MovieRenderer::Drop(FRAMESLOT &slot) {
+    if (slot.picture) slot.picture->Release();
+    if (slot.sample) slot.sample->Release();
+    slot.picture = nullptr;
+    slot.sample = nullptr;
+}
+
 void MovieRenderer::FreeBuffers() {
-    MEM_FREE(back_);
-    MEM_FREE(ready_);
-    MEM_FREE(front_);
-    back_ = ready_ = front_ = nullptr;
+    for (FRAMESLOT *slot : {&back_, &ready_, &front_}) {
+        Drop(*slot);
+        MEM_FREE(slot->pixels);
+        *slot = FRAMESLOT{};
+    }
 }
 
 HRESULT MovieRenderer::CheckMediaType(const CMediaType *type) {
@@ -65,10 +84,8 @@ HRESULT MovieRenderer::SetMediaType(const CMediaType *type) {
     height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
     stride = (width * 3 + 3) & ~3;
     const size_t bytes = (size_t)stride * (size_t)height;
-    back_ = (uint8_t *)MEM_ALLOC(bytes);
-    ready_ = (uint8_t *)MEM_ALLOC(bytes);
-    front_ = (uint8_t *)MEM_ALLOC(bytes);
-    if (!back_ || !ready_ || !front_) FreeBuffers();  // no buffer: samples are dropped
+    for (FRAMESLOT *slot : {&back_, &ready_, &front_}) slot->pixels = (uint8_t *)MEM_ALLOC(bytes);
+    if (!back_.pixels || !ready_.pixels || !front_.pixels) FreeBuffers();  // no buffer: samples are dropped
     return 0;
 }
 
@@ -78,41 +95,63 @@ HRESULT MovieRenderer::DoRenderSample(IMediaSample *sample) {
     int32_t rows, rowBytes, flip;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        back = back_;
+        back = back_.pixels;
         rows = height;
         rowBytes = stride;
         flip = bottomUp;
     }
     if (!back) return S_OK;
-    BYTE *data = nullptr;
-    if (FAILED(sample->GetPointer(&data)) || !data) return S_OK;
     // A sample shorter than a frame is dropped; a longer one is read no further than a frame.
     const size_t frameBytes = (size_t)rowBytes * (size_t)rows;
     const LONG length = sample->GetActualDataLength();
     if (length < 0 || (size_t)length < frameBytes) return S_OK;
-    if (flip) {
-        for (int32_t i = 0; i < rows; i++)
-            memcpy(back + (size_t)(rows - 1 - i) * rowBytes, data + (size_t)i * rowBytes, (size_t)rowBytes);
+    IMediaPicture *picture = nullptr;
+    if (FAILED(sample->QueryInterface(IID_IMediaPicture, (void **)&picture))) picture = nullptr;
+    if (picture) {
+        sample->AddRef();
+        back_.sample = sample;
+        back_.picture = picture;
+        back_.copied = 0;
     } else {
-        memcpy(back, data, frameBytes);
+        BYTE *data = nullptr;
+        if (FAILED(sample->GetPointer(&data)) || !data) return S_OK;
+        CopyFrame(back, data, rows, rowBytes, flip);
+        back_.copied = 1;
     }
-    std::lock_guard<std::mutex> hold(lock_);
-    if (back_ != back) return S_OK;  // the type changed meanwhile: this frame is of the old one
-    back_ = ready_;
-    ready_ = back;
-    frameReady = 1;
+    back_.filled = 1;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        // The type changed meanwhile: this frame is of the old one. Else it becomes the ready one.
+        if (back_.pixels == back) {
+            std::swap(back_, ready_);
+            frameReady = 1;
+        }
+    }
+    // What comes back (a frame the movie layer never took, or one it is done with) lets its sample go.
+    Drop(back_);
+    back_.filled = 0;
     return S_OK;
 }
 
-const uint8_t *MovieRenderer::TakeFrame() {
+bool MovieRenderer::TakeFrame() {
     std::lock_guard<std::mutex> hold(lock_);
-    if (!frameReady || !front_) return nullptr;
-    uint8_t *taken = ready_;
-    ready_ = front_;
-    front_ = taken;
+    if (!frameReady || !front_.pixels) return false;
+    std::swap(ready_, front_);
     frameReady = 0;
-    return front_;
+    return true;
 }
+
+const uint8_t *MovieRenderer::FrameBytes() {
+    if (!front_.filled || !front_.pixels) return nullptr;
+    if (!front_.copied && front_.sample) {
+        BYTE *data = nullptr;
+        if (SUCCEEDED(front_.sample->GetPointer(&data)) && data) CopyFrame(front_.pixels, data, height, stride, bottomUp);
+        front_.copied = 1;
+    }
+    return front_.pixels;
+}
+
+IMediaPicture *MovieRenderer::FramePicture() const { return front_.filled ? front_.picture : nullptr; }
 
 MovieRenderer *CreateMovieRenderer(LPUNKNOWN outer, HRESULT *result) {
     if (result) *result = S_OK;

@@ -2,10 +2,12 @@
 // uncompressed 24-bit RGB, keeps each sample as a top-down frame of its own and raises a
 // frame-ready flag that the movie layer polls from the main thread.
 //
-// DoRenderSample runs on the graph's streaming thread. It fills a back buffer that only it
-// touches, then swaps it with the ready one under the lock; the movie layer takes the ready frame
-// by swapping it with its own front buffer under the same lock, so neither side reads memory the
-// other writes.
+// DoRenderSample runs on the graph's streaming thread. It fills a back slot that only it touches,
+// then swaps it with the ready one under the lock; the movie layer takes the ready frame by
+// swapping it with its own front slot under the same lock, so neither side reads memory the other
+// writes. A sample that still holds the decoder's picture (IMediaPicture) is kept as it is rather
+// than copied: its rows are converted when the movie layer asks, 24-bit into the frame's buffer or
+// 32-bit straight into the caller's pixels.
 #pragma once
 
 #include <atomic>
@@ -23,9 +25,14 @@ public:
     HRESULT DoRenderSample(IMediaSample *sample) override;
     HRESULT CheckMediaType(const CMediaType *type) override;
 
-    // The newest frame, top row first (stride bytes a row), when one came since the last take;
-    // else null. The pixels stay the caller's until the next take.
-    const uint8_t *TakeFrame();
+    // Takes the newest frame when one came since the last take: true, and the frame stays the
+    // caller's until the next take; false, and the frame taken before stays.
+    bool TakeFrame();
+    // The taken frame's pixels, top row first (stride bytes a row); a frame kept as a picture is
+    // converted at the first call. Null before the first take (or without buffers).
+    const uint8_t *FrameBytes();
+    // The taken frame's picture when its sample keeps one; null when it came as bytes.
+    IMediaPicture *FramePicture() const;
 
     // Objects of this class live in the library's memory blocks.
     static void *operator new(size_t bytes);
@@ -38,12 +45,21 @@ public:
     int32_t stride = 0;  // width x 3 rounded up to 4 bytes
 
 private:
+    // A frame: its 24-bit pixels, and the sample and picture it came in while they are kept.
+    struct FRAMESLOT {
+        uint8_t *pixels = nullptr;
+        IMediaSample *sample = nullptr;
+        IMediaPicture *picture = nullptr;
+        int32_t filled = 0;  // holds a frame
+        int32_t copied = 0;  // the pixels hold it (a kept picture is copied at the first read)
+    };
+    static void Drop(FRAMESLOT &slot);  // lets the kept sample go
     void FreeBuffers();
 
     std::mutex lock_;
-    uint8_t *back_ = nullptr;   // the streaming thread's
-    uint8_t *ready_ = nullptr;  // the newest whole frame, under the lock
-    uint8_t *front_ = nullptr;  // the movie layer's
+    FRAMESLOT back_;   // the streaming thread's
+    FRAMESLOT ready_;  // the newest whole frame, under the lock
+    FRAMESLOT front_;  // the movie layer's
 };
 
 // Null when it cannot be made; *result 0 then as well as on success (the record is all the

@@ -24,6 +24,10 @@ bool InsideImage(const RECT &r, const Image &image) {
 }
 
 void FillColour(Image &image, const RECT &r, D3DCOLOR colour) {
+    // An X8R8G8B8 fill sets its top bytes: filled whole, or over top bytes that were all set, the
+    // image is known to have them all set, so that draws read it in place without looking again.
+    const bool whole = r.left == 0 && r.top == 0 && r.right == image.width && r.bottom == image.height;
+    const bool topSet = image.format == D3DFMT_X8R8G8B8 && (whole || image.topSetVersion == image.version);
     uint8_t pixel[4] = {};
     EncodePixel(image.format, pixel, colour);
     for (int y = r.top; y < r.bottom; ++y) {
@@ -43,6 +47,7 @@ void FillColour(Image &image, const RECT &r, D3DCOLOR colour) {
         }
     }
     ++image.version;
+    if (topSet) image.topSetVersion = image.version;
 }
 
 void FillDepth(Image &image, const RECT &r, float z) {

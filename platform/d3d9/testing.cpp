@@ -74,6 +74,7 @@ struct TestState {
     int newTextureFill = -1;
     int rasterPaths = kRasterAvx2;
     int presents = 0;
+    bool keepPixels = false;
     D3D9TestFrame last;
     std::vector<D3D9TestProcessedVertex> processed;
     int live = 0;
@@ -172,6 +173,10 @@ void NotePresented(const D3D9PresentedFrame &frame, bool opaque, std::vector<uin
     s.last.source = frame.source;
     s.last.dest = frame.dest;
     s.last.hasDest = frame.hasDest;
+    if (!s.keepPixels) {
+        s.last.pixels.clear();
+        return;
+    }
     if (converted && !opaque && frame.pixels == converted->data() && frame.pitchPixels == frame.width &&
         converted->size() == (size_t)frame.width * frame.height) {
         s.last.pixels.swap(*converted);
@@ -238,6 +243,7 @@ void D3D9TestSetPacing(bool on) { State().pacing = on; }
 static_assert((int)D3D9_RASTER_GENERAL == kRasterGeneral && (int)D3D9_RASTER_AVX2 == kRasterAvx2);
 void D3D9TestLimitRasterPaths(D3D9RasterPaths fastest) { State().rasterPaths = (int)fastest; }
 int D3D9TestPresentCount() { return State().presents; }
+void D3D9TestKeepPresentedPixels(bool on) { State().keepPixels = on; }
 D3D9TestFrame D3D9TestLastFrame() { return State().last; }
 
 std::vector<uint32_t> D3D9TestReadSurface(IDirect3DSurface9 *surface) {

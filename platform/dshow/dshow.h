@@ -71,6 +71,19 @@ struct IMediaSample : IUnknown {
     virtual LONG GetActualDataLength() = 0;  // bytes of data in it
 };
 
+// The stand-in's own, beside DirectShow's interfaces: a movie file's video sample that still holds
+// the decoder's picture. Its GetPointer converts the picture to the connected 24-bit type on the
+// first call. A renderer that finds this interface on a sample may keep the sample instead (AddRef)
+// and have rows of the picture converted straight into 32-bit pixels when it wants them, on any
+// thread and as often as it likes; the picture stays as it is while the sample lives.
+struct IMediaPicture : IUnknown {
+    // Rows [first, first + count) of the picture, top row first, as 32-bit pixels (blue, green,
+    // red, 0xFF) into rows of `pitch` bytes from `bits`; nothing outside those rows' pixels is
+    // written. E_POINTER, or E_INVALIDARG for rows outside the picture or a pitch shorter than a row.
+    virtual HRESULT ConvertRows(LONG first, LONG count, BYTE *bits, LONG pitch) = 0;
+};
+extern const IID IID_IMediaPicture;
+
 struct IBaseFilter : IUnknown {
     virtual HRESULT GetClassID(CLSID *clsid) = 0;
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/dshow/graph_registry.h"
-#include "platform/dshow/sample.h"
+#include "platform/dshow/picture_sample.h"
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/kernel32.h"
 
@@ -20,6 +20,8 @@ constexpr std::chrono::milliseconds kPoll(5);
 constexpr size_t kPicturesAheadBytes = 48u << 20;
 constexpr size_t kSoundAhead = 44100 / 2;
 constexpr size_t kSoundLimit = 44100 * 10;
+// The source fills the queue of pictures up to the second number once it runs below the first.
+constexpr size_t kPicturesLow = 2, kPicturesHigh = 6;
 // Packets read between looks at the requests, so that a seek or the end is seen soon.
 constexpr int kReadsPerPass = 16;
 
@@ -52,8 +54,7 @@ HRESULT FilePlayback::Connect(std::unique_ptr<MediaFile> file, CBaseVideoRendere
     std::unique_ptr<FilePlayback> p(new FilePlayback());
     p->renderer_ = renderer;
     p->stride_ = stride;
-    p->sample_ = new MemorySample((size_t)stride * (size_t)file->Height());
-    p->converter_ = std::make_unique<PictureConverter>(file->Width(), file->Height());
+    p->converter_ = std::make_shared<PictureConverter>(file->Width(), file->Height());
     p->duration_ = file->Duration();
     p->frameTime_ = file->FrameTime();
     p->stop_ = file->Duration();
@@ -89,7 +90,6 @@ FilePlayback::~FilePlayback() {
     }
     DropQueues();
     audio_.reset();
-    if (sample_) sample_->Release();
 }
 
 REFERENCE_TIME FilePlayback::StreamTime(uint64_t clock) const {
@@ -213,11 +213,14 @@ DWORD FilePlayback::StreamThread(LPVOID self) {
     return 0;
 }
 
-bool FilePlayback::SourceWants() const {
+bool FilePlayback::SourceWants() {
     if (sourceEnded_) return false;
-    // A few pictures waiting, so that the next decode while the last converts; more while the
-    // sound is short.
-    if (pictures_.size() < std::min<size_t>(4, picturesAhead_)) return true;
+    // A few pictures waiting, decoded in runs: once the queue runs low it is filled up again, so
+    // that the decoder works several pictures in a row with its memory still in the cache rather
+    // than one each time the renderer takes one. More while the sound is short.
+    if (pictures_.size() < kPicturesLow) refilling_ = true;
+    if (pictures_.size() >= std::min(kPicturesHigh, picturesAhead_)) refilling_ = false;
+    if (refilling_) return true;
     return audio_ && pcm_.size() / 2 < kSoundAhead && pictures_.size() < picturesAhead_;
 }
 
@@ -278,16 +281,16 @@ void FilePlayback::Deliver(std::unique_lock<std::mutex> &hold) {
     Picture p = pictures_.front();
     pictures_.pop_front();
     const uint64_t generation = generation_;
-    sourcePoked_ = true;
-    wanted_.notify_one();
+    // The source wakes when the queue runs low, not for every picture taken.
+    if (SourceWants()) {
+        sourcePoked_ = true;
+        wanted_.notify_one();
+    }
     hold.unlock();
-    BYTE *bytes = nullptr;
-    sample_->GetPointer(&bytes);
-    converter_->Convert(p.frame, bytes, stride_);
-    const bool overran = !sample_->GuardIntact();
-    g_av.av_frame_free(&p.frame);
-    renderer_->DoRenderSample(sample_);
-    NotePlaybackDelivery(overran);
+    PictureSample *sample = new PictureSample(p.frame, converter_, stride_, ++serial_);
+    renderer_->DoRenderSample(sample);
+    sample->Release();
+    NotePlaybackDelivery();
     hold.lock();
     if (generation_ == generation) {
         shownEnd_ = p.start + frameTime_;

@@ -1,9 +1,9 @@
 // A movie file playing in a filter graph. The source's thread reads and decodes ahead into queues
-// of pictures and sound; the streaming thread converts each picture to RGB and hands it to the
-// renderer at its presentation time against the graph's clock (the stand-in's clock, running
-// while the graph runs), and keeps the audio renderer fed. Decoding the next picture and
-// converting the last thus go on side by side. The graph's control and seeking calls land here
-// from the main thread.
+// of pictures and sound; the streaming thread hands each picture to the renderer at its
+// presentation time against the graph's clock (the stand-in's clock, running while the graph
+// runs), in a sample that converts it to RGB when the renderer reads it (picture_sample.h), and
+// keeps the audio renderer fed. The graph's control and seeking calls land here from the main
+// thread.
 #pragma once
 
 #include <atomic>
@@ -18,7 +18,6 @@
 #include "platform/dshow/media_file.h"
 #include "platform/dshow/picture_convert.h"
 
-class MemorySample;
 struct AVFrame;
 
 class FilePlayback : private PcmSource {
@@ -59,7 +58,7 @@ private:
     void Source();
     void Stream();
     void Deliver(std::unique_lock<std::mutex> &hold);
-    bool SourceWants() const;                         // lock held
+    bool SourceWants();                               // lock held
     REFERENCE_TIME StreamTime(uint64_t clock) const;  // lock held
     void SeekTo(REFERENCE_TIME position);             // lock held
     void DropQueues();                                // lock held
@@ -71,9 +70,9 @@ private:
     REFERENCE_TIME duration_ = 0, frameTime_ = 0;
     std::unique_ptr<AudioOut> audio_;
     CBaseVideoRenderer *renderer_ = nullptr;
-    MemorySample *sample_ = nullptr;
-    std::unique_ptr<PictureConverter> converter_;  // the streaming thread's
+    std::shared_ptr<PictureConverter> converter_;  // shared with the samples handed over
     int stride_ = 0;
+    uint64_t serial_ = 0;  // pictures handed over (the streaming thread's)
     size_t picturesAhead_ = 2;
     HANDLE source_ = nullptr, streamer_ = nullptr;
     std::atomic<bool> cancel_{false};  // a read in progress gives up (a seek or the end)
@@ -88,6 +87,7 @@ private:
     bool sourceSeek_ = false;  // the source thread is to seek to seekTarget_
     REFERENCE_TIME seekTarget_ = 0;
     std::deque<Picture> pictures_;  // decoded, from the current position on
+    bool refilling_ = false;        // the source thread fills the queue up
     std::deque<int16_t> pcm_;
     bool sourceEnded_ = false;  // nothing more comes into the queues
     REFERENCE_TIME runPosition_ = 0;  // the stream time at runClock_ (or where it stands still)

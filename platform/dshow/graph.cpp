@@ -32,6 +32,7 @@ struct DSHOWSTATE {
     long allowance = 0;
     long delivered = 0;
     long overruns = 0;
+    long conversions = 0;
     int liveGraphs = 0;
     std::vector<FilePlayback *> playbacks;
 };
@@ -338,13 +339,18 @@ void UnregisterPlayback(FilePlayback *playback) {
     all.erase(std::remove(all.begin(), all.end(), playback), all.end());
 }
 
-void NotePlaybackDelivery(bool overran) {
+void NotePlaybackDelivery() {
     {
         std::lock_guard<std::mutex> hold(State().lock);
         State().delivered++;
-        if (overran) State().overruns++;
     }
     State().changed.notify_all();
+}
+
+void NotePlaybackConversion(bool overran) {
+    std::lock_guard<std::mutex> hold(State().lock);
+    State().conversions++;
+    if (overran) State().overruns++;
 }
 
 bool DShowTestWaitSettled() {
@@ -377,6 +383,11 @@ int DShowTestMostIndexEntries() {
 long DShowTestSampleOverruns() {
     std::lock_guard<std::mutex> hold(State().lock);
     return State().overruns;
+}
+
+long DShowTestRgb24Conversions() {
+    std::lock_guard<std::mutex> hold(State().lock);
+    return State().conversions;
 }
 
 void DShowTestAddSource(const DShowTestSource &source) {
@@ -420,4 +431,5 @@ void DShowTestReset() {
     State().allowance = 0;
     State().delivered = 0;
     State().overruns = 0;
+    State().conversions = 0;
 }

@@ -5,5 +5,7 @@ class FilePlayback;
 
 void RegisterPlayback(FilePlayback *playback);
 void UnregisterPlayback(FilePlayback *playback);
-// A picture went to the renderer; its conversion wrote past the sample when `overran`.
-void NotePlaybackDelivery(bool overran);
+// A picture went to the renderer.
+void NotePlaybackDelivery();
+// A picture was converted to 24-bit RGB; its conversion wrote past its sample when `overran`.
+void NotePlaybackConversion(bool overran);

@@ -65,7 +65,10 @@ void D3D9TestMakeDeviceResettable();
 // the platform clock (so the fake clock of the kernel group paces it too).
 void D3D9TestSetPacing(bool on);
 int D3D9TestPresentCount();
-// The last presented frame as XRGB8888 pixels (empty before the first Present).
+// The last presented frame: its size and rectangles, and its XRGB8888 pixels while keeping them is
+// on (empty before the first Present, and when it is off). Keeping copies every presented frame, so
+// it is off until a test turns it on, and D3D9TestReset turns it off again.
+void D3D9TestKeepPresentedPixels(bool on);
 struct D3D9TestFrame {
     int width = 0;
     int height = 0;

@@ -56,6 +56,9 @@ long DShowTestDelivered();
 // Movie files' pictures whose conversion wrote past the end of the sample (into its guard bytes)
 // since the reset.
 long DShowTestSampleOverruns();
+// Movie files' pictures converted to 24-bit RGB (their samples' bytes read) since the reset;
+// pictures a renderer takes by rows straight into 32-bit pixels are not counted.
+long DShowTestRgb24Conversions();
 // Waits (in real time, up to a minute: a watchdog for a stall) until every movie file's streaming
 // thread has done what is due at the clock's present reading (the fake clock's, in tests) and
 // waits; false on time-out.
@@ -64,5 +67,5 @@ bool DShowTestWaitSettled();
 int DShowTestMostIndexEntries();
 // Filter graphs alive now.
 int DShowTestLiveGraphs();
-// No sources, failures, calls or leave; the delivered and overrun counts 0.
+// No sources, failures, calls or leave; the delivered, overrun and conversion counts 0.
 void DShowTestReset();

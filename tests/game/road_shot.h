@@ -38,7 +38,7 @@ inline Shot TakeShot()
 {
     const D3D9TestFrame f = D3D9TestLastFrame();
     Shot s;
-    if (f.width < 640 || f.height < 480) return s;
+    if (f.width < 640 || f.height < 480 || f.pixels.empty()) return s;
     s.px.resize(320 * 240);
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++) s.px[(size_t)y * 320 + x] = f.pixels[(size_t)(2 * y) * f.width + 2 * x] & 0xFFFFFF;
@@ -93,8 +93,10 @@ protected:
         g_screenLog = SCREENLOG{};
         g_roadPresent = GameGraphics().presentBackScreen;
         GameGraphics().presentBackScreen = watch_;
+        D3D9TestKeepPresentedPixels(true);  // the shots read the presented frames
     }
     void TearDown() override {
+        D3D9TestKeepPresentedPixels(false);
         GameGraphics().presentBackScreen = g_roadPresent;
         PlatformKeyScriptLoad("");
         PlatformInputReset();

@@ -323,6 +323,7 @@ TEST_F(ScreenTest, DrawStateBlocksTakeTheFirstTextureOfAGraph) {
 }
 
 TEST_F(ScreenTest, FramesShowTheBackScreenAndTheEmulationDoublesTheTopLeft) {
+    D3D9TestKeepPresentedPixels(true);
     ASSERT_EQ(ClearScreen(), 0);
     const int before = D3D9TestPresentCount();
     ASSERT_EQ(ShowFrame(), 0);
@@ -349,6 +350,7 @@ TEST_F(ScreenTest, FramesShowTheBackScreenAndTheEmulationDoublesTheTopLeft) {
 }
 
 TEST_F(ScreenTest, SubBackBufferTakesTheScreenAndIsCopiedOnPresent) {
+    D3D9TestKeepPresentedPixels(true);
     const int graph = LoadPicture("p.bmp", 8, 8);
     ASSERT_NE(graph, -1);
     ASSERT_EQ(ClearScreen(), 0);
@@ -472,6 +474,7 @@ TEST_F(ScreenTest, FontsLiveThroughALostDeviceAndTheDefaultFontThroughAModeChang
 }
 
 TEST_F(ScreenTest, TheOnScreenLogCoversTheWholeFrameWhateverTheDrawArea) {
+    D3D9TestKeepPresentedPixels(true);
     PlatformTestUseSyntheticFonts(true);
     MakeWindow();
     g_screenLog = SCREENLOG{};

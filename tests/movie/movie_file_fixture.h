@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "library/graphics/graph.h"
+#include "library/movie/movie_internal.h"
+#include "platform/testing/d3d9.h"
 #include "platform/testing/dshow.h"
 #include "tests/movie/movie_library_fixture.h"
 #include "tools/movwrite/movie_write.h"
@@ -110,6 +112,25 @@ protected:
             *colour = ScreenPixel(x, y);
         }
         return ReadMoviePatternNumber(width, height, [](int x, int y) { return ScreenPixel(x, y); });
+    }
+
+    // The pixels of the graph's texture that differ from its movie's frame image, which is asked
+    // for now (the 24-bit picture); -1 when there is none.
+    static int TextureDiffersFromFrameImage(int graph) {
+        GRAPHENTRY *e = GetGraphEntry(graph);
+        const BASEIMAGE *frame = DirectShowFrameImage(MovieOf(graph));
+        IDirect3DSurface9 *surface = GraphTiles(e->source)[0].surface;
+        D3DSURFACE_DESC desc{};
+        if (!frame || !surface || surface->GetDesc(&desc) != D3D_OK) return -1;
+        const std::vector<uint32_t> texels = D3D9TestReadSurface(surface);
+        int differ = 0;
+        for (int y = 0; y < frame->height; y++)
+            for (int x = 0; x < frame->width; x++) {
+                const uint8_t *p = frame->pixels + (size_t)y * frame->pitch + (size_t)x * 3;
+                const uint32_t rgb = (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+                differ += (texels[(size_t)y * desc.Width + x] & 0xFFFFFF) != rgb;
+            }
+        return differ;
     }
 
     int threads_ = 0;

@@ -53,6 +53,48 @@ TEST_F(MovieFileTest, EachKindShowsEveryFrameAtItsTime) {
     }
 }
 
+// The graph takes every picture from the decoder to its texture in one conversion, with no 24-bit
+// picture on the way and one staging strip kept from picture to picture; the texture holds what
+// the frame image holds when that is asked for. A frame callback of the program's own finds the
+// frame image filled with every picture.
+TEST_F(MovieFileTest, PicturesGoStraightToTheTextureAndTheFrameImageToACallbackThatAsks) {
+    for (const FileKind &k : movies::FileKinds()) {
+        SCOPED_TRACE(k.name);
+        if (!WriteKind(k)) continue;
+        DShowTestReset();
+        const int graph = LoadMovie(k.file);
+        ASSERT_NE(graph, -1) << LogBytes();
+        MOVIEREC *rec = MovieOf(graph);
+        const int movie = GetGraphEntry(graph)->boundMovie;
+        D3D9TestRecordCalls(true);
+        for (int n = 0; n < 10; n++) {
+            At(base_, n * kFrameMs + kFrameMs / 2);
+            ASSERT_EQ(Shown(graph, kWidth, kHeight), n);
+        }
+        int staging = 0;
+        for (const std::string &call : D3D9TestTakeCalls()) staging += call.rfind("CreateOffscreenPlainSurface(", 0) == 0;
+        D3D9TestRecordCalls(false);
+        EXPECT_EQ(staging, 1) << "one staging strip for all the pictures";
+        EXPECT_EQ(DShowTestRgb24Conversions(), 0) << "no 24-bit picture on the way";
+        EXPECT_EQ(TextureDiffersFromFrameImage(graph), 0);
+        EXPECT_EQ(DShowTestRgb24Conversions(), 1) << "the frame image made when asked for";
+
+        static MOVIEREC *seen;
+        static int filled;
+        seen = rec;
+        filled = 0;
+        ASSERT_EQ(SetMovieFrameCallback(movie, [](int, int) { filled += seen->frameImage.pixels != nullptr; }, 0), 0);
+        for (int n = 10; n < 15; n++) {
+            At(base_, n * kFrameMs + kFrameMs / 2);
+            AdvanceMovieFrame(movie);
+        }
+        EXPECT_EQ(filled, 5);
+        EXPECT_EQ(DShowTestRgb24Conversions(), 6);
+        EXPECT_EQ(DestroyGraph(graph), 0);
+        EndLibrary();
+    }
+}
+
 // A picture-only MPEG-1 file (B-frames, a keyframe every 12) plays to its end and stops; with the
 // loop bit AdvanceMovieFrame seeks it back to 0 and runs it on; a seek into the middle of a group
 // shows the picture of that time at once.

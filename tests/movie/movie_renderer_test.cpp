@@ -116,20 +116,97 @@ TEST(MovieRenderer, SamplesAreKeptTopDownOrDroppedWhenShort) {
         MovieRenderer *r = holder.r;
         TestSample *sample = new TestSample(c.data);
         EXPECT_EQ(r->DoRenderSample(sample), S_OK) << "no buffer before a type: nothing copied";
-        EXPECT_EQ(r->TakeFrame(), nullptr);
+        EXPECT_FALSE(r->TakeFrame());
         VideoType t(2, c.height);
         r->SetMediaType(&t.type);
         EXPECT_EQ(r->DoRenderSample(nullptr), E_POINTER);
         EXPECT_EQ(r->DoRenderSample(sample), S_OK);
         sample->Release();
         EXPECT_EQ(r->frameReady, c.taken ? 1 : 0);
-        const uint8_t *frame = r->TakeFrame();
+        ASSERT_EQ(r->TakeFrame(), c.taken);
+        const uint8_t *frame = r->FrameBytes();
         ASSERT_EQ(frame != nullptr, c.taken);
         if (!frame) continue;
         EXPECT_EQ(frame[0], c.firstRow);
         EXPECT_EQ(frame[8], 3 - c.firstRow);
+        EXPECT_EQ(r->FramePicture(), nullptr) << "a frame of bytes";
         EXPECT_EQ(r->frameReady, 0);
-        EXPECT_EQ(r->TakeFrame(), nullptr) << "taken once";
+        EXPECT_FALSE(r->TakeFrame()) << "taken once";
+        EXPECT_EQ(r->FrameBytes(), frame) << "the taken frame stays";
+    }
+}
+
+// A sample that still holds the decoder's picture: two rows of bytes (as TwoRows) when read, rows
+// of 32-bit pixels on request; it counts both and its references.
+class PictureSample : public IMediaSample, public IMediaPicture {
+public:
+    HRESULT QueryInterface(REFIID iid, void **out) override {
+        *out = nullptr;
+        if (!IsEqualGUID(iid, IID_IMediaPicture)) return E_NOINTERFACE;
+        *out = static_cast<IMediaPicture *>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }  // the test owns it
+    HRESULT GetPointer(BYTE **out) override {
+        reads++;
+        *out = bytes.data();
+        return S_OK;
+    }
+    LONG GetSize() override { return (LONG)bytes.size(); }
+    LONG GetActualDataLength() override { return (LONG)bytes.size(); }
+    HRESULT ConvertRows(LONG first, LONG count, BYTE *bits, LONG pitch) override {
+        rowsConverted += count;
+        for (LONG y = 0; y < count; y++) memset(bits + y * pitch, (int)(first + y + 1), 8);
+        return S_OK;
+    }
+    ULONG refs = 1;
+    int reads = 0;
+    int rowsConverted = 0;
+    std::vector<BYTE> bytes = TwoRows();
+};
+
+// A sample that keeps the decoder's picture is kept as it came: nothing is read until the movie
+// layer asks, its rows then go straight into 32-bit pixels and its bytes are copied once, in the
+// type's row order; a picture never taken is let go when the next one comes, the rest with the
+// renderer.
+TEST(MovieRenderer, APictureIsKeptUnreadUntilItsRowsOrItsBytesAreAskedFor) {
+    for (const LONG height : {-2, 2}) {
+        SCOPED_TRACE(height < 0 ? "top-down" : "bottom-up");
+        PictureSample first, second, third;
+        {
+            RendererHolder holder;
+            MovieRenderer *r = holder.r;
+            VideoType t(2, height);
+            r->SetMediaType(&t.type);
+            ASSERT_EQ(r->DoRenderSample(&first), S_OK);
+            EXPECT_EQ(first.reads, 0) << "not read on the streaming thread";
+            EXPECT_GT(first.refs, 1u) << "kept";
+            ASSERT_TRUE(r->TakeFrame());
+            IMediaPicture *picture = r->FramePicture();
+            ASSERT_EQ(picture, static_cast<IMediaPicture *>(&first));
+            BYTE pixels[2][8] = {};
+            ASSERT_EQ(picture->ConvertRows(0, 2, pixels[0], 8), S_OK);
+            EXPECT_EQ(pixels[1][0], 2);
+            EXPECT_EQ(first.reads, 0);
+            const uint8_t *frame = r->FrameBytes();
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame[0], height < 0 ? 1 : 2);
+            EXPECT_EQ(frame[8], height < 0 ? 2 : 1);
+            EXPECT_EQ(r->FrameBytes(), frame);
+            EXPECT_EQ(first.reads, 1) << "copied once";
+
+            ASSERT_EQ(r->DoRenderSample(&second), S_OK);
+            ASSERT_EQ(r->DoRenderSample(&third), S_OK);  // the second is dropped, never taken
+            EXPECT_EQ(second.refs, 1u) << "let go";
+            EXPECT_EQ(second.reads + third.reads, 0);
+            ASSERT_TRUE(r->TakeFrame());
+            EXPECT_EQ(r->FramePicture(), static_cast<IMediaPicture *>(&third));
+        }
+        EXPECT_EQ(first.refs, 1u);
+        EXPECT_EQ(third.refs, 1u);
+        EXPECT_EQ(third.rowsConverted + third.reads, 0);
     }
 }
 

@@ -1,7 +1,9 @@
 // Movie files of every picture width through the graph: the colour converter's vector paths write
 // whole blocks of pixels, and a row that ends inside a block must not take them past the picture
-// handed to the renderer. The sanitizers do not see writes made inside the converter library, so
-// the sample's guard bytes tell (DShowTestSampleOverruns).
+// handed to the renderer, nor past the rows the graph's texture is given. The sanitizers do not see
+// writes made inside the converter library, so the sample's guard bytes tell
+// (DShowTestSampleOverruns; the 32-bit rows have a test of their own on the platform's side). Each
+// picture the graph takes straight holds exactly the 24-bit picture's pixels.
 #include "tests/movie/movie_file_fixture.h"
 
 namespace {
@@ -42,8 +44,10 @@ TEST_F(MovieFileTest, EveryWidthConvertsInsideThePicture) {
                 if (s.width >= 64 && s.width <= 640 && s.height >= 8) {
                     EXPECT_EQ(shown, n);
                 }
+                EXPECT_EQ(TextureDiffersFromFrameImage(graph), 0) << "picture " << n;
             }
             EXPECT_GE(DShowTestDelivered(), 4);
+            EXPECT_GE(DShowTestRgb24Conversions(), 4);
             EXPECT_EQ(DShowTestSampleOverruns(), 0) << "the conversion wrote past the picture";
             EXPECT_EQ(DestroyGraph(graph), 0);
             EndLibrary();

@@ -11,6 +11,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -93,7 +94,7 @@ bool OpenVideo(AVFormatContext *oc, const MovieSpec &spec, Encoder &e) {
         if (spec.videoCodec == "libx264") av_opt_set(e.ctx->priv_data, "preset", "veryfast", 0);
     } else if (spec.videoCodec == "libx264") {
         av_opt_set(e.ctx->priv_data, "preset", "veryfast", 0);
-        av_opt_set(e.ctx->priv_data, "crf", "16", 0);
+        av_opt_set(e.ctx->priv_data, "crf", std::to_string(spec.h264Quality).c_str(), 0);
     } else {
         // A fixed, fine quantiser: the pattern's colours survive.
         e.ctx->flags |= AV_CODEC_FLAG_QSCALE;

@@ -22,9 +22,10 @@ struct MovieSpec {
     int frames = 50;
     int gop = 12;     // frames from one keyframe to the next
     int bFrames = 0;  // where the encoder takes them
-    // Bits per second the video encoder aims at; 0: a fixed, fine quantiser (H.264: a constant
-    // quality) whatever the size.
+    // Bits per second the video encoder aims at; 0: a fixed, fine quantiser (H.264: the constant
+    // quality below) whatever the size.
     int64_t videoBitRate = 0;
+    int h264Quality = 16;  // x264's constant rate factor (its own default is 23)
     // A fine moving grain over the whole picture, as filmed pictures have (the pattern then reads
     // less surely): benchmarks' files, which should cost to decode what a real movie costs.
     bool grain = false;

@@ -254,12 +254,17 @@ TEST_F(Device, PresentHandsTheFrameToTheHostAndReadBack) {
     EXPECT_EQ(frame.width, (int)kWidth);
     EXPECT_EQ(frame.source.right, 32);
     EXPECT_TRUE(frame.hasDest);
+    EXPECT_TRUE(frame.pixels.empty()) << "the pixels are copied only for a test that asks";
+    D3D9TestKeepPresentedPixels(true);
+    ASSERT_EQ(dev->Present(&src, &dst, nullptr, nullptr), D3D_OK);
+    frame = D3D9TestLastFrame();
+    ASSERT_EQ(frame.pixels.size(), (size_t)kWidth * kHeight);
     EXPECT_EQ(frame.pixels[0] & 0xFFFFFF, 0x123456u);
     // The swap chain presents the same way.
     IDirect3DSwapChain9 *chain = nullptr;
     ASSERT_EQ(dev->GetSwapChain(0, &chain), D3D_OK);
     EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
-    EXPECT_EQ(D3D9TestPresentCount(), 2);
+    EXPECT_EQ(D3D9TestPresentCount(), 3);
     chain->Release();
     dev->BeginScene();
 }
@@ -273,6 +278,7 @@ TEST_F(Device, SixteenBitBackBufferPresentsEachFrame) {
         return true;
     });
     ResetBackBuffer(7, 3, D3DFMT_R5G6B5, D3DPRESENT_INTERVAL_IMMEDIATE);
+    D3D9TestKeepPresentedPixels(true);
     const RECT all{0, 0, 7, 3}, inner{1, 1, 6, 2};
     for (D3DCOLOR fill : {0xFFFF0000u, 0xFF0000FFu, 0xFF00FF00u}) {
         ASSERT_EQ(dev->ColorFill(back, &all, 0xFF000000u), D3D_OK);

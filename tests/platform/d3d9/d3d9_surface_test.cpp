@@ -132,7 +132,8 @@ TEST_F(Surfaces, UpdateSurfaceFillsADrawableTexture) {
 }
 
 // A drawable X8R8G8B8 texture is drawn from its own pixels: its unused top bytes read as opaque
-// whatever they hold, after a whole update with them set and after a later part without.
+// whatever they hold, after a whole update with them set and after a later part without, and
+// after a fill of a part over top bytes that were not set.
 TEST_F(Surfaces, DrawableX8TextureReadsOpaqueWhateverItsTopBytesHold) {
     dev->EndScene();
     IDirect3DSurface9 *staging = nullptr;
@@ -157,13 +158,16 @@ TEST_F(Surfaces, DrawableX8TextureReadsOpaqueWhateverItsTopBytesHold) {
     dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    auto drawnOpaque = [&] {
+    // The pixels drawn that are not the pattern's (or the colour filled over `filled`).
+    auto drawnOpaque = [&](RECT filled = RECT{}, uint32_t colour = 0) {
         dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
         EXPECT_EQ(Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFFFFFFFFu), D3D_OK);
         int wrong = 0;
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                wrong += Pixel(x, y) != ((uint32_t)(0x40 + x * 32) << 16 | (uint32_t)(0x20 + y * 40) << 8 | 0x99u);
+            for (int x = 0; x < 4; ++x) {
+                const bool in = x >= filled.left && x < filled.right && y >= filled.top && y < filled.bottom;
+                wrong += Pixel(x, y) != (in ? colour : (uint32_t)(0x40 + x * 32) << 16 | (uint32_t)(0x20 + y * 40) << 8 | 0x99u);
+            }
         return wrong;
     };
     const uint32_t tops[] = {0x00000000u, 0xFF000000u};
@@ -183,6 +187,13 @@ TEST_F(Surfaces, DrawableX8TextureReadsOpaqueWhateverItsTopBytesHold) {
     ASSERT_EQ(dev->UpdateSurface(staging, &one, level, &at), D3D_OK);
     dev->BeginScene();
     EXPECT_EQ(drawnOpaque(), 0);
+    // A colour filled over a part of a texture whose top bytes are not all set.
+    dev->EndScene();
+    ASSERT_EQ(dev->UpdateSurface(staging, nullptr, level, nullptr), D3D_OK);
+    RECT part{0, 0, 2, 2};
+    ASSERT_EQ(dev->ColorFill(level, &part, 0x00123456u), D3D_OK);
+    dev->BeginScene();
+    EXPECT_EQ(drawnOpaque(part, 0x123456u), 0);
     level->Release();
     staging->Release();
 }
