@@ -292,7 +292,8 @@ enum {
 int LoadSound(const char *path, int bufferCount, int shareHandle);
 // The same from a file image in memory; bufferCount 0..10 (anything else fails).
 int LoadSoundFromMemory(const void *image, int size, int bufferCount, int shareHandle);
-// fromTop 1 starts at the beginning, 0 goes on where it stopped.
+// fromTop 1 starts at the beginning, 0 goes on where it stopped (a sound that played to its end
+// starts again).
 int PlaySoundHandle(int handle, int playType, int fromTop);
 int StopSoundHandle(int handle);
 // 1 playing, 0 not, -1 bad handle.

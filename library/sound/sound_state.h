@@ -45,6 +45,7 @@ struct SOUNDREC {
     uint8_t endFlag;
     uint8_t wrapPending;
     uint8_t allDone;
+    uint8_t playedOut;  // a single play stopped itself at its end
     int32_t loopStart;
     int32_t endRingPosition;
     int32_t cursorAtEnd;

@@ -118,6 +118,7 @@ bool NothingLeftToPlay(const SOUNDREC *rec) { return rec->endFlag && rec->endRin
 
 void RestartFromBeginning(SOUNDREC *rec) {
     rec->allDone = 0;
+    rec->playedOut = 0;
     rec->sourcePosition = 0;
     rec->playedBytes = 0;
     rec->wrapPending = 0;
@@ -206,6 +207,7 @@ int RefillStreamSound(int handle) {
         if (passed) {
             buf->Stop();
             rec->endFlag = 0;
+            rec->playedOut = 1;
             return 0;
         }
         if (StrictlyBetween(c, rec->writePosition, rec->guardPosition)) return -1;
@@ -281,7 +283,9 @@ int PlayStreamSound(int handle, int playType, int fromTop) {
     if (fromTop == 0 && BufferPlaying(rec)) return 0;
     StopStreamSound(handle);
     const bool loopChanged = (playType == SOUND_PLAY_LOOP) != (rec->streamPlayType == SOUND_PLAY_LOOP);
-    if (loopChanged && rec->allDone) RestartFromBeginning(rec);
+    // A play that stopped itself at its end has nothing to go on with: it starts again, as a
+    // plain sound does, instead of playing the ring's silence.
+    if ((loopChanged && rec->allDone) || rec->playedOut) RestartFromBeginning(rec);
     if (fromTop == 1) {
         rec->allDone = 0;
         if (rec->playedBytes > 0) RestartFromBeginning(rec);

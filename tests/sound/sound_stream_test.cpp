@@ -113,6 +113,37 @@ TEST_F(StreamSounds, StopContinuesAndFromTopRestarts) {
     EXPECT_EQ(GetStreamPlayTime(h), 1000);
 }
 
+TEST_F(StreamSounds, APlayThatRanToItsEndGoesOnFromTheTopAsAPlainSoundDoes) {
+    const int rate = 44100;
+    struct Case {
+        const char *name;
+        int seconds;
+        bool stream;
+    } cases[] = {
+        {"stream within the first fill", 2, true},
+        {"stream past the ring", 9, true},
+        {"plain", 2, false},
+    };
+    for (const Case &c : cases) {
+        auto pcm = fixtures::Tone(rate * c.seconds, 2, rate, 440.0 + c.seconds);
+        auto wave = fixtures::PcmWave(pcm, 2, rate);
+        int h = c.stream ? LoadStream("again.wav", wave) : LoadSound(WriteFile("again.wav", wave).c_str(), 1, -1);
+        ASSERT_GE(h, 0) << c.name;
+        // Once from the top, then twice going on where it stopped: each time it ran to its end.
+        for (int fromTop : {1, 0, 0}) {
+            SoundTestStartCapture();
+            ASSERT_EQ(PlaySoundHandle(h, SOUND_PLAY_BACKGROUND, fromTop), 0) << c.name;
+            int64_t ran = Run(h, rate * (c.seconds + 6), [] { return 735; });
+            auto got = Captured();
+            ASSERT_GE(got.size(), pcm.size()) << c.name << " fromTop " << fromTop;
+            EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), got.begin())) << c.name << " fromTop " << fromTop;
+            EXPECT_LE(ran, (int64_t)rate * c.seconds + 735) << c.name << " fromTop " << fromTop;
+            EXPECT_EQ(IsSoundHandlePlaying(h), 0) << c.name;
+        }
+        DeleteSoundHandle(h);
+    }
+}
+
 TEST_F(StreamSounds, LoopWrapsSeamlesslyAndPlayTimeRestarts) {
     const int rate = 44100;
     auto pcm = fixtures::Tone(rate * 5 / 2, 2, rate);  // 2.5 seconds
