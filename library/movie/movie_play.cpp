@@ -1,4 +1,6 @@
 // Playing movies: the frame a Theora movie shows now, pausing and resuming.
+#include <cmath>
+
 #include "library/base/timer.h"
 #include "library/movie/movie_internal.h"
 #include "library/sound/sound.h"
@@ -76,7 +78,10 @@ void StartRecord(MOVIEREC *rec) {
     if (rec->theora) {
         THEORAINFO info;
         GetTheoraInfo(rec->decoder, &info);
-        const int64_t shown = (int64_t)((double)GetTheoraFrameNumber(rec->decoder) * 1000000.0 / info.frameRate);
+        // Rounded up: a picture's time cut to the microsecond below reads as the picture before,
+        // which the decoder would reach only by going round the whole movie.
+        const int64_t shown =
+            (int64_t)std::ceil((double)GetTheoraFrameNumber(rec->decoder) * 1000000.0 / info.frameRate);
         rec->startTime = Now() - shown;
         // A sound that has played out this pass waits for the next.
         if (!SoundFinished(rec)) PlaySoundHandle(rec->sound, SoundPlayType(rec), 0);

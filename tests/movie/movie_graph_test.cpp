@@ -276,6 +276,71 @@ TEST_F(MovieSoundTrackTest, EveryPictureShowsAtItsTimeWhicheverTrackIsLonger) {
     }
 }
 
+// A movie paused on a picture whose time is no whole microsecond (every picture but each third at
+// 30 a second), while no sound sets its clock, shows that picture again when it plays on, and the
+// ones after it in order; looped, the next pass starts with its sound.
+TEST_F(MovieSoundTrackTest, APausedMoviePlaysOnFromThePictureItShowed) {
+    const struct {
+        const char *name;
+        double soundSeconds;  // -1: a silent movie
+        bool loop;
+        int pauseMs;
+    } cases[] = {
+        {"silent, the second picture", -1, false, 40},
+        {"the sound ended, picture 76", 2.0, false, 2540},
+        {"looped, the sound ended, the last picture", 2.0, true, 3990},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int graph;
+        if (c.soundSeconds < 0) {
+            TheoraSpec spec;
+            spec.frames = kFrames;
+            WriteFile("silent.ogv", EncodeOggTheora(spec));
+            Start(false);
+            graph = LoadGraphFile("silent.ogv", 0, 0, 0);
+        } else {
+            graph = LoadWithSound(c.soundSeconds);
+        }
+        ASSERT_NE(graph, -1);
+        MOVIEREC *rec = MovieOf(graph);
+        const int movie = GetGraphEntry(graph)->boundMovie;
+        if (c.loop) {
+            ASSERT_EQ(PauseMovie(movie, 0), 0);
+            rec->playType |= MOVIE_PLAY_LOOP;
+            ASSERT_EQ(PlayMovie(movie), 0);
+        }
+        int ms = 0;
+        auto after10Ms = [&] {
+            PlatformTestAdvanceFakeClockMs(10);
+            ms += 10;
+            ProcessWindowMessages();
+            return DrawnFrame(graph);
+        };
+        int last = DrawnFrame(graph);
+        while (ms < c.pauseMs) last = after10Ms();
+        ASSERT_EQ(last, c.pauseMs * 30 / 1000);
+        ASSERT_EQ(PauseMovie(movie, 0), 0);
+        PlatformTestAdvanceFakeClockMs(1000);
+        ASSERT_EQ(PlayMovie(movie), 0);
+        EXPECT_EQ(DrawnFrame(graph), last) << "played on";
+        bool wrapped = false;
+        for (int end = ms + 1000; ms < end && !rec->stopped;) {
+            const int frame = after10Ms();
+            if (c.loop && frame == 0 && last == kFrames - 1) {
+                wrapped = true;
+            } else {
+                ASSERT_TRUE(frame == last || frame == last + 1) << frame << " after " << last << " at " << ms << " ms";
+            }
+            if (wrapped && frame == 15) EXPECT_EQ(IsSoundHandlePlaying(rec->sound), 1) << "the next pass's sound";
+            last = frame;
+        }
+        EXPECT_EQ(wrapped, c.loop);
+        EXPECT_EQ(DestroyGraph(graph), 0);
+        EndLibrary();
+    }
+}
+
 // A movie whose sound track is deleted under it goes on by its clock from where the sound was,
 // picture after picture, and ends after the last.
 TEST_F(MovieSoundTrackTest, AMovieWhoseSoundIsDeletedGoesOnByItsClockAndEnds) {
