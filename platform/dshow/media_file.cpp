@@ -166,6 +166,13 @@ bool MediaFile::OpenStreams(const std::string &hostPath) {
         }
         duration_ = last + frameTime_;
     }
+    // A sound track that outlasts the pictures: where it has no duration of its own (PCM in AVI)
+    // the container's is the pictures', and only the track's length in its header tells.
+    if (audioStream_ >= 0) {
+        const AVStream *as = format_->streams[audioStream_];
+        if (as->duration == AV_NOPTS_VALUE && as->nb_frames > 0)
+            duration_ = std::max(duration_, g_av.av_rescale_q(as->nb_frames, as->time_base, AVRational{1, (int)kUnits}));
+    }
     Seek(0);
     return true;
 }

@@ -48,7 +48,8 @@ inline const std::vector<uint8_t> &EncodedMovie(const MovieSpec &s) {
     const std::string key = s.container + "/" + s.videoCodec + "/" + s.audioCodec + "/" + std::to_string(s.width) +
                             "x" + std::to_string(s.height) + "/" + std::to_string(s.frames) + "/" +
                             std::to_string(s.bFrames) + "/" + std::to_string(s.gop) + "/" +
-                            std::to_string(s.toneStart) + "/" + std::to_string(s.fps);
+                            std::to_string(s.toneStart) + "/" + std::to_string(s.fps) + "/" +
+                            std::to_string(s.audioSeconds);
     auto it = made.find(key);
     if (it == made.end()) it = made.emplace(key, EncodeMovie(s)).first;
     return it->second;

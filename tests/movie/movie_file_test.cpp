@@ -256,6 +256,40 @@ TEST_F(MovieFileTest, TheSoundTrackPlaysInStepAndFollowsTheVolume) {
     EXPECT_EQ(DestroyGraph(graph), 0);
 }
 
+// A sound track longer than the pictures (2 s against 1.2 s) is heard to its end in every kind,
+// the last picture held meanwhile, and the movie ends after it: an AVI file's PCM track has no
+// duration of its own in the container, only its length in its header.
+TEST_F(MovieFileTest, ASoundTrackLongerThanThePicturesIsHeardToItsEnd) {
+    for (const FileKind &kind : movies::FileKinds()) {
+        SCOPED_TRACE(kind.name);
+        FileKind k = kind;
+        k.spec.audioSeconds = 2.0;
+        if (!WriteKind(k)) continue;
+        const int graph = LoadMovie(k.file);
+        ASSERT_NE(graph, -1);
+        MOVIEREC *rec = MovieOf(graph);
+        EXPECT_NEAR((double)rec->stopPosition, 2e7, 0.6e6) << "as long as the sound";
+        At(base_, 0);
+        SoundTestStartCapture();
+        ULONGLONG endedAt = 0;
+        for (ULONGLONG ms = 10; ms <= 2500 && !endedAt; ms += 10) {
+            At(base_, ms);
+            const int shown = Shown(graph, kWidth, kHeight);
+            if (ms >= 30 * kFrameMs + 20) EXPECT_EQ(shown, 29) << ms << " ms";
+            if (rec->stopped) endedAt = ms;
+        }
+        size_t count = 0;
+        const int16_t *mix = SoundTestCaptured(&count);
+        ASSERT_GE(count, 44100u * 19 / 10) << "mixed while the sound plays";
+        EXPECT_NEAR(Level(mix, 44100 * 13 / 10, 44100 * 19 / 10), 0.5 * 32767 / std::sqrt(2.0), 2500.0)
+            << "the sound after the last picture";
+        EXPECT_NEAR((double)endedAt, 2000, 80) << "ends after the sound";
+        SoundTestStopCapture();
+        EXPECT_EQ(DestroyGraph(graph), 0);
+        EndLibrary();
+    }
+}
+
 // A stop position short of the end ends the pictures and the sound there.
 TEST_F(MovieFileTest, AStopPositionShortOfTheEndEndsPicturesAndSoundThere) {
     const int graph = LoadKind(movies::FileKinds()[0]);
