@@ -54,6 +54,7 @@ struct SOUNDREC {
     // has several in the ring at once.
     int32_t wrapQueue[16];
     int32_t wrapCount;
+    int32_t passBytes;  // one pass of the source, once a loop has run it out
     HANDLENODE listNode;
     // Plain-sound fields.
     int32_t bufferCount;

@@ -71,6 +71,7 @@ int AdvanceStreamSource(SOUNDREC *rec, const LOCKSPAN &span, int32_t written, in
     rec->allDone = 1;
     const int32_t next = (int32_t)((span.offset + written) % rec->ringSize);
     if (!empty && rec->streamPlayType == SOUND_PLAY_LOOP) {
+        rec->passBytes = rec->sourcePosition;
         rec->loopStart = 0;
         if (rec->wrapCount < (int32_t)(sizeof rec->wrapQueue / sizeof rec->wrapQueue[0]))
             rec->wrapQueue[rec->wrapCount++] = next;
@@ -109,6 +110,10 @@ void UpdateStreamPlayCount(SOUNDREC *rec, int64_t cursor) {
         if (d < 0) d += rec->ringSize;
         rec->playedBytes += d;
     }
+    // A loop much shorter than the lead writes more restarts than the queue keeps; every pass is
+    // as long as the first, so the place in the present one is what is left over.
+    if (rec->streamPlayType == SOUND_PLAY_LOOP && rec->passBytes > 0 && rec->playedBytes >= rec->passBytes)
+        rec->playedBytes %= rec->passBytes;
     rec->lastCursor = c;
 }
 

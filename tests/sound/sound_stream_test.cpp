@@ -172,6 +172,33 @@ TEST_F(StreamSounds, LoopWrapsSeamlesslyAndPlayTimeRestarts) {
     EXPECT_EQ(g_sound.streamHead.next, &g_sound.streamTail);
 }
 
+// A loop so short that the first fill holds more of its restarts than the ring keeps track of
+// (4 s of 0.1 s) still tells where in the loop it plays, pass after pass.
+TEST_F(StreamSounds, AVeryShortLoopTellsItsPlayTimeEveryPass) {
+    const int rate = 44100;
+    for (int loopMs : {100, 200}) {
+        const int loopFrames = rate * loopMs / 1000;
+        int h = LoadStream("short.wav", fixtures::PcmWave(fixtures::Tone(loopFrames, 2, rate), 2, rate));
+        ASSERT_GE(h, 0);
+        ASSERT_EQ(PlaySoundHandle(h, SOUND_PLAY_LOOP, 1), 0);
+        int64_t frames = 0;
+        Run(h, rate * 8, [&] {
+            if (frames > 0) {
+                const int want = (int)(frames % loopFrames * 1000 / rate);
+                const int got = GetSoundHandlePlayTime(h);
+                // At a pass's end either side of the restart is right.
+                const int off = std::abs(got - want);
+                EXPECT_TRUE(off <= 1 || off >= loopMs - 1) << loopMs << " ms loop at " << frames * 1000 / rate
+                                                           << " ms: " << got << ", not " << want;
+            }
+            frames += 735;
+            return 735;
+        });
+        EXPECT_EQ(IsSoundHandlePlaying(h), 1);
+        DeleteSoundHandle(h);
+    }
+}
+
 TEST_F(StreamSounds, BrokenOrUnplayableStreamsLeaveNoHandle) {
     SetSoundCreateType(3);
     EXPECT_EQ(LoadSound("absent.ogg", 1, -1), -1);
