@@ -322,13 +322,24 @@ int FieldObjects::RestoreMapObjects(int block)
 {
     if (!ValidBlock(block, "RestoreMapObjects")) return -1;
     const uint8_t *b = Block(block);
+    // The largest map's extent: the update drops an object outside its map at once, and a
+    // damaged save's place past this (1e30) would reach a shot's int place.
+    constexpr float kMostX = (float)(kMapMaxWidth * kMapTileSize), kMostY = (float)(kMapMaxHeight * kMapTileSize);
+    int outside = 0;
     for (int i = 0; i < kWorldBlockEntries; i++) {
         int kind = EntryKind(b, i);
         if (kind == 0) break;
         const uint8_t *e = Entry(b, i);
-        CreateFieldObject(std::bit_cast<float>(GetWord(e)), std::bit_cast<float>(GetWord(e + 4)), kind, 0, 0, 0, 1, 0,
-                          0, std::bit_cast<float>(GetWord(e + 12)));
+        const float x = std::bit_cast<float>(GetWord(e)), y = std::bit_cast<float>(GetWord(e + 4));
+        if (!(x >= 0 && x <= kMostX && y >= 0 && y <= kMostY)) {
+            outside++;
+            continue;
+        }
+        CreateFieldObject(x, y, kind, 0, 0, 0, 1, 0, 0, std::bit_cast<float>(GetWord(e + 12)));
     }
+    if (outside > 0)
+        WriteLogFmt("ワールド状態のブロック %d の %d 個の物体は場所がマップの外なので置きません in RestoreMapObjects", block,
+                    outside);
     return 0;
 }
 

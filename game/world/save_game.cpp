@@ -16,7 +16,6 @@
 #include "library/base/log.h"
 
 namespace {
-constexpr int kStatCap = 999;
 constexpr int kKeptBlock = 92;  // the world reset leaves this area's objects as they are
 constexpr int kKeptStockItem = 75;
 
@@ -52,7 +51,7 @@ int ReadWholeFile(const char *name, size_t size, std::vector<uint8_t> &out, cons
     return 0;
 }
 
-int Cap(int v) { return std::min(v, kStatCap); }
+int Cap(int v) { return std::min(v, kSavedStatCap); }
 
 void CapLiveStats(StatusWindow &s)
 {
@@ -130,7 +129,10 @@ int LoadGame(SaveRecord &save)
     if (r < 0) return -1;
     if (r == 1 && !save.holdsGame) return WriteLogFmt("%s がなく、続ける記録がありません in LoadGame", kSaveFileName);
     if (r == 0) {
-        if (const char *bad = CheckSaveItems(DecodeSaveFields(bytes.data()))) return Refuse(kSaveFileName, bad, "LoadGame");
+        const SaveFields read = DecodeSaveFields(bytes.data());
+        const char *bad = CheckSaveItems(read);
+        if (!bad) bad = CheckSaveStats(read);
+        if (bad) return Refuse(kSaveFileName, bad, "LoadGame");
         save.image = std::move(bytes);
     }
     save.holdsGame = true;

@@ -1,5 +1,6 @@
 #include "game/world/save_image.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -93,5 +94,15 @@ const char *CheckSaveItems(const SaveFields &f)
     // Stock n puts n - 1 pieces on sale, so it may run one past the largest count.
     for (int32_t s : f.stock)
         if (s < 0 || s > kMaxSavedCount + 1) return "店の在庫数が範囲外です";
+    return nullptr;
+}
+
+const char *CheckSaveStats(const SaveFields &f)
+{
+    // A hero resumed with no HP falls at once, and the game over's save then halves the money.
+    // Values past 999 are compared as they load, held to 999.
+    auto held = [](int32_t v) { return std::min(v, kSavedStatCap); };
+    if (f.hpMax < 1 || f.hp < 1 || held(f.hp) > held(f.hpMax)) return "HP の値が範囲外です";
+    if (f.mpMax < 0 || f.mp < 0 || held(f.mp) > held(f.mpMax)) return "MP の値が範囲外です";
     return nullptr;
 }

@@ -65,3 +65,8 @@ constexpr int32_t kMaxSavedCount = 999999999;
 // 0..kMaxSavedCount and every stock in 0..kMaxSavedCount + 1; else why not. Money may be
 // anything: a game over halves a debt as it halves savings.
 const char *CheckSaveItems(const SaveFields &fields);
+// HP, MP and their maxima never go past this in a save; more is held to it as it loads.
+constexpr int32_t kSavedStatCap = 999;
+// Null when HP lies in 1..its maximum and MP in 0..its maximum, as every save the game writes
+// holds them (a game over's save too: HP 1, MP 1); else why not.
+const char *CheckSaveStats(const SaveFields &fields);

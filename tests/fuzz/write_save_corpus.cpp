@@ -1,8 +1,8 @@
 // Writes the save-file fuzz driver's corpus into a folder: saves the game would write (a new
 // game's, one in play with stacks, weapons, armours, box and flags), the same cut and grown, with
 // counts, ids, stats, money, stock and the talk number at the ends of their ranges, the save
-// point's world block full of objects at float extremes and unknown kinds, and header bytes
-// changed at random (a fixed seed).
+// point's world block full of objects at float extremes and unknown kinds (shot makers among
+// them), and header bytes changed at random (a fixed seed).
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -167,6 +167,13 @@ int main(int argc, char **argv)
               *y = kPlaces[(i / 3) % 10];
               *angle = kPlaces[(i + 5) % 10];
               *kind = 1 + i * 7;
+          }));
+    // The rows that make a shot at their place, at places no int holds.
+    WriteCorpusFile(folder, "objects-far-shots", WithObjects(play, 20, [&](int i, float *x, float *y, int32_t *kind, float *) {
+              const int32_t kinds[] = {51, 192, 194, 196, 198};
+              *kind = kinds[i % 5];
+              *x = i < 10 ? kPlaces[3 + i % 2] : 248;
+              *y = i < 10 ? 300 : kPlaces[3 + i % 2];
           }));
 
     // Header bytes changed at random.

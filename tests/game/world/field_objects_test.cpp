@@ -569,12 +569,23 @@ TEST_F(FieldObjectsTest, BadBlockNumbersAndDamagedBlocksAreRefused) {
     EXPECT_NE(LogBytes().find("ワールド状態のブロック番号 200 が範囲外です in StoreMapObjects"), std::string::npos);
     // A damaged block (from a save file) restores only what can be made.
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    std::vector<uint8_t> bad = AssembleBlock(
-        {{100, 100, 9999, 0}, {100, 100, -50, 0}, {nan, 100, 1, 0}, {100, 100, 1, inf}, {120, 100, 1, 0.5f}});
+    // Places no map reaches: the first update would drop them, and the rows that make a shot
+    // (192: a shot at its place) would hand it a place no int holds.
+    std::vector<uint8_t> bad = AssembleBlock({{100, 100, 9999, 0},
+                                              {100, 100, -50, 0},
+                                              {nan, 100, 1, 0},
+                                              {100, 100, 1, inf},
+                                              {1e30f, 100, 192, 0},
+                                              {100, -3e9f, 192, 0},
+                                              {-1, 100, 1, 0},
+                                              {120, 100, 1, 0.5f}});
     std::memcpy(objects->Block(9), bad.data(), bad.size());
+    g_actorCalls.clear();
     ASSERT_EQ(objects->RestoreMapObjects(9), 0);
     ASSERT_EQ(objects->nodes.size(), 1u);
     EXPECT_EQ(objects->nodes.front().x, 120.0f);
+    EXPECT_TRUE(g_actorCalls.empty()) << g_actorCalls.front();
+    EXPECT_NE(LogBytes().find("ワールド状態のブロック 9 の 4 個の物体は場所がマップの外"), std::string::npos);
     // A fresh store: every header byte 1, every entry empty.
     FieldObjects fresh;
     for (int n = 0; n < kWorldBlockCount; n++) {

@@ -151,7 +151,7 @@ TEST_F(SaveGameTest, PenaltyHalvesMoneyAndWritesHpMpOneWhileTheLiveValuesStay) {
     } cases[] = {{7, 1, 3}, {-7, 1, -3}, {7, 0, 7}};
     for (const Case &c : cases) {
         inventory.money = c.money;
-        status.hp = 9, status.mp = 8;
+        status.hp = 9, status.mp = 8, status.hpMax = 10, status.mpMax = 10;
         ASSERT_EQ(SaveGame(save, c.penalty), 0);
         const std::vector<uint8_t> file = ReadBytes(kSaveFileName);
         EXPECT_EQ((int32_t)Get32(file, kSaveMoney), c.savedMoney) << c.money << " " << c.penalty;
@@ -368,6 +368,17 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
     Put32(negativeBox, kSaveBoxCounts + 4 * 49, (uint32_t)-5);
     Put32(hugeBox, kSaveBoxCounts, 1000000000u);
     Put32(hugeWeapon, kSaveWeaponCount, 2147483647u);
+    // HP and MP as no game writes them: a hero resumed dead falls at once and the game over's
+    // save halves the money, and a maximum below 1 heals to death at the crystals for ever.
+    std::vector<uint8_t> hpZero = good, hpNegative = good, hpOverMax = good, hpMaxZero = good, mpNegative = good,
+                         mpOverMax = good, mpMaxNegative = good;
+    Put32(hpZero, kSaveHp, 0);
+    Put32(hpNegative, kSaveHp, (uint32_t)-5);
+    Put32(hpOverMax, kSaveHp, 41);
+    Put32(hpMaxZero, kSaveHpMax, 0);
+    Put32(mpNegative, kSaveMp, (uint32_t)-1);
+    Put32(mpOverMax, kSaveMp, 61);
+    Put32(mpMaxNegative, kSaveMpMax, (uint32_t)-1);
     std::vector<uint8_t> mostCounted = good;
     Put32(mostCounted, kSaveCarriedCounts + 4 * 2, 999999999u);
     Put32(mostCounted, kSaveWeaponCount, 999999999u);
@@ -386,7 +397,14 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
                  {"box count huge", &hugeBox, "預かり箱のアイテムの個数"},
                  {"weapon count huge", &hugeWeapon, "装備のアイテムの個数"},
                  {"stock negative", &negativeStock, "店の在庫数"},
-                 {"stock huge", &hugeStock, "店の在庫数"}};
+                 {"stock huge", &hugeStock, "店の在庫数"},
+                 {"hp zero", &hpZero, "HP"},
+                 {"hp negative", &hpNegative, "HP"},
+                 {"hp over its maximum", &hpOverMax, "HP"},
+                 {"hp maximum zero", &hpMaxZero, "HP"},
+                 {"mp negative", &mpNegative, "MP"},
+                 {"mp over its maximum", &mpOverMax, "MP"},
+                 {"mp maximum negative", &mpMaxNegative, "MP"}};
     status.hp = 2;
     transition.currentArea = 53;
     for (const Case &c : cases) {
