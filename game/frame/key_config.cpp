@@ -1,5 +1,6 @@
 #include "game/frame/key_config.h"
 
+#include "game/frame/game_file.h"
 #include "game/frame/text_overlay.h"
 #include "library/base/input.h"
 
@@ -137,6 +138,13 @@ int KeyConfigScreen::UpdateKeyConfigWith(int padBits)
     } else if (input.KeyCounter(GAMEKEY_X) == 1 || padCounters[4] == 1) {
         waiting = 1;
     } else if (input.KeyCounter(GAMEKEY_Z) == 1 || padCounters[5] == 1) {
+        // A swap can leave a button play needs without a pad counter of its own (a pad button
+        // given to RESET takes it from its button): in force it would be dead for the run, and
+        // the next start would set the file aside. The screen stays for it to be given one.
+        if (!PlayableKeyAssignments(work)) {
+            ReportGameFile(kKeyConfFile, "ボタンが足りないので保存しません", "UpdateKeyConfig");
+            return 0;
+        }
         GameInput &live = GetGameInput();
         live.keyAssign = work.keys;
         live.padAssign = work.pads;

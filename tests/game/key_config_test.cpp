@@ -272,6 +272,45 @@ TEST_F(KeyConfigTest, ResetHoldsAKeyOrAPadNeverBoth) {
     EXPECT_EQ(screen.work.pads[BUTTON_RESET], -1);
 }
 
+// A pad button given to RESET leaves its button without one: saving that would make JUMP dead
+// for the run and be set aside at the next start, so the screen keeps it unsaved and says why
+// until the button has a pad button again.
+TEST_F(KeyConfigTest, BindingsThatLeaveAButtonDeadAreNotSaved) {
+    static std::vector<std::string> screenLog;
+    screenLog.clear();
+    SetGameScreenLogHook([](const char *text) { screenLog.push_back(text); });
+    screen.LoadKeyBindings();
+    PassBlackout();
+    SelectRow(8);
+    Frame({GAMEKEY_X});
+    Frame({});
+    Frame({}, 1 << 5);  // JUMP's pad button to RESET
+    ASSERT_EQ(screen.work.pads[BUTTON_JUMP], -1);
+    Frame({});
+    EXPECT_EQ(Frame({GAMEKEY_Z}), 0);
+    EXPECT_FALSE(std::filesystem::exists(kKeyConfFile));
+    EXPECT_EQ(GetGameInput().padAssign[BUTTON_JUMP], 5) << "the bindings in force stay";
+    ASSERT_EQ(screenLog.size(), 1u);
+    EXPECT_NE(screenLog[0].find("KEY_CONF.DAT"), std::string::npos) << screenLog[0];
+    EXPECT_NE(screenLog[0].find("ボタンが足りない"), std::string::npos) << screenLog[0];
+    // JUMP (row 5) given pad counter 9: saved, and the file plays at the next start.
+    Frame({});
+    while (screen.cursor > 5) {
+        Frame({GAMEKEY_UP});
+        Frame({});
+    }
+    Frame({GAMEKEY_X});
+    Frame({});
+    Frame({}, 1 << 9);
+    Frame({});
+    EXPECT_EQ(Frame({GAMEKEY_Z}), -1);
+    EXPECT_EQ(GetGameInput().padAssign[BUTTON_JUMP], 9);
+    KeyAssignments read;
+    EXPECT_EQ(ReadKeyConfFile(&read), KEYCONF_READ);
+    EXPECT_EQ(screenLog.size(), 1u);
+    SetGameScreenLogHook(nullptr);
+}
+
 TEST_F(KeyConfigTest, CursorClampsAndTheScreenTexts) {
     screen.LoadKeyBindings();
     PassBlackout();
