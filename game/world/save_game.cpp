@@ -40,7 +40,10 @@ int ReadWholeFile(const char *name, size_t size, std::vector<uint8_t> &out, cons
     if (!f) return 1;
     out.assign(size + 1, 0);
     const size_t got = std::fread(out.data(), 1, size + 1, f);
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    // A file that opens but does not read (a folder in its place) is no short file.
+    if (failed) return Refuse(name, "読めません", who);
     if (got != size) {
         char reason[128];
         std::snprintf(reason, sizeof reason, "大きさが %zu バイトではありません (%s)", size,

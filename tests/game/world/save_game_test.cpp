@@ -419,6 +419,15 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
         EXPECT_TRUE(save.image == imageBefore) << c.what;
     }
     EXPECT_NE(LogBytes().find("LoadGame"), std::string::npos);
+    // A folder where the save goes opens but does not read: said as such, not as a short file.
+    std::filesystem::remove(kSaveFileName);
+    ASSERT_EQ(mkdir(kSaveFileName, 0700), 0);
+    g_screenLog.clear();
+    EXPECT_EQ(LoadGame(save), -1);
+    ASSERT_EQ(g_screenLog.size(), 1u);
+    EXPECT_NE(g_screenLog[0].find("読めません"), std::string::npos) << g_screenLog[0];
+    EXPECT_TRUE(save.image == imageBefore);
+    ASSERT_EQ(rmdir(kSaveFileName), 0);
     // The largest counts load.
     WriteFile(kSaveFileName, mostCounted);
     EXPECT_EQ(LoadGame(save), 0);
