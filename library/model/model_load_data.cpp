@@ -3,6 +3,7 @@
 #include "library/model/model_load_data.h"
 
 #include "library/base/path.h"
+#include "library/base/pathchar.h"
 #include "library/base/stream.h"
 #include "library/base/strings.h"
 
@@ -44,8 +45,13 @@ bool FileOpens(const char *path) {
 }
 
 // A texture path as the read data keeps it: relative to the current directory when a file opens
-// there, else the bare name when that opens, else the relative path.
+// there, else the bare name when that opens, else the relative path. An absolute path is kept as
+// it is: the converter reads a relative one from the model's folder, not the current one.
 void ResolveTexturePath(const char *path, const char *currentDir, char *out) {
+    if (IsPathSeparator(path[0]) || (path[0] != '\0' && path[1] == ':')) {
+        CopyStringN(out, path, PATH_BUFFER_SIZE - 1);
+        return;
+    }
     if (BuildRelativePath(path, currentDir, out) != 0) CopyStringN(out, path, PATH_BUFFER_SIZE - 1);
     if (FileOpens(out)) return;
     char name[PATH_BUFFER_SIZE];

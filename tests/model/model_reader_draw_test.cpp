@@ -1,5 +1,7 @@
 // Model files through LoadModel: an X file (text and binary), an MQO file and a PMD file of one
 // cube each draw on the Direct3D stand-in the pixels of the same cube built as read data here.
+#include "library/base/path.h"
+#include "library/base/stream.h"
 #include "library/model/model_readers.h"
 #include "library/model/model_texture.h"
 #include "model/load_data_fixture.h"
@@ -228,6 +230,22 @@ TEST_F(ModelReaderDrawTest, TextureNamesAsExportersWriteThemAndMissingTextures) 
     // Two separators in a row make no full path: the name is looked for as it stands.
     EXPECT_EQ(keptBytes("doubled.x", XBinary(XTexturedTriangle("art\\\\gone.png"))), FALLBACK_TEXTURE_BYTES);
     EXPECT_NE(PlatformTestTakeDebugOutput().find("art\\\\gone.png の読み込みに失敗しました"), std::string::npos);
+
+    // A model in a folder of its own, its textures beside it: an absolute path from the exporter's
+    // machine finds the file by its bare name there; an absolute path that opens is read as it is.
+    std::filesystem::create_directory(dir_ / "models");
+    red.width = red.height = 8;
+    red.pixels.resize(8 * 8 * 3, 0);
+    const std::vector<uint8_t> beside = EncodePng(red);
+    ASSERT_NE(beside.size(), png.size());
+    WriteFile("models/tex.png", beside);
+    char here[PATH_BUFFER_SIZE];
+    GetDataFileDir(here);
+    const std::string absolute = std::string(here) + "\\art\\tex.png";
+    for (const char *texture : {"C:\\\\art\\\\tex.png", "C:/art/tex.png", "./TEX.PNG"})
+        EXPECT_EQ(keptBytes("models/a.x", XText(XTexturedTriangle(texture))), (int)beside.size()) << texture;
+    EXPECT_EQ(keptBytes("models/b.x", XBinary(XTexturedTriangle(absolute))), (int)png.size()) << absolute;
+    EXPECT_EQ(PlatformTestTakeDebugOutput().find("Error"), std::string::npos);
 
     // An empty file is refused with its reason.
     WriteFile("empty.x", {});
