@@ -331,12 +331,24 @@ int ParseXObjectTree(const void *image, int size, XOBJECTLIST *list) {
     return 0;
 }
 
+namespace {
+
+// The object reference i stands for as a template: a name the file gives a frame and a material
+// alike names the material in a material list, whichever of them comes first.
+XOBJECT *ReferenceOf(const XOBJECT *object, int i, int templateIndex) {
+    XOBJECT *o = object->refObjects[i];
+    if (object->refNames[i])
+        while (o && o->templateIndex != templateIndex) o = o->nextSameName;
+    return o && o->templateIndex == templateIndex ? o : nullptr;
+}
+
+}  // namespace
+
 void *FindXChild(int templateIndex, const XOBJECT *object) {
     for (const XOBJECT *c = object->firstChild; c; c = c->nextSibling)
         if (c->templateIndex == templateIndex) return c->data;
     for (int i = 0; i < object->refCount; ++i)
-        if (object->refObjects[i] && object->refObjects[i]->templateIndex == templateIndex)
-            return object->refObjects[i]->data;
+        if (XOBJECT *o = ReferenceOf(object, i, templateIndex)) return o->data;
     return nullptr;
 }
 
@@ -348,8 +360,8 @@ int CollectXChildren(XOBJECT **out, int templateIndex, const XOBJECT *object) {
             ++count;
         }
     for (int i = 0; i < object->refCount; ++i)
-        if (object->refObjects[i] && object->refObjects[i]->templateIndex == templateIndex) {
-            if (out) out[count] = object->refObjects[i];
+        if (XOBJECT *o = ReferenceOf(object, i, templateIndex)) {
+            if (out) out[count] = o;
             ++count;
         }
     return count;

@@ -139,6 +139,21 @@ TEST_F(XConvertTest, MaterialListsInheritTexturesAndFallBackToMaterialZero) {
     EXPECT_EQ(data_.firstMesh->faces[1].material, 0);
 }
 
+TEST_F(XConvertTest, AReferenceTakesTheObjectOfItsKindWhenAFrameSharesTheName) {
+    // Exporters name frames and materials after the same object: the frame "Body" comes first.
+    XNode mesh = XMesh("", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    mesh.Child(XObj("MeshMaterialList").Ints({1, 1, 0}).Ref("Body"));
+    const std::vector<XNode> doc{XObj("Frame", "Body").Child(mesh),
+                                 XObj("Material", "Body").Floats({1, 0, 0, 1, 5, 0, 0, 0, 0, 0, 0})};
+    for (const std::string &file : Forms(doc)) {
+        ASSERT_EQ(Fill(file), 0) << Log();
+        EXPECT_EQ(Frames(), "Body()");
+        ASSERT_EQ(data_.firstMesh->materialCount, 1);
+        EXPECT_STREQ(data_.firstMesh->materials[0]->name, "Body");
+        EXPECT_EQ(data_.firstMesh->materials[0]->diffuse[1], 0.0f);
+    }
+}
+
 TEST_F(XConvertTest, NormalsColoursAndSkinWeightsReachTheMesh) {
     XNode bone = XObj("Frame", "Bone");
     XNode mesh = XMesh("", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {{0, 1, 2}, {0, 2, 3}});
