@@ -55,21 +55,26 @@ size_t DataSize(int templateIndex) {
 int AppendReference(XOBJECT *object, char *name, XOBJECT *resolved) {
     if (object->refCount == object->refCapacity) {
         const int capacity = object->refCapacity + XREF_GROWTH;
-        auto **block = static_cast<void **>(AllocMemBlock(sizeof(void *) * 2 * (size_t)capacity, nullptr, -1));
+        auto **block = static_cast<void **>(
+            AllocMemBlock((sizeof(void *) * 2 + sizeof(int32_t)) * (size_t)capacity, nullptr, -1));
         if (!block) return WriteLogFmt("Load XFile : 間接参照用ポインタを格納するメモリ領域の確保に失敗しました");
         auto **names = reinterpret_cast<char **>(block);
         auto **objects = reinterpret_cast<XOBJECT **>(block + capacity);
+        auto *places = reinterpret_cast<int32_t *>(block + 2 * capacity);
         if (object->refCount > 0) {
             std::memcpy(names, object->refNames, sizeof(char *) * (size_t)object->refCount);
             std::memcpy(objects, object->refObjects, sizeof(XOBJECT *) * (size_t)object->refCount);
+            std::memcpy(places, object->refPlaces, sizeof(int32_t) * (size_t)object->refCount);
         }
         FreeMemBlock(object->refNames);
         object->refNames = names;
         object->refObjects = objects;
+        object->refPlaces = places;
         object->refCapacity = capacity;
     }
     object->refNames[object->refCount] = name;
     object->refObjects[object->refCount] = resolved;
+    object->refPlaces[object->refCount] = object->childCount;
     ++object->refCount;
     return 0;
 }
@@ -294,6 +299,7 @@ XOBJECT *AddXObject(XOBJECTLIST *list, int templateIndex, const char *name, int 
         if (parent->lastChild) parent->lastChild->nextSibling = object;
         else parent->firstChild = object;
         parent->lastChild = object;
+        ++parent->childCount;
     }
     if (const size_t size = DataSize(templateIndex)) {
         object->data = AllocChainBlock(size, &list->chain);
@@ -353,17 +359,19 @@ void *FindXChild(int templateIndex, const XOBJECT *object) {
 }
 
 int CollectXChildren(XOBJECT **out, int templateIndex, const XOBJECT *object) {
-    int count = 0;
-    for (XOBJECT *c = object->firstChild; c; c = c->nextSibling)
-        if (c->templateIndex == templateIndex) {
-            if (out) out[count] = c;
-            ++count;
-        }
-    for (int i = 0; i < object->refCount; ++i)
-        if (XOBJECT *o = ReferenceOf(object, i, templateIndex)) {
-            if (out) out[count] = o;
-            ++count;
-        }
+    // Children and references merged as the file gives them (a material list may name some
+    // materials and hold others, and face indices count them in that order).
+    int count = 0, r = 0, place = 0;
+    auto take = [&](XOBJECT *o) {
+        if (!o) return;
+        if (out) out[count] = o;
+        ++count;
+    };
+    for (XOBJECT *c = object->firstChild;; c = c->nextSibling, ++place) {
+        for (; r < object->refCount && (!c || object->refPlaces[r] <= place); ++r) take(ReferenceOf(object, r, templateIndex));
+        if (!c) break;
+        if (c->templateIndex == templateIndex) take(c);
+    }
     return count;
 }
 

@@ -137,6 +137,8 @@ struct XOBJECT {
     int32_t refCapacity, refCount;
     char **refNames;            // names as written (null for back-references)
     XOBJECT **refObjects;       // resolved objects, null while unresolved
+    int32_t *refPlaces;         // children read before each reference, for the file's order
+    int32_t childCount;
     XOBJECT *nextGlobal;        // every object in order of creation, the root first
     XOBJECT *nextSameName;      // the next object of this name (once the tree is parsed)
     void *data;                 // the template's data record (below), or null

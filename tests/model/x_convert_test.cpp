@@ -154,6 +154,26 @@ TEST_F(XConvertTest, AReferenceTakesTheObjectOfItsKindWhenAFrameSharesTheName) {
     }
 }
 
+TEST_F(XConvertTest, AMaterialListThatNamesSomeMaterialsAndHoldsOthersKeepsTheFileOrder) {
+    XNode mesh = XMesh("", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}});
+    mesh.Child(XObj("MeshMaterialList")
+                   .Ints({3, 3, 0, 1, 2})
+                   .Ref("A")
+                   .Child(XObj("Material", "B").Floats({0, 1, 0, 1, 5, 0, 0, 0, 0, 0, 0}))
+                   .Ref("C"));
+    const std::vector<XNode> doc{XObj("Material", "A").Floats({1, 0, 0, 1, 5, 0, 0, 0, 0, 0, 0}),
+                                 XObj("Material", "C").Floats({0, 0, 1, 1, 5, 0, 0, 0, 0, 0, 0}),
+                                 XObj("Frame", "F").Child(mesh)};
+    for (const std::string &file : Forms(doc)) {
+        ASSERT_EQ(Fill(file), 0) << Log();
+        const MODELLOADMESH *m = data_.firstMesh;
+        ASSERT_EQ(m->materialCount, 3);
+        std::string names;
+        for (int i = 0; i < 3; ++i) names += m->materials[m->faces[i].material]->name;
+        EXPECT_EQ(names, "ABC");
+    }
+}
+
 TEST_F(XConvertTest, NormalsColoursAndSkinWeightsReachTheMesh) {
     XNode bone = XObj("Frame", "Bone");
     XNode mesh = XMesh("", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {{0, 1, 2}, {0, 2, 3}});
