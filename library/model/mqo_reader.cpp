@@ -330,6 +330,13 @@ int ReadFaces(MQOSCAN *scan, OBJECTREAD *o) {
                 }
                 if (!CloseBracket(scan, o, "COL", &failed)) return failed;
                 hasCol = true;
+            } else if (IsLetter(token[0])) {
+                // An attribute the reader does not use (UID, say): its bracket stepped over.
+                ReadMqoToken(scan, token);
+                if (!OpenBracket(scan, o, token, &failed)) return failed;
+                while (ReadMqoToken(scan, token) == 0 && !Is(token, ")")) {
+                }
+                if (!Is(token, ")")) return ObjectFail(o, " face の属性の ) がありません");
             } else {
                 break;
             }
@@ -428,8 +435,16 @@ int ReadObject(MQOSCAN *scan, OBJECTREAD *o, MODELLOADFRAME **atDepth) {
 
     MODELLOADFRAME *frame = o->frame;
     for (;;) {
+        const int before = scan->position;
         if (ReadMqoToken(scan, token) != 0) return Fail("Object %s チャンクの解析中にエラーが発生しました\n", name);
         if (Is(token, "}")) break;
+        if (Is(token, "{")) {
+            // A block the reader does not use (vertexattr, say), skipped whole so that its "}"
+            // does not end the object.
+            scan->position = before;
+            if (SkipChunk(scan) != 0) return Fail("Object %s チャンクの解析中にエラーが発生しました\n", name);
+            continue;
+        }
         int ok = 1;
         float v[3] = {};
         if (Is(token, "visible")) {

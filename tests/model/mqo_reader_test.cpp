@@ -129,6 +129,27 @@ TEST_F(MqoReaderTest, ObjectsTakeDepthVisibilityTransformsAndFaces) {
     EXPECT_EQ(Vec(mesh->colours[mesh->faces[2].corners[0].colour], 4), (std::vector<float>{1, 1, 1, 1}));
 }
 
+TEST_F(MqoReaderTest, BlocksAndFaceAttributesOfNewerFilesAreSteppedOver) {
+    // A vertex attribute block with a block inside it before the faces, and a face attribute the
+    // reader does not use: the object keeps its faces and the next object is read.
+    std::vector<std::string> lines = kMaterials;
+    lines.insert(lines.end(), {
+        "Object \"first\" {", "\tuid 1", "\tvertex 3 {", "\t\t0 0 0", "\t\t1 0 0", "\t\t0 1 0", "\t}",
+        "\tvertexattr {", "\t\tuid {", "\t\t\t1", "\t\t\t2", "\t\t\t3", "\t\t}", "\t}",
+        "\tface 2 {", "\t\t3 V(0 1 2) M(0) UID(1) UV(0 0 1 0 0 1)", "\t\t3 V(2 1 0) M(0)", "\t}",
+        "}",
+        "Object \"second\" {", "\tvertex 3 {", "\t\t0 0 0", "\t\t1 0 0", "\t\t0 1 0", "\t}",
+        "\tface 1 {", "\t\t3 V(0 1 2) M(0)", "\t}", "}",
+        "Eof",
+    });
+    ASSERT_EQ(Fill(Mqo(lines)), 0) << Log();
+    ASSERT_NE(Frame("first"), nullptr);
+    ASSERT_NE(Frame("second"), nullptr);
+    ASSERT_EQ(Frame("first")->meshCount, 1);
+    EXPECT_EQ(Frame("first")->firstMesh->faceCount, 2);
+    EXPECT_EQ(Frame("second")->meshCount, 1);
+}
+
 TEST_F(MqoReaderTest, MirrorsAlongOneAxisSharingPlaneVertices) {
     struct Case {
         int axis;
