@@ -5,6 +5,7 @@
 #include "library/base/memory.h"
 #include "library/base/path.h"
 #include "library/base/stream.h"
+#include "library/base/strings.h"
 #include "library/model/model_load_data.h"
 #include "library/model/model_readers.h"
 #include "library/model/pmd_reader.h"
@@ -44,6 +45,17 @@ VEC3 V3(const uint8_t *p) { return VEC3{F32(p), F32(p + 4), F32(p + 8)}; }
 void Name(const uint8_t *field, int bytes, char *out) {
     std::memcpy(out, field, (size_t)bytes);
     out[bytes] = '\0';
+}
+
+// The colour texture of a material's texture field: the part before a "*" (after it the file names
+// a sphere map), none when the field names a sphere map alone. A "*" is never a Shift-JIS trail
+// byte, so the bytes are searched as they stand.
+void ColourTextureName(char *field) {
+    if (char *star = std::strchr(field, '*')) *star = '\0';
+    const size_t length = std::strlen(field);
+    if (length >= 4 && (CompareStringsNoCase(field + length - 4, ".sph") == 0 ||
+                        CompareStringsNoCase(field + length - 4, ".spa") == 0))
+        field[0] = '\0';
 }
 
 int Truncated(const char *what) { return Fail("%s の途中でファイルが終わっています\n", what); }
@@ -144,6 +156,7 @@ int ReadMaterials(PMDREAD *r) {
         }
         char texture[kNameBytes + 1];
         Name(m + 50, kNameBytes, texture);
+        ColourTextureName(texture);
         if (texture[0] != '\0') {
             MODELLOADTEXTURE *t = AddModelLoadTexture(r->data, texture, texture, nullptr, 0, 0.1f, 1);
             if (!t) return Fail("No.%d の テクスチャオブジェクトの作成に失敗しました\n", k);

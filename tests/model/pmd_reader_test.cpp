@@ -59,6 +59,32 @@ TEST_F(PmdReaderTest, TriangleFileFillsFramesMeshMaterialAndWeights) {
     EXPECT_EQ(mesh->skinWeights[0]->boneFrame, 1);
 }
 
+TEST_F(PmdReaderTest, ATextureFieldWithASphereMapGivesOnlyItsColourTexture) {
+    // Exporters write "colour*sphere" in the one field, or a sphere map alone.
+    const struct {
+        const char *field, *texture;
+    } cases[] = {
+        {"skin.bmp*glow.sph", "skin.bmp"},
+        {"表.bmp*glow.spa", "表.bmp"},
+        {"glow.sph", nullptr},
+        {"GLOW.SPA", nullptr},
+        {"skin.bmp", "skin.bmp"},
+    };
+    for (const auto &c : cases) {
+        PmdFile file = PmdTriangle();
+        file.materials[0].texture = c.field;
+        ASSERT_EQ(Fill(file.Bytes()), 0) << Log();
+        const MODELLOADMATERIAL *mat = data_.firstMesh->materials[0];
+        if (!c.texture) {
+            EXPECT_EQ(mat->diffuseLayerCount, 0) << c.field;
+            continue;
+        }
+        ASSERT_EQ(mat->diffuseLayerCount, 1) << c.field;
+        EXPECT_STREQ(mat->diffuseLayers[0]->name, c.texture);
+        EXPECT_STREQ(mat->diffuseLayers[0]->colourPath, c.texture);
+    }
+}
+
 TEST_F(PmdReaderTest, BonesWeightsAndEmptyMaterials) {
     PmdFile file = PmdTriangle();
     file.bones = {{"root", 0xFFFF, {0, 1, 0}}, {"arm", 0, {2, 3, 0}}, {"late", 3, {0, 0, 5}}, {"end", 0xFFFF, {1, 1, 1}}};
