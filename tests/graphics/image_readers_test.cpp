@@ -215,7 +215,9 @@ TEST(TgaReader, TrueColourInEveryOrientationAndDepth) {
                         for (int k = 0; k < bytes; ++k) data[((size_t)r * w + c) * bytes + k] = (uint8_t)(v >> (8 * k));
                     }
                 BASEIMAGE im;
-                ASSERT_EQ(LoadFromMemory(MakeTga(2, w, h, depth, descriptor, {}, 0, 0, data, footer), &im), 0);
+                const int attributeBits = depth == 16 ? 1 : 0;  // the top bit is alpha
+                ASSERT_EQ(LoadFromMemory(MakeTga(2, w, h, depth, descriptor | attributeBits, {}, 0, 0, data, footer), &im),
+                          0);
                 EXPECT_EQ(im.pitch, w * bytes);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
@@ -232,6 +234,32 @@ TEST(TgaReader, TrueColourInEveryOrientationAndDepth) {
                 FreeBaseImage(&im);
             }
         }
+    }
+}
+
+// The descriptor's attribute bits say whether the 16-bit pixel's top bit is alpha; converters
+// write 16-bit files with none and that bit clear, a picture meant opaque.
+TEST(TgaReader, SixteenBitAlphaOnlyWhenTheAttributeBitsSaySo) {
+    struct Case {
+        int type, descriptor;
+        bool alpha;
+    } cases[] = {
+        {2, 0x20, false}, {2, 0x21, true}, {10, 0x00, false}, {10, 0x01, true}, {1, 0x20, false}, {1, 0x21, true},
+    };
+    for (const Case &c : cases) {
+        const bool mapped = c.type == 1;
+        Bytes red;
+        PutU16(red, 0x7C00);  // top bit clear
+        Bytes data = mapped ? Bytes(4, 0) : c.type == 10 ? Bytes{0x83} : Bytes{};
+        if (!mapped)
+            for (int i = 0; i < (c.type == 10 ? 1 : 4); ++i) data.insert(data.end(), red.begin(), red.end());
+        Bytes file = mapped ? MakeTga(1, 2, 2, 8, c.descriptor, red, 16, 1, data, false)
+                            : MakeTga(c.type, 2, 2, 16, c.descriptor, {}, 0, 0, data, false);
+        BASEIMAGE im;
+        ASSERT_EQ(LoadFromMemory(file, &im), 0) << c.type;
+        EXPECT_EQ(im.colourFormat.alphaWidth > 0, c.alpha) << c.type << " " << c.descriptor;
+        EXPECT_EQ(Rgb(&im, 1, 1), 0xFF0000u);
+        FreeBaseImage(&im);
     }
 }
 
