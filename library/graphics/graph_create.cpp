@@ -215,9 +215,9 @@ void MirrorImages(BASEIMAGE *image, BASEIMAGE *alpha) {
 // read; else 0 with *alphaOut the alpha image, or null when there is none.
 int ReadMemoryImages(const void *image, int size, const void *alphaImage, int alphaSize, int turn, BASEIMAGE *colour,
                      BASEIMAGE *alpha, BASEIMAGE **alphaOut) {
-    if (!image) return -1;
+    if (!image) return WriteLog("メモリ上のグラフィックイメージが NULL です\n");
     int read = LoadImageWithAlphaFile(nullptr, image, size, 1, alphaImage, alphaSize, 1, colour, alpha, 0);
-    if (read < 0) return -1;
+    if (read < 0) return WriteLog("メモリ上のグラフィックイメージのロードに失敗しました\n");
     *alphaOut = read == 0 ? alpha : nullptr;
     if (turn == 1) MirrorImages(colour, *alphaOut);
     return 0;

@@ -337,8 +337,16 @@ TEST_F(GraphTransferTest, MemoryImagesMakeGraphs) {
     EXPECT_EQ(GraphPixel(g, 5, 4), 0xFF000000u | Pattern(5, 4));
     EXPECT_EQ(GetGraphEntry(g)->restoreFile, nullptr);
     EXPECT_EQ(ReloadGraphFromMemory(file.data(), (int)file.size(), g, nullptr, 0, 0, 0), 0);
+    // A picture no reader takes is refused with a line in the log, as a file is.
     Bytes broken(file.begin(), file.begin() + 20);
-    EXPECT_EQ(MakeGraphFromMemory(broken.data(), (int)broken.size(), nullptr, 0, 0, 0), -1);
+    for (int reload : {0, 1}) {
+        const size_t logged = LogBytes().size();
+        EXPECT_EQ(reload ? ReloadGraphFromMemory(broken.data(), (int)broken.size(), g, nullptr, 0, 0, 0)
+                         : MakeGraphFromMemory(broken.data(), (int)broken.size(), nullptr, 0, 0, 0),
+                  -1);
+        EXPECT_NE(LogBytes().find("メモリ上のグラフィックイメージのロードに失敗しました", logged), std::string::npos)
+            << reload;
+    }
 }
 
 }  // namespace
