@@ -330,6 +330,24 @@ TEST_F(GraphTransferTest, TexelsAroundThePictureAreCleared) {
     }
 }
 
+// An alpha companion that is there but cannot be used is named in the log: one no reader
+// takes leaves the picture without alpha, one of another size refuses the picture.
+TEST_F(GraphTransferTest, AnUnusableAlphaCompanionIsLogged) {
+    WriteFile("pic.bmp", Bmp24(4, 2, Pattern));
+    WriteFile("pic_a.bmp", Bytes(60, 0x42));
+    size_t logged = LogBytes().size();
+    int g = LoadGraphFile("pic.bmp", 0, 0, 0);
+    ASSERT_NE(g, -1);
+    EXPECT_EQ(GraphPixel(g, 3, 1), 0xFF000000u | Pattern(3, 1));
+    EXPECT_NE(LogBytes().find("pic_a.bmp", logged), std::string::npos);
+    DestroyGraph(g);
+
+    WriteFile("pic_a.bmp", Bmp24(3, 2, Pattern));
+    logged = LogBytes().size();
+    EXPECT_EQ(LoadGraphFile("pic.bmp", 0, 0, 0), -1);
+    EXPECT_NE(LogBytes().find("pic.bmp", logged), std::string::npos);
+}
+
 TEST_F(GraphTransferTest, MemoryImagesMakeGraphs) {
     Bytes file = Bmp24(6, 5, Pattern);
     int g = MakeGraphFromMemory(file.data(), (int)file.size(), nullptr, 0, 0, 0);
