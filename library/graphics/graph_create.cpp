@@ -215,9 +215,9 @@ void MirrorImages(BASEIMAGE *image, BASEIMAGE *alpha) {
 // read; else 0 with *alphaOut the alpha image, or null when there is none.
 int ReadMemoryImages(const void *image, int size, const void *alphaImage, int alphaSize, int turn, BASEIMAGE *colour,
                      BASEIMAGE *alpha, BASEIMAGE **alphaOut) {
-    if (!image) return -1;
+    if (!image) return WriteLog("メモリ上のグラフィックイメージが NULL です\n");
     int read = LoadImageWithAlphaFile(nullptr, image, size, 1, alphaImage, alphaSize, 1, colour, alpha, 0);
-    if (read < 0) return -1;
+    if (read < 0) return WriteLog("メモリ上のグラフィックイメージのロードに失敗しました\n");
     *alphaOut = read == 0 ? alpha : nullptr;
     if (turn == 1) MirrorImages(colour, *alphaOut);
     return 0;
@@ -229,7 +229,7 @@ bool SameSize(const BASEIMAGE *a, const BASEIMAGE *b) { return a->width == b->wi
 int MakeGraphShell(BASEIMAGE *image, BASEIMAGE *alpha, bool pictureFollows) {
     if (!g_graphBridge.started) return -1;
     WaitWhileInactive();
-    if (alpha && !SameSize(image, alpha)) return -1;
+    if (alpha && !SameSize(image, alpha)) return WriteLog("アルファチャンネル用画像の大きさが元の画像と違います\n");
     const COLOURFORMAT &f = image->colourFormat;
     int hasAlpha = alpha != nullptr || f.alphaWidth > 0;
     int palette = f.bytesPerPixel == 1 && f.alphaWidth == 0 && !alpha;
@@ -343,6 +343,7 @@ int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
             handle = -1;
         }
         FreeImages(&image, alphaImage);
+        if (handle == -1) WriteLogFmt("右記のグラフィックファイルのロードに失敗しました：%s", fileName);
         return handle;
     }
     uintptr_t probe = OpenDataFile(fileName, 0, 0, 0);
@@ -400,6 +401,8 @@ int LoadDivGraphFile(const char *fileName, int total, int columns, int rows, int
                                               handles, option, turn, 0);
     if (result == 0) {
         for (int i = 0; i < total; ++i) SetGraphRestoreFile(handles[i], fileName, -1);
+    } else {
+        WriteLogFmt("右記のグラフィックファイルのロードに失敗しました：%s", fileName);
     }
     FreeImages(&image, alphaImage);
     return result;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "library/base/log.h"
 #include "library/base/stream.h"
 #include "library/graphics/image_readers.h"
 
@@ -65,10 +66,20 @@ int LoadImageWithAlphaFile(const char *fileName, const void *memImage, int memSi
     int loaded = -1;
     if (alphaMode == 0 && fileName != nullptr) {
         char alphaName[1024];
-        if (MakeAlphaFileName(fileName, alphaName, (int)sizeof(alphaName)) == 0)
+        if (MakeAlphaFileName(fileName, alphaName, (int)sizeof(alphaName)) == 0) {
             loaded = LoadImageToBaseImage(alphaName, nullptr, 0, 0, alphaOut, convertFlag);
+            // A companion that is there but does not read would be lost without a word.
+            if (loaded != 0) {
+                uintptr_t probe = OpenDataFile(alphaName, 0, 0, 0);
+                if (probe != 0) {
+                    CloseDataFile(probe);
+                    WriteLogFmt("アルファチャンネル用画像ファイル %s が読み込めませんでした", alphaName);
+                }
+            }
+        }
     } else if (alphaMode == 1 && alphaMemImage != nullptr) {
         loaded = LoadImageToBaseImage(nullptr, alphaMemImage, alphaMemSize, 1, alphaOut, convertFlag);
+        if (loaded != 0) WriteLog("メモリ上のアルファチャンネル用画像が読み込めませんでした\n");
     }
     return loaded == 0 ? 0 : 1;
 }

@@ -87,8 +87,10 @@ int DecodeTgaImage(const uint8_t *file, size_t size, BASEIMAGE *out) {
     if (pos > end) return -1;
 
     COLOURFORMAT format{};
+    // The top bit of a 16-bit pixel is alpha only when the descriptor gives it attribute bits:
+    // converters leave it clear in pictures meant opaque.
     if (depth == 16)
-        MakeColourFormatFromMasks(&format, 16, 0x7C00, 0x03E0, 0x001F, 0x8000);
+        MakeColourFormatFromMasks(&format, 16, 0x7C00, 0x03E0, 0x001F, (descriptor & 0x0F) ? 0x8000 : 0);
     else if (depth == 24)
         MakeColourFormatRGB24(&format);
     else

@@ -330,6 +330,24 @@ TEST_F(GraphTransferTest, TexelsAroundThePictureAreCleared) {
     }
 }
 
+// An alpha companion that is there but cannot be used is named in the log: one no reader
+// takes leaves the picture without alpha, one of another size refuses the picture.
+TEST_F(GraphTransferTest, AnUnusableAlphaCompanionIsLogged) {
+    WriteFile("pic.bmp", Bmp24(4, 2, Pattern));
+    WriteFile("pic_a.bmp", Bytes(60, 0x42));
+    size_t logged = LogBytes().size();
+    int g = LoadGraphFile("pic.bmp", 0, 0, 0);
+    ASSERT_NE(g, -1);
+    EXPECT_EQ(GraphPixel(g, 3, 1), 0xFF000000u | Pattern(3, 1));
+    EXPECT_NE(LogBytes().find("pic_a.bmp", logged), std::string::npos);
+    DestroyGraph(g);
+
+    WriteFile("pic_a.bmp", Bmp24(3, 2, Pattern));
+    logged = LogBytes().size();
+    EXPECT_EQ(LoadGraphFile("pic.bmp", 0, 0, 0), -1);
+    EXPECT_NE(LogBytes().find("pic.bmp", logged), std::string::npos);
+}
+
 TEST_F(GraphTransferTest, MemoryImagesMakeGraphs) {
     Bytes file = Bmp24(6, 5, Pattern);
     int g = MakeGraphFromMemory(file.data(), (int)file.size(), nullptr, 0, 0, 0);
@@ -337,8 +355,16 @@ TEST_F(GraphTransferTest, MemoryImagesMakeGraphs) {
     EXPECT_EQ(GraphPixel(g, 5, 4), 0xFF000000u | Pattern(5, 4));
     EXPECT_EQ(GetGraphEntry(g)->restoreFile, nullptr);
     EXPECT_EQ(ReloadGraphFromMemory(file.data(), (int)file.size(), g, nullptr, 0, 0, 0), 0);
+    // A picture no reader takes is refused with a line in the log, as a file is.
     Bytes broken(file.begin(), file.begin() + 20);
-    EXPECT_EQ(MakeGraphFromMemory(broken.data(), (int)broken.size(), nullptr, 0, 0, 0), -1);
+    for (int reload : {0, 1}) {
+        const size_t logged = LogBytes().size();
+        EXPECT_EQ(reload ? ReloadGraphFromMemory(broken.data(), (int)broken.size(), g, nullptr, 0, 0, 0)
+                         : MakeGraphFromMemory(broken.data(), (int)broken.size(), nullptr, 0, 0, 0),
+                  -1);
+        EXPECT_NE(LogBytes().find("メモリ上のグラフィックイメージのロードに失敗しました", logged), std::string::npos)
+            << reload;
+    }
 }
 
 }  // namespace

@@ -40,9 +40,10 @@ Bytes MakeBmp(int width, int height, int bits, int compression, const std::vecto
     PutU32(b, 2835);
     PutU32(b, (uint32_t)palette.size());
     PutU32(b, 0);
-    // Masks live at the same place in every header of 40 bytes or more.
-    for (int i = 0; i < 3; ++i) {
-        if (maskBytes || infoSize > 40) PutU32(b, i < (int)masks.size() ? masks[(size_t)i] : 0);
+    // Masks live at the same place in every header of 40 bytes or more; the alpha mask only
+    // inside the longer headers.
+    for (int i = 0; i < 4; ++i) {
+        if ((i < 3 && maskBytes) || infoSize > 40) PutU32(b, i < (int)masks.size() ? masks[(size_t)i] : 0);
     }
     while (b.size() < (size_t)(14 + infoSize + maskBytes)) b.push_back(0);
     for (uint32_t p : palette) PutU32(b, p);
@@ -146,6 +147,8 @@ std::vector<NamedFixture> AllImageFixtures() {
         all.push_back({"bmp565", MakeBmp(w, h, 16, 3, {}, {0xF800, 0x07E0, 0x001F}, d16)});
         all.push_back({"bmp32", MakeBmp(w, -h, 32, 0, {}, {}, d32)});
         all.push_back({"bmpv5", MakeBmp(w, h, 32, 3, {}, {0xFF0000, 0xFF00, 0xFF}, d32, 124)});
+        all.push_back({"bmpv5alpha", MakeBmp(w, h, 32, 3, {}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, d32, 124)});
+        all.push_back({"bmp1555", MakeBmp(w, -h, 16, 3, {}, {0x7C00, 0x03E0, 0x001F, 0x8000}, d16, 108)});
     }
     {
         Bytes px((size_t)w * h * 3);
@@ -160,6 +163,7 @@ std::vector<NamedFixture> AllImageFixtures() {
         all.push_back({"tgamaprle", MakeTga(9, w, h, 8, 0x30, map, 24, 3, rleIdx, false)});
         Bytes px16((size_t)w * h * 2, 0x81);
         all.push_back({"tga16", MakeTga(2, w, h, 16, 0, {}, 0, 0, px16, false)});
+        all.push_back({"tga16alpha", MakeTga(2, w, h, 16, 0x21, {}, 0, 0, px16, false)});
     }
     {
         Bytes blocks(4 * 8);  // 6x6 DXT1: 2x2 blocks

@@ -146,6 +146,41 @@ TEST(BmpReader, SixteenAndThirtyTwoBitsAndBitFields) {
     }
 }
 
+// Image editors write a picture with alpha as bit fields in the longer headers, the alpha mask
+// beside the colour ones: the alpha is the picture's, not padding.
+TEST(BmpReader, AlphaMaskOfTheLongerHeadersIsKept) {
+    struct Case {
+        int bits;
+        std::vector<uint32_t> masks;
+        uint32_t value, argb;
+        int infoSize;
+    } cases[] = {
+        {32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x80123456, 0x80123456, 124},
+        {32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x00123456, 0x00123456, 108},
+        {16, {0x7C00, 0x03E0, 0x001F, 0x8000}, 0x7C00, 0x00FF0000, 124},  // 1555, alpha bit clear
+        {16, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0x8F0F, 0x88FF00FF, 124},  // 4444
+        {32, {0xFF0000, 0xFF00, 0xFF, 0}, 0x00123456, 0xFF123456, 124},   // no alpha mask: opaque
+    };
+    for (const Case &c : cases) {
+        int bytes = c.bits / 8;
+        int row = (3 * bytes + 3) & ~3;
+        Bytes data((size_t)row * 2, 0);
+        for (int x = 0; x < 3; ++x)
+            for (int k = 0; k < bytes; ++k) data[(size_t)row + x * bytes + k] = (uint8_t)(c.value >> (8 * k));
+        for (bool bottomUp : {true, false}) {
+            BASEIMAGE im;
+            ASSERT_EQ(LoadFromMemory(MakeBmp(3, bottomUp ? 2 : -2, c.bits, 3, {}, c.masks, data, c.infoSize), &im), 0);
+            const int top = bottomUp ? 0 : 1;  // the file's second row
+            uint32_t got = c.masks[3] ? Argb(&im, 2, top) : 0xFF000000u | Rgb(&im, 2, top);
+            EXPECT_EQ(got, c.argb) << c.bits << " " << std::hex << c.masks[3];
+            if (c.masks[3]) {
+                EXPECT_EQ(Argb(&im, 0, 1 - top), 0u);
+            }
+            FreeBaseImage(&im);
+        }
+    }
+}
+
 TEST(BmpReader, Refusals) {
     BASEIMAGE im;
     Bytes good = MakeBmp(5, 3, 24, 0, {}, {}, Bgr24Rows(5, 3, 16, true));
@@ -180,7 +215,9 @@ TEST(TgaReader, TrueColourInEveryOrientationAndDepth) {
                         for (int k = 0; k < bytes; ++k) data[((size_t)r * w + c) * bytes + k] = (uint8_t)(v >> (8 * k));
                     }
                 BASEIMAGE im;
-                ASSERT_EQ(LoadFromMemory(MakeTga(2, w, h, depth, descriptor, {}, 0, 0, data, footer), &im), 0);
+                const int attributeBits = depth == 16 ? 1 : 0;  // the top bit is alpha
+                ASSERT_EQ(LoadFromMemory(MakeTga(2, w, h, depth, descriptor | attributeBits, {}, 0, 0, data, footer), &im),
+                          0);
                 EXPECT_EQ(im.pitch, w * bytes);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
@@ -197,6 +234,32 @@ TEST(TgaReader, TrueColourInEveryOrientationAndDepth) {
                 FreeBaseImage(&im);
             }
         }
+    }
+}
+
+// The descriptor's attribute bits say whether the 16-bit pixel's top bit is alpha; converters
+// write 16-bit files with none and that bit clear, a picture meant opaque.
+TEST(TgaReader, SixteenBitAlphaOnlyWhenTheAttributeBitsSaySo) {
+    struct Case {
+        int type, descriptor;
+        bool alpha;
+    } cases[] = {
+        {2, 0x20, false}, {2, 0x21, true}, {10, 0x00, false}, {10, 0x01, true}, {1, 0x20, false}, {1, 0x21, true},
+    };
+    for (const Case &c : cases) {
+        const bool mapped = c.type == 1;
+        Bytes red;
+        PutU16(red, 0x7C00);  // top bit clear
+        Bytes data = mapped ? Bytes(4, 0) : c.type == 10 ? Bytes{0x83} : Bytes{};
+        if (!mapped)
+            for (int i = 0; i < (c.type == 10 ? 1 : 4); ++i) data.insert(data.end(), red.begin(), red.end());
+        Bytes file = mapped ? MakeTga(1, 2, 2, 8, c.descriptor, red, 16, 1, data, false)
+                            : MakeTga(c.type, 2, 2, 16, c.descriptor, {}, 0, 0, data, false);
+        BASEIMAGE im;
+        ASSERT_EQ(LoadFromMemory(file, &im), 0) << c.type;
+        EXPECT_EQ(im.colourFormat.alphaWidth > 0, c.alpha) << c.type << " " << c.descriptor;
+        EXPECT_EQ(Rgb(&im, 1, 1), 0xFF0000u);
+        FreeBaseImage(&im);
     }
 }
 
