@@ -70,15 +70,13 @@ bool DecodeRle(const BmpFile &f, bool four, BASEIMAGE *out) {
     }
 }
 
-// 1, 16 and 32 bits and bit fields, into RGB24 top-down, or ARGB8 when an alpha mask is given.
-void DecodeByMasks(const BmpFile &f, uint32_t redMask, uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask,
-                   BASEIMAGE *out) {
-    MaskField r = FieldOf(redMask), g = FieldOf(greenMask), b = FieldOf(blueMask), a = FieldOf(alphaMask);
-    const int step = alphaMask ? 4 : 3;
+// 1, 16 and 32 bits and bit fields, into RGB24 top-down.
+void DecodeToRgb24(const BmpFile &f, uint32_t redMask, uint32_t greenMask, uint32_t blueMask, BASEIMAGE *out) {
+    MaskField r = FieldOf(redMask), g = FieldOf(greenMask), b = FieldOf(blueMask);
     for (int row = 0; row < f.height; ++row) {
         const uint8_t *src = f.data + (size_t)row * f.fileRow;
         uint8_t *dst = out->pixels + (size_t)MemRow(f, row) * out->pitch;
-        for (int x = 0; x < f.width; ++x, dst += step) {
+        for (int x = 0; x < f.width; ++x, dst += 3) {
             if (f.bits == 1) {
                 const PALETTEENTRY_BGRA &e = f.palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
                 dst[0] = e.blue;
@@ -90,7 +88,6 @@ void DecodeByMasks(const BmpFile &f, uint32_t redMask, uint32_t greenMask, uint3
             dst[0] = MaskChannel(v, b);
             dst[1] = MaskChannel(v, g);
             dst[2] = MaskChannel(v, r);
-            if (alphaMask) dst[3] = MaskChannel(v, a);
         }
     }
 }
@@ -174,27 +171,21 @@ int DecodeBmpImage(const uint8_t *file, size_t fileSize, BASEIMAGE *out) {
             }
             ok = true;
         } else {
-            uint32_t r = 0, g = 0, b = 0, a = 0;
+            uint32_t r = 0, g = 0, b = 0;
             if (fields) {
                 if (fileSize < 66) return -1;
                 r = GetU32LE(file + 54);
                 g = GetU32LE(file + 58);
                 b = GetU32LE(file + 62);
-                // The headers of 56 bytes and more hold an alpha mask too: editors write a
-                // picture's alpha there.
-                if (infoSize >= 56) a = GetU32LE(file + 66);
             } else if (bits == 16) {
                 r = 0x7C00, g = 0x03E0, b = 0x001F;
             } else if (bits == 32) {
                 r = 0xFF0000, g = 0xFF00, b = 0xFF;
             }
-            if (a)
-                MakeColourFormatARGB8(&format);
-            else
-                MakeColourFormatRGB24(&format);
-            const int64_t pitch = a ? (int64_t)width * 4 : ((int64_t)width * 3 + 3) & ~(int64_t)3;
-            if (StartReaderImage(out, &format, width, h, pitch, true) != 0) return -1;
-            DecodeByMasks(bmp, r, g, b, a, out);
+            MakeColourFormatRGB24(&format);
+            if (StartReaderImage(out, &format, width, h, ((int64_t)width * 3 + 3) & ~(int64_t)3, true) != 0)
+                return -1;
+            DecodeToRgb24(bmp, r, g, b, out);
             ok = true;
         }
     }

@@ -40,10 +40,9 @@ Bytes MakeBmp(int width, int height, int bits, int compression, const std::vecto
     PutU32(b, 2835);
     PutU32(b, (uint32_t)palette.size());
     PutU32(b, 0);
-    // Masks live at the same place in every header of 40 bytes or more; the alpha mask only
-    // inside the longer headers.
-    for (int i = 0; i < 4; ++i) {
-        if ((i < 3 && maskBytes) || infoSize > 40) PutU32(b, i < (int)masks.size() ? masks[(size_t)i] : 0);
+    // Masks live at the same place in every header of 40 bytes or more.
+    for (int i = 0; i < 3; ++i) {
+        if (maskBytes || infoSize > 40) PutU32(b, i < (int)masks.size() ? masks[(size_t)i] : 0);
     }
     while (b.size() < (size_t)(14 + infoSize + maskBytes)) b.push_back(0);
     for (uint32_t p : palette) PutU32(b, p);

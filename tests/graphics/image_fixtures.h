@@ -20,8 +20,7 @@ Rgba PatternColour(int x, int y);
 // The pattern as 24-bit rows (blue, green, red) of rowBytes each, bottom row first when bottomUp.
 Bytes Bgr24Rows(int w, int h, int rowBytes, bool bottomUp);
 
-// BMP with the given info header size (40, 108 or 124); pixel data as the file stores it. A fourth
-// mask, the alpha one, goes into the 108- and 124-byte headers.
+// BMP with the given info header size (40, 108 or 124); pixel data as the file stores it.
 Bytes MakeBmp(int width, int height, int bits, int compression, const std::vector<uint32_t> &palette,
               const std::vector<uint32_t> &masks, const Bytes &data, int infoSize = 40);
 // A 24-bit bottom-up BMP whose pixel (x, y) is colour(x, y) as 0xRRGGBB.

@@ -146,41 +146,6 @@ TEST(BmpReader, SixteenAndThirtyTwoBitsAndBitFields) {
     }
 }
 
-// Image editors write a picture with alpha as bit fields in the longer headers, the alpha mask
-// beside the colour ones: the alpha is the picture's, not padding.
-TEST(BmpReader, AlphaMaskOfTheLongerHeadersIsKept) {
-    struct Case {
-        int bits;
-        std::vector<uint32_t> masks;
-        uint32_t value, argb;
-        int infoSize;
-    } cases[] = {
-        {32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x80123456, 0x80123456, 124},
-        {32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x00123456, 0x00123456, 108},
-        {16, {0x7C00, 0x03E0, 0x001F, 0x8000}, 0x7C00, 0x00FF0000, 124},  // 1555, alpha bit clear
-        {16, {0x0F00, 0x00F0, 0x000F, 0xF000}, 0x8F0F, 0x88FF00FF, 124},  // 4444
-        {32, {0xFF0000, 0xFF00, 0xFF, 0}, 0x00123456, 0xFF123456, 124},   // no alpha mask: opaque
-    };
-    for (const Case &c : cases) {
-        int bytes = c.bits / 8;
-        int row = (3 * bytes + 3) & ~3;
-        Bytes data((size_t)row * 2, 0);
-        for (int x = 0; x < 3; ++x)
-            for (int k = 0; k < bytes; ++k) data[(size_t)row + x * bytes + k] = (uint8_t)(c.value >> (8 * k));
-        for (bool bottomUp : {true, false}) {
-            BASEIMAGE im;
-            ASSERT_EQ(LoadFromMemory(MakeBmp(3, bottomUp ? 2 : -2, c.bits, 3, {}, c.masks, data, c.infoSize), &im), 0);
-            const int top = bottomUp ? 0 : 1;  // the file's second row
-            uint32_t got = c.masks[3] ? Argb(&im, 2, top) : 0xFF000000u | Rgb(&im, 2, top);
-            EXPECT_EQ(got, c.argb) << c.bits << " " << std::hex << c.masks[3];
-            if (c.masks[3]) {
-                EXPECT_EQ(Argb(&im, 0, 1 - top), 0u);
-            }
-            FreeBaseImage(&im);
-        }
-    }
-}
-
 TEST(BmpReader, Refusals) {
     BASEIMAGE im;
     Bytes good = MakeBmp(5, 3, 24, 0, {}, {}, Bgr24Rows(5, 3, 16, true));
