@@ -31,6 +31,8 @@ const DWORD kFullScreenStyle = WS_POPUP;
 const DWORD kFullScreenExStyle = WS_EX_TOPMOST;
 const char kDefaultClassName[] = "K731054M";
 const DWORD kDisplayChangeWaitMs = 1000;
+// Messages left in the queue when the window is gone: bounded, for the host may keep sending.
+const int kLeftMessagesMax = 10000;
 
 DWORD WindowModeStyle() { return kWindowModeStyle | (g_window.settings.styleApplied ? WS_VISIBLE : 0); }
 
@@ -264,6 +266,14 @@ int DestroyMainWindow() {
         PostMessageA(g_window.window, WM_CLOSE, 0, 0);
     }
     while (PumpWindowMessages() == 0 && !g_window.destroyed) {
+    }
+    // A pump that has seen the quit message dispatches nothing more: the window goes all the
+    // same, or the next start-up would find it and refuse to start twice.
+    if (!g_window.destroyed) DestroyWindow(g_window.window);
+    // What is still queued (a timer that fell due behind the close) and the quit message the
+    // window's end posted would reach the next start-up's window and end it at once.
+    MSG msg;
+    for (int i = 0; i < kLeftMessagesMax && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
     }
     UnregisterClassA(g_window.settings.className, g_window.instance);
 

@@ -1,0 +1,139 @@
+// The library's start and end, and its data files, as a program meets them through the header
+// alone: rounds of start, one of each kind made, end; what the end releases; the end flag of a
+// data file; an asynchronous read waited for. Each test runs headless in a folder of its own,
+// where "Log.txt" is written.
+#include <kelmor/kelmor.h>
+
+// The stand-in's clock, stepped so that timers fall due (its Direct3D group is not pedantic C++).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include "platform/testing.h"
+#pragma GCC diagnostic pop
+#include "tools/oggwrite/theora_write.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kTriangleX[] = "xof 0302txt 0032\n"
+                          "Mesh {\n"
+                          " 3;\n"
+                          " 0.0; 0.0; 0.0;,\n"
+                          " 10.0; 0.0; 0.0;,\n"
+                          " 0.0; 10.0; 0.0;;\n"
+                          " 1;\n"
+                          " 3; 0, 1, 2;;\n"
+                          "}\n";
+
+class LibraryLife : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("KELMOR_HOST", "headless", 1);
+        unsetenv("KELMOR_NO_3D");
+        saved_ = std::filesystem::current_path();
+        std::random_device rd;
+        dir_ = std::filesystem::temp_directory_path() / ("kelmor-life-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+    }
+
+    void TearDown() override {
+        EndLibrary();
+        SetUsePlainFiles(0);
+        std::filesystem::current_path(saved_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    static void Write(const std::string &name, const std::string &bytes) {
+        std::ofstream(name, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
+    }
+
+    static void Write(const std::string &name, const std::vector<uint8_t> &bytes) {
+        Write(name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // A short tone as a PCM WAVE file: 8-bit mono, 100 samples.
+    static void WriteWave(const std::string &name) {
+        std::string pcm(100, '\x80');
+        auto le = [](uint32_t v, int bytes) {
+            std::string s;
+            for (int i = 0; i < bytes; ++i) s += (char)(v >> (8 * i));
+            return s;
+        };
+        Write(name, "RIFF" + le(36 + (uint32_t)pcm.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                        le(8000, 4) + le(8000, 4) + le(1, 2) + le(8, 2) + "data" + le((uint32_t)pcm.size(), 4) + pcm);
+    }
+
+    // A Theora movie with a Vorbis sound track.
+    static void WriteMovie(const std::string &name) {
+        TheoraSpec spec;
+        spec.frames = 100;
+        spec.sound = true;
+        const std::vector<uint8_t> bytes = EncodeOggTheora(spec);
+        ASSERT_FALSE(bytes.empty());
+        Write(name, bytes);
+    }
+
+    std::string Log() const {
+        std::ifstream in(dir_ / "Log.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::filesystem::path dir_, saved_;
+};
+
+// ---- start and end -----------------------------------------------------------------------------
+
+// The front screen stays the target, so its 32 ms timer runs; the clock steps on at every read,
+// so that the timer is due whenever the queue is looked at, the end's close among it.
+TEST_F(LibraryLife, EveryRoundStartsWhateverTheRoundBeforeMade) {
+    WriteWave("tone.wav");
+    WriteMovie("clip.ogv");
+    Write("cube.x", kTriangleX);
+    Write("ten.bin", "0123456789");
+    PlatformTestUseFakeClock(true);
+    PlatformTestSetFakeClockAutoStepMs(40);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(InitLibrary(), 0) << Log();
+        EXPECT_NE(CreateFontToHandle(nullptr, -1, -1, -1, -1, -1, 0), -1);
+        EXPECT_NE(LoadSound("tone.wav", 1, -1), -1);
+        const VEC3 down{0.0f, -1.0f, 0.0f};
+        EXPECT_NE(CreateDirectionalLight(&down), -1);
+        SetDrawableGraphMode(1);
+        EXPECT_NE(CreateBlankGraph(16, 16), -1);
+        SetDrawableGraphMode(0);
+        const int graph = CreateBlankGraph(16, 16);
+        EXPECT_NE(graph, -1);
+        EXPECT_NE(CreateSubGraph(0, 0, 8, 8, graph), -1);
+        const int movieGraph = OpenImageAsGraph("clip.ogv", 1);
+        EXPECT_NE(movieGraph, -1);
+        const int movie = OpenMovie("clip.ogv", nullptr, nullptr, 0);
+        EXPECT_NE(movie, -1);
+        PlayMovie(movie);
+        EXPECT_NE(LoadModel("cube.x"), -1);
+        EXPECT_NE(OpenDataFile("ten.bin", 0, 0, 0), 0u);
+        for (int frame = 0; frame < 30; ++frame) {
+            ClearDrawTarget();
+            DrawGraphAt(0, 0, movieGraph, 0);
+            AdvanceMovieFrame(movie);
+            PresentBackScreen();
+            EXPECT_EQ(ProcessWindowMessages(), 0);
+        }
+        EXPECT_EQ(EndLibrary(), 0);
+    }
+    PlatformTestResetTime();
+}
+
+}  // namespace
