@@ -367,6 +367,9 @@ void InitArchiveManager()
 
 int ShutdownArchives()
 {
+    // The files a program left open go first, and with them their archives' references.
+    for (int i = 0; i < ARC_MAX_FILES; i++)
+        if (g_arc.files[i] != nullptr) ArcFileClose((uintptr_t)i | ARC_HANDLE_FLAG);
     CloseUnusedArchives();
     return 0;
 }

@@ -62,7 +62,7 @@ struct ARCHIVEMANAGER {
 
 // Start-up: clears the layer's state (closing whatever a previous run left open).
 void InitArchiveManager();
-// Library end: closes the archives no file or search uses; 0.
+// Library end: closes the files still open, then the archives no search uses; 0.
 int ShutdownArchives();
 void CloseUnusedArchives();
 // Forgets which folders were found without an archive; whatever changes where archives may be

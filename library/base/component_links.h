@@ -18,6 +18,7 @@ struct MOVIELINK {
     void (*start)();      // the colour-conversion tables and the graph layer's movie entries
     void (*pauseAll)();   // PauseAllMovies, when the window loses the activation
     void (*resumeAll)();  // ResumeAllMovies, when it gains it or the display changed
+    void (*end)();        // CloseAllMovies, after graphics end (the graphs' movies are closed then)
 };
 
 struct MODELLINK {

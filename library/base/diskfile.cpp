@@ -471,20 +471,70 @@ int DiskGetDir(char *buffer)
 }
 
 // ---- the disk set in table form ------------------------------------------------
+// The files opened through the table are kept in a table of their own: a handle is checked
+// before it is used (a closed file's handle gives -1, never freed memory), and the library's
+// end closes what a program left open.
+
+static DISKFILE *g_setFiles[DISKFILE_SET_FILES];
+
+static DISKFILE *SetFileOf(uintptr_t handle)
+{
+    if ((handle & ~(uintptr_t)DISKFILE_SET_SLOT) != DISKFILE_SET_FLAG) return nullptr;
+    uintptr_t slot = handle & DISKFILE_SET_SLOT;
+    return slot < DISKFILE_SET_FILES ? g_setFiles[slot] : nullptr;
+}
 
 static uintptr_t SlotOpen(const char *path, int useCache, int reserved, int async)
 {
-    return (uintptr_t)DiskFileOpen(path, useCache, reserved, async);
+    int slot = 0;
+    while (slot < DISKFILE_SET_FILES && g_setFiles[slot] != nullptr) slot++;
+    if (slot == DISKFILE_SET_FILES) {
+        WriteLog("同時に開けるファイルの数が限界を超えました\n");
+        return 0;
+    }
+    DISKFILE *file = DiskFileOpen(path, useCache, reserved, async);
+    if (file == nullptr) return 0;
+    g_setFiles[slot] = file;
+    return (uintptr_t)slot | DISKFILE_SET_FLAG;
 }
-static int SlotClose(uintptr_t file) { return DiskFileClose((DISKFILE *)file); }
-static int SlotTell(uintptr_t file) { return DiskFileTell((DISKFILE *)file); }
-static int SlotSeek(uintptr_t file, int offset, int origin) { return DiskFileSeek((DISKFILE *)file, offset, origin); }
-static int SlotRead(void *buffer, size_t elemSize, size_t count, uintptr_t file)
+static int SlotClose(uintptr_t handle)
 {
-    return DiskFileRead(buffer, elemSize, count, (DISKFILE *)file);
+    DISKFILE *file = SetFileOf(handle);
+    if (file == nullptr) return -1;
+    g_setFiles[handle & DISKFILE_SET_SLOT] = nullptr;
+    return DiskFileClose(file);
 }
-static int SlotEof(uintptr_t file) { return DiskFileEof((DISKFILE *)file); }
-static int SlotIsIdle(uintptr_t file) { return DiskFileIsIdle((DISKFILE *)file); }
+static int SlotTell(uintptr_t handle)
+{
+    DISKFILE *file = SetFileOf(handle);
+    return file != nullptr ? DiskFileTell(file) : -1;
+}
+static int SlotSeek(uintptr_t handle, int offset, int origin)
+{
+    DISKFILE *file = SetFileOf(handle);
+    return file != nullptr ? DiskFileSeek(file, offset, origin) : -1;
+}
+static int SlotRead(void *buffer, size_t elemSize, size_t count, uintptr_t handle)
+{
+    DISKFILE *file = SetFileOf(handle);
+    return file != nullptr ? DiskFileRead(buffer, elemSize, count, file) : -1;
+}
+static int SlotEof(uintptr_t handle)
+{
+    DISKFILE *file = SetFileOf(handle);
+    return file != nullptr ? DiskFileEof(file) : -1;
+}
+static int SlotIsIdle(uintptr_t handle)
+{
+    DISKFILE *file = SetFileOf(handle);
+    return file != nullptr ? DiskFileIsIdle(file) : -1;
+}
+
+void CloseDiskSetFiles()
+{
+    for (int slot = 0; slot < DISKFILE_SET_FILES; slot++)
+        if (g_setFiles[slot] != nullptr) SlotClose((uintptr_t)slot | DISKFILE_SET_FLAG);
+}
 
 static const FILEFUNCS g_diskFileFuncs = {SlotOpen,      SlotClose,  SlotTell,      SlotSeek,
                                           SlotRead,      SlotEof,    SlotIsIdle,    DiskChangeDir,

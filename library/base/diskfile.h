@@ -15,6 +15,10 @@
 
 #define DISKFILE_CACHE_SIZE 131072
 #define DISKFILE_NAME_SIZE 260
+// Files the disk set's table form keeps open at once, and its handles' marks.
+#define DISKFILE_SET_FILES 512
+#define DISKFILE_SET_FLAG 0xE0000000u
+#define DISKFILE_SET_SLOT 0x0FFFFFFFu
 
 // Commands of the worker thread.
 enum {
@@ -77,5 +81,8 @@ uintptr_t DiskFindFirst(const char *pattern, FILEFINDINFO *out);
 int DiskFindNext(uintptr_t search, FILEFINDINFO *out);
 int DiskFindClose(uintptr_t search);
 
-// The disk set in file-function table form (handles are DISKFILE pointers).
+// The disk set in file-function table form. Its handles name slots of a table of its own (the
+// slot OR DISKFILE_SET_FLAG), so that a closed file's handle gives -1.
 const FILEFUNCS *GetDiskFileFuncs();
+// Closes every file the table form has open (the library's end).
+void CloseDiskSetFiles();

@@ -10,6 +10,7 @@
 #include "library/base/pump.h"
 #include "library/base/sine_table.h"
 #include "library/base/component_links.h"
+#include "library/base/diskfile.h"
 #include "library/base/stream.h"
 #include "library/base/system_info.h"
 #include "library/base/window.h"
@@ -138,6 +139,8 @@ int EndLibrarySystems() {
     EndScreenLog();
     if (g_modelLink.end) g_modelLink.end();
     ShutdownGraphics();
+    // Movies of OpenMovie, which no graph closes; their sound tracks go before the sound ends.
+    if (g_movieLink.end) g_movieLink.end();
     if (g_library.inputStarted) {
         g_library.inputStarted = 0;
         ShutdownDirectInput();
@@ -166,8 +169,12 @@ int EndLibrarySystems() {
         }
 
     GetFileFunctions()->ChangeDir(GetLogStartDirectory());
+    CloseDiskSetFiles();
     ShutdownArchives();
     DumpMemBlocks();
+    // The dump is the log's last word: lines written after the end go nowhere until the next
+    // start-up makes a new log.
+    SetLogStartDirectory(nullptr);
     g_library.logStarted = 0;
     g_library.ending = 0;
     return 0;

@@ -51,6 +51,8 @@ struct MOVIEREC {
 };
 
 MOVIEREC *GetMovieRecord(int handle);
+// The library's end: closes every movie still open (a graph's closed with its graph before).
+void CloseAllMovies();
 
 // Library start: fills the graph layer's movie entries.
 void ConnectMovieLayer();

@@ -98,6 +98,11 @@ int CloseMovieHandle(int handle) {
     return 0;
 }
 
+void CloseAllMovies() {
+    for (int slot = 0; slot < MOVIE_MAX_HANDLES; slot++)
+        if (MOVIEREC *rec = g_movies.records[slot]) CloseMovieHandle(MovieHandleOf(slot, rec->check));
+}
+
 int SetMovieFrameCallback(int handle, void (*callback)(int movie, int value), int value) {
     MOVIEREC *rec = GetMovieRecord(handle);
     if (!rec) return -1;

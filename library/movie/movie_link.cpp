@@ -12,7 +12,7 @@ const int kelmor_movie_link = [] {
                                 BuildYuvToRgbTables();
                                 ConnectMovieLayer();
                             },
-                            PauseAllMovies, ResumeAllMovies};
+                            PauseAllMovies, ResumeAllMovies, CloseAllMovies};
     return 1;
 }();
 }

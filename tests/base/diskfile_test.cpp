@@ -205,8 +205,11 @@ TEST_F(DiskFile, FunctionSetsAndDirectories)
     EXPECT_EQ(GetFileFunctions()->Open, GetDiskFileFuncs()->Open);
     uintptr_t h = OpenDataFile("sub\\F.TXT", 0, 0, 0);
     ASSERT_NE(h, 0u);
-    EXPECT_EQ(((DISKFILE *)h)->size, 2);
+    EXPECT_EQ(SeekDataFile(h, 0, 2), 0);
+    EXPECT_EQ(TellDataFile(h), 2);
     EXPECT_EQ(CloseDataFile(h), 0);
+    EXPECT_EQ(CloseDataFile(h), -1) << "a closed file's handle is refused";
+    EXPECT_EQ(TellDataFile(h), -1);
 
     for (const FILEFUNCS *set : {GetDiskFileFuncs(), GetArchiveFileFuncs()}) {
         char dir[FILE_DIR_BUFFER];

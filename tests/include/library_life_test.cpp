@@ -136,4 +136,55 @@ TEST_F(LibraryLife, EveryRoundStartsWhateverTheRoundBeforeMade) {
     PlatformTestResetTime();
 }
 
+// A movie of OpenMovie and a data file left open are released by the end, in both file modes:
+// their handles then fail, and the closing dump lists no block of theirs.
+TEST_F(LibraryLife, TheEndReleasesMoviesAndDataFilesLeftOpen) {
+    WriteMovie("clip.ogv");
+    Write("ten.bin", "0123456789");
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain ? "plain files" : "archive-aware files");
+        SetUsePlainFiles(plain);
+        ChangeWindowMode(1);
+        ASSERT_EQ(InitLibrary(), 0);
+        const int movie = OpenMovie("clip.ogv", nullptr, nullptr, 0);
+        ASSERT_NE(movie, -1);
+        EXPECT_EQ(PlayMovie(movie), 0);
+        const uintptr_t file = OpenDataFile("ten.bin", 0, 0, 0);
+        ASSERT_NE(file, 0u);
+        char byte = 0;
+        EXPECT_EQ(ReadDataFile(&byte, 1, 1, file), 1);
+        EXPECT_EQ(EndLibrary(), 0);
+
+        const std::string log = Log();
+        EXPECT_EQ(log.find("movie_handle.cpp"), std::string::npos) << log;
+        EXPECT_EQ(log.find("diskfile.cpp"), std::string::npos) << log;
+        EXPECT_EQ(AdvanceMovieFrame(movie), -1);
+        EXPECT_EQ(PlayMovie(movie), -1);
+        EXPECT_EQ(CloseMovieHandle(movie), -1);
+        EXPECT_EQ(ReadDataFile(&byte, 1, 1, file), -1);
+        EXPECT_EQ(TellDataFile(file), -1);
+        EXPECT_EQ(SeekDataFile(file, 0, 0), -1);
+        EXPECT_EQ(EofDataFile(file), -1);
+        EXPECT_EQ(CloseDataFile(file), -1);
+    }
+}
+
+// The end's memory dump is the log's last word: a line written after the end goes nowhere, and
+// the next start begins a new log.
+TEST_F(LibraryLife, NothingIsWrittenIntoTheLogAfterTheEnd) {
+    ChangeWindowMode(1);
+    ASSERT_EQ(InitLibrary(), 0);
+    EXPECT_EQ(WriteLog("before the end\n"), -1);
+    EXPECT_EQ(EndLibrary(), 0);
+    const std::string closed = Log();
+    EXPECT_NE(closed.find("before the end"), std::string::npos);
+    EXPECT_EQ(WriteLog("after the end\n"), -1);
+    EXPECT_EQ(WriteLogFmt("after the end %d", 2), -1);
+    EXPECT_EQ(LoadSound("missing.wav", 1, -1), -1);
+    EXPECT_EQ(OpenImageAsGraph("missing.png", 1), -1);
+    EXPECT_EQ(Log(), closed);
+    ASSERT_EQ(InitLibrary(), 0);
+    EXPECT_EQ(Log().find("before the end"), std::string::npos);
+}
+
 }  // namespace
