@@ -435,12 +435,21 @@ int StopJoypadVibration(int pad);
 
 // ---- files and archives --------------------------------------------------------------------
 //
-// Every file the library loads (and the calls below) is looked for first in a KLA archive named
-// after a leading folder of its path (DATA\A.PNG in DATA.KLA beside DATA), then as a plain file.
-// Paths take "\" or "/"; names match case-insensitively.
+// Every file the library loads (and the calls below) is looked for in a KLA archive named after a
+// leading folder of its path (DATA\A.PNG in DATA.KLA beside DATA), shortest first; a path none of
+// whose folders has an archive is a plain file. A file missing from the archive that serves its
+// folder is not found, even when the plain folder holds it. Paths take "\" or "/"; names match
+// case-insensitively. At most 512 files are open at once, counting those the library keeps open
+// itself (a stream sound's, a movie's); EndLibrary closes those a program left open.
 
-// A file handle, or 0 when the file cannot be opened. useCache, reserved and async: 0.
+// A file handle, or 0 when the file cannot be opened (or 512 are open). useCache 1 (a plain file)
+// reads ahead into a cache of 128 KB on a thread of its own; reserved: 0. async 1: ReadDataFile starts
+// the read and gives its count at once, and the bytes are in the buffer once IsDataFileIdle gives
+// 1: keep the buffer until then (CloseDataFile and the next read wait for the read).
 uintptr_t OpenDataFile(const char *path, int useCache, int reserved, int async);
+// 1 when no read of the file is running (always 1 for a file opened with async 0), 0 while one
+// is, -1 for a bad handle.
+int IsDataFileIdle(uintptr_t file);
 int CloseDataFile(uintptr_t file);
 // Position in bytes, or -1.
 int TellDataFile(uintptr_t file);
@@ -451,7 +460,8 @@ int TellDataFile(uintptr_t file);
 int SeekDataFile(uintptr_t file, int offset, int origin);
 // Whole elements read.
 int ReadDataFile(void *buffer, size_t elemSize, size_t count, uintptr_t file);
-// -1 at the end, else 0.
+// -1 once a read was made at the end (the read that reaches the end leaves it 0), else 0; a seek
+// clears it.
 int EofDataFile(uintptr_t file);
 // 1: plain files only, archives are not looked for (takes effect at InitLibrary).
 void SetUsePlainFiles(int flag);
@@ -462,7 +472,8 @@ void SetUsePlainFiles(int flag);
 // recreated by every start. The same lines go to standard error (in the terminal's character
 // set) when the environment holds KELMOR_DEBUG_OUTPUT=1.
 
-// Writes text as it is (end it with "\n"); nothing before InitLibrary has set the log's folder.
+// Writes text as it is (end it with "\n"); nothing is written before InitLibrary has set the
+// log's folder, nor after EndLibrary.
 // Always -1, so that a failing call can return it.
 int WriteLog(const char *text);
 // printf-style, cut to fit 1,024 bytes with the "\n" it adds. Always -1.

@@ -9,6 +9,7 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #include "platform/testing.h"
 #pragma GCC diagnostic pop
+#include "tools/kla/kla_writer.h"
 #include "tools/oggwrite/theora_write.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,117 @@ TEST_F(LibraryLife, NothingIsWrittenIntoTheLogAfterTheEnd) {
     EXPECT_EQ(Log(), closed);
     ASSERT_EQ(InitLibrary(), 0);
     EXPECT_EQ(Log().find("before the end"), std::string::npos);
+}
+
+// ---- data files ---------------------------------------------------------------------------------
+
+std::vector<uint8_t> Pattern(size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> bytes(size);
+    for (uint8_t &b : bytes) b = (uint8_t)rng();
+    return bytes;
+}
+
+// An asynchronous read (OpenDataFile's last argument 1) gives its count at once; its bytes are in
+// once IsDataFileIdle gives 1, and the buffer is the program's again from then on, or once
+// CloseDataFile returns. A plain file, stored and packed archive entries, each in a loop of
+// buffers freed as soon as they may be (the sanitizer build sees any late write).
+TEST_F(LibraryLife, AnAsynchronousReadIsWaitedForThroughTheIdleCheck) {
+    const std::vector<uint8_t> big = Pattern(3 << 20, 1), small = Pattern(70000, 2);
+    Write("big.bin", big);
+    ASSERT_TRUE(WriteKlaFile(dir_ / "stored.kla", KlaFolder("", {KlaFile("small.bin", small)}), KlaOptions{}));
+    KlaOptions packed;
+    packed.pack = KlaPack::Always;
+    ASSERT_TRUE(WriteKlaFile(dir_ / "packed.kla", KlaFolder("", {KlaFile("small.bin", small)}), packed));
+    ChangeWindowMode(1);
+    ASSERT_EQ(InitLibrary(), 0);
+    struct Case {
+        const char *path;
+        const std::vector<uint8_t> *content;
+    };
+    for (const Case &c : {Case{"big.bin", &big}, Case{"stored\\small.bin", &small}, Case{"packed\\small.bin", &small}}) {
+        SCOPED_TRACE(c.path);
+        const int size = (int)c.content->size();
+        for (int round = 0; round < 8; ++round) {
+            const uintptr_t file = OpenDataFile(c.path, 0, 0, 1);
+            ASSERT_NE(file, 0u);
+            uint8_t *buffer = (uint8_t *)malloc((size_t)size);
+            ASSERT_EQ(ReadDataFile(buffer, 1, (size_t)size, file), size);
+            EXPECT_EQ(TellDataFile(file), size);
+            if (round % 2 == 0) {
+                // Waited for: idle means every byte is in.
+                long polls = 0;
+                int idle;
+                while ((idle = IsDataFileIdle(file)) == 0 && polls < 100000000) polls++;
+                ASSERT_EQ(idle, 1);
+                EXPECT_EQ(memcmp(buffer, c.content->data(), (size_t)size), 0);
+                EXPECT_EQ(CloseDataFile(file), 0);
+            } else {
+                // Closed at once: the close waits for the read.
+                EXPECT_EQ(CloseDataFile(file), 0);
+                EXPECT_EQ(memcmp(buffer, c.content->data(), (size_t)size), 0);
+            }
+            free(buffer);
+            EXPECT_EQ(IsDataFileIdle(file), -1) << "a closed file";
+        }
+    }
+}
+
+// The end flag: set by a read made at the end, not by the read that reaches it; a seek clears it.
+TEST_F(LibraryLife, TheEndFlagIsSetByAReadMadeAtTheEnd) {
+    Write("ten.bin", "0123456789");
+    ASSERT_TRUE(WriteKlaFile(dir_ / "arc.kla", KlaFolder("", {KlaFile("ten.bin", std::string("0123456789"))}),
+                             KlaOptions{}));
+    for (const char *path : {"ten.bin", "arc\\ten.bin"}) {
+        SCOPED_TRACE(path);
+        const uintptr_t file = OpenDataFile(path, 0, 0, 0);
+        ASSERT_NE(file, 0u);
+        char bytes[16];
+        EXPECT_EQ(ReadDataFile(bytes, 1, 10, file), 10);
+        EXPECT_EQ(EofDataFile(file), 0) << "read exactly to the end";
+        EXPECT_EQ(ReadDataFile(bytes, 1, 1, file), 0);
+        EXPECT_EQ(EofDataFile(file), -1) << "a read made at the end";
+        EXPECT_EQ(SeekDataFile(file, 0, 2), 0);
+        EXPECT_EQ(EofDataFile(file), 0) << "a seek clears it";
+        EXPECT_EQ(CloseDataFile(file), 0);
+    }
+}
+
+// A path whose folder has an archive is read from the archive alone: a file missing from it is
+// not looked for in the plain folder of the same name.
+TEST_F(LibraryLife, AFileMissingFromItsFoldersArchiveIsNotFound) {
+    std::filesystem::create_directories("arc");
+    Write("arc/plain.txt", "plain");
+    Write("arc/both.txt", "plain");
+    ASSERT_TRUE(WriteKlaFile(dir_ / "ARC.kla", KlaFolder("", {KlaFile("both.txt", std::string("packed"))}), KlaOptions{}));
+    EXPECT_EQ(OpenDataFile("arc\\plain.txt", 0, 0, 0), 0u);
+    const uintptr_t both = OpenDataFile("arc\\both.txt", 0, 0, 0);
+    ASSERT_NE(both, 0u);
+    char text[8] = {};
+    EXPECT_EQ(ReadDataFile(text, 1, 6, both), 6);
+    EXPECT_STREQ(text, "packed");
+    EXPECT_EQ(CloseDataFile(both), 0);
+}
+
+// 512 files open at once, in both file modes; the end closes them all.
+TEST_F(LibraryLife, FiveHundredAndTwelveDataFilesOpenAtOnce) {
+    Write("one.bin", "1");
+    for (int plain : {0, 1}) {
+        SCOPED_TRACE(plain ? "plain files" : "archive-aware files");
+        SetUsePlainFiles(plain);
+        ChangeWindowMode(1);
+        ASSERT_EQ(InitLibrary(), 0);
+        std::vector<uintptr_t> files;
+        for (uintptr_t f; files.size() < 600 && (f = OpenDataFile("one.bin", 0, 0, 0)) != 0;) files.push_back(f);
+        EXPECT_EQ(files.size(), 512u);
+        EXPECT_NE(Log().find("同時に開けるファイルの数が限界を超えました"), std::string::npos);
+        EXPECT_EQ(CloseDataFile(files.back()), 0);
+        files.back() = OpenDataFile("one.bin", 0, 0, 0);
+        EXPECT_NE(files.back(), 0u);
+        EXPECT_EQ(EndLibrary(), 0);
+        EXPECT_EQ(Log().find("diskfile.cpp"), std::string::npos);
+        for (uintptr_t f : files) EXPECT_EQ(CloseDataFile(f), -1);
+    }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ const PublicCall kPublicCalls[] = {
     CALL(SetProjectionRange), CALL(CreateDirectionalLight), CALL(DeleteLight), CALL(DeleteAllLights),
     CALL(EnableLighting), CALL(GetKeyState), CALL(GetAllKeyStates), CALL(GetPadInputBits),
     CALL(GetJoypadCount), CALL(StartJoypadVibration), CALL(StopJoypadVibration), CALL(OpenDataFile),
-    CALL(CloseDataFile), CALL(TellDataFile), CALL(SeekDataFile), CALL(ReadDataFile), CALL(EofDataFile),
+    CALL(IsDataFileIdle), CALL(CloseDataFile), CALL(TellDataFile), CALL(SeekDataFile), CALL(ReadDataFile), CALL(EofDataFile),
     CALL(SetUsePlainFiles), CALL(WriteLog), CALL(WriteLogFmt), CALL(RaiseLogIndent), CALL(LowerLogIndent),
     CALL(MakeIdentityMatrix), CALL(MakeProductMatrix), CALL(MakeTransposedMatrix), CALL(MakeInverseMatrix),
     CALL(MakeScaleMatrix), CALL(MakeTranslateMatrix), CALL(MakeRotXMatrix), CALL(MakeRotYMatrix),
