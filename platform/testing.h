@@ -167,6 +167,8 @@ struct PlatformTestWindowInfo {
 PlatformTestWindowInfo PlatformTestGetWindow(HWND hwnd);
 // Messages waiting in a thread's queue (posted ones and a pending quit).
 int PlatformTestQueuedMessageCount(DWORD threadId);
+// PeekMessageA calls since the window manager was reset: how often a loop looked at the queue.
+long PlatformTestPeekMessageCount();
 
 // What was asked of the window manager, one line a call ("ShowWindow 5", ...).
 std::vector<std::string> PlatformTestWindowCalls();

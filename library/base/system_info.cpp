@@ -112,11 +112,20 @@ int LogSystemInfo() {
     ProbeProcessor(info);
 
     if (info.timeStampCounter) {
+        // The counter is read around a sleep of 100 ms of the millisecond timer, and the ticks
+        // are taken over the time that really passed (a loaded machine wakes the sleep late).
+        LARGE_INTEGER frequency, before, after;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&before);
         ULONGLONG first = PlatformReadTimeStamp();
         int start = GetMillisecondCount();
-        while (ElapsedMs(start, GetMillisecondCount()) < 100) {
-        }
+        for (DWORD spent; (spent = ElapsedMs(start, GetMillisecondCount())) < 100;) Sleep(100 - spent);
         ULONGLONG ticks = PlatformReadTimeStamp() - first;
+        QueryPerformanceCounter(&after);
+        const LONGLONG passed = after.QuadPart - before.QuadPart;
+        if (passed > 0 && frequency.QuadPart > 0)
+            ticks = static_cast<ULONGLONG>(static_cast<unsigned __int128>(ticks) * static_cast<ULONGLONG>(frequency.QuadPart) /
+                                           (static_cast<unsigned __int128>(passed) * 10u));
         double mhz = static_cast<double>(static_cast<long long>(static_cast<double>(ticks) / 100000.0));
         info.counterRate = ticks * 10;
         SetTimeStampCounterSource(1, info.counterRate);

@@ -75,10 +75,18 @@ int DesktopDepth() {
     return depth;
 }
 
-// Pumps for ms milliseconds of the 31-bit millisecond timer.
+// Pumps for ms milliseconds of the 31-bit millisecond timer, waiting between pumps until a
+// message comes or the time is up. What a pump leaves queued (in full screen it posts the
+// cursor's WM_SETCURSOR itself) is looked at first, so that only a message that comes after it
+// ends the wait.
 void PumpFor(DWORD ms) {
     int start = GetMillisecondCount();
-    while (ElapsedMs(start, GetMillisecondCount()) < ms) PumpWindowMessages();
+    for (DWORD spent; (spent = ElapsedMs(start, GetMillisecondCount())) < ms;) {
+        PumpWindowMessages();
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent, QS_ALLINPUT);
+    }
 }
 
 // Which clock keeps the library's time: the one that changes more often wins.

@@ -120,14 +120,21 @@ PLATFORM_INPUT_COUNTS PlatformInputCounts() {
 }
 
 void PlatformInputReset() {
-    std::lock_guard<std::mutex> hold(World().lock);
-    std::memset(World().keys, 0, sizeof World().keys);
-    for (auto &pad : World().pads) pad = PadRecord{};
-    World().padCount = 0;
-    World().effects.clear();
-    World().fail7 = World().fail8 = false;
-    World().loseKeyboard = false;
-    World().counts = {};
+    HANDLE event = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(World().lock);
+        // Keys let go here are a change of the keyboard, told as PlatformInputSetKey tells one.
+        for (bool down : World().keys)
+            if (down) event = World().keyboardEvent;
+        std::memset(World().keys, 0, sizeof World().keys);
+        for (auto &pad : World().pads) pad = PadRecord{};
+        World().padCount = 0;
+        World().effects.clear();
+        World().fail7 = World().fail8 = false;
+        World().loseKeyboard = false;
+        World().counts = {};
+    }
+    if (event) SetEvent(event);
 }
 
 // ---- for the DirectInput objects -------------------------------------------------

@@ -53,4 +53,6 @@ struct PLATFORM_INPUT_COUNTS {
     int padUnacquires;
 };
 PLATFORM_INPUT_COUNTS PlatformInputCounts();
+// Everything back to its start; keys it lets go are told to the keyboard's event as
+// PlatformInputSetKey tells them, so the next read sees them up at once.
 void PlatformInputReset();

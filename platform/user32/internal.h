@@ -4,6 +4,7 @@
 
 #include "platform/user32/user32.h"
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -46,6 +47,8 @@ struct Queue {
     std::deque<std::function<void()>> sent;
     bool quit = false;
     int quitCode = 0;
+    // Something was posted or sent, or the quit came, since the owner's last PeekMessageA.
+    bool newInput = false;
 };
 
 struct MessageBoxRecord {
@@ -67,6 +70,9 @@ struct ImeState {
 
 struct State {
     std::recursive_mutex mu;
+    // Told when a message is posted or sent to a queue or a thread is told to quit, so that a
+    // thread waiting in MsgWaitForMultipleObjects wakes.
+    std::condition_variable_any queueChanged;
     std::vector<Class> classes;
     std::map<uintptr_t, Window> windows;   // by handle value, in creation order
     uintptr_t nextHandle = 0x10010;
@@ -90,6 +96,7 @@ struct State {
     std::deque<int> messageBoxAnswers;
     std::vector<MessageBoxRecord> messageBoxes;
     std::vector<std::string> calls;
+    long peeks = 0;   // PeekMessageA calls, for the tests
     bool failRegisterClass = false;
     bool failCreateWindow = false;
     int refuseDisplayChanges = 0;   // the next n mode changes fail

@@ -1,5 +1,6 @@
-// The thread message queues: posting, peeking, dispatching, the default window procedure,
-// timers, and the host's events turned into messages.
+// The thread message queues: posting, peeking, waiting for input, dispatching, the default
+// window procedure, timers, and the host's events turned into messages.
+#include "platform/kernel32/clock.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/host/host.h"
 #include "platform/user32/internal.h"
@@ -15,7 +16,10 @@ BOOL Post(DWORD thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     m.lParam = lParam;
     m.time = timeGetTime();
     m.pt = S().cursorPos;
-    S().queues[thread].posted.push_back(m);
+    Queue &q = S().queues[thread];
+    q.posted.push_back(m);
+    q.newInput = true;
+    S().queueChanged.notify_all();
     return TRUE;
 }
 
@@ -27,7 +31,10 @@ void OnOwnerThread(HWND hwnd, std::function<void()> fn) {
         if (!w) return;
         thread = w->thread;
         if (thread != GetCurrentThreadId()) {
-            S().queues[thread].sent.push_back(std::move(fn));
+            Queue &q = S().queues[thread];
+            q.sent.push_back(std::move(fn));
+            q.newInput = true;
+            S().queueChanged.notify_all();
             return;
         }
     }
@@ -146,7 +153,10 @@ BOOL PeekMessageA(MSG *msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     QueueDueTimers(me);
 
     Lock lock(S().mu);
+    S().peeks++;
     Queue &q = S().queues[me];
+    // Whatever the queue holds now has been looked at (see MsgWaitForMultipleObjects).
+    q.newInput = false;
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!Matches(*it, hwnd, filterMin, filterMax)) continue;
         if (msg) *msg = *it;
@@ -183,6 +193,60 @@ BOOL PeekMessageA(MSG *msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     return FALSE;
 }
 
+namespace {
+
+// Under the lock: input that came since this thread last looked at its queue, or a paint due.
+bool InputWaiting(DWORD me) {
+    auto it = S().queues.find(me);
+    if (it != S().queues.end() && it->second.newInput) return true;
+    for (auto &[id, w] : S().windows)
+        if (w.thread == me && w.needsPaint && (w.style & WS_VISIBLE)) return true;
+    return false;
+}
+
+// Under the lock: milliseconds until the first timer of this thread's windows falls due.
+DWORD UntilFirstTimer(DWORD me, DWORD now, DWORD most) {
+    for (auto &[id, w] : S().windows) {
+        if (w.thread != me) continue;
+        for (const Timer &t : w.timers) {
+            const LONG left = static_cast<LONG>(t.due - now);
+            most = left <= 0 ? 0 : (static_cast<DWORD>(left) < most ? static_cast<DWORD>(left) : most);
+        }
+    }
+    return most;
+}
+
+// The host's events come only when asked for: a thread with windows looks every so often.
+constexpr DWORD kHostLookMs = 10;
+
+}  // namespace
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE *, BOOL, DWORD ms, DWORD) {
+    if (count != 0) return WAIT_FAILED;
+    const DWORD me = GetCurrentThreadId();
+    const DWORD start = timeGetTime();
+    for (;;) {
+        // What PeekMessageA would turn into messages first.
+        TakeHostEvents(me);
+        QueueDueTimers(me);
+        Lock lock(S().mu);
+        if (InputWaiting(me)) return WAIT_OBJECT_0 + count;
+        const DWORD now = timeGetTime(), spent = now - start;
+        if (ms != INFINITE && spent >= ms) return WAIT_TIMEOUT;
+        DWORD wait = ms == INFINITE ? INFINITE : ms - spent;
+        wait = UntilFirstTimer(me, now, wait);
+        if (OwnsWindows(me) && wait > kHostLookMs) wait = kHostLookMs;
+        if (platform::FakeClockOn()) {
+            lock.unlock();
+            platform::AdvanceFakeClock(static_cast<uint64_t>(wait == INFINITE ? kHostLookMs : wait) * 1000000ull);
+            platform::FakeClockNap();
+            continue;
+        }
+        if (wait == INFINITE) S().queueChanged.wait(lock);
+        else S().queueChanged.wait_for(lock, std::chrono::milliseconds(wait));
+    }
+}
+
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Lock lock(S().mu);
     if (!hwnd) return Post(GetCurrentThreadId(), nullptr, message, wParam, lParam);
@@ -200,6 +264,8 @@ void PostQuitMessage(int exitCode) {
     Queue &q = S().queues[GetCurrentThreadId()];
     q.quit = true;
     q.quitCode = exitCode;
+    q.newInput = true;
+    S().queueChanged.notify_all();
 }
 
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -30,6 +30,7 @@ void ResetAll() {
     s.messageBoxAnswers.clear();
     s.messageBoxes.clear();
     s.calls.clear();
+    s.peeks = 0;
     s.failRegisterClass = false;
     s.failCreateWindow = false;
     s.refuseDisplayChanges = 0;
@@ -138,6 +139,11 @@ int PlatformTestQueuedMessageCount(DWORD threadId) {
     auto it = S().queues.find(threadId);
     if (it == S().queues.end()) return 0;
     return static_cast<int>(it->second.posted.size()) + (it->second.quit ? 1 : 0);
+}
+
+long PlatformTestPeekMessageCount() {
+    Lock lock(S().mu);
+    return S().peeks;
 }
 
 std::vector<std::string> PlatformTestWindowCalls() {

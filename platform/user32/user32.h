@@ -203,6 +203,14 @@ struct MSG {
 // Window null: any message of this thread; (HWND)-1: thread messages only; else that window.
 BOOL PeekMessageA(MSG *msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+#define QS_ALLINPUT 0x04FFu
+// Waits, without dispatching anything, until input comes that this thread has not looked at with
+// PeekMessageA yet (a posted or sent message, the quit message, a timer or host event turned into
+// a message), a paint is due, or the time-out passes: what was in the queue at the last peek does
+// not end the wait. Only the queue is waited on: count must be 0 (else WAIT_FAILED).
+// WAIT_OBJECT_0 + count for input, WAIT_TIMEOUT. On the fake clock the wait moves the clock on
+// instead of sleeping, as Sleep does.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD ms, DWORD wakeMask);
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // To a window of another thread the message is delivered at that thread's next

@@ -20,12 +20,23 @@ struct Mode {
 };
 const Mode kModes[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 
-// Reads and, for an asynchronous file, waits until the data is in.
+// Looks at the idle check, giving the worker the processor between looks, a bounded number of
+// times: a worker that never finishes fails the test instead of hanging it.
+constexpr int kIdleLooks = 20000;
+bool WaitIdle(DISKFILE *f)
+{
+    for (int i = 0; i < kIdleLooks; i++) {
+        if (DiskFileIsIdle(f) == 1) return true;
+        Sleep(i < 1000 ? 0 : 1);
+    }
+    return false;
+}
+
+// Reads and, for an asynchronous file, waits until the data is in (-2 when it never is).
 int ReadAndWait(void *buffer, size_t elemSize, size_t count, DISKFILE *f)
 {
     int n = DiskFileRead(buffer, elemSize, count, f);
-    while (DiskFileIsIdle(f) != 1) Sleep(0);
-    return n;
+    return WaitIdle(f) ? n : -2;
 }
 
 TEST_F(DiskFile, ElementReadsAgreeInEveryMode)
@@ -108,15 +119,15 @@ TEST_F(DiskFile, AsynchronousReadCompletesWhenIdle)
     Bytes got(content.size());
     EXPECT_EQ(DiskFileRead(got.data(), 1024, 2048, f), 2048) << "the request count comes back at once";
     EXPECT_EQ(DiskFileTell(f), 2 << 20);
-    while (DiskFileIsIdle(f) != 1) Sleep(0);
+    ASSERT_TRUE(WaitIdle(f));
     EXPECT_EQ(got, content);
     EXPECT_EQ(DiskFileClose(f), 0);
 }
 
-// The shared workers watch for the next request a short while, then sleep: requests that come
-// at once, after a pause long enough for the worker to sleep, and from two files at a time all
-// complete with the right bytes.
-TEST_F(DiskFile, AsynchronousRequestsReachWatchingAndSleepingWorkers)
+// The shared workers sleep on their events between requests: requests that come at once (while
+// the worker may still be serving), after a pause, and from two files at a time all complete
+// with the right bytes.
+TEST_F(DiskFile, AsynchronousRequestsReachServingAndSleepingWorkers)
 {
     Bytes one = RandomBytes(60000, 11), two = RandomBytes(50000, 12);
     WriteHostFile(host / "one.bin", one);
@@ -132,7 +143,8 @@ TEST_F(DiskFile, AsynchronousRequestsReachWatchingAndSleepingWorkers)
                 ASSERT_EQ(DiskFileRead(gotA.data() + done, 1, 20000, a), 20000);
                 ASSERT_EQ(DiskFileRead(gotB.data() + done / 20000 * 16667, 1, 16667, b),
                           done == 40000 ? 16666 : 16667);
-                while (DiskFileIsIdle(a) != 1 || DiskFileIsIdle(b) != 1) Sleep(0);
+                ASSERT_TRUE(WaitIdle(a));
+                ASSERT_TRUE(WaitIdle(b));
                 if (pauseMs > 0) Sleep((DWORD)pauseMs);
             }
             EXPECT_EQ(gotA, one) << pauseMs << " ms, round " << round;
@@ -157,7 +169,8 @@ TEST_F(DiskFile, ReadAheadCacheServesSequentialReads)
     // on, and the first one's read-ahead is done by then, however slowly a loaded machine runs the
     // worker. One read took the whole file; the cache itself is the worker's until a request
     // hands it over.
-    while (PlatformTestFakeClockMs() - opened < 200) Sleep(0);
+    for (long looks = 0; looks < 10000000 && PlatformTestFakeClockMs() - opened < 200; looks++) Sleep(0);
+    ASSERT_GE(PlatformTestFakeClockMs() - opened, 200u) << "the worker's time-outs never came";
     EXPECT_EQ(PlatformTestReadFileCount(), 1);
     PlatformTestResetReadFileCount();
     Bytes got(content.size());

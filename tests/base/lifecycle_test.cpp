@@ -316,4 +316,14 @@ TEST_F(Lifecycle, WindowCreationPumpsItsTimeAcrossTheMillisecondWrap) {
     DestroyMainWindow();
 }
 
+// Those 200 ms are spent waiting for messages: on the real clock the queue is looked at a few
+// times for each of the host's looks, not thousands of times.
+TEST_F(Lifecycle, WindowCreationWaitsForMessagesInsteadOfSpinning) {
+    PlatformTestResetTime();
+    const long before = PlatformTestPeekMessageCount();
+    ASSERT_EQ(CreateMainWindow(), 0);
+    EXPECT_LT(PlatformTestPeekMessageCount() - before, 2000);
+    DestroyMainWindow();
+}
+
 }  // namespace

@@ -112,4 +112,22 @@ TEST_F(SystemReport, CounterRateWaitEndsAcrossTheMillisecondWrap) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// The counter is read around a sleep: with nothing else moving the fake clock, the sleep alone
+// takes it on by the 100 ms (a busy wait would wait for ever: a child process, so that a hang
+// fails after a real minute).
+TEST_F(SystemReport, CounterRateIsReadAroundASleep) {
+    Feed(TRUE, (1u << 4) | (1u << 23), "");
+    PlatformTestSetFakeClockAutoStepMs(0);
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                sleep(60);
+                std::_Exit(3);
+            }).detach();
+            LogSystemInfo();
+            std::_Exit(g_systemInfo.counterRate == 1000000000ull ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 // The frame wait across the counter's wrap, the refresh measurement, and the title and
 // key-configuration states driven frame by frame with recorded draw calls.
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -173,10 +172,9 @@ public:
         saved_ = GameGraphics();
         GameGraphics().presentBackScreen = CountPresent;
         g_presents = 0;
+        // Keys the last test held are let go, and the keyboard tells the library so: its next
+        // read sees them up.
         PlatformInputReset();
-        // The library reads the keyboard at most once a millisecond: let a key the last test
-        // held age out of that read.
-        usleep(2000);
     }
     void TearDown() override {
         PlatformInputReset();
@@ -206,11 +204,10 @@ TEST_F(FrameLoopTest, EscapeEndsBeforeThePresentOnlyOnItsFirstFrame) {
     EXPECT_FALSE(frame.RunOneFrame());
 }
 
-// Keys held or let go on the keyboard, then past the library's millisecond between reads.
+// Keys held or let go on the keyboard, which tells the library so: its next read sees them.
 void SetKeys(std::initializer_list<std::pair<int, bool>> keys)
 {
     for (const auto &[key, down] : keys) PlatformInputSetKey(key, down);
-    usleep(2000);
 }
 
 // While the input lock is set the frame's input step clears every counter, so a key held through

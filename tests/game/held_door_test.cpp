@@ -4,7 +4,6 @@
 // onto that door and DOWN held again take it back, once. Over the demo data, from the new-game
 // room's door to the village's inn door and back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <utility>
 
@@ -25,18 +24,14 @@ protected:
     void SetUp() override {
         DemoGameTest::SetUp();
         PlatformInputReset();
-        usleep(2000);
     }
     void TearDown() override {
         PlatformInputReset();
         ShutdownDirectInput();
         DemoGameTest::TearDown();
     }
-    // A key down or up, then past the library's millisecond between keyboard reads.
-    static void Key(int key, bool down) {
-        PlatformInputSetKey(key, down);
-        usleep(2000);
-    }
+    // A key down or up; the keyboard tells the library, whose next read sees it.
+    static void Key(int key, bool down) { PlatformInputSetKey(key, down); }
     static void Frames(CurGame &game, int n) {
         for (int i = 0; i < n; i++) ASSERT_TRUE(game.RunOneFrame());
     }

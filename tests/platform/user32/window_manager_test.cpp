@@ -350,4 +350,42 @@ TEST_F(WindowManagerTest, TimersComeThroughTheQueueWhenDue) {
     PlatformTestResetTime();
 }
 
+// The wait for input returns at once for what is queued, sleeps through its time-out on the fake
+// clock (a few looks at the host's events, no spinning), ends as a timer falls due, and wakes
+// when another thread posts.
+TEST_F(WindowManagerTest, WaitingForInputEndsWithAMessageATimerOrItsTime) {
+    PlatformTestUseFakeClock(true);
+    HWND hwnd = Create();
+    EXPECT_EQ(Drain(), 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+    PostMessageA(hwnd, WM_USER, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 500, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(Drain(), 1);
+
+    ULONGLONG before = PlatformTestFakeClockMs();
+    long peeks = PlatformTestPeekMessageCount();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT), (DWORD)WAIT_TIMEOUT);
+    EXPECT_EQ(PlatformTestFakeClockMs() - before, 200u);
+    EXPECT_EQ(PlatformTestPeekMessageCount(), peeks) << "nothing is taken from the queue";
+
+    ASSERT_EQ(SetTimer(hwnd, 3, 30, nullptr), 3u);
+    before = PlatformTestFakeClockMs();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 500, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(PlatformTestFakeClockMs() - before, 30u);
+    EXPECT_TRUE(KillTimer(hwnd, 3));
+    EXPECT_EQ(Drain(), 0);
+    PlatformTestResetTime();
+
+    // On the real clock, a post from another thread wakes a wait that has no end.
+    const DWORD me = GetCurrentThreadId();
+    std::thread poster([me] {
+        Sleep(20);
+        PostThreadMessageA(me, WM_USER, 0, 0);
+    });
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+    poster.join();
+    EXPECT_EQ(Drain(), 1);
+    DestroyWindow(hwnd);
+}
+
 }  // namespace

@@ -1,0 +1,113 @@
+// Asynchronous data-file reads against synchronous ones, as a program pays them through the
+// public calls: 48 files of 64 KB each opened, read whole, waited for (IsDataFileIdle) and closed,
+// as plain files and from a stored archive. The CPU time of the whole process (the file workers'
+// too) is taken per pass; each round runs both kinds (the order alternating), and the verdict is
+// the median of the rounds' ratios. Run it on one core (taskset -c N) on a shared machine.
+//   bench_async_read [rounds]
+#include <kelmor/kelmor.h>
+
+#include "bench/clocks.h"
+#include "tools/kla/kla_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 48;
+constexpr size_t kFileBytes = 65536;
+constexpr int kPassesPerRound = 10;
+
+// Opens, reads and closes every file; an asynchronous read is waited for as a loading screen
+// would, looking at the file between turns of the processor.
+size_t ReadAll(const std::string &folder, int async, std::vector<uint8_t> &buffer) {
+    size_t total = 0;
+    for (int i = 0; i < kFiles; i++) {
+        const std::string path = folder + "\\f" + std::to_string(i) + ".bin";
+        const uintptr_t file = OpenDataFile(path.c_str(), 0, 0, async);
+        if (file == 0) return 0;
+        const int n = ReadDataFile(buffer.data(), 1, kFileBytes, file);
+        while (IsDataFileIdle(file) == 0) std::this_thread::yield();
+        CloseDataFile(file);
+        total += n > 0 ? (size_t)n : 0;
+    }
+    return total;
+}
+
+double PassesCpu(const std::string &folder, int async, std::vector<uint8_t> &buffer) {
+    const double start = ProcessCpuSeconds();
+    for (int pass = 0; pass < kPassesPerRound; pass++)
+        if (ReadAll(folder, async, buffer) != kFiles * kFileBytes) {
+            std::fprintf(stderr, "a file of %s did not read whole\n", folder.c_str());
+            std::exit(1);
+        }
+    return (ProcessCpuSeconds() - start) / kPassesPerRound;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelmor-async-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
+    const std::filesystem::path host = pattern;
+    std::mt19937 rng(5);
+    std::vector<KlaNode> files;
+    std::filesystem::create_directories(host / "plain");
+    for (int i = 0; i < kFiles; i++) {
+        std::vector<uint8_t> bytes(kFileBytes);
+        for (uint8_t &b : bytes) b = (uint8_t)rng();
+        const std::string name = "f" + std::to_string(i) + ".bin";
+        std::ofstream(host / "plain" / name, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+        files.push_back(KlaFile(name, bytes));
+    }
+    if (!WriteKlaFile(host / "stored.kla", KlaFolder("", files), KlaOptions{})) return 1;
+    std::filesystem::current_path(host);
+
+    std::vector<uint8_t> buffer(kFileBytes);
+    for (const char *folder : {"plain", "stored"}) PassesCpu(folder, 1, buffer);  // warm the page cache
+    struct Pair {
+        const char *folder;
+        std::vector<double> sync, async, ratio;
+    } pairs[] = {{"plain", {}, {}, {}}, {"stored", {}, {}, {}}};
+    for (int round = 0; round < rounds; round++) {
+        for (Pair &p : pairs) {
+            double s, a;
+            if (round % 2 == 0) {
+                s = PassesCpu(p.folder, 0, buffer);
+                a = PassesCpu(p.folder, 1, buffer);
+            } else {
+                a = PassesCpu(p.folder, 1, buffer);
+                s = PassesCpu(p.folder, 0, buffer);
+            }
+            p.sync.push_back(s);
+            p.async.push_back(a);
+            p.ratio.push_back(a / s);
+        }
+    }
+    std::printf("%d files of %zu KB, %d rounds of %d passes each kind; process CPU per pass, medians\n", kFiles,
+                kFileBytes / 1024, rounds, kPassesPerRound);
+    for (const Pair &p : pairs)
+        std::printf("  %-7s synchronous %7.3f ms   asynchronous %7.3f ms   ratio %.2f (rounds %.2f .. %.2f)%s\n",
+                    p.folder, Median(p.sync) * 1e3, Median(p.async) * 1e3, Median(p.ratio),
+                    *std::min_element(p.ratio.begin(), p.ratio.end()),
+                    *std::max_element(p.ratio.begin(), p.ratio.end()),
+                    p.folder[0] == 'p' ? (Median(p.ratio) <= 1.5 ? "   goal <= 1.5: met" : "   goal <= 1.5: NOT MET")
+                                       : "");
+    std::error_code error;
+    std::filesystem::current_path(host.parent_path());
+    std::filesystem::remove_all(host, error);
+    return 0;
+}
