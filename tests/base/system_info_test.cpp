@@ -37,6 +37,20 @@ protected:
         feed.timeStampHz = 1000000000ull;
         PlatformTestSetSystemFeed(&feed);
     }
+    // Writes the report in a child process, which a real minute ends should it hang; the child
+    // succeeds when `check` holds after the report.
+    static void ExpectReportInAChild(bool (*check)()) {
+        EXPECT_EXIT(
+            {
+                std::thread([] {
+                    sleep(60);
+                    std::_Exit(3);
+                }).detach();
+                LogSystemInfo();
+                std::_Exit(check() ? 0 : 2);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 };
 
 TEST_F(SystemReport, FeatureLevelsGiveTheirLinesAndFlags) {
@@ -99,17 +113,10 @@ TEST_F(SystemReport, PlatformLineCounterRateAndTimerPeriod) {
 TEST_F(SystemReport, CounterRateWaitEndsAcrossTheMillisecondWrap) {
     Feed(TRUE, (1u << 4) | (1u << 23), "");
     PlatformTestSetFakeClockMs(0x80000000ull - 50);
-    EXPECT_EXIT(
-        {
-            std::thread([] {
-                sleep(60);
-                std::_Exit(3);
-            }).detach();
-            LogSystemInfo();
-            const double rate = static_cast<double>(g_systemInfo.counterRate);
-            std::_Exit(rate > 0.98e9 && rate < 1.02e9 ? 0 : 2);
-        },
-        ::testing::ExitedWithCode(0), "");
+    ExpectReportInAChild([] {
+        const double rate = static_cast<double>(g_systemInfo.counterRate);
+        return rate > 0.98e9 && rate < 1.02e9;
+    });
 }
 
 // The counter is read around a sleep: with nothing else moving the fake clock, the sleep alone
@@ -118,16 +125,7 @@ TEST_F(SystemReport, CounterRateWaitEndsAcrossTheMillisecondWrap) {
 TEST_F(SystemReport, CounterRateIsReadAroundASleep) {
     Feed(TRUE, (1u << 4) | (1u << 23), "");
     PlatformTestSetFakeClockAutoStepMs(0);
-    EXPECT_EXIT(
-        {
-            std::thread([] {
-                sleep(60);
-                std::_Exit(3);
-            }).detach();
-            LogSystemInfo();
-            std::_Exit(g_systemInfo.counterRate == 1000000000ull ? 0 : 2);
-        },
-        ::testing::ExitedWithCode(0), "");
+    ExpectReportInAChild([] { return g_systemInfo.counterRate == 1000000000ull; });
 }
 
 }  // namespace

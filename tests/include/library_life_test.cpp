@@ -12,86 +12,58 @@
 #include "tools/kla/kla_writer.h"
 #include "tools/oggwrite/theora_write.h"
 
+#include "fixtures/sound_fixtures.h"
+#include "fixtures/temp_dir.h"
+#include "model/x_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char kTriangleX[] = "xof 0302txt 0032\n"
-                          "Mesh {\n"
-                          " 3;\n"
-                          " 0.0; 0.0; 0.0;,\n"
-                          " 10.0; 0.0; 0.0;,\n"
-                          " 0.0; 10.0; 0.0;;\n"
-                          " 1;\n"
-                          " 3; 0, 1, 2;;\n"
-                          "}\n";
-
-class LibraryLife : public ::testing::Test {
+class LibraryLife : public TempDirTest {
 protected:
     void SetUp() override {
+        TempDirTest::SetUp();
         setenv("KELMOR_HOST", "headless", 1);
         unsetenv("KELMOR_NO_3D");
-        saved_ = std::filesystem::current_path();
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("kelmor-life-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
     }
 
     void TearDown() override {
         EndLibrary();
         SetUsePlainFiles(0);
-        std::filesystem::current_path(saved_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        TempDirTest::TearDown();
     }
 
-    static void Write(const std::string &name, const std::string &bytes) {
-        std::ofstream(name, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
-    }
-
-    static void Write(const std::string &name, const std::vector<uint8_t> &bytes) {
-        Write(name, std::string(bytes.begin(), bytes.end()));
-    }
-
-    // A short tone as a PCM WAVE file: 8-bit mono, 100 samples.
-    static void WriteWave(const std::string &name) {
-        std::string pcm(100, '\x80');
-        auto le = [](uint32_t v, int bytes) {
-            std::string s;
-            for (int i = 0; i < bytes; ++i) s += (char)(v >> (8 * i));
-            return s;
-        };
-        Write(name, "RIFF" + le(36 + (uint32_t)pcm.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
-                        le(8000, 4) + le(8000, 4) + le(1, 2) + le(8, 2) + "data" + le((uint32_t)pcm.size(), 4) + pcm);
+    void Write(const std::string &name, const std::string &text) const {
+        WriteFile(name, std::vector<uint8_t>(text.begin(), text.end()));
     }
 
     // A Theora movie with a Vorbis sound track.
-    static void WriteMovie(const std::string &name) {
+    void WriteMovie(const std::string &name) const {
         TheoraSpec spec;
         spec.frames = 100;
         spec.sound = true;
         const std::vector<uint8_t> bytes = EncodeOggTheora(spec);
         ASSERT_FALSE(bytes.empty());
-        Write(name, bytes);
+        WriteFile(name, bytes);
     }
 
-    std::string Log() const {
-        std::ifstream in(dir_ / "Log.txt", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Log() const { return LogBytes(); }
 
-    std::filesystem::path dir_, saved_;
+    // In a window, with plain files only or archives looked for.
+    static void StartInWindow(int plainFiles) {
+        SetUsePlainFiles(plainFiles);
+        ChangeWindowMode(1);
+        ASSERT_EQ(InitLibrary(), 0);
+    }
 };
 
 // ---- start and end -----------------------------------------------------------------------------
@@ -99,9 +71,9 @@ protected:
 // The front screen stays the target, so its 32 ms timer runs; the clock steps on at every read,
 // so that the timer is due whenever the queue is looked at, the end's close among it.
 TEST_F(LibraryLife, EveryRoundStartsWhateverTheRoundBeforeMade) {
-    WriteWave("tone.wav");
+    WriteFile("tone.wav", PcmWave(std::vector<int16_t>(100), 1, 8000));
     WriteMovie("clip.ogv");
-    Write("cube.x", kTriangleX);
+    Write("cube.x", XText({XMesh("triangle", {0, 0, 0, 10, 0, 0, 0, 10, 0}, {{0, 1, 2}})}));
     Write("ten.bin", "0123456789");
     PlatformTestUseFakeClock(true);
     PlatformTestSetFakeClockAutoStepMs(40);
@@ -144,9 +116,7 @@ TEST_F(LibraryLife, TheEndReleasesMoviesAndDataFilesLeftOpen) {
     Write("ten.bin", "0123456789");
     for (int plain : {0, 1}) {
         SCOPED_TRACE(plain ? "plain files" : "archive-aware files");
-        SetUsePlainFiles(plain);
-        ChangeWindowMode(1);
-        ASSERT_EQ(InitLibrary(), 0);
+        ASSERT_NO_FATAL_FAILURE(StartInWindow(plain));
         const int movie = OpenMovie("clip.ogv", nullptr, nullptr, 0);
         ASSERT_NE(movie, -1);
         EXPECT_EQ(PlayMovie(movie), 0);
@@ -173,8 +143,7 @@ TEST_F(LibraryLife, TheEndReleasesMoviesAndDataFilesLeftOpen) {
 // The end's memory dump is the log's last word: a line written after the end goes nowhere, and
 // the next start begins a new log.
 TEST_F(LibraryLife, NothingIsWrittenIntoTheLogAfterTheEnd) {
-    ChangeWindowMode(1);
-    ASSERT_EQ(InitLibrary(), 0);
+    ASSERT_NO_FATAL_FAILURE(StartInWindow(0));
     EXPECT_EQ(WriteLog("before the end\n"), -1);
     EXPECT_EQ(EndLibrary(), 0);
     const std::string closed = Log();
@@ -203,13 +172,12 @@ std::vector<uint8_t> Pattern(size_t size, unsigned seed) {
 // buffers freed as soon as they may be (the sanitizer build sees any late write).
 TEST_F(LibraryLife, AnAsynchronousReadIsWaitedForThroughTheIdleCheck) {
     const std::vector<uint8_t> big = Pattern(3 << 20, 1), small = Pattern(70000, 2);
-    Write("big.bin", big);
+    WriteFile("big.bin", big);
     ASSERT_TRUE(WriteKlaFile(dir_ / "stored.kla", KlaFolder("", {KlaFile("small.bin", small)}), KlaOptions{}));
     KlaOptions packed;
     packed.pack = KlaPack::Always;
     ASSERT_TRUE(WriteKlaFile(dir_ / "packed.kla", KlaFolder("", {KlaFile("small.bin", small)}), packed));
-    ChangeWindowMode(1);
-    ASSERT_EQ(InitLibrary(), 0);
+    ASSERT_NO_FATAL_FAILURE(StartInWindow(0));
     struct Case {
         const char *path;
         const std::vector<uint8_t> *content;
@@ -283,9 +251,7 @@ TEST_F(LibraryLife, FiveHundredAndTwelveDataFilesOpenAtOnce) {
     Write("one.bin", "1");
     for (int plain : {0, 1}) {
         SCOPED_TRACE(plain ? "plain files" : "archive-aware files");
-        SetUsePlainFiles(plain);
-        ChangeWindowMode(1);
-        ASSERT_EQ(InitLibrary(), 0);
+        ASSERT_NO_FATAL_FAILURE(StartInWindow(plain));
         std::vector<uintptr_t> files;
         for (uintptr_t f; files.size() < 600 && (f = OpenDataFile("one.bin", 0, 0, 0)) != 0;) files.push_back(f);
         EXPECT_EQ(files.size(), 512u);
