@@ -71,7 +71,7 @@ protected:
 // The front screen stays the target, so its 32 ms timer runs; the clock steps on at every read,
 // so that the timer is due whenever the queue is looked at, the end's close among it.
 TEST_F(LibraryLife, EveryRoundStartsWhateverTheRoundBeforeMade) {
-    WriteFile("tone.wav", PcmWave(std::vector<int16_t>(100), 1, 8000));
+    WriteFile("tone.wav", fixtures::PcmWave(std::vector<int16_t>(100), 1, 8000));
     WriteMovie("clip.ogv");
     Write("cube.x", XText({XMesh("triangle", {0, 0, 0, 10, 0, 0, 0, 10, 0}, {{0, 1, 2}})}));
     Write("ten.bin", "0123456789");
