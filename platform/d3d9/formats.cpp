@@ -373,10 +373,14 @@ void Image::WriteArgb(int x, int y, uint32_t argb) {
 
 void Image::ToArgb(std::vector<uint32_t> &out) const {
     out.resize((size_t)width * height);
+    ToArgbRect(out.data(), RECT{0, 0, width, height});
+}
+
+void Image::ToArgbRect(uint32_t *out, RECT r) const {
     if (blockBytes) {
         uint32_t block[16];
-        for (int by = 0; by < (height + 3) / 4; ++by) {
-            for (int bx = 0; bx < (width + 3) / 4; ++bx) {
+        for (int by = r.top / 4; by < (r.bottom + 3) / 4; ++by) {
+            for (int bx = r.left / 4; bx < (r.right + 3) / 4; ++bx) {
                 DecodeDxtBlock(format, Row(by) + (size_t)bx * blockBytes, block);
                 for (int j = 0; j < 4; ++j) {
                     int y = by * 4 + j;
@@ -391,17 +395,19 @@ void Image::ToArgb(std::vector<uint32_t> &out) const {
         return;
     }
     const Narrow16 *narrow = bytes == 2 && pitch % 2 == 0 ? Narrow16Of(format) : nullptr;
-    for (int y = 0; y < height; ++y) {
-        uint32_t *dst = out.data() + (size_t)y * width;
+    const int count = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t *dst = out + (size_t)y * width + r.left;
+        const uint8_t *src = Row(y) + (size_t)r.left * bytes;
         if (format == D3DFMT_A8R8G8B8) {
-            memcpy(dst, Row(y), (size_t)width * 4);
+            memcpy(dst, src, (size_t)count * 4);
         } else if (format == D3DFMT_X8R8G8B8) {
-            memcpy(dst, Row(y), (size_t)width * 4);
-            SetTopBytes(dst, (size_t)width);
+            memcpy(dst, src, (size_t)count * 4);
+            SetTopBytes(dst, (size_t)count);
         } else if (narrow) {
-            narrow->Widen(reinterpret_cast<const uint16_t *>(Row(y)), dst, width);
+            narrow->Widen(reinterpret_cast<const uint16_t *>(src), dst, count);
         } else {
-            for (int x = 0; x < width; ++x) dst[x] = ReadArgb(x, y);
+            for (int x = r.left; x < r.right; ++x) dst[x - r.left] = ReadArgb(x, y);
         }
     }
 }

@@ -134,6 +134,9 @@ struct Image {
     }
     // The whole image as ARGB8888, tight.
     void ToArgb(std::vector<uint32_t> &out) const;
+    // The pixels of r (whole blocks for block formats) into the same place of a tight
+    // width x height ARGB8888 buffer.
+    void ToArgbRect(uint32_t *out, RECT r) const;
 };
 
 // ---- the test face's state ---------------------------------------------------------
@@ -254,6 +257,8 @@ public:
     DWORD usage;
     bool lockable;
     bool locked = false;
+    RECT lockedRect{};         // of the lock held, whole pixels
+    uint32_t lockedFrom = 0;   // the image's version before a writing lock; 0 for a read-only one
     Texture *container = nullptr;
     int extRefs = 0;  // back buffer only
     Image image;
@@ -277,11 +282,15 @@ public:
     // Level pixels as ARGB8888, tight, decoded when they changed; a tight 32-bit level whose
     // texels already read so (and that is not being drawn to) is read in place.
     const uint32_t *Texels(int level);
+    // A level's pixels written through a lock of `rect` (the image's version `from` before it):
+    // its texels are decoded now, while a picture is loaded or a glyph written, rather than at
+    // the first draw in some later frame; only the rectangle when the rest was decoded already.
+    void LevelWritten(const Surface *level, const RECT &rect, uint32_t from);
 
     DWORD usage;
     std::vector<Surface *> levels;
     struct Cache {
-        std::vector<uint32_t> argb;
+        std::vector<uint32_t, LeftUnsetAllocator<uint32_t>> argb;  // written whole before it is read
         uint32_t version = 0;
         bool inPlace = false;  // the level's own pixels serve
     };

@@ -137,6 +137,8 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT *out, const RECT *rect, DWORD flags) {
     else
         out->pBits = image.Row(r.top) + (size_t)r.left * image.bytes;
     locked = true;
+    lockedRect = r;
+    lockedFrom = flags & D3DLOCK_READONLY ? 0 : image.version;
     if (!(flags & D3DLOCK_READONLY)) ++image.version;
     return D3D_OK;
 }
@@ -146,6 +148,7 @@ HRESULT Surface::UnlockRect() {
     if (!locked) return D3DERR_INVALIDCALL;
     locked = false;
     ++image.version;
+    if (container && lockedFrom) container->LevelWritten(this, lockedRect, lockedFrom);
     return D3D_OK;
 }
 
@@ -196,13 +199,29 @@ const uint32_t *Texture::Texels(int level) {
         cache.inPlace = tight && (image.format == D3DFMT_A8R8G8B8 || image.topSetVersion == image.version ||
                                   TopBytesSet(image.bits.data(), (size_t)image.width * image.height));
         if (cache.inPlace) {
-            std::vector<uint32_t>().swap(cache.argb);
+            decltype(cache.argb)().swap(cache.argb);
         } else {
-            image.ToArgb(cache.argb);
+            cache.argb.resize((size_t)image.width * image.height);
+            image.ToArgbRect(cache.argb.data(), RECT{0, 0, image.width, image.height});
         }
         cache.version = image.version;
     }
     return cache.inPlace ? reinterpret_cast<const uint32_t *>(image.bits.data()) : cache.argb.data();
+}
+
+void Texture::LevelWritten(const Surface *surface, const RECT &rect, uint32_t from) {
+    size_t level = 0;
+    while (level < levels.size() && levels[level] != surface) ++level;
+    if (level == levels.size() || surface->IsRenderTarget()) return;
+    Cache &cache = caches[level];
+    const Image &image = surface->image;
+    // The lock's version and the unlock's: the texels decoded before it are those of the rest.
+    if (!cache.inPlace && cache.version == from && !cache.argb.empty() && from + 2 == image.version) {
+        image.ToArgbRect(cache.argb.data(), rect);
+        cache.version = image.version;
+        return;
+    }
+    Texels((int)level);
 }
 
 // ---- buffers, declarations, shaders ---------------------------------------------------
