@@ -59,6 +59,7 @@ struct FrameRecord {
     double cpu = 0;      // the main thread's CPU seconds, pump to present
     double processCpu = 0;
     double update = 0, draw = 0, present = 0, outside = 0;  // the pump, the clear and the input
+    double load = 0;     // the first frame's record: the start and the loads before it
     // What the frame did, counted in it.
     int graphsOpened = 0, graphsMade = 0, graphsDestroyed = 0, captures = 0;
     int bodiesBefore = 0, bodiesAfter = 0;
@@ -143,6 +144,7 @@ bool PlayRoad(const Config &config, const std::string &keys, std::vector<FrameRe
     setenv("KELMOR_KEY_SCRIPT", keys.c_str(), 1);
     if (config.software) setenv("KELMOR_NO_3D", "1", 1);
     else unsetenv("KELMOR_NO_3D");
+    const double loadStart = ThreadCpuSeconds();
     ChangeWindowMode(config.fullScreen ? 0 : 1);
     // The present's wait for the vertical blank is a wait like the frame's.
     SetVSyncWait(0);
@@ -166,9 +168,11 @@ bool PlayRoad(const Config &config, const std::string &keys, std::vector<FrameRe
         g.setDrawTarget(kBackPage);
         game->OnLoad();
         game->runFlag = 1;
+        const double load = ThreadCpuSeconds() - loadStart;
         for (int n = 1;; ++n) {
             FrameRecord f;
             f.loopFrame = n;
+            if (n == 1) f.load = load;
             f.areaBefore = game->transition.currentArea;
             f.bodiesBefore = game->physics.BodyCount();
             const uint8_t pending = (uint8_t)game->mapChange.pending;
@@ -415,6 +419,10 @@ void Report(const Config &config, const std::vector<std::vector<FrameRecord>> &p
                 *std::max_element(best.begin(), best.end()) * 1e3,
                 *std::min_element(passMax.begin(), passMax.end()) * 1e3,
                 *std::max_element(passMax.begin(), passMax.end()) * 1e3);
+    std::vector<double> loads;
+    for (const auto &p : passes) loads.push_back(p[0].load);
+    std::printf("   the start and the loads before the first frame: %.1f ms CPU (median of the passes)\n",
+                Median(loads) * 1e3);
     std::printf("   frames over %.1f ms: %ld by their median, %ld even at their best -> %s\n", o.overMs, over, overBest,
                 over == 0 ? "goal met" : "goal NOT met");
     std::printf("   %6s %6s %-24s %8s %8s %7s %7s %7s %7s  %s\n", "frame", "keys", "area", "ms", "best", "update",

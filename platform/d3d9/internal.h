@@ -175,6 +175,8 @@ inline void SetTopBytes(uint32_t *words, size_t count) {
 // Keeps the frame for the test face; `opaque`: the top bytes read as 0xFF (an X8R8G8B8 buffer).
 // `converted`, the tight buffer the frame's pixels are in, is swapped in instead of copied.
 void NotePresented(const D3D9PresentedFrame &frame, bool opaque, std::vector<uint32_t> *converted = nullptr);
+// Texels decoded into a texture's ARGB copy (D3D9TestDecodedTexels counts them).
+void NoteTexelsDecoded(size_t count);
 // The emulated 60 Hz display, on the platform clock (pacing off: no waiting).
 void WaitForVerticalBlankStart();
 bool InVerticalBlank();

@@ -203,6 +203,7 @@ const uint32_t *Texture::Texels(int level) {
         } else {
             cache.argb.resize((size_t)image.width * image.height);
             image.ToArgbRect(cache.argb.data(), RECT{0, 0, image.width, image.height});
+            NoteTexelsDecoded(cache.argb.size());
         }
         cache.version = image.version;
     }
@@ -218,6 +219,7 @@ void Texture::LevelWritten(const Surface *surface, const RECT &rect, uint32_t fr
     // The lock's version and the unlock's: the texels decoded before it are those of the rest.
     if (!cache.inPlace && cache.version == from && !cache.argb.empty() && from + 2 == image.version) {
         image.ToArgbRect(cache.argb.data(), rect);
+        NoteTexelsDecoded((size_t)(rect.right - rect.left) * (size_t)(rect.bottom - rect.top));
         cache.version = image.version;
         return;
     }
