@@ -33,6 +33,7 @@
 #include "library/base/timer.h"
 #include "library/base/window.h"
 #include "platform/host/key_script.h"
+#include "platform/testing/d3d9.h"
 
 #include <sys/wait.h>
 #include <valgrind/callgrind.h>
@@ -60,8 +61,10 @@ struct FrameRecord {
     double processCpu = 0;
     double update = 0, draw = 0, present = 0, outside = 0;  // the pump, the clear and the input
     double load = 0;     // the first frame's record: the start and the loads before it
+    long long loadTexels = 0;
     // What the frame did, counted in it.
     int graphsOpened = 0, graphsMade = 0, graphsDestroyed = 0, captures = 0;
+    long long texels = 0;  // decoded by the Direct3D stand-in for drawing (16-bit and other textures)
     int bodiesBefore = 0, bodiesAfter = 0;
     int areaBefore = 0;
     uint8_t rebuilt = 0, transitionBusy = 0, talk = 0, menu = 0;
@@ -169,10 +172,15 @@ bool PlayRoad(const Config &config, const std::string &keys, std::vector<FrameRe
         game->OnLoad();
         game->runFlag = 1;
         const double load = ThreadCpuSeconds() - loadStart;
+        const long long loadTexels = D3D9TestDecodedTexels();
         for (int n = 1;; ++n) {
             FrameRecord f;
             f.loopFrame = n;
-            if (n == 1) f.load = load;
+            if (n == 1) {
+                f.load = load;
+                f.loadTexels = loadTexels;
+            }
+            const long long texels0 = D3D9TestDecodedTexels();
             f.areaBefore = game->transition.currentArea;
             f.bodiesBefore = game->physics.BodyCount();
             const uint8_t pending = (uint8_t)game->mapChange.pending;
@@ -206,6 +214,7 @@ bool PlayRoad(const Config &config, const std::string &keys, std::vector<FrameRe
             f.graphsMade = g_counts.made;
             f.graphsDestroyed = g_counts.destroyed;
             f.captures = g_counts.captures;
+            f.texels = D3D9TestDecodedTexels() - texels0;
             f.bodiesAfter = game->physics.BodyCount();
             f.rebuilt = pending && !game->mapChange.pending;
             f.transitionBusy = game->transition.busy;
@@ -308,8 +317,10 @@ std::string Did(const FrameRecord &f) {
     if (f.areaBefore != f.area) add("area " + std::to_string(f.areaBefore) + " -> " + std::to_string(f.area));
     if (f.rebuilt) add("field rebuilt");
     if (f.graphsOpened) add(std::to_string(f.graphsOpened) + " image loads");
-    if (f.graphsMade) add(std::to_string(f.graphsMade) + " graphs made");
-    if (f.graphsDestroyed) add(std::to_string(f.graphsDestroyed) + " graphs freed");
+    // The frame's own capture of the work area may make and free a graph each frame.
+    if (f.graphsMade > f.captures) add(std::to_string(f.graphsMade) + " graphs made");
+    if (f.graphsDestroyed > f.captures) add(std::to_string(f.graphsDestroyed) + " graphs freed");
+    if (f.texels) add(std::to_string(f.texels) + " texels decoded");
     if (f.bodiesAfter != f.bodiesBefore)
         add("bodies " + std::to_string(f.bodiesBefore) + " -> " + std::to_string(f.bodiesAfter));
     if (f.transitionBusy) add("door");
@@ -330,7 +341,7 @@ void Dump(const std::string &path, const std::vector<FrameRecord> &frames) {
 }
 
 struct Options {
-    int rounds = 3, slowest = 12;
+    int rounds = 5, slowest = 12;
     double overMs = 3.0;
     std::string keys = "keys.txt";
     std::string dump;  // a folder for each pass's frames as text
@@ -421,8 +432,11 @@ void Report(const Config &config, const std::vector<std::vector<FrameRecord>> &p
                 *std::max_element(passMax.begin(), passMax.end()) * 1e3);
     std::vector<double> loads;
     for (const auto &p : passes) loads.push_back(p[0].load);
-    std::printf("   the start and the loads before the first frame: %.1f ms CPU (median of the passes)\n",
-                Median(loads) * 1e3);
+    long long texels = 0;
+    for (const FrameRecord &f : passes[0]) texels += f.texels;
+    std::printf("   the start and the loads before the first frame: %.1f ms CPU (median of the passes), %lld texels "
+                "decoded for drawing; %lld more in the frames\n",
+                Median(loads) * 1e3, passes[0][0].loadTexels, texels);
     std::printf("   frames over %.1f ms: %ld by their median, %ld even at their best -> %s\n", o.overMs, over, overBest,
                 over == 0 ? "goal met" : "goal NOT met");
     std::printf("   %6s %6s %-24s %8s %8s %7s %7s %7s %7s  %s\n", "frame", "keys", "area", "ms", "best", "update",
