@@ -255,7 +255,9 @@ void BM_PlainThroughLayerAsync(benchmark::State &state) { Run(state, GetArchiveF
 // ---- one 64 KB file opened, read and closed, by folder size ---------------------------------
 
 // Each open takes the next probe of the folder, so that no file is opened twice in a row.
-void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind)
+// `fresh`: the archive is closed after each file, so that every open is the first file read from
+// it (the archive's open, its index read, decoded when packed, and built, then the file).
+void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind, bool fresh = false)
 {
     TheSetup();
     const int count = (int)state.range(0);
@@ -272,6 +274,7 @@ void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind)
         }
         set->Close(h);
         benchmark::DoNotOptimize(buffer.data());
+        if (fresh) CloseUnusedArchives();
     }
 }
 
@@ -294,31 +297,6 @@ void BM_OpenPosix(benchmark::State &state)
     }
 }
 
-// The first file read from an archive that no file has opened yet: the archive's open, its
-// index read (and decoded, when packed) and built, then the file.
-void FirstOpen(benchmark::State &state, char kind)
-{
-    TheSetup();
-    const int count = (int)state.range(0);
-    const FILEFUNCS *set = GetArchiveFileFuncs();
-    std::vector<std::string> paths;
-    for (int k = 0; k < kProbes; k++)
-        paths.push_back(kind + std::to_string(count) + "\\dir\\" + FileName(ProbeIndex(count, k)));
-    Bytes buffer(kProbeBytes);
-    size_t k = 0;
-    for (auto _ : state) {
-        uintptr_t h = set->Open(paths[k++ % kProbes].c_str(), 0, 0, 0);
-        if (h == 0 || set->Read(buffer.data(), 1, kProbeBytes, h) != (int)kProbeBytes) {
-            state.SkipWithError("a file did not read whole");
-            break;
-        }
-        set->Close(h);
-        benchmark::DoNotOptimize(buffer.data());
-        CloseUnusedArchives();
-    }
-}
-void BM_FirstOpenStored(benchmark::State &state) { FirstOpen(state, 's'); }
-void BM_FirstOpenPacked(benchmark::State &state) { FirstOpen(state, 'z'); }
 
 // The decoder alone over a probe's block: the floor of a packed open.
 void BM_DecodeOne64K(benchmark::State &state)
@@ -340,6 +318,8 @@ void BM_OpenPlainDisk(benchmark::State &state) { OpenReadClose(state, GetDiskFil
 void BM_OpenPlainLayer(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 'p'); }
 void BM_OpenStored(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 's'); }
 void BM_OpenPacked(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 'z'); }
+void BM_FirstOpenStored(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 's', true); }
+void BM_FirstOpenPacked(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 'z', true); }
 
 void Register()
 {
