@@ -373,14 +373,14 @@ void Image::WriteArgb(int x, int y, uint32_t argb) {
 
 void Image::ToArgb(std::vector<uint32_t> &out) const {
     out.resize((size_t)width * height);
-    ToArgbRect(out.data(), RECT{0, 0, width, height});
+    ToArgb(out.data());
 }
 
-void Image::ToArgbRect(uint32_t *out, RECT r) const {
+void Image::ToArgb(uint32_t *out) const {
     if (blockBytes) {
         uint32_t block[16];
-        for (int by = r.top / 4; by < (r.bottom + 3) / 4; ++by) {
-            for (int bx = r.left / 4; bx < (r.right + 3) / 4; ++bx) {
+        for (int by = 0; by < (height + 3) / 4; ++by) {
+            for (int bx = 0; bx < (width + 3) / 4; ++bx) {
                 DecodeDxtBlock(format, Row(by) + (size_t)bx * blockBytes, block);
                 for (int j = 0; j < 4; ++j) {
                     int y = by * 4 + j;
@@ -395,19 +395,17 @@ void Image::ToArgbRect(uint32_t *out, RECT r) const {
         return;
     }
     const Narrow16 *narrow = bytes == 2 && pitch % 2 == 0 ? Narrow16Of(format) : nullptr;
-    const int count = r.right - r.left;
-    for (int y = r.top; y < r.bottom; ++y) {
-        uint32_t *dst = out + (size_t)y * width + r.left;
-        const uint8_t *src = Row(y) + (size_t)r.left * bytes;
+    for (int y = 0; y < height; ++y) {
+        uint32_t *dst = out + (size_t)y * width;
         if (format == D3DFMT_A8R8G8B8) {
-            memcpy(dst, src, (size_t)count * 4);
+            memcpy(dst, Row(y), (size_t)width * 4);
         } else if (format == D3DFMT_X8R8G8B8) {
-            memcpy(dst, src, (size_t)count * 4);
-            SetTopBytes(dst, (size_t)count);
+            memcpy(dst, Row(y), (size_t)width * 4);
+            SetTopBytes(dst, (size_t)width);
         } else if (narrow) {
-            narrow->Widen(reinterpret_cast<const uint16_t *>(src), dst, count);
+            narrow->Widen(reinterpret_cast<const uint16_t *>(Row(y)), dst, width);
         } else {
-            for (int x = r.left; x < r.right; ++x) dst[x - r.left] = ReadArgb(x, y);
+            for (int x = 0; x < width; ++x) dst[x] = ReadArgb(x, y);
         }
     }
 }

@@ -134,9 +134,8 @@ struct Image {
     }
     // The whole image as ARGB8888, tight.
     void ToArgb(std::vector<uint32_t> &out) const;
-    // The pixels of r (whole blocks for block formats) into the same place of a tight
-    // width x height ARGB8888 buffer.
-    void ToArgbRect(uint32_t *out, RECT r) const;
+    // The same into a buffer of width x height words.
+    void ToArgb(uint32_t *out) const;
 };
 
 // ---- the test face's state ---------------------------------------------------------
@@ -259,8 +258,6 @@ public:
     DWORD usage;
     bool lockable;
     bool locked = false;
-    RECT lockedRect{};         // of the lock held, whole pixels
-    uint32_t lockedFrom = 0;   // the image's version before a writing lock; 0 for a read-only one
     Texture *container = nullptr;
     int extRefs = 0;  // back buffer only
     Image image;
@@ -284,10 +281,9 @@ public:
     // Level pixels as ARGB8888, tight, decoded when they changed; a tight 32-bit level whose
     // texels already read so (and that is not being drawn to) is read in place.
     const uint32_t *Texels(int level);
-    // A level's pixels written through a lock of `rect` (the image's version `from` before it):
-    // its texels are decoded now, while a picture is loaded or a glyph written, rather than at
-    // the first draw in some later frame; only the rectangle when the rest was decoded already.
-    void LevelWritten(const Surface *level, const RECT &rect, uint32_t from);
+    // Every level's texels decoded now (a picture loaded), rather than at its first draw in a
+    // later frame.
+    void PreLoad() override;
 
     DWORD usage;
     std::vector<Surface *> levels;

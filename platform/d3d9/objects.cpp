@@ -137,8 +137,6 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT *out, const RECT *rect, DWORD flags) {
     else
         out->pBits = image.Row(r.top) + (size_t)r.left * image.bytes;
     locked = true;
-    lockedRect = r;
-    lockedFrom = flags & D3DLOCK_READONLY ? 0 : image.version;
     if (!(flags & D3DLOCK_READONLY)) ++image.version;
     return D3D_OK;
 }
@@ -148,7 +146,6 @@ HRESULT Surface::UnlockRect() {
     if (!locked) return D3DERR_INVALIDCALL;
     locked = false;
     ++image.version;
-    if (container && lockedFrom) container->LevelWritten(this, lockedRect, lockedFrom);
     return D3D_OK;
 }
 
@@ -202,7 +199,7 @@ const uint32_t *Texture::Texels(int level) {
             decltype(cache.argb)().swap(cache.argb);
         } else {
             cache.argb.resize((size_t)image.width * image.height);
-            image.ToArgbRect(cache.argb.data(), RECT{0, 0, image.width, image.height});
+            image.ToArgb(cache.argb.data());
             NoteTexelsDecoded(cache.argb.size());
         }
         cache.version = image.version;
@@ -210,20 +207,9 @@ const uint32_t *Texture::Texels(int level) {
     return cache.inPlace ? reinterpret_cast<const uint32_t *>(image.bits.data()) : cache.argb.data();
 }
 
-void Texture::LevelWritten(const Surface *surface, const RECT &rect, uint32_t from) {
-    size_t level = 0;
-    while (level < levels.size() && levels[level] != surface) ++level;
-    if (level == levels.size() || surface->IsRenderTarget()) return;
-    Cache &cache = caches[level];
-    const Image &image = surface->image;
-    // The lock's version and the unlock's: the texels decoded before it are those of the rest.
-    if (!cache.inPlace && cache.version == from && !cache.argb.empty() && from + 2 == image.version) {
-        image.ToArgbRect(cache.argb.data(), rect);
-        NoteTexelsDecoded((size_t)(rect.right - rect.left) * (size_t)(rect.bottom - rect.top));
-        cache.version = image.version;
-        return;
-    }
-    Texels((int)level);
+void Texture::PreLoad() {
+    for (size_t level = 0; level < levels.size(); ++level)
+        if (!levels[level]->IsRenderTarget()) Texels((int)level);
 }
 
 // ---- buffers, declarations, shaders ---------------------------------------------------
