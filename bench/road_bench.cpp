@@ -8,19 +8,22 @@
 //   full    full screen, the 16-bit display the Direct3D stand-in draws on (the Yes answer),
 //   window  window mode on the 32-bit desktop (the No answer),
 //   soft    window mode on the software renderer (env KELMOR_NO_3D=1, as CI's road draws),
-// the configurations taken in turn within each round. The report gives, per configuration, the
-// median and the slowest frames (the median of each frame over the rounds), the frames over the
-// 3 ms goal and the slowest frames with their area, their frame number (of the loop, and of the
-// key script's keyboard reads), the share of the update, the draw and the present in them and
-// what else the frame did (an area's grid and sheets loaded, the field rebuilt, graphs made or
-// captured, bodies made, a talk or the menu, a wipe), from the main thread's CPU time.
+// the configurations taken in turn within each round. Between frames the pass sleeps into the
+// next millisecond (the keyboard is read at most once a millisecond, as after the frame's wait).
+// The report gives, per configuration, the CPU time of the start and the loads before the first
+// frame, a frame's median, the frames over the 3 ms goal (each frame's median over the rounds,
+// and its best) and the slowest frames with their area, their frame number (of the loop, and of
+// the key script's keyboard reads), the share of the update, the draw and the present in them
+// and what else the frame did (an area entered, the field rebuilt, pictures loaded, graphs made
+// or freed beyond the frame's capture, texels the Direct3D stand-in decoded for drawing, bodies
+// made or destroyed, a door, a talk or the menu), from the main thread's CPU time.
 // usage: bench_road [--rounds=N] [--configs=full,window,soft] [--slowest=N] [--over-ms=X]
 //        [--keys=FILE] [--dump=DIR (each pass's frames as text)] [--callgrind=FRAME,...]
 // With --callgrind, under valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no,
 // callgrind counts the instructions of the loop frames named, one dump a frame.
-// Run it in a demo data folder with the road's key script (tools/road-bench does both):
-//   tools/make-demo-data --short-music DIR; python3 tests/game/win_road_keys.py 0 DIR/names.txt
-//   > DIR/keys.txt; cd DIR && taskset -c N bench_road
+// Run it through tools/road-bench, which makes a demo data folder and the road's key script
+// (with the Escape that ends it after the cast roll) and runs it there: the key script is
+// FILE (default keys.txt) in the working folder, which holds the demo data.
 #include "bench/clocks.h"
 #include "bench/memcpy_yardstick.h"
 #include "game/frame/cur_game.h"
@@ -36,8 +39,14 @@
 #include "platform/testing/d3d9.h"
 
 #include <sys/wait.h>
-#include <valgrind/callgrind.h>
 #include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
 
 #include <algorithm>
 #include <cstdio>
