@@ -471,6 +471,13 @@ void Report(const Config &config, const std::vector<std::vector<FrameRecord>> &p
     std::printf("\n");
 }
 
+// The machine's load average over the last minute (the passes share it with other work).
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    return in >> one ? one : "?";
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -482,8 +489,9 @@ int main(int argc, char **argv) {
                      o.keys.c_str());
         return 2;
     }
-    std::printf("the winning road, %d rounds of %zu configurations; a 640 x 480 x 4 memcpy takes %.3f ms CPU here\n",
-                o.rounds, o.configs.size(), MemcpyFrameSeconds() * 1e3);
+    std::printf("the winning road, %d rounds of %zu configurations; a 640 x 480 x 4 memcpy takes %.3f ms CPU here; "
+                "load average %s\n",
+                o.rounds, o.configs.size(), MemcpyFrameSeconds() * 1e3, LoadAverage().c_str());
     std::vector<std::vector<std::vector<FrameRecord>>> passes(o.configs.size());
     int failed = 0;
     for (int r = 0; r < o.rounds; ++r)
@@ -497,6 +505,7 @@ int main(int argc, char **argv) {
             else ++failed;
         }
     unlink(keys.c_str());
+    std::printf("load average at the end %s\n", LoadAverage().c_str());
     for (size_t c = 0; c < o.configs.size(); ++c) Report(*o.configs[c], passes[c], o);
     if (failed) std::printf("\n%d passes failed (see above)\n", failed);
     return failed ? 1 : 0;
