@@ -373,6 +373,10 @@ void Image::WriteArgb(int x, int y, uint32_t argb) {
 
 void Image::ToArgb(std::vector<uint32_t> &out) const {
     out.resize((size_t)width * height);
+    ToArgb(out.data());
+}
+
+void Image::ToArgb(uint32_t *out) const {
     if (blockBytes) {
         uint32_t block[16];
         for (int by = 0; by < (height + 3) / 4; ++by) {
@@ -392,7 +396,7 @@ void Image::ToArgb(std::vector<uint32_t> &out) const {
     }
     const Narrow16 *narrow = bytes == 2 && pitch % 2 == 0 ? Narrow16Of(format) : nullptr;
     for (int y = 0; y < height; ++y) {
-        uint32_t *dst = out.data() + (size_t)y * width;
+        uint32_t *dst = out + (size_t)y * width;
         if (format == D3DFMT_A8R8G8B8) {
             memcpy(dst, Row(y), (size_t)width * 4);
         } else if (format == D3DFMT_X8R8G8B8) {

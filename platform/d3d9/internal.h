@@ -134,6 +134,8 @@ struct Image {
     }
     // The whole image as ARGB8888, tight.
     void ToArgb(std::vector<uint32_t> &out) const;
+    // The same into a buffer of width x height words.
+    void ToArgb(uint32_t *out) const;
 };
 
 // ---- the test face's state ---------------------------------------------------------
@@ -172,6 +174,8 @@ inline void SetTopBytes(uint32_t *words, size_t count) {
 // Keeps the frame for the test face; `opaque`: the top bytes read as 0xFF (an X8R8G8B8 buffer).
 // `converted`, the tight buffer the frame's pixels are in, is swapped in instead of copied.
 void NotePresented(const D3D9PresentedFrame &frame, bool opaque, std::vector<uint32_t> *converted = nullptr);
+// Texels decoded into a texture's ARGB copy (D3D9TestDecodedTexels counts them).
+void NoteTexelsDecoded(size_t count);
 // The emulated 60 Hz display, on the platform clock (pacing off: no waiting).
 void WaitForVerticalBlankStart();
 bool InVerticalBlank();
@@ -277,11 +281,14 @@ public:
     // Level pixels as ARGB8888, tight, decoded when they changed; a tight 32-bit level whose
     // texels already read so (and that is not being drawn to) is read in place.
     const uint32_t *Texels(int level);
+    // Every level's texels decoded now (a picture loaded), rather than at its first draw in a
+    // later frame.
+    void PreLoad() override;
 
     DWORD usage;
     std::vector<Surface *> levels;
     struct Cache {
-        std::vector<uint32_t> argb;
+        std::vector<uint32_t, LeftUnsetAllocator<uint32_t>> argb;  // written whole before it is read
         uint32_t version = 0;
         bool inPlace = false;  // the level's own pixels serve
     };

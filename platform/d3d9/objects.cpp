@@ -196,13 +196,20 @@ const uint32_t *Texture::Texels(int level) {
         cache.inPlace = tight && (image.format == D3DFMT_A8R8G8B8 || image.topSetVersion == image.version ||
                                   TopBytesSet(image.bits.data(), (size_t)image.width * image.height));
         if (cache.inPlace) {
-            std::vector<uint32_t>().swap(cache.argb);
+            decltype(cache.argb)().swap(cache.argb);
         } else {
-            image.ToArgb(cache.argb);
+            cache.argb.resize((size_t)image.width * image.height);
+            image.ToArgb(cache.argb.data());
+            NoteTexelsDecoded(cache.argb.size());
         }
         cache.version = image.version;
     }
     return cache.inPlace ? reinterpret_cast<const uint32_t *>(image.bits.data()) : cache.argb.data();
+}
+
+void Texture::PreLoad() {
+    for (size_t level = 0; level < levels.size(); ++level)
+        if (!levels[level]->IsRenderTarget()) Texels((int)level);
 }
 
 // ---- buffers, declarations, shaders ---------------------------------------------------

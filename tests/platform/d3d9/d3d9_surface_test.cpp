@@ -218,4 +218,38 @@ TEST_F(Surfaces, DxtBlocksDecodeWhenSampled) {
     EXPECT_EQ(Pixel(0, 1), 0xFF0000u);  // index 0 for the other rows
 }
 
+// A 16-bit texture is drawn from an ARGB copy of its texels: PreLoad makes the copy when a
+// picture is loaded, so that its first draw in a later frame decodes nothing; without it the
+// first draw makes it, once.
+TEST_F(Surfaces, PreLoadDecodesSixteenBitTexelsBeforeTheirFirstDraw) {
+    auto halves = [](int x, int) { return x < 16 ? 0xFFFF0000u : 0xFF0000FFu; };
+    IDirect3DTexture9 *loaded = MakeTexture(32, 32, halves, D3DFMT_A1R5G5B5);
+    IDirect3DTexture9 *plain = MakeTexture(32, 32, halves, D3DFMT_A1R5G5B5);
+    EXPECT_EQ(D3D9TestDecodedTexels(), 0);
+    loaded->PreLoad();
+    EXPECT_EQ(D3D9TestDecodedTexels(), 32 * 32);
+    SetupTexturedStage(loaded);
+    ASSERT_EQ(Quad(0, 0, 32, 32, 0xFFFFFFFFu), D3D_OK);
+    EXPECT_EQ(D3D9TestDecodedTexels(), 32 * 32);
+    EXPECT_EQ(Pixel(3, 3), 0xFF0000u);
+    EXPECT_EQ(Pixel(20, 3), 0x0000FFu);
+    SetupTexturedStage(plain);
+    ASSERT_EQ(Quad(32, 0, 64, 32, 0xFFFFFFFFu), D3D_OK);
+    ASSERT_EQ(Quad(32, 0, 64, 32, 0xFFFFFFFFu), D3D_OK);
+    EXPECT_EQ(D3D9TestDecodedTexels(), 2 * 32 * 32);
+    EXPECT_EQ(Pixel(35, 3), 0xFF0000u);
+    // Written again, the preloaded one is decoded again at its next draw or preload.
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(loaded->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    const uint16_t green = 0x8000 | 31 << 5;
+    memcpy(lr.pBits, &green, 2);
+    ASSERT_EQ(loaded->UnlockRect(0), D3D_OK);
+    loaded->PreLoad();
+    EXPECT_EQ(D3D9TestDecodedTexels(), 3 * 32 * 32);
+    SetupTexturedStage(loaded);
+    ASSERT_EQ(Quad(0, 0, 32, 32, 0xFFFFFFFFu), D3D_OK);
+    EXPECT_EQ(Pixel(0, 0), 0x00FF00u);
+    EXPECT_EQ(D3D9TestDecodedTexels(), 3 * 32 * 32);
+}
+
 }  // namespace
