@@ -5,7 +5,7 @@
 // on the software renderer, with the glyphs rendered again per draw on the default device.
 // Rounds interleave the two renderers (their order swaps every round); the verdict is the median
 // of the rounds' ratios, default device against software renderer (the goal: about 1).
-// Run on one core: taskset -c N bench_text_line [rounds] [draws]
+// Run on one core: taskset -c N bench_text_line [rounds] [draws] [a case's label, or a part of it]
 #include "bench/clocks.h"
 #include "library/graphics/font.h"
 #include "library/graphics/text_draw.h"
@@ -87,9 +87,11 @@ double Median(std::vector<double> v) {
 int main(int argc, char **argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int draws = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    const std::string only = argc > 3 ? argv[3] : "";
     std::printf("%-20s %9s %18s %18s %9s %12s\n", "line of 20", "cache", "default device", "software", "ratio",
                 "rendered/draw");
     for (const Case &c : kCases) {
+        if (std::string(c.label).find(only) == std::string::npos) continue;
         std::vector<double> hardware, software, ratios, rendered;
         int capacity = 0, softCapacity = 0;
         for (int round = 0; round < rounds; ++round) {

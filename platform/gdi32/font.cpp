@@ -56,6 +56,15 @@ struct GdiState {
     std::vector<PlatformFontCall> calls;
     std::string defaultFile;  // the stand-in Gothic face, looked up once
     int defaultIndex = 0;
+    // The last glyph rendered: a size query and the fetch that follows it render once.
+    struct {
+        uintptr_t font = 0;
+        UINT code = 0;
+        bool mono = false;
+        bool drawn = false;
+        GLYPHMETRICS gm{};
+        std::vector<uint8_t> levels;
+    } last;
     std::map<DWORD, std::vector<uint32_t>> codePageCharacters;  // by code page number
     std::map<std::string, long> widestAdvance;  // font units, by face file, index and code page
 };
@@ -509,9 +518,18 @@ DWORD GetGlyphOutlineA(HDC dc, UINT code, UINT format, GLYPHMETRICS *metrics, DW
         return GDI_ERROR;
     if (format != GGO_BITMAP && format != GGO_GRAY4_BITMAP && format != GGO_METRICS) return GDI_ERROR;
     if (s.failCode && code == s.failCode) return GDI_ERROR;
-    std::vector<uint8_t> levels;
-    GLYPHMETRICS gm;
-    if (!RenderLevels(*f, code, format == GGO_BITMAP, &gm, levels)) return GDI_ERROR;
+    const bool mono = format == GGO_BITMAP;
+    auto &last = s.last;
+    if (!(last.drawn && last.font == (uintptr_t)d->font && last.code == code && last.mono == mono)) {
+        last.drawn = false;
+        if (!RenderLevels(*f, code, mono, &last.gm, last.levels)) return GDI_ERROR;
+        last.font = (uintptr_t)d->font;
+        last.code = code;
+        last.mono = mono;
+        last.drawn = true;
+    }
+    const std::vector<uint8_t> &levels = last.levels;
+    const GLYPHMETRICS gm = last.gm;
     *metrics = gm;
     if (format == GGO_METRICS) return 0;
     int w = (int)gm.gmBlackBoxX, h = (int)gm.gmBlackBoxY;
