@@ -120,3 +120,44 @@ TEST_F(FontCacheMemoryTest, TheCacheAllocationFailureLineEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line with more characters than the cache holds: each glyph drawn shows its own character,
+// though a later one of the line takes its cell before the batch is drawn.
+TEST_F(FontCellsOnTheDevice, ALineLongerThanTheCacheDrawsEachCharacterAsItself) {
+    PlatformTestUseSyntheticFonts(true);
+    g_fontSystem.cacheCapacitySetting = 4;
+    const int font = CreateFontToHandle(nullptr, 16, -1, 0, 1, -1, 0);
+    g_fontSystem.cacheCapacitySetting = 0;
+    ASSERT_NE(font, -1);
+    const FONTREC *f = LookupFontRec(font);
+    ASSERT_EQ(f->textureCache, 1);
+    const char kLine[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    ASSERT_LT(f->capacity, (int)sizeof kLine - 1);
+    auto screen = [&] {
+        FlushVertexBatch();
+        std::vector<uint32_t> px;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < kScreenW; ++x) px.push_back(D3D9TestReadPixel(back_, x, y) & 0xFFFFFF);
+        return px;
+    };
+    // Each character alone, its batch drawn before the next.
+    Clear();
+    int pen = 0;
+    for (const char *c = kLine; *c; ++c) {
+        const char one[2] = {*c, 0};
+        ASSERT_EQ(DrawTextWithFont(4 + pen, 10, one, 0xFFFFFF, font, 0, 0), 0);
+        FlushVertexBatch();
+        pen += MeasureTextWithFont(one, -1, font, 0);
+    }
+    const std::vector<uint32_t> alone = screen();
+    for (int round = 0; round < 2; ++round) {
+        Clear();
+        ASSERT_EQ(DrawTextWithFont(4, 10, kLine, 0xFFFFFF, font, 0, 0), 0);
+        EXPECT_TRUE(screen() == alone) << "round " << round;
+    }
+    PlatformTestUseSyntheticFonts(false);
+}
+
+}  // namespace
