@@ -3,8 +3,7 @@
 // cache's failure line ends.
 #include "fixtures/font_faces.h"
 #include "fixtures/start_dir.h"
-#include "graphics/screen_fixture.h"
-#include "graphics/text_fixture.h"
+#include "graphics/text_device_fixture.h"
 #include "library/graphics/font.h"
 #include "library/graphics/text_draw.h"
 #include "platform/testing.h"
@@ -22,18 +21,11 @@ namespace {
 const char kSquares[] = "あぃいぅうぇえぉおかがきぎくぐけげこごさ";
 static_assert(sizeof kSquares - 1 == 40, "20 two-byte characters");
 
-class FontCellsOnTheDevice : public GraphScreenTest {
+class FontCellsOnTheDevice : public TextOnTheDeviceTest {
 protected:
     void SetUp() override {
-        GraphScreenTest::SetUp();
         PlatformTestUseSyntheticFonts(false);
-        g_fontTextureHooks = kGraphFontTextures;
-        StartFontSystem();
-        ResetTextDrawState();
-    }
-    void TearDown() override {
-        StopFontSystem();
-        GraphScreenTest::TearDown();
+        TextOnTheDeviceTest::SetUp();
     }
     // Pixels of the back buffer other than the background.
     int Drawn() {
