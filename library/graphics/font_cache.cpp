@@ -113,7 +113,8 @@ void StoreTextureCell(FONTREC *font, int cell, const CellPlanes &p)
     const int bytes = f.bytesPerPixel;
     // White with each level's alpha, in the image's pixel format.
     uint32_t codes[17];
-    for (int level = 0; level <= 16; ++level) codes[level] = MakeColourCode(&f, 255, 255, 255, LevelAlpha(level, antialias));
+    for (int level = 0; level <= 16; ++level)
+        codes[level] = MakeColourCode(&f, 255, 255, 255, LevelAlpha(level, antialias));
     for (int plane = 0; plane < (edged ? 2 : 1); ++plane) {
         const uint8_t *levels = plane ? p.edge : p.body;
         const int left = cx + (plane ? font->cacheWidth : 0);

@@ -159,7 +159,8 @@ const std::vector<uint32_t> &CodePageCharacters(GdiState &s, DWORD charSet)
 // page reaches, as a three-em dash is.
 long WidestAdvance(GdiState &s, const FontObject &f)
 {
-    const std::string key = f.file + '#' + std::to_string(f.faceIndex) + '#' + std::to_string(CodePageNumber(f.charSet));
+    const std::string key =
+        f.file + '#' + std::to_string(f.faceIndex) + '#' + std::to_string(CodePageNumber(f.charSet));
     auto found = s.widestAdvance.find(key);
     if (found != s.widestAdvance.end()) return found->second;
     FT_Face face = f.face;

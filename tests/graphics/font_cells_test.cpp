@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ protected:
 };
 
 TEST_F(FontCellsOnTheDevice, ALineOfTwentyIsDrawnAgainFromTheCacheThoughTheFaceHasAWiderGlyph) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "kelmor-cells-wide-dash.ttf";
+    // A name of its own: other runs of the tests may be writing theirs.
+    const std::string name = "kelmor-cells-wide-dash-" + std::to_string(std::random_device{}()) + ".ttf";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
     const std::vector<uint8_t> face = fixtures::WideDashFace("Kelmor Cells Wide Dash");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(face.data()), (std::streamsize)face.size());
     ASSERT_TRUE(PlatformTestAddFontFile(file.c_str()));

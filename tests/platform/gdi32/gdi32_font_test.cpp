@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,9 @@ TEST_F(PackagedFace, AFaceOfColourGlyphsOnlyIsRefusedWithItsReason) {
 }
 
 TEST_F(PackagedFace, TheWidestCharacterIsTheWidestACodeReaches) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "kelmor-wide-dash-face.ttf";
+    // A name of its own: other runs of the tests may be writing theirs.
+    const std::string name = "kelmor-wide-dash-face-" + std::to_string(std::random_device{}()) + ".ttf";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
     const std::vector<uint8_t> face = fixtures::WideDashFace("Kelmor Wide Dash");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(face.data()), (std::streamsize)face.size());
     ASSERT_TRUE(PlatformTestAddFontFile(file.c_str()));
