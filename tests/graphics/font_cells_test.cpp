@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -39,11 +37,7 @@ protected:
 };
 
 TEST_F(FontCellsOnTheDevice, ALineOfTwentyIsDrawnAgainFromTheCacheThoughTheFaceHasAWiderGlyph) {
-    // A name of its own: other runs of the tests may be writing theirs.
-    const std::string name = "kelmor-cells-wide-dash-" + std::to_string(std::random_device{}()) + ".ttf";
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
-    const std::vector<uint8_t> face = fixtures::WideDashFace("Kelmor Cells Wide Dash");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(face.data()), (std::streamsize)face.size());
+    const std::filesystem::path file = fixtures::WriteFaceFile("kelmor-cells-wide-dash", fixtures::WideDashFace("Kelmor Cells Wide Dash"));
     ASSERT_TRUE(PlatformTestAddFontFile(file.c_str()));
     // 48 pixels, edged and smoothed: the squares are 33 pixels wide, the three-em dash (a glyph no
     // Shift-JIS code reaches) 99. Cells of the line's height hold 100 glyphs; cells of the dash's

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -112,11 +111,7 @@ TEST_F(PackagedFace, AFaceOfColourGlyphsOnlyIsRefusedWithItsReason) {
 }
 
 TEST_F(PackagedFace, TheWidestCharacterIsTheWidestACodeReaches) {
-    // A name of its own: other runs of the tests may be writing theirs.
-    const std::string name = "kelmor-wide-dash-face-" + std::to_string(std::random_device{}()) + ".ttf";
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
-    const std::vector<uint8_t> face = fixtures::WideDashFace("Kelmor Wide Dash");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(face.data()), (std::streamsize)face.size());
+    const std::filesystem::path file = fixtures::WriteFaceFile("kelmor-wide-dash-face", fixtures::WideDashFace("Kelmor Wide Dash"));
     ASSERT_TRUE(PlatformTestAddFontFile(file.c_str()));
     // 48 pixels of ascent 1,160 and descent 288 make 33.1 pixels to the em: the squares 33 wide,
     // the dash 99, and no Shift-JIS code reaches the dash.
