@@ -110,6 +110,12 @@ struct Image {
     std::vector<uint8_t, LeftUnsetAllocator<uint8_t>> bits;
     uint32_t version = 1;  // bumped on every change; texture caches compare it
     uint32_t topSetVersion = 0;  // the version at which every top byte was known to be 0xFF
+    // Writes through rectangle locks alone, from version `areaFrom` to version `areaTo`, changed
+    // no pixel outside `areas`: a texture cache of version `areaFrom` takes only those rectangles.
+    static constexpr int kAreas = 4;
+    uint32_t areaFrom = 0, areaTo = 0;
+    int areaCount = 0;
+    RECT areas[kAreas]{};
 
     // `tight`: rows of exactly the pixels, where nothing outside the device sees the pitch.
     // `cleared`: zero bytes; else the contents are undefined, as a device's new texture's are.
@@ -136,6 +142,8 @@ struct Image {
     void ToArgb(std::vector<uint32_t> &out) const;
     // The same into a buffer of width x height words.
     void ToArgb(uint32_t *out) const;
+    // The pixels of `r` into `out`, which holds the whole image so (not for block formats).
+    void ToArgbArea(std::vector<uint32_t> &out, const RECT &r) const;
 };
 
 // ---- the test face's state ---------------------------------------------------------
@@ -258,6 +266,7 @@ public:
     DWORD usage;
     bool lockable;
     bool locked = false;
+    bool lockedForWriting = false;
     Texture *container = nullptr;
     int extRefs = 0;  // back buffer only
     Image image;
