@@ -371,13 +371,13 @@ void Image::WriteArgb(int x, int y, uint32_t argb) {
     if (!blockBytes && !depth) EncodePixel(format, Row(y) + (size_t)x * bytes, argb);
 }
 
-void Image::ToArgbArea(std::vector<uint32_t> &out, const RECT &r) const {
+void Image::ToArgbArea(uint32_t *out, const RECT &r) const {
     const int left = std::max(0, (int)r.left), top = std::max(0, (int)r.top);
     const int right = std::min(width, (int)r.right), bottom = std::min(height, (int)r.bottom);
-    if (left >= right || top >= bottom || out.size() < (size_t)width * height || blockBytes) return;
+    if (left >= right || top >= bottom || blockBytes) return;
     const Narrow16 *narrow = bytes == 2 && pitch % 2 == 0 ? Narrow16Of(format) : nullptr;
     for (int y = top; y < bottom; ++y) {
-        uint32_t *dst = out.data() + (size_t)y * width + left;
+        uint32_t *dst = out + (size_t)y * width + left;
         const uint8_t *src = Row(y) + (size_t)left * bytes;
         const int n = right - left;
         if (format == D3DFMT_A8R8G8B8) {

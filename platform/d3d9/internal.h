@@ -142,8 +142,8 @@ struct Image {
     void ToArgb(std::vector<uint32_t> &out) const;
     // The same into a buffer of width x height words.
     void ToArgb(uint32_t *out) const;
-    // The pixels of `r` into `out`, which holds the whole image so (not for block formats).
-    void ToArgbArea(std::vector<uint32_t> &out, const RECT &r) const;
+    // The pixels of `r` into `out`, a buffer of width x height words (not for block formats).
+    void ToArgbArea(uint32_t *out, const RECT &r) const;
 };
 
 // ---- the test face's state ---------------------------------------------------------

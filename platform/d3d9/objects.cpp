@@ -213,7 +213,11 @@ const uint32_t *Texture::Texels(int level) {
         image.version == image.areaTo && !image.blockBytes && !IsVideoFormat(image.format) &&
         cache.argb.size() == (size_t)image.width * image.height) {
         // Only these rectangles were written since the cache was made.
-        for (int i = 0; i < image.areaCount; ++i) image.ToArgbArea(cache.argb, image.areas[i]);
+        for (int i = 0; i < image.areaCount; ++i) {
+            const RECT &a = image.areas[i];
+            image.ToArgbArea(cache.argb.data(), a);
+            NoteTexelsDecoded((size_t)std::max(0L, (long)(a.right - a.left)) * (size_t)std::max(0L, (long)(a.bottom - a.top)));
+        }
         cache.version = image.version;
     }
     if (cache.version != image.version || (cache.inPlace && !tight)) {
