@@ -3,7 +3,7 @@
 // as plain files and from a stored archive. The CPU time of the whole process (the file workers'
 // too) is taken per pass; each round runs both kinds (the order alternating), and the verdict is
 // the median of the rounds' ratios. Run it on one core (taskset -c N) on a shared machine.
-//   bench_async_read [rounds]
+//   bench_async_read [--rounds=N]
 #include <kelmor/kelmor.h>
 
 #include "bench/clocks.h"
@@ -51,15 +51,10 @@ double PassesCpu(const std::string &folder, int async, std::vector<uint8_t> &buf
     return (ProcessCpuSeconds() - start) / kPassesPerRound;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    const int rounds = RoundsArgument(argc, argv, 15);
     std::string pattern = (std::filesystem::temp_directory_path() / "kelmor-async-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 1;
     const std::filesystem::path host = pattern;
@@ -101,10 +96,10 @@ int main(int argc, char **argv) {
                 kFileBytes / 1024, rounds, kPassesPerRound);
     for (const Pair &p : pairs)
         std::printf("  %-7s synchronous %7.3f ms   asynchronous %7.3f ms   ratio %.2f (rounds %.2f .. %.2f)%s\n",
-                    p.folder, Median(p.sync) * 1e3, Median(p.async) * 1e3, Median(p.ratio),
+                    p.folder, MedianOf(p.sync) * 1e3, MedianOf(p.async) * 1e3, MedianOf(p.ratio),
                     *std::min_element(p.ratio.begin(), p.ratio.end()),
                     *std::max_element(p.ratio.begin(), p.ratio.end()),
-                    p.folder[0] == 'p' ? (Median(p.ratio) <= 1.5 ? "   goal <= 1.5: met" : "   goal <= 1.5: NOT MET")
+                    p.folder[0] == 'p' ? (MedianOf(p.ratio) <= 1.5 ? "   goal <= 1.5: met" : "   goal <= 1.5: NOT MET")
                                        : "");
     std::error_code error;
     std::filesystem::current_path(host.parent_path());

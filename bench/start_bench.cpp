@@ -5,8 +5,10 @@
 // (the order alternating), and the verdict is the median of the rounds' ratios. Without a display
 // the library runs on its headless host and SDL2 on its dummy video and audio drivers;
 // under an X server both open real windows and SDL2's sound device. Run it on one core (taskset -c N) on a shared machine.
-//   bench_start [rounds]
+//   bench_start [--rounds=N]
 #include <kelmor/kelmor.h>
+
+#include "bench/clocks.h"
 
 #include <SDL.h>
 
@@ -78,17 +80,12 @@ double RunChild(const char *self, const char *mode, const std::filesystem::path 
            (double)usage.ru_stime.tv_usec * 1e-6;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
     if (argc > 1 && strcmp(argv[1], "kelmor") == 0) return KelmorStart();
     if (argc > 1 && strcmp(argv[1], "sdl2") == 0) return Sdl2Start();
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+    const int rounds = RoundsArgument(argc, argv, 11);
     const bool display = getenv("DISPLAY") != nullptr && getenv("DISPLAY")[0] != '\0';
     if (!display) {
         // Neither opens a sound device: the headless library follows its sink's clock.
@@ -121,11 +118,11 @@ int main(int argc, char **argv) {
     }
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    const double r = Median(ratio);
+    const double r = MedianOf(ratio);
     std::printf("start, one frame and end (%s), %d rounds; CPU of each child process, medians\n",
                 display ? "under the X server" : "headless library, SDL2 on its dummy drivers", rounds);
     std::printf("  library %7.2f ms   SDL2 %7.2f ms   ratio %.2f (rounds %.2f .. %.2f)   goal <= 3: %s\n",
-                Median(kelmor) * 1e3, Median(sdl2) * 1e3, r, *std::min_element(ratio.begin(), ratio.end()),
+                MedianOf(kelmor) * 1e3, MedianOf(sdl2) * 1e3, r, *std::min_element(ratio.begin(), ratio.end()),
                 *std::max_element(ratio.begin(), ratio.end()), r <= 3 ? "met" : "NOT MET");
     return 0;
 }
