@@ -445,11 +445,11 @@ int StopJoypadVibration(int pad);
 // case-insensitively. At most 512 files are open at once, counting those the library keeps open
 // itself (a stream sound's, a movie's); EndLibrary closes those a program left open.
 
-// A file handle, or 0 when the file cannot be opened (or 512 are open). useCache 1 (a plain
-// file) reads ahead into a cache of 128 KB on a thread of its own; reserved: 0. async 1:
-// ReadDataFile starts the read and gives its count at once, and the bytes are in the buffer once
-// IsDataFileIdle gives 1: keep the buffer until then (CloseDataFile and the next read wait for
-// the read).
+// A file handle, or 0 when the file cannot be opened (without a log line) or 512 are open
+// (with one). useCache 1 (a plain file) reads ahead into a cache of 128 KB on a thread of its
+// own; reserved: 0. async 1: ReadDataFile starts the read and gives its count at once, and the
+// bytes are in the buffer once IsDataFileIdle gives 1: keep the buffer until then
+// (CloseDataFile and the next read wait for the read).
 uintptr_t OpenDataFile(const char *path, int useCache, int reserved, int async);
 // 1 when no read of the file is running (always 1 for a file opened with async 0), 0 while one
 // is, -1 for a bad handle.

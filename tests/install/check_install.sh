@@ -7,6 +7,8 @@
 #   - each run headless with a key script: the saved frame shows the sprite where the keys walked
 #     it, its ghost and the text; Log.txt lists no failure and no block left allocated; and the
 #     program needs no FFmpeg library;
+#   - tests/install/base_claims.cpp built from the prefix and run headless: what the header and
+#     the guide say of start and end, files, archives, the log and time holds;
 #   - the tree configures with BUILD_TESTING=OFF while GoogleTest and Google Benchmark are out
 #     of reach.
 #   check_install.sh BUILD_DIR
@@ -97,6 +99,16 @@ for way in by-package by-make by-pkg-config by-subdirectory; do
   convert "$run/frame00050.png" -depth 8 "rgb:$run/shot.rgb"
   python3 "$here/frame_check.py" "$run/shot.rgb" || fail "$way's frame is not the one expected"
 done
+
+step "what the header and guide say of start and end, files, archives, the log and time"
+claims="$work/claims"
+mkdir -p "$claims/run"
+quiet "build base_claims from the prefix" g++ -std=c++17 -finput-charset=UTF-8 -fexec-charset=CP932 \
+  -o "$claims/base_claims" "$here/base_claims.cpp" $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs kelmor)
+(cd "$claims/run" && KELMOR_HOST=headless KELMOR_DEBUG_OUTPUT=1 timeout 120 "$claims/base_claims" "$prefix/bin/kla-pack" \
+   > out.txt 2> err.txt) || { grep -a -v "^ok" "$claims/run/out.txt"; fail "a statement of the header or guide does not hold"; }
+tail -n 1 "$claims/run/out.txt"
+grep -q "formatted 42" "$claims/run/err.txt" || fail "KELMOR_DEBUG_OUTPUT=1 sent no log line to standard error"
 
 step "the tree configures with BUILD_TESTING=OFF and neither GoogleTest nor Google Benchmark"
 quiet "configure with BUILD_TESTING=OFF" cmake -S "$top" -B "$work/no-tests" -DBUILD_TESTING=OFF \
