@@ -187,11 +187,8 @@ int AddSoundData(int) {
         WriteLog("メモリ領域の確保に失敗しました in AddSoundData");
         return -1;
     }
-    // Check ids run 1..2047: a model handle has the sound's type code and no check count, so a
-    // sound of check id 0 would share its number with the model in the same slot.
-    if (g_sound.nextCheckId < 1 || g_sound.nextCheckId > 2047) g_sound.nextCheckId = 1;
     rec->checkId = g_sound.nextCheckId;
-    g_sound.nextCheckId = g_sound.nextCheckId >= 2047 ? 1 : g_sound.nextCheckId + 1;
+    g_sound.nextCheckId = g_sound.nextCheckId >= 2047 ? 0 : g_sound.nextCheckId + 1;
     g_sound.handles[slot] = rec;
     g_sound.usedCount++;
     if (g_sound.endIndex < slot + 1) g_sound.endIndex = slot + 1;
@@ -218,9 +215,11 @@ int LoadSound(const char *path, int bufferCount, int) {
 }
 
 int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
-    if (!CheckComponentLinked(COMPONENT_SOUND) || !g_sound.device || bufferCount < 0 ||
-        bufferCount > SOUND_MAX_BUFFERS || !image || size < 0)
-        return -1;
+    if (!CheckComponentLinked(COMPONENT_SOUND) || !g_sound.device) return -1;
+    if (!image) return WriteLog("音声ファイルのイメージが NULL です in LoadSoundFromMemory\n");
+    if (size < 0) return WriteLogFmt("音声ファイルのサイズ %d は使えません in LoadSoundFromMemory", size);
+    if (bufferCount < 0 || bufferCount > SOUND_MAX_BUFFERS)
+        return WriteLogFmt("バッファの数 %d は使えません in LoadSoundFromMemory", bufferCount);
     int handle = AddSoundData(-1);
     if (handle < 0) return -1;
     SOUNDREC *rec = GetSoundRec(handle);
@@ -278,6 +277,8 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
 int PlaySoundHandle(int handle, int playType, int fromTop) {
     SOUNDREC *rec = GetSoundRec(handle);
     if (!rec) return -1;
+    if (playType != SOUND_PLAY_WAIT && playType != SOUND_PLAY_BACKGROUND && playType != SOUND_PLAY_LOOP)
+        return WriteLogFmt("再生タイプ %d は使えません in PlaySoundHandle", playType);
     if (rec->streamFlag) return PlayStreamSound(handle, playType, fromTop);
     return PlayPlainSound(handle, rec, playType, fromTop);
 }
