@@ -54,6 +54,79 @@ int TransferPcm(SOUNDREC *rec, const uint8_t *pcm, int size) {
     return 0;
 }
 
+void ReleaseBuffers(SOUNDREC *rec) {
+    for (SNDBUF &b : rec->buffers)
+        if (b.valid) {
+            b.buffer->Release();
+            b = {0, nullptr};
+        }
+    rec->bufferCount = 0;
+}
+
+enum FIRSTBUFFERLOAD { LOADED_INTO_BUFFER, NOT_FOR_THE_BUFFER, FIRST_BUFFER_FAILED };
+
+// The whole sound decoded straight into its first buffer, where its length is known before it is
+// decoded (PCM WAVE, Ogg Vorbis, MP3): no PCM block lies between the decoder and the buffer, and
+// the duplicates share the first buffer's memory. A sound that decodes to another length than it
+// claimed (an MP3 frame the codec gives nothing for, an Ogg Vorbis stream that holds more than
+// its length says, damaged data) gets buffers of the length it has. NOT_FOR_THE_BUFFER: nothing
+// decoded, no buffer made. FIRST_BUFFER_FAILED: with the log line of the failed step.
+FIRSTBUFFERLOAD DecodeIntoFirstBuffer(SOUNDREC *rec, PCMCONV *conv, const WAVEFORMATEX &format, int count) {
+    const int64_t known = GetKnownDecodedSize(conv);
+    if (count <= 0 || known <= 0 || !SoundBufferFits(&format, known)) return NOT_FOR_THE_BUFFER;
+    if (CreateSoundBuffers(rec, &format, (int)known, 0, count) != 0) return FIRST_BUFFER_FAILED;
+    rec->format = format;
+    rec->format.cbSize = 0;
+    IDirectSoundBuffer *b = rec->buffers[0].buffer;
+    void *p1 = nullptr, *p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    if (FAILED(b->Lock(0, (DWORD)known, &p1, &n1, &p2, &n2, 0))) {
+        WriteLog("サウンドデータの転送に失敗しました_1");
+        return FIRST_BUFFER_FAILED;
+    }
+    int size = ConvertWholeSoundInto(conv, p1, (int)known);
+    // The whole-sound block of an Ogg Vorbis stream has room for a second more than it claims:
+    // one byte more read tells whether it holds more.
+    const int64_t room = GetConvertedSize(conv);
+    uint8_t more = 0;
+    const bool longer = size == known && room > known && ReadConvertedData(conv, &more, 1) == 1;
+    if (size == known && !longer) {
+        if (FAILED(b->Unlock(p1, n1, p2, n2))) {
+            WriteLog("サウンドデータの転送に失敗しました_2");
+            return FIRST_BUFFER_FAILED;
+        }
+        return LOADED_INTO_BUFFER;
+    }
+    // Another length: the PCM (the first buffer's, with the rest of a longer stream after it in a
+    // block) goes into buffers made for it.
+    const uint8_t *pcm = (const uint8_t *)p1;
+    uint8_t *block = nullptr;
+    if (longer && (block = (uint8_t *)MEM_ALLOC((size_t)room)) != nullptr) {
+        memcpy(block, p1, (size_t)size);
+        block[size++] = more;
+        const int rest = ReadConvertedData(conv, block + size, (int)(room - size));
+        if (rest > 0) size += rest;
+        pcm = block;
+    }
+    SNDBUF first[SOUND_MAX_BUFFERS];
+    memcpy(first, rec->buffers, sizeof first);
+    memset(rec->buffers, 0, sizeof rec->buffers);
+    rec->bufferCount = 0;
+    int result = -1;
+    if (longer && !block) {
+        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました");
+    } else if (!SoundBufferFits(&format, size)) {
+        WriteLog("DirectSoundBuffer の作成に失敗しました");
+    } else if (CreateSoundBuffers(rec, &format, size, 0, count) == 0) {
+        result = TransferPcm(rec, pcm, size);
+    }
+    b->Unlock(p1, n1, p2, n2);
+    for (SNDBUF &old : first)
+        if (old.valid) old.buffer->Release();
+    MEM_FREE(block);
+    return result == 0 ? LOADED_INTO_BUFFER : FIRST_BUFFER_FAILED;
+}
+
 int LoadStreamSound(const char *path) {
     int handle = AddSoundData(-1);
     if (handle < 0) return -1;
@@ -249,9 +322,15 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
     }
     void *pcm = nullptr;
     int pcmSize = 0;
-    int converted = ConvertWholeSound(&conv, &format, &pcm, &pcmSize);
+    const FIRSTBUFFERLOAD direct = DecodeIntoFirstBuffer(rec, &conv, format, bufferCount);
+    const int converted = direct == NOT_FOR_THE_BUFFER ? ConvertWholeSound(&conv, &format, &pcm, &pcmSize) : 0;
     EndSoundConvert(&conv);
     CloseMemStream((uintptr_t)mem);
+    if (direct == LOADED_INTO_BUFFER) return handle;
+    if (direct == FIRST_BUFFER_FAILED) {
+        DeleteSoundHandle(handle);
+        return -1;
+    }
     if (converted != 0) {
         WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました");
         DeleteSoundHandle(handle);
@@ -338,11 +417,7 @@ int DeleteSoundHandle(int handle) {
     if (rec->streamFlag) {
         ReleaseStreamSound(rec);
     } else {
-        for (int i = 0; i < SOUND_MAX_BUFFERS; i++)
-            if (rec->buffers[i].valid) {
-                rec->buffers[i].buffer->Release();
-                rec->buffers[i] = {0, nullptr};
-            }
+        ReleaseBuffers(rec);
     }
     int slot = handle & 0xFFFF;
     MEM_FREE(rec);
