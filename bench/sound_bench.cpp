@@ -69,6 +69,36 @@ BENCHMARK(BM_Mix_44k_Stereo_FullLevel)->Arg(32);
 BENCHMARK(BM_Mix_44k_Stereo_Volume)->Arg(32);
 BENCHMARK(BM_Mix_22k_Mono_Resampled)->Arg(32);
 
+// The benchmarks' files lie in one scratch folder, made the current one (for the library's
+// loads) at the first use and removed at the end.
+struct ScratchFolder {
+    std::filesystem::path path;
+    bool current = false;
+    ScratchFolder() {
+        path = std::filesystem::temp_directory_path() / ("bench_sound_" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        std::string win;
+        current = PlatformHostToWindowsPath(path.string(), &win) && SetCurrentDirectoryA(win.c_str());
+        SelectFileFunctions(nullptr);
+    }
+    ~ScratchFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+};
+
+ScratchFolder &Scratch() {
+    static ScratchFolder folder;
+    return folder;
+}
+
+bool WriteScratchFile(const char *name, const std::vector<uint8_t> &bytes) {
+    FILE *f = fopen((Scratch().path / name).c_str(), "wb");
+    if (!f) return false;
+    const bool whole = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && whole;
+}
+
 // ---- whole loads ----------------------------------------------------------------------------
 //
 // LoadSound of a whole Ogg Vorbis and MP3 file as a program pays it (the file read, decoded and
@@ -101,10 +131,12 @@ std::vector<int16_t> MusicPcm() {
     return pcm;
 }
 
-// The two files, written once into a scratch folder made the current one. They are made in a
-// child process, so that the big blocks of their making do not leave this process's allocator
-// readier for the loads than a program's is.
-bool WriteLoadFiles(const std::filesystem::path &folder) {
+// The two files, written once into the scratch folder. They are made in a child process, so that
+// the big blocks of their making do not leave this process's allocator readier for the loads
+// than a program's is.
+bool WriteLoadFiles() {
+    const std::filesystem::path folder = Scratch().path;
+    if (!Scratch().current) return false;
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -112,33 +144,16 @@ bool WriteLoadFiles(const std::filesystem::path &folder) {
         const std::vector<uint8_t> ogg = fixtures::EncodeOgg(pcm, 2, 44100, 0.4f);
         const std::vector<uint8_t> mp3 =
             fixtures::EncodeMp3WithLame(fixtures::PcmWave(pcm, 2, 44100), folder.string(), "--cbr -b 192");
-        if (ogg.empty() || mp3.empty()) _exit(1);
-        for (const auto &[name, bytes] : {std::pair{"music.ogg", &ogg}, std::pair{"music.mp3", &mp3}}) {
-            FILE *f = fopen((folder / name).c_str(), "wb");
-            if (!f || fwrite(bytes->data(), 1, bytes->size(), f) != bytes->size() || fclose(f) != 0) _exit(1);
-        }
-        _exit(0);
+        const bool written = !ogg.empty() && !mp3.empty() && WriteScratchFile("music.ogg", ogg) &&
+                             WriteScratchFile("music.mp3", mp3);
+        _exit(written ? 0 : 1);
     }
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct LoadFiles {
-    std::filesystem::path folder;
-    bool ready = false;
-    LoadFiles() {
-        folder = std::filesystem::temp_directory_path() / ("loads_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        if (!WriteLoadFiles(folder)) return;
-        std::string win;
-        if (!PlatformHostToWindowsPath(folder.string(), &win) || !SetCurrentDirectoryA(win.c_str())) return;
-        SelectFileFunctions(nullptr);
-        ready = true;
-    }
-    ~LoadFiles() {
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
-    }
+    bool ready = WriteLoadFiles();
 };
 
 LoadFiles &Loads() {
@@ -240,27 +255,14 @@ BENCHMARK(BM_WholeLoad_Ogg_vs_Vorbisfile)->Arg(1)->Arg(3)->Iterations(1)->Unit(b
 BENCHMARK(BM_WholeLoad_Mp3_vs_Mpg123)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Files no reader takes: a 21 MB 32-bit float WAVE (a quiet tone, one minute of stereo) and
-// 8 MB of zero bytes, in a scratch folder made the current one.
+// 8 MB of zero bytes, in the scratch folder.
 struct RefusedFiles {
-    std::filesystem::path folder;
     std::vector<uint8_t> floatWave, zeros;
     RefusedFiles() {
         floatWave = fixtures::QuietFloatWave(44100 * 60);
         zeros.assign(8u << 20, 0);
-        folder = std::filesystem::temp_directory_path() / ("refused_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        for (const auto &[name, bytes] : {std::pair{"float.wav", &floatWave}, std::pair{"zeros.bin", &zeros}}) {
-            FILE *f = fopen((folder / name).c_str(), "wb");
-            fwrite(bytes->data(), 1, bytes->size(), f);
-            fclose(f);
-        }
-        std::string win;
-        if (!PlatformHostToWindowsPath(folder.string(), &win) || !SetCurrentDirectoryA(win.c_str())) abort();
-        SelectFileFunctions(nullptr);
-    }
-    ~RefusedFiles() {
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
+        if (!Scratch().current || !WriteScratchFile("float.wav", floatWave) || !WriteScratchFile("zeros.bin", zeros))
+            abort();
     }
 };
 
