@@ -169,7 +169,8 @@ TEST_F(MediaCalls, APlayTypeThatIsNoneIsRefused) {
             EXPECT_EQ(IsSoundHandlePlaying(sound), 0) << type;
             EXPECT_TRUE(LogHas("再生タイプ " + std::to_string(type) + " は使えません in PlaySoundHandle\r\n")) << type;
         }
-        EXPECT_EQ(PlaySoundHandle(sound, SOUND_PLAY_BACKGROUND, 1), 0);
+        // (Looping: the short tone is still playing however slowly the machine runs.)
+        EXPECT_EQ(PlaySoundHandle(sound, SOUND_PLAY_LOOP, 1), 0);
         EXPECT_EQ(IsSoundHandlePlaying(sound), 1);
         EXPECT_EQ(StopSoundHandle(sound), 0);
     }
@@ -216,7 +217,7 @@ TEST_F(MediaCalls, ASoundHandleCanBeAModelHandlesNumber) {
                                  " 4.0; 4.0; 0.0;,\n 0.0; 4.0; 0.0;;\n 2;\n 3; 0, 1, 2;,\n 3; 0, 2, 3;;\n}\n";
     const int model = LoadModel("square.x");
     ASSERT_EQ(model, sound) << "the first model of the library takes slot 0";
-    EXPECT_EQ(PlaySoundHandle(sound, SOUND_PLAY_BACKGROUND, 1), 0);
+    EXPECT_EQ(PlaySoundHandle(sound, SOUND_PLAY_LOOP, 1), 0);
     EXPECT_EQ(IsSoundHandlePlaying(sound), 1);
     EXPECT_EQ(RenderModel(model), 0);
     EXPECT_EQ(DeleteSoundHandle(sound), 0);
