@@ -60,14 +60,14 @@ int OpenMovie(const char *path, int *width, int *height, int option) {
     if (slot == MOVIE_MAX_HANDLES)
         return WriteLogFmt("ムービーの数が許容量の %d を越えました：%s in OpenMovie", MOVIE_MAX_HANDLES, path);
     MOVIEREC *rec = (MOVIEREC *)MEM_ALLOC_ZERO(sizeof(MOVIEREC));
-    if (!rec) return WriteLog("メモリの確保に失敗しました in OpenMovie");
+    if (!rec) return WriteLog("メモリの確保に失敗しました in OpenMovie\n");
     rec->sound = -1;
     rec->option = option;
     rec->pictureCount = 1;  // a Theora movie shows frame 0 from the open
     if (OpenTheoraMovie(rec, path) != 0) {
         if (OpenDirectShowMovie(rec, path) != 0) {
             MEM_FREE(rec);
-            return WriteLog("ムービーファイルオープン処理時にエラーが発生しました");
+            return WriteLog("ムービーファイルオープン処理時にエラーが発生しました\n");
         }
         rec->frameImageRef = &rec->frameImage;
     }
