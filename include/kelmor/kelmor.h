@@ -307,11 +307,13 @@ int StopSoundHandle(int handle);
 int IsSoundHandlePlaying(int handle);
 // Volume 0 (silent) .. 255 (full).
 int SetSoundHandleVolume(int volume, int handle);
-// Milliseconds played.
+// Where the sound plays, in milliseconds from its start: a looping sound's place in its present
+// pass; once it played to its end, 0 for a plain sound and its length for a stream sound.
 int GetSoundHandlePlayTime(int handle);
 int DeleteSoundHandle(int handle);
 int DeleteAllSoundHandles();
-// How LoadSound makes the sounds that follow: SOUND_CREATE_PLAIN or SOUND_CREATE_STREAM.
+// How LoadSound makes the sounds that follow: SOUND_CREATE_PLAIN or SOUND_CREATE_STREAM (1 and 2
+// are taken and make plain sounds; any other value gives -1).
 int SetSoundCreateType(int type);
 int GetSoundCreateType();
 

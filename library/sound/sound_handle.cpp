@@ -41,13 +41,13 @@ int TransferPcm(SOUNDREC *rec, const uint8_t *pcm, int size) {
         void *p1 = nullptr, *p2 = nullptr;
         DWORD n1 = 0, n2 = 0;
         if (FAILED(b->Lock(0, (DWORD)size, &p1, &n1, &p2, &n2, 0))) {
-            WriteLog("サウンドデータの転送に失敗しました_1");
+            WriteLog("サウンドデータの転送に失敗しました_1\n");
             return -1;
         }
         memcpy(p1, pcm, n1);
         if (p2 && n2) memcpy(p2, pcm + n1, n2);
         if (FAILED(b->Unlock(p1, n1, p2, n2))) {
-            WriteLog("サウンドデータの転送に失敗しました_2");
+            WriteLog("サウンドデータの転送に失敗しました_2\n");
             return -1;
         }
     }
@@ -81,7 +81,7 @@ FIRSTBUFFERLOAD DecodeIntoFirstBuffer(SOUNDREC *rec, PCMCONV *conv, const WAVEFO
     void *p1 = nullptr, *p2 = nullptr;
     DWORD n1 = 0, n2 = 0;
     if (FAILED(b->Lock(0, (DWORD)known, &p1, &n1, &p2, &n2, 0))) {
-        WriteLog("サウンドデータの転送に失敗しました_1");
+        WriteLog("サウンドデータの転送に失敗しました_1\n");
         return FIRST_BUFFER_FAILED;
     }
     int size = ConvertWholeSoundInto(conv, p1, (int)known);
@@ -92,7 +92,7 @@ FIRSTBUFFERLOAD DecodeIntoFirstBuffer(SOUNDREC *rec, PCMCONV *conv, const WAVEFO
     const bool longer = size == known && room > known && ReadConvertedData(conv, &more, 1) == 1;
     if (size == known && !longer) {
         if (FAILED(b->Unlock(p1, n1, p2, n2))) {
-            WriteLog("サウンドデータの転送に失敗しました_2");
+            WriteLog("サウンドデータの転送に失敗しました_2\n");
             return FIRST_BUFFER_FAILED;
         }
         return LOADED_INTO_BUFFER;
@@ -114,9 +114,9 @@ FIRSTBUFFERLOAD DecodeIntoFirstBuffer(SOUNDREC *rec, PCMCONV *conv, const WAVEFO
     rec->bufferCount = 0;
     int result = -1;
     if (longer && !block) {
-        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました");
+        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました\n");
     } else if (!SoundBufferFits(&format, size)) {
-        WriteLog("DirectSoundBuffer の作成に失敗しました");
+        WriteLog("DirectSoundBuffer の作成に失敗しました\n");
     } else if (CreateSoundBuffers(rec, &format, size, 0, count) == 0) {
         result = TransferPcm(rec, pcm, size);
     }
@@ -221,7 +221,7 @@ int CreateSoundBuffers(SOUNDREC *rec, const WAVEFORMATEX *format, int bytes, int
     if (stream) {
         IDirectSoundBuffer *b = CreateBuffer(format, bytes, kStreamFlags);
         if (!b) {
-            WriteLog("ストリーム風サウンドバッファの作成に失敗しました");
+            WriteLog("ストリーム風サウンドバッファの作成に失敗しました\n");
             return -1;
         }
         rec->buffers[0] = {1, b};
@@ -232,7 +232,7 @@ int CreateSoundBuffers(SOUNDREC *rec, const WAVEFORMATEX *format, int bytes, int
     IDirectSoundBuffer *first = CreateBuffer(format, bytes, kPlainFlags);
     if (!first) first = CreateBuffer(format, bytes, kFallbackFlags);
     if (!first) {
-        WriteLog("DirectSoundBuffer の作成に失敗しました");
+        WriteLog("DirectSoundBuffer の作成に失敗しました\n");
         return -1;
     }
     rec->buffers[0] = {1, first};
@@ -257,7 +257,7 @@ int AddSoundData(int) {
         }
     SOUNDREC *rec = (SOUNDREC *)MEM_ALLOC_ZERO(sizeof(SOUNDREC));
     if (!rec) {
-        WriteLog("メモリ領域の確保に失敗しました in AddSoundData");
+        WriteLog("メモリ領域の確保に失敗しました in AddSoundData\n");
         return -1;
     }
     rec->checkId = g_sound.nextCheckId;
@@ -305,7 +305,7 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
     MakeStreamRef(&ref, GetMemStreamFuncs(), (uintptr_t)mem);
     PCMCONV conv;
     if ((g_sound.movieSound ? SetupOggSoundConvert(&ref, &conv) : SetupSoundConvert(&ref, &conv)) != 0) {
-        WriteLog("音声ファイルのＰＣＭへの変換に失敗しました");
+        WriteLog("音声ファイルのＰＣＭへの変換に失敗しました\n");
         CloseMemStream((uintptr_t)mem);
         DeleteSoundHandle(handle);
         return -1;
@@ -314,7 +314,7 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
     // A format no buffer takes is refused before the whole sound is converted for nothing.
     GetConvertFormat(&conv, &format);
     if (!SoundFormatFits(&format)) {
-        WriteLog("DirectSoundBuffer の作成に失敗しました");
+        WriteLog("DirectSoundBuffer の作成に失敗しました\n");
         EndSoundConvert(&conv);
         CloseMemStream((uintptr_t)mem);
         DeleteSoundHandle(handle);
@@ -332,14 +332,14 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
         return -1;
     }
     if (converted != 0) {
-        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました");
+        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました\n");
         DeleteSoundHandle(handle);
         return -1;
     }
     // A sound no buffer can hold is refused here rather than at creation.
     int result = -1;
     if (!SoundBufferFits(&format, pcmSize)) {
-        WriteLog("DirectSoundBuffer の作成に失敗しました");
+        WriteLog("DirectSoundBuffer の作成に失敗しました\n");
     } else if (CreateSoundBuffers(rec, &format, pcmSize, 0, bufferCount) == 0) {
         rec->format = format;
         rec->format.cbSize = 0;

@@ -200,6 +200,20 @@ TEST_F(MediaCalls, TheHandleLimitsAndTheReasonOfEachRefusal) {
     for (int h : movies) EXPECT_EQ(CloseMovieHandle(h), 0);
 }
 
+// A sound the buffers cannot take (24-bit samples) is refused with its reasons each on a line of
+// its own: the buffer's line ends before the load's follows.
+TEST_F(MediaCalls, EveryLineOfARefusedSoundEnds) {
+    std::string wave = Wave();
+    // Bits per sample 24 and a block of 3 bytes: no sound buffer plays it.
+    wave[32] = 3;
+    wave[34] = 24;
+    wave[40] = 99;
+    std::ofstream("deep.wav", std::ios::binary) << wave.substr(0, 44) + std::string(99, '\x01');
+    EXPECT_EQ(LoadSound("deep.wav", 1, -1), -1);
+    EXPECT_TRUE(LogHas("DirectSoundBuffer の作成に失敗しました\r\n")) << "the buffer's line ends";
+    EXPECT_TRUE(LogHas("右記の音声ファイルのロードに失敗しました_2：deep.wav")) << "the load's line follows";
+}
+
 // Sound handles count their check ids from 0 and model handles carry none, so a sound's handle
 // can be a model's number: the sound of check id 0 in slot 0 and the model in slot 0 are both
 // 0x10000000. Each kind's calls keep to their own kind: the one number plays the sound and draws
