@@ -332,7 +332,9 @@ TEST_F(MovieSoundTrackTest, APausedMoviePlaysOnFromThePictureItShowed) {
             } else {
                 ASSERT_TRUE(frame == last || frame == last + 1) << frame << " after " << last << " at " << ms << " ms";
             }
-            if (wrapped && frame == 15) EXPECT_EQ(IsSoundHandlePlaying(rec->sound), 1) << "the next pass's sound";
+            if (wrapped && frame == 15) {
+                EXPECT_EQ(IsSoundHandlePlaying(rec->sound), 1) << "the next pass's sound";
+            }
             last = frame;
         }
         EXPECT_EQ(wrapped, c.loop);
