@@ -25,6 +25,17 @@ struct WAVEFORMATEX {
 typedef WAVEFORMATEX *LPWAVEFORMATEX;
 typedef const WAVEFORMATEX *LPCWAVEFORMATEX;
 
+// WAVE_FORMAT_EXTENSIBLE: the block after WAVEFORMATEX (cbSize 22 or more).
+struct WAVEFORMATEXTENSIBLE {
+    WAVEFORMATEX Format;
+    WORD wValidBitsPerSample;
+    DWORD dwChannelMask;
+    BYTE SubFormat[16];  // the sub-format's GUID as stored
+};
+// The PCM sub-format (KSDATAFORMAT_SUBTYPE_PCM) as a format block stores it.
+inline constexpr BYTE KSDATAFORMAT_SUBTYPE_PCM_BYTES[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                           0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
 struct PCMWAVEFORMAT {
     WORD wFormatTag;
     WORD nChannels;

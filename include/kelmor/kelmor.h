@@ -291,23 +291,29 @@ enum {
 };
 
 // A sound handle of a file; bufferCount copies may play at once (more than 10 are cut to 10; 0
-// makes a sound whose PlaySoundHandle gives -1; below 0 fails); shareHandle -1.
+// makes a sound whose PlaySoundHandle gives -1; below 0 fails); shareHandle -1. At most 4,096
+// sounds at a time, the sound tracks of open movies among them. Sounds and models are numbered
+// apart: a sound handle can have the value of a model handle, and each kind's calls act on their
+// own kind.
 int LoadSound(const char *path, int bufferCount, int shareHandle);
-// The same from a file image in memory; bufferCount 0..10 (anything else fails).
+// The same from a file image in memory; bufferCount 0..10 and size 0 or more (anything else fails,
+// with a log line).
 int LoadSoundFromMemory(const void *image, int size, int bufferCount, int shareHandle);
-// fromTop 1 starts at the beginning, 0 goes on where it stopped (a sound that played to its end
-// starts again).
+// playType is one of the three above (any other gives -1 and a log line). fromTop 1 starts at the
+// beginning, 0 goes on where it stopped (a sound that played to its end starts again).
 int PlaySoundHandle(int handle, int playType, int fromTop);
 int StopSoundHandle(int handle);
 // 1 playing, 0 not, -1 bad handle.
 int IsSoundHandlePlaying(int handle);
 // Volume 0 (silent) .. 255 (full).
 int SetSoundHandleVolume(int volume, int handle);
-// Milliseconds played.
+// Where the sound plays, in milliseconds from its start: a looping sound's place in its present
+// pass; once it played to its end, 0 for a plain sound and its length for a stream sound.
 int GetSoundHandlePlayTime(int handle);
 int DeleteSoundHandle(int handle);
 int DeleteAllSoundHandles();
-// How LoadSound makes the sounds that follow: SOUND_CREATE_PLAIN or SOUND_CREATE_STREAM.
+// How LoadSound makes the sounds that follow: SOUND_CREATE_PLAIN or SOUND_CREATE_STREAM (1 and 2
+// are taken and make plain sounds; any other value gives -1).
 int SetSoundCreateType(int type);
 int GetSoundCreateType();
 
@@ -318,7 +324,8 @@ int GetSoundCreateType();
 // handle of OpenMovie is drawn by no graph: AdvanceMovieFrame moves it on, once a frame.
 
 // A movie handle; its picture size goes to width and height (either may be null). -1 when it
-// cannot be opened (the log says why) and before InitLibrary.
+// cannot be opened (the log says why) and before InitLibrary. At most 100 movies at a time, the
+// movies of graphs among them.
 int OpenMovie(const char *path, int *width, int *height, int option);
 int CloseMovieHandle(int handle);
 int PlayMovie(int handle);
@@ -327,11 +334,12 @@ int PauseMovie(int handle, int keep);
 void PauseAllMovies();
 void ResumeAllMovies();
 // Called on the main thread by AdvanceMovieFrame (movie handle, value): an Ogg Theora movie's at
-// every call while it plays, another movie's with each new picture.
+// every call while it plays, another movie's with each new picture. It may pause or close its
+// own movie, or another.
 int SetMovieFrameCallback(int handle, void (*callback)(int movie, int value), int value);
-// Brings a playing movie's picture up to its time (its sound track's, or its clock's), ends it
-// after its last picture and its sound (or starts it again when it loops), and calls its frame
-// callback. 0, -1 for a bad handle.
+// Brings a playing movie's picture up to its time (its sound track's, or its clock's), ends it at
+// its last picture once its sound has ended (or starts it again when it loops), and calls its
+// frame callback. 0, -1 for a bad handle.
 int AdvanceMovieFrame(int handle);
 
 // ---- 3D models -----------------------------------------------------------------------------

@@ -40,6 +40,7 @@ struct MOVIEREC {
     int32_t wantsToPlay;
     int32_t stopped;     // stopped or paused (1 after open)
     int32_t frameShown;  // the frame callback ran
+    int32_t inCallback;  // the frame callback is running
     int32_t tempFile;    // path names a temporary copy, deleted at close
     char path[260];
     BASEIMAGE frameImage;      // the renderer's frame (DirectShow): 24-bit RGB over its pixels

@@ -128,8 +128,7 @@ void AdvanceDirectShowMovie(MOVIEREC *rec, int handle) {
         rec->frameImage.pixels = nullptr;
         if (rec->callback != MovieFrameToGraph) DirectShowFrameImage(rec);
         rec->pictureCount++;
-        rec->callback(handle, rec->userValue);
-        rec->frameShown = 1;
+        if (CallMovieFrameCallback(rec, handle) != 0) return;
     }
     // A paused or stopped movie stays where it is.
     if (rec->stopped || !rec->seeking || !rec->control) return;

@@ -57,7 +57,8 @@ int OpenMovie(const char *path, int *width, int *height, int option) {
     if (!path) return WriteLog("ムービーファイル名が NULL です in OpenMovie\n");
     int slot = 0;
     while (slot < MOVIE_MAX_HANDLES && g_movies.records[slot]) slot++;
-    if (slot == MOVIE_MAX_HANDLES) return -1;
+    if (slot == MOVIE_MAX_HANDLES)
+        return WriteLogFmt("ムービーの数が許容量の %d を越えました：%s in OpenMovie", MOVIE_MAX_HANDLES, path);
     MOVIEREC *rec = (MOVIEREC *)MEM_ALLOC_ZERO(sizeof(MOVIEREC));
     if (!rec) return WriteLog("メモリの確保に失敗しました in OpenMovie\n");
     rec->sound = -1;

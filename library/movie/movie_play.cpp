@@ -65,9 +65,8 @@ void AdvanceTheoraMovie(MOVIEREC *rec) {
         if (step < 0) step += (int)info.frameCount;
         StepTheoraFrames(rec->decoder, step);
         rec->pictureCount++;
-    } else if (!loop && !soundPlays &&
-               now - rec->startTime >= MoviePassLength(info.frameRate, info.frameCount, soundLength)) {
-        // The last picture's time is over and the sound has ended: nothing more comes.
+    } else if (!loop && !soundPlays && frame == info.frameCount - 1) {
+        // The last picture is shown and the sound has ended: nothing more comes.
         rec->wantsToPlay = 0;
         rec->stopped = 1;
     }
@@ -115,6 +114,18 @@ int MovieFrameAtTime(int64_t elapsed, double frameRate, int64_t frameCount, int6
     return (int)(frame < frameCount ? frame : frameCount - 1);
 }
 
+int CallMovieFrameCallback(MOVIEREC *rec, int handle) {
+    // A callback that moves its own movie on (PauseMovie does) is not called again from there.
+    if (!rec->callback || rec->inCallback) return 0;
+    rec->inCallback = 1;
+    rec->callback(handle, rec->userValue);
+    // The callback may have closed the movie: its record is then gone.
+    if (GetMovieRecord(handle) != rec) return -1;
+    rec->inCallback = 0;
+    rec->frameShown = 1;
+    return 0;
+}
+
 int AdvanceMovieFrame(int handle) {
     MOVIEREC *rec = GetMovieRecord(handle);
     if (!rec) return -1;
@@ -124,10 +135,7 @@ int AdvanceMovieFrame(int handle) {
     }
     if (rec->stopped) return 0;
     AdvanceTheoraMovie(rec);
-    if (rec->callback) {
-        rec->callback(handle, rec->userValue);
-        rec->frameShown = 1;
-    }
+    CallMovieFrameCallback(rec, handle);
     return 0;
 }
 
@@ -138,6 +146,8 @@ int PauseMovie(int handle, int keep) {
     if (rec->theora) {
         if (LiveSound(rec) != -1) StopSoundHandle(rec->sound);
         AdvanceMovieFrame(handle);
+        // Its frame callback may have closed it.
+        if (GetMovieRecord(handle) != rec) return 0;
     } else {
         PauseDirectShowMovie(rec);
     }

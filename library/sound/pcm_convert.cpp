@@ -177,6 +177,23 @@ void SeekSoundConvert(PCMCONV *c, int sample) {
     c->endFlag = 0;
 }
 
+int64_t GetKnownDecodedSize(const PCMCONV *c) {
+    if (c->kind != PCMCONV_ACM) return GetDecodedDataSize(c);
+    if (c->acm.totalSamples < 0) return -1;
+    return (int64_t)(c->acm.totalSamples - c->acm.tagSamples) * c->outputFormat.nBlockAlign;
+}
+
+int ConvertWholeSoundInto(PCMCONV *c, void *dst, int bytes) {
+    SeekSoundConvert(c, 0);
+    if (c->kind == PCMCONV_WAVE) {
+        c->stream.Seek(c->stream.handle, c->dataStart, 0);
+        c->position = 0;
+        return StreamReadBytes(&c->stream, dst, bytes);
+    }
+    const int got = ReadConvertedData(c, dst, bytes);
+    return got < 0 ? 0 : got;
+}
+
 int ConvertWholeSound(PCMCONV *c, WAVEFORMATEX *format, void **block, int *size) {
     *block = nullptr;
     *size = 0;
@@ -184,18 +201,8 @@ int ConvertWholeSound(PCMCONV *c, WAVEFORMATEX *format, void **block, int *size)
     if (bytes < 0 || bytes > 0x7FFFFFFF) return -1;
     uint8_t *p = (uint8_t *)MEM_ALLOC(bytes > 0 ? (size_t)bytes : 1);
     if (!p) return -1;
-    SeekSoundConvert(c, 0);
-    int got;
-    if (c->kind == PCMCONV_WAVE) {
-        c->stream.Seek(c->stream.handle, c->dataStart, 0);
-        c->position = 0;
-        got = StreamReadBytes(&c->stream, p, (int)bytes);
-    } else {
-        got = ReadConvertedData(c, p, (int)bytes);
-        if (got < 0) got = 0;
-    }
     *block = p;
-    *size = got;
+    *size = ConvertWholeSoundInto(c, p, (int)bytes);
     *format = c->outputFormat;
     return 0;
 }

@@ -23,6 +23,7 @@ struct PCMCONV_ACMSTATE {
     int32_t codedSize;
     int32_t codedPosition;
     int32_t totalSamples;        // -1 when unknown
+    int32_t tagSamples;          // MP3: the samples of a first frame that holds the encoder's tag
 };
 
 struct PCMCONV_OGGSTATE {
@@ -65,6 +66,12 @@ int64_t GetDecodedDataSize(const PCMCONV *conv);
 // Bytes written (0..n), -1 when not ready.
 int ReadConvertedData(PCMCONV *conv, void *dst, int n);
 void SeekSoundConvert(PCMCONV *conv, int sample);
+// The PCM bytes the data is expected to decode to, where that is known before decoding (PCM
+// WAVE, Ogg Vorbis, MP3: without a first frame that holds the encoder's tag, which decoders that
+// know the tag give nothing for); -1 where the size is an estimate (compressed WAVE).
+int64_t GetKnownDecodedSize(const PCMCONV *conv);
+// The whole sound from its start into dst, at most `bytes` of it; the bytes written.
+int ConvertWholeSoundInto(PCMCONV *conv, void *dst, int bytes);
 // The whole sound in one new library block; 0 / -1.
 int ConvertWholeSound(PCMCONV *conv, WAVEFORMATEX *format, void **block, int *size);
 // 0, -1 when not ready.

@@ -101,6 +101,17 @@ int WalkFrames(SCANWINDOW *w, int64_t at, int64_t audioEnd, int64_t *dataStart, 
     return *dataStart < 0 ? -1 : 0;
 }
 
+// The first frame holds the encoder's tag ("Xing", or "Info" for a constant rate) where its
+// audio data would start, after the header and the side information.
+bool IsTagFrame(const STREAMREF *s, int64_t at, const MP3FRAMEINFO &f) {
+    const int sideInfo = f.mpeg1 ? (f.channels == 1 ? 17 : 32) : (f.channels == 1 ? 9 : 17);
+    uint8_t id[4];
+    if (f.frameBytes < 4 + sideInfo + 4 || s->Seek(s->handle, (int)(at + 4 + sideInfo), 0) != 0 ||
+        StreamReadBytes(s, id, 4) != 4)
+        return false;
+    return memcmp(id, "Xing", 4) == 0 || memcmp(id, "Info", 4) == 0;
+}
+
 }  // namespace
 
 int ParseMp3FrameHeader(const uint8_t *h, MP3FRAMEINFO *info) {
@@ -178,6 +189,7 @@ int OpenMp3Source(PCMCONV *c) {
     mf->nCodecDelay = 700;
     c->acm.sourceFormat = &mf->wfx;
     c->acm.totalSamples = (int32_t)total;
+    c->acm.tagSamples = IsTagFrame(s, dataStart, first) ? first.samples : 0;
     c->dataStart = (int32_t)dataStart;
     c->dataSize = (int32_t)(dataEnd - dataStart);
     if (SuggestPcmFormat(&mf->wfx, &c->outputFormat) != 0) {

@@ -41,17 +41,90 @@ int TransferPcm(SOUNDREC *rec, const uint8_t *pcm, int size) {
         void *p1 = nullptr, *p2 = nullptr;
         DWORD n1 = 0, n2 = 0;
         if (FAILED(b->Lock(0, (DWORD)size, &p1, &n1, &p2, &n2, 0))) {
-            WriteLog("サウンドデータの転送に失敗しました_1");
+            WriteLog("サウンドデータの転送に失敗しました_1\n");
             return -1;
         }
         memcpy(p1, pcm, n1);
         if (p2 && n2) memcpy(p2, pcm + n1, n2);
         if (FAILED(b->Unlock(p1, n1, p2, n2))) {
-            WriteLog("サウンドデータの転送に失敗しました_2");
+            WriteLog("サウンドデータの転送に失敗しました_2\n");
             return -1;
         }
     }
     return 0;
+}
+
+void ReleaseBuffers(SOUNDREC *rec) {
+    for (SNDBUF &b : rec->buffers)
+        if (b.valid) {
+            b.buffer->Release();
+            b = {0, nullptr};
+        }
+    rec->bufferCount = 0;
+}
+
+enum FIRSTBUFFERLOAD { LOADED_INTO_BUFFER, NOT_FOR_THE_BUFFER, FIRST_BUFFER_FAILED };
+
+// The whole sound decoded straight into its first buffer, where its length is known before it is
+// decoded (PCM WAVE, Ogg Vorbis, MP3): no PCM block lies between the decoder and the buffer, and
+// the duplicates share the first buffer's memory. A sound that decodes to another length than it
+// claimed (an MP3 frame the codec gives nothing for, an Ogg Vorbis stream that holds more than
+// its length says, damaged data) gets buffers of the length it has. NOT_FOR_THE_BUFFER: nothing
+// decoded, no buffer made. FIRST_BUFFER_FAILED: with the log line of the failed step.
+FIRSTBUFFERLOAD DecodeIntoFirstBuffer(SOUNDREC *rec, PCMCONV *conv, const WAVEFORMATEX &format, int count) {
+    const int64_t known = GetKnownDecodedSize(conv);
+    if (count <= 0 || known <= 0 || !SoundBufferFits(&format, known)) return NOT_FOR_THE_BUFFER;
+    if (CreateSoundBuffers(rec, &format, (int)known, 0, count) != 0) return FIRST_BUFFER_FAILED;
+    rec->format = format;
+    rec->format.cbSize = 0;
+    IDirectSoundBuffer *b = rec->buffers[0].buffer;
+    void *p1 = nullptr, *p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    if (FAILED(b->Lock(0, (DWORD)known, &p1, &n1, &p2, &n2, 0))) {
+        WriteLog("サウンドデータの転送に失敗しました_1\n");
+        return FIRST_BUFFER_FAILED;
+    }
+    int size = ConvertWholeSoundInto(conv, p1, (int)known);
+    // The whole-sound block of an Ogg Vorbis stream has room for a second more than it claims:
+    // one byte more read tells whether it holds more.
+    const int64_t room = GetConvertedSize(conv);
+    uint8_t more = 0;
+    const bool longer = size == known && room > known && ReadConvertedData(conv, &more, 1) == 1;
+    if (size == known && !longer) {
+        if (FAILED(b->Unlock(p1, n1, p2, n2))) {
+            WriteLog("サウンドデータの転送に失敗しました_2\n");
+            return FIRST_BUFFER_FAILED;
+        }
+        return LOADED_INTO_BUFFER;
+    }
+    // Another length: the PCM (the first buffer's, with the rest of a longer stream after it in a
+    // block) goes into buffers made for it.
+    const uint8_t *pcm = (const uint8_t *)p1;
+    uint8_t *block = nullptr;
+    if (longer && (block = (uint8_t *)MEM_ALLOC((size_t)room)) != nullptr) {
+        memcpy(block, p1, (size_t)size);
+        block[size++] = more;
+        const int rest = ReadConvertedData(conv, block + size, (int)(room - size));
+        if (rest > 0) size += rest;
+        pcm = block;
+    }
+    SNDBUF first[SOUND_MAX_BUFFERS];
+    memcpy(first, rec->buffers, sizeof first);
+    memset(rec->buffers, 0, sizeof rec->buffers);
+    rec->bufferCount = 0;
+    int result = -1;
+    if (longer && !block) {
+        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました\n");
+    } else if (!SoundBufferFits(&format, size)) {
+        WriteLog("DirectSoundBuffer の作成に失敗しました\n");
+    } else if (CreateSoundBuffers(rec, &format, size, 0, count) == 0) {
+        result = TransferPcm(rec, pcm, size);
+    }
+    b->Unlock(p1, n1, p2, n2);
+    for (SNDBUF &old : first)
+        if (old.valid) old.buffer->Release();
+    MEM_FREE(block);
+    return result == 0 ? LOADED_INTO_BUFFER : FIRST_BUFFER_FAILED;
 }
 
 int LoadStreamSound(const char *path) {
@@ -148,7 +221,7 @@ int CreateSoundBuffers(SOUNDREC *rec, const WAVEFORMATEX *format, int bytes, int
     if (stream) {
         IDirectSoundBuffer *b = CreateBuffer(format, bytes, kStreamFlags);
         if (!b) {
-            WriteLog("ストリーム風サウンドバッファの作成に失敗しました");
+            WriteLog("ストリーム風サウンドバッファの作成に失敗しました\n");
             return -1;
         }
         rec->buffers[0] = {1, b};
@@ -159,7 +232,7 @@ int CreateSoundBuffers(SOUNDREC *rec, const WAVEFORMATEX *format, int bytes, int
     IDirectSoundBuffer *first = CreateBuffer(format, bytes, kPlainFlags);
     if (!first) first = CreateBuffer(format, bytes, kFallbackFlags);
     if (!first) {
-        WriteLog("DirectSoundBuffer の作成に失敗しました");
+        WriteLog("DirectSoundBuffer の作成に失敗しました\n");
         return -1;
     }
     rec->buffers[0] = {1, first};
@@ -184,14 +257,11 @@ int AddSoundData(int) {
         }
     SOUNDREC *rec = (SOUNDREC *)MEM_ALLOC_ZERO(sizeof(SOUNDREC));
     if (!rec) {
-        WriteLog("メモリ領域の確保に失敗しました in AddSoundData");
+        WriteLog("メモリ領域の確保に失敗しました in AddSoundData\n");
         return -1;
     }
-    // Check ids run 1..2047: a model handle has the sound's type code and no check count, so a
-    // sound of check id 0 would share its number with the model in the same slot.
-    if (g_sound.nextCheckId < 1 || g_sound.nextCheckId > 2047) g_sound.nextCheckId = 1;
     rec->checkId = g_sound.nextCheckId;
-    g_sound.nextCheckId = g_sound.nextCheckId >= 2047 ? 1 : g_sound.nextCheckId + 1;
+    g_sound.nextCheckId = g_sound.nextCheckId >= 2047 ? 0 : g_sound.nextCheckId + 1;
     g_sound.handles[slot] = rec;
     g_sound.usedCount++;
     if (g_sound.endIndex < slot + 1) g_sound.endIndex = slot + 1;
@@ -218,9 +288,11 @@ int LoadSound(const char *path, int bufferCount, int) {
 }
 
 int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
-    if (!CheckComponentLinked(COMPONENT_SOUND) || !g_sound.device || bufferCount < 0 ||
-        bufferCount > SOUND_MAX_BUFFERS || !image || size < 0)
-        return -1;
+    if (!CheckComponentLinked(COMPONENT_SOUND) || !g_sound.device) return -1;
+    if (!image) return WriteLog("音声ファイルのイメージが NULL です in LoadSoundFromMemory\n");
+    if (size < 0) return WriteLogFmt("音声ファイルのサイズ %d は使えません in LoadSoundFromMemory", size);
+    if (bufferCount < 0 || bufferCount > SOUND_MAX_BUFFERS)
+        return WriteLogFmt("バッファの数 %d は使えません in LoadSoundFromMemory", bufferCount);
     int handle = AddSoundData(-1);
     if (handle < 0) return -1;
     SOUNDREC *rec = GetSoundRec(handle);
@@ -233,7 +305,7 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
     MakeStreamRef(&ref, GetMemStreamFuncs(), (uintptr_t)mem);
     PCMCONV conv;
     if ((g_sound.movieSound ? SetupOggSoundConvert(&ref, &conv) : SetupSoundConvert(&ref, &conv)) != 0) {
-        WriteLog("音声ファイルのＰＣＭへの変換に失敗しました");
+        WriteLog("音声ファイルのＰＣＭへの変換に失敗しました\n");
         CloseMemStream((uintptr_t)mem);
         DeleteSoundHandle(handle);
         return -1;
@@ -242,7 +314,7 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
     // A format no buffer takes is refused before the whole sound is converted for nothing.
     GetConvertFormat(&conv, &format);
     if (!SoundFormatFits(&format)) {
-        WriteLog("DirectSoundBuffer の作成に失敗しました");
+        WriteLog("DirectSoundBuffer の作成に失敗しました\n");
         EndSoundConvert(&conv);
         CloseMemStream((uintptr_t)mem);
         DeleteSoundHandle(handle);
@@ -250,18 +322,24 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
     }
     void *pcm = nullptr;
     int pcmSize = 0;
-    int converted = ConvertWholeSound(&conv, &format, &pcm, &pcmSize);
+    const FIRSTBUFFERLOAD direct = DecodeIntoFirstBuffer(rec, &conv, format, bufferCount);
+    const int converted = direct == NOT_FOR_THE_BUFFER ? ConvertWholeSound(&conv, &format, &pcm, &pcmSize) : 0;
     EndSoundConvert(&conv);
     CloseMemStream((uintptr_t)mem);
+    if (direct == LOADED_INTO_BUFFER) return handle;
+    if (direct == FIRST_BUFFER_FAILED) {
+        DeleteSoundHandle(handle);
+        return -1;
+    }
     if (converted != 0) {
-        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました");
+        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました\n");
         DeleteSoundHandle(handle);
         return -1;
     }
     // A sound no buffer can hold is refused here rather than at creation.
     int result = -1;
     if (!SoundBufferFits(&format, pcmSize)) {
-        WriteLog("DirectSoundBuffer の作成に失敗しました");
+        WriteLog("DirectSoundBuffer の作成に失敗しました\n");
     } else if (CreateSoundBuffers(rec, &format, pcmSize, 0, bufferCount) == 0) {
         rec->format = format;
         rec->format.cbSize = 0;
@@ -278,6 +356,8 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
 int PlaySoundHandle(int handle, int playType, int fromTop) {
     SOUNDREC *rec = GetSoundRec(handle);
     if (!rec) return -1;
+    if (playType != SOUND_PLAY_WAIT && playType != SOUND_PLAY_BACKGROUND && playType != SOUND_PLAY_LOOP)
+        return WriteLogFmt("再生タイプ %d は使えません in PlaySoundHandle", playType);
     if (rec->streamFlag) return PlayStreamSound(handle, playType, fromTop);
     return PlayPlainSound(handle, rec, playType, fromTop);
 }
@@ -337,11 +417,7 @@ int DeleteSoundHandle(int handle) {
     if (rec->streamFlag) {
         ReleaseStreamSound(rec);
     } else {
-        for (int i = 0; i < SOUND_MAX_BUFFERS; i++)
-            if (rec->buffers[i].valid) {
-                rec->buffers[i].buffer->Release();
-                rec->buffers[i] = {0, nullptr};
-            }
+        ReleaseBuffers(rec);
     }
     int slot = handle & 0xFFFF;
     MEM_FREE(rec);

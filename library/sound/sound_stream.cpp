@@ -150,7 +150,7 @@ int AddSreamSound(const STREAMREF *stream, int repeat, int handle, int kind, int
     const int opened = g_sound.movieSound ? SetupOggSoundConvert(&rec->source.stream, &rec->source.conv)
                                           : SetupSoundConvert(&rec->source.stream, &rec->source.conv);
     if (opened != 0) {
-        WriteLog("音声データのオープンに失敗しました");
+        WriteLog("音声データのオープンに失敗しました\n");
         return -1;
     }
     if (keepOpen) *keepOpen = 0;
@@ -158,7 +158,7 @@ int AddSreamSound(const STREAMREF *stream, int repeat, int handle, int kind, int
     GetConvertFormat(&rec->source.conv, &format);
     const int64_t ring = (int64_t)format.nAvgBytesPerSec * 6;
     if (!SoundBufferFits(&format, ring)) {
-        WriteLog("ストリーム風サウンドバッファの作成に失敗しました");
+        WriteLog("ストリーム風サウンドバッファの作成に失敗しました\n");
         EndSoundConvert(&rec->source.conv);
         return -1;
     }

@@ -172,34 +172,46 @@ public:
         if (flags & DSBLOCK_ENTIREBUFFER) bytes = size;
         if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
         if (locked_) return DSERR_INVALIDCALL;
-        // The caller writes into a staging copy; Unlock moves it into the memory the mixer reads.
         DWORD first = bytes <= size - offset ? bytes : size - offset;
         DWORD second = bytes - first;
         if (second && !ptr2) return DSERR_INVALIDPARAM;
-        staging_.assign(voice_.data->begin() + offset, voice_.data->begin() + offset + first);
-        staging_.insert(staging_.end(), voice_.data->begin(), voice_.data->begin() + second);
+        // Memory that a playing voice reads is written through a staging copy, which Unlock moves
+        // into it under the lock; memory no voice plays (a sound being loaded) is handed out as it is.
+        staged_ = SoundDataPlaying(voice_.data.get());
+        uint8_t *regions;
+        if (staged_) {
+            staging_.assign(voice_.data->begin() + offset, voice_.data->begin() + offset + first);
+            staging_.insert(staging_.end(), voice_.data->begin(), voice_.data->begin() + second);
+            regions = staging_.data();
+        } else {
+            regions = voice_.data->data() + offset;
+        }
         locked_ = true;
         lockOffset_ = offset;
         lockFirst_ = first;
-        *ptr1 = staging_.data();
+        lockSecond_ = second;
+        lockPtr1_ = regions;
+        lockPtr2_ = second ? (staged_ ? regions + first : voice_.data->data()) : nullptr;
+        *ptr1 = lockPtr1_;
         *bytes1 = first;
-        if (ptr2) *ptr2 = second ? staging_.data() + first : nullptr;
+        if (ptr2) *ptr2 = lockPtr2_;
         if (bytes2) *bytes2 = second;
         return DS_OK;
     }
     HRESULT Unlock(LPVOID ptr1, DWORD bytes1, LPVOID ptr2, DWORD bytes2) override {
         if (primary_) return DSERR_INVALIDCALL;
         std::lock_guard<std::mutex> g(SoundMixLock());
-        if (!locked_ || ptr1 != staging_.data() || bytes1 > lockFirst_) return DSERR_INVALIDPARAM;
-        DWORD second = (DWORD)staging_.size() - lockFirst_;
-        if (bytes2 > second || (bytes2 && ptr2 != staging_.data() + lockFirst_)) return DSERR_INVALIDPARAM;
+        if (!locked_ || ptr1 != lockPtr1_ || bytes1 > lockFirst_) return DSERR_INVALIDPARAM;
+        if (bytes2 > lockSecond_ || (bytes2 && ptr2 != lockPtr2_)) return DSERR_INVALIDPARAM;
         locked_ = false;
         if (Fails(SOUNDFAIL_UNLOCK)) return DSERR_GENERIC;
         SoundCatchUp();
-        memcpy(voice_.data->data() + lockOffset_, staging_.data(), bytes1);
-        if (bytes2) memcpy(voice_.data->data(), staging_.data() + lockFirst_, bytes2);
-        staging_.clear();
-        staging_.shrink_to_fit();
+        if (staged_) {
+            memcpy(voice_.data->data() + lockOffset_, staging_.data(), bytes1);
+            if (bytes2) memcpy(voice_.data->data(), staging_.data() + lockFirst_, bytes2);
+            staging_.clear();
+            staging_.shrink_to_fit();
+        }
         return DS_OK;
     }
     HRESULT Play(DWORD, DWORD, DWORD flags) override {
@@ -284,8 +296,9 @@ private:
     const DWORD flags_;
     SOUND_VOICE voice_;
     std::vector<uint8_t> staging_;
-    bool locked_ = false;
-    DWORD lockOffset_ = 0, lockFirst_ = 0;
+    bool locked_ = false, staged_ = false;
+    DWORD lockOffset_ = 0, lockFirst_ = 0, lockSecond_ = 0;
+    uint8_t *lockPtr1_ = nullptr, *lockPtr2_ = nullptr;
 };
 
 class Device final : public IDirectSound {

@@ -27,6 +27,8 @@ void MixVoices(SOUND_VOICE *const *voices, size_t count, float *acc, uint32_t fr
 std::mutex &SoundMixLock();
 void SoundAddVoice(SOUND_VOICE *voice);
 void SoundRemoveVoice(SOUND_VOICE *voice);
+// A playing voice reads this sample memory (a buffer's or one of its duplicates'). Lock held.
+bool SoundDataPlaying(const std::vector<uint8_t> *data);
 // Headless sink: renders up to its clock. Lock held.
 void SoundCatchUp();
 // A device opened or closed: the first opens the host output, the last closes it.

@@ -82,6 +82,12 @@ void SoundRemoveVoice(SOUND_VOICE *voice) {
     v.erase(std::remove(v.begin(), v.end(), voice), v.end());
 }
 
+bool SoundDataPlaying(const std::vector<uint8_t> *data) {
+    for (const SOUND_VOICE *v : Sink().voices)
+        if (v->playing && v->data.get() == data) return true;
+    return false;
+}
+
 void SoundCatchUp() {
     SOUNDSINK &s = Sink();
     if (s.active || !s.clock) return;

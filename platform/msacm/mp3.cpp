@@ -43,10 +43,20 @@ public:
     // its PCM comes once it is whole. A frame starts only while its PCM would still fit.
     MMRESULT Convert(const BYTE *src, DWORD srcBytes, DWORD *srcUsed, BYTE *dst, DWORD dstBytes,
                      DWORD *dstUsed) override {
+        PlatformStderrToDebugOutput lines;
         DWORD in = 0, out = TakePending(dst, dstBytes);
         const DWORD frameOut = (format_.nSamplesPerSec >= 32000 ? 1152 : 576) * format_.nChannels * 2;
         while (in < srcBytes && Pending() == 0) {
             if (held_.empty() && out > 0 && dstBytes - out < frameOut) break;
+            if (held_.empty() && srcBytes - in >= 4) {
+                // A whole frame in the input goes to the decoder from there.
+                const DWORD n = FrameBytes(src + in);
+                if (n != 0 && srcBytes - in >= n) {
+                    out += Feed(src + in, n, dst + out, dstBytes - out);
+                    in += n;
+                    continue;
+                }
+            }
             if (held_.size() < 4) {
                 Hold(src, srcBytes, &in, 4 - (DWORD)held_.size());
                 continue;
@@ -58,9 +68,8 @@ public:
             }
             Hold(src, srcBytes, &in, n - (DWORD)held_.size());
             if (held_.size() < n) break;
-            Feed(held_.data(), n);
+            out += Feed(held_.data(), n, dst + out, dstBytes - out);
             held_.clear();
-            out += TakePending(dst + out, dstBytes - out);
         }
         *srcUsed = in;
         *dstUsed = out;
@@ -79,16 +88,24 @@ public:
     }
 
 private:
-    void Feed(const BYTE *frame, DWORD bytes) {
-        PlatformStderrToDebugOutput lines;
+    // One frame decoded into dst as far as room goes (the caller's memory, so that its PCM is not
+    // copied on the way); the rest is kept pending. The bytes written to dst.
+    DWORD Feed(const BYTE *frame, DWORD bytes, BYTE *dst, DWORD room) {
         unsigned char buf[1152 * 2 * 2];
-        size_t done = 0;
-        int r = mpg123_decode(h_, frame, bytes, buf, sizeof buf, &done);
-        for (;;) {
-            pending_.insert(pending_.end(), buf, buf + done);
-            if (r != MPG123_OK && r != MPG123_NEW_FORMAT) break;
-            r = mpg123_decode(h_, nullptr, 0, buf, sizeof buf, &done);
-        }
+        size_t written = 0, done = 0;
+        const BYTE *in = frame;
+        int r;
+        do {
+            if (written < room) {
+                r = mpg123_decode(h_, in, in ? bytes : 0, dst + written, room - written, &done);
+                written += done;
+            } else {
+                r = mpg123_decode(h_, in, in ? bytes : 0, buf, sizeof buf, &done);
+                pending_.insert(pending_.end(), buf, buf + done);
+            }
+            in = nullptr;
+        } while (r == MPG123_OK || r == MPG123_NEW_FORMAT);
+        return (DWORD)written;
     }
     // Up to `want` more bytes of the input into the frame being gathered.
     void Hold(const BYTE *src, DWORD srcBytes, DWORD *in, DWORD want) {

@@ -6,9 +6,6 @@
 
 namespace {
 
-// KSDATAFORMAT_SUBTYPE_PCM as stored in a format block.
-const BYTE kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 // The extensible block: valid bits (2), channel mask (4), sub-format (16).
 constexpr WORD kExtensibleExtra = 22;
 // The rates a sound buffer plays.
@@ -44,7 +41,8 @@ bool PcmConverterTakes(const WAVEFORMATEX *f) {
         const BYTE *extra = reinterpret_cast<const BYTE *>(f) + sizeof(WAVEFORMATEX);
         WORD validBits;
         memcpy(&validBits, extra, 2);
-        if (memcmp(extra + 6, kPcmSubFormat, sizeof kPcmSubFormat) != 0 || validBits > f->wBitsPerSample)
+        if (memcmp(extra + 6, KSDATAFORMAT_SUBTYPE_PCM_BYTES, sizeof KSDATAFORMAT_SUBTYPE_PCM_BYTES) != 0 ||
+            validBits > f->wBitsPerSample)
             return false;
     } else if (f->wFormatTag != WAVE_FORMAT_PCM) {
         return false;

@@ -367,12 +367,18 @@ TEST_F(PublicCalls, SoundBufferCountsAndBlendModes) {
 
 // ---- model handles beside sound handles --------------------------------------------------
 
-TEST_F(PublicCalls, ModelAndSoundHandlesNeverNameEachOther) {
+// A sound handle can be a model handle's number (see MediaCalls); a sound of another number is
+// refused by the model calls, and the model by the sound calls.
+TEST_F(PublicCalls, ModelAndSoundCallsRefuseEachOthersHandles) {
     Start();
     WriteWave("tone.wav");
     Write("triangle.x", kTriangleX);
-    const int sound = LoadSound("tone.wav", 1, -1);
     const int model = LoadModel("triangle.x");
+    int sound = LoadSound("tone.wav", 1, -1);
+    if (sound == model) {
+        DeleteSoundHandle(sound);
+        sound = LoadSound("tone.wav", 1, -1);  // the next check id
+    }
     ASSERT_NE(sound, -1);
     ASSERT_NE(model, -1);
     EXPECT_NE(sound, model);

@@ -275,7 +275,9 @@ TEST_F(MovieFileTest, ASoundTrackLongerThanThePicturesIsHeardToItsEnd) {
         for (ULONGLONG ms = 10; ms <= 2500 && !endedAt; ms += 10) {
             At(base_, ms);
             const int shown = Shown(graph, kWidth, kHeight);
-            if (ms >= 30 * kFrameMs + 20) EXPECT_EQ(shown, 29) << ms << " ms";
+            if (ms >= 30 * kFrameMs + 20) {
+                EXPECT_EQ(shown, 29) << ms << " ms";
+            }
             if (rec->stopped) endedAt = ms;
         }
         size_t count = 0;

@@ -332,7 +332,9 @@ TEST_F(MovieSoundTrackTest, APausedMoviePlaysOnFromThePictureItShowed) {
             } else {
                 ASSERT_TRUE(frame == last || frame == last + 1) << frame << " after " << last << " at " << ms << " ms";
             }
-            if (wrapped && frame == 15) EXPECT_EQ(IsSoundHandlePlaying(rec->sound), 1) << "the next pass's sound";
+            if (wrapped && frame == 15) {
+                EXPECT_EQ(IsSoundHandlePlaying(rec->sound), 1) << "the next pass's sound";
+            }
             last = frame;
         }
         EXPECT_EQ(wrapped, c.loop);
@@ -342,7 +344,7 @@ TEST_F(MovieSoundTrackTest, APausedMoviePlaysOnFromThePictureItShowed) {
 }
 
 // A movie whose sound track is deleted under it goes on by its clock from where the sound was,
-// picture after picture, and ends after the last.
+// picture after picture, and ends at the last.
 TEST_F(MovieSoundTrackTest, AMovieWhoseSoundIsDeletedGoesOnByItsClockAndEnds) {
     const int graph = LoadWithSound(0);
     ASSERT_NE(graph, -1);
@@ -358,18 +360,22 @@ TEST_F(MovieSoundTrackTest, AMovieWhoseSoundIsDeletedGoesOnByItsClockAndEnds) {
     ASSERT_EQ(DeleteAllSoundHandles(), 0);
     int last = DrawnFrame(graph);
     EXPECT_NEAR(last, 30, 2);
+    int lastShownAt = -1;
     while (!rec->stopped && ms < 6000) {
         const int frame = frameAfter10Ms();
         ASSERT_TRUE(frame == last || frame == last + 1) << frame << " after " << last << " at " << ms << " ms";
         if (frame != last) {
             EXPECT_NEAR(ms, frame * 1000.0 / 30, 50) << "picture " << frame;
+            if (frame == kFrames - 1) lastShownAt = ms;
         }
         last = frame;
     }
     EXPECT_EQ(last, kFrames - 1);
     EXPECT_EQ(rec->stopped, 1);
     EXPECT_EQ(rec->wantsToPlay, 0);
-    EXPECT_NEAR(ms, 4000, 60) << "ended after the last picture's time";
+    // Without a sound nothing more comes once the last picture is shown: the draw after the one
+    // that showed it ends the movie.
+    EXPECT_EQ(ms, lastShownAt + 10) << "ended where the last picture was reached";
     EXPECT_EQ(DestroyGraph(graph), 0);
 }
 

@@ -179,6 +179,21 @@ TEST_F(MovieHandleTest, PlaysPausesAndResumesOnTheClock) {
     AdvanceMovieFrame(movie);
     EXPECT_EQ(shown(), (99 + 30) % 100);
     EXPECT_EQ(rec->stopped, 0);
+
+    // The last picture, 99, is due 3,300 ms after the start: the draw that reaches it shows it,
+    // and the next ends the movie, without waiting for that picture's time to pass.
+    ASSERT_EQ(CloseMovieHandle(movie), 0);
+    const int again = OpenMovie("m.ogv", nullptr, nullptr, 0);
+    ASSERT_NE(again, -1);
+    rec = GetMovieRecord(again);
+    ASSERT_EQ(PlayMovie(again), 0);
+    PlatformTestAdvanceFakeClockMs(3301);
+    AdvanceMovieFrame(again);
+    EXPECT_EQ(shown(), 99);
+    EXPECT_EQ(rec->stopped, 0) << "the draw that reaches the last picture shows it";
+    AdvanceMovieFrame(again);
+    EXPECT_EQ(rec->stopped, 1) << "reached, no loop, no sound";
+    EXPECT_EQ(rec->wantsToPlay, 0);
 }
 
 }  // namespace

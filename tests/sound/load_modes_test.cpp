@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fixtures/ogg_fixture.h"
+#include "fixtures/peak_memory.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -132,6 +133,32 @@ TEST_F(LoadModes, ExtensiblePcmWaves) {
         EXPECT_EQ(LoadStream(image), -1) << name;
     }
     EXPECT_EQ(g_sound.usedCount, 0);
+}
+
+// A stream of extensible PCM holds its ring, as one of plain PCM does: two minutes of 44.1 kHz
+// stereo (21 MB) loaded as a stream take a few MB of memory under either tag, where the
+// extensible one was read whole at the load.
+TEST_F(LoadModes, AStreamOfExtensiblePcmHoldsItsRingNotItsFile) {
+    const auto tone = fixtures::Tone(44100 * 120, 2, 44100);
+    const std::pair<const char *, Bytes> files[] = {
+        {"plain tag", fixtures::PcmWave(tone, 2, 44100)},
+        {"extensible tag", fixtures::ExtensibleWave(2, 44100, 16, 16, 1, AsBytes(tone))},
+    };
+    for (const auto &[name, image] : files) {
+        WriteFile("long.wav", image);
+        peak::Use use;
+        ASSERT_TRUE(peak::MeasureInChild(
+            [] {
+                SetSoundCreateType(3);
+                const int h = LoadSound("long.wav", 1, -1);
+                SetSoundCreateType(0);
+                return h == -1 || GetStreamLengthTime(h) != 120000 ? -1 : 0;
+            },
+            &use));
+        std::printf("  %s: %ld KB more address space, %ld KB more resident\n", name, use.addressKb, use.residentKb);
+        EXPECT_EQ(use.result, 0) << name;
+        EXPECT_LT(use.addressKb, 8L * 1024) << name << ": the file is 21 MB, the ring 1 MB";
+    }
 }
 
 // One link of a chain, as its own Ogg Vorbis file (a serial of its own), and its PCM.

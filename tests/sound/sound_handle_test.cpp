@@ -31,16 +31,15 @@ TEST_F(SoundHandles, HandleCodesAndTheirChecks) {
     g_sound.nextCheckId = 0; // the counter is the process's: sounds of earlier tests moved it on
     int a = AddSoundData(-1);
     int b = AddSoundData(-1);
-    // Check ids start at 1: a handle of check id 0 would be the model handle of its slot.
-    EXPECT_EQ(a, 0x10000000 + 1 * 65536);
-    EXPECT_EQ(b, 0x10000000 + 2 * 65536 + 1);
+    EXPECT_EQ(a, 0x10000000);
+    EXPECT_EQ(b, 0x10000000 + 1 * 65536 + 1);
     EXPECT_EQ(IsSoundHandlePlaying(a), 0);
-    for (int bad : {-1, 0x08000000, 0x18000000, 0x10000000, 0x10000000 + 4096, 0x10000000 + 2, a + 65536})
+    for (int bad : {-1, 0x08000000, 0x18000000, 0x10000000 + 4096, 0x10000000 + 2, a + 65536})
         EXPECT_EQ(IsSoundHandlePlaying(bad), -1) << std::hex << bad;
     EXPECT_EQ(DeleteSoundHandle(a), 0);
     EXPECT_EQ(DeleteSoundHandle(a), -1);
-    int c = AddSoundData(-1);  // the end index is 2: slot 2, check 3
-    EXPECT_EQ(c, 0x10000000 + 3 * 65536 + 2);
+    int c = AddSoundData(-1);  // the end index is 2: slot 2, check 2
+    EXPECT_EQ(c, 0x10000000 + 2 * 65536 + 2);
     EXPECT_EQ(g_sound.endIndex, 3);
     DeleteSoundHandle(c);
     EXPECT_EQ(g_sound.endIndex, 2);
@@ -52,14 +51,13 @@ TEST_F(SoundHandles, TableLimitAndCheckIdWrap) {
     std::vector<int> handles;
     for (int i = 0; i < 4096; i++) handles.push_back(AddSoundData(-1));
     const int check0 = (handles[0] >> 16) & 0x7FF;
-    // Check ids run 1..2047 and wrap back to 1.
-    auto checkAfter = [&](int n) { return (check0 - 1 + n) % 2047 + 1; };
-    EXPECT_EQ(handles.back(), 0x10000000 + checkAfter(4095) * 65536 + 4095);
-    for (int h : handles) EXPECT_NE(h & 0x7FF0000, 0) << std::hex << h;
+    EXPECT_EQ(handles.back(), 0x10000000 + ((check0 + 4095) % 2048) * 65536 + 4095);
     EXPECT_EQ(AddSoundData(-1), -1);
     EXPECT_TRUE(LogHas("サウンドの数が許容量を越えました\n"));
-    // A freed slot is taken again from the front.
-    EXPECT_EQ(handles[2047], 0x10000000 + check0 * 65536 + 2047);
+    // Check ids wrapped at 2,048; a freed slot is taken again from the front.
+    EXPECT_EQ(handles[2048], 0x10000000 + check0 * 65536 + 2048);
+    const int zero = (2048 - check0) % 2048;  // the handle that took check id 0
+    EXPECT_EQ(handles[(size_t)zero], 0x10000000 + zero);
     DeleteSoundHandle(handles[5]);
     int again = AddSoundData(-1);
     EXPECT_EQ(again & 0xFFFF, 5);

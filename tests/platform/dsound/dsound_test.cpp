@@ -157,6 +157,36 @@ TEST_F(DirectSoundTest, LockSplitsAtTheRingEndAndUnlockStoresBoth) {
     EXPECT_EQ(b->Unlock(&n1, 4, nullptr, 0), DSERR_INVALIDPARAM);
 }
 
+// A lock hands out the memory itself while no voice plays it (a sound being loaded), and a staging
+// copy while one does: a duplicate that plays goes on hearing the old samples until the Unlock.
+TEST_F(DirectSoundTest, ALockOfMemoryAVoicePlaysIsHeardOnlyAtItsUnlock) {
+    IDirectSoundBuffer *a = Make(Pcm(1, 44100, 16), 800);
+    IDirectSoundBuffer *dup = nullptr;
+    ASSERT_EQ(ds->DuplicateSoundBuffer(a, &dup), DS_OK);
+    made.push_back(dup);
+    void *p1, *p2, *q1, *q2;
+    DWORD n1, n2, m1, m2;
+    ASSERT_EQ(a->Lock(0, 800, &p1, &n1, &p2, &n2, 0), DS_OK);
+    ASSERT_EQ(dup->Lock(0, 800, &q1, &m1, &q2, &m2, 0), DS_OK);
+    EXPECT_EQ(p1, q1) << "neither plays: both hand out the one memory";
+    std::vector<int16_t> old(400, 1000), fresh(400, -2000);
+    memcpy(p1, old.data(), 800);
+    ASSERT_EQ(dup->Unlock(q1, m1, q2, m2), DS_OK);
+    ASSERT_EQ(a->Unlock(p1, n1, p2, n2), DS_OK);
+
+    ASSERT_EQ(dup->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    ASSERT_EQ(a->Lock(0, 800, &p1, &n1, &p2, &n2, 0), DS_OK);
+    memcpy(p1, fresh.data(), 800);
+    SoundTestStartCapture();
+    SoundTestRender(100);
+    ASSERT_EQ(a->Unlock(p1, n1, p2, n2), DS_OK);
+    SoundTestRender(100);
+    const std::vector<int16_t> heard = Captured();
+    ASSERT_EQ(heard.size(), 400u);
+    for (size_t i = 0; i < 200; i++) ASSERT_GT(heard[i], 0) << "the old samples while the lock is held, " << i;
+    for (size_t i = 200; i < 400; i++) ASSERT_LT(heard[i], 0) << "the new ones from the unlock on, " << i;
+}
+
 TEST_F(DirectSoundTest, DuplicatesShareTheSamplesButPlayOnTheirOwn) {
     auto tone = fixtures::Tone(1000, 2, 44100);
     IDirectSoundBuffer *a = Make(Pcm(2, 44100, 16), 4000);
