@@ -6,6 +6,7 @@
 
 #include "game/actors/actors.h"
 #include "game/actors/enemies.h"
+#include "game/actors/handler_table.h"
 #include "game/frame/game_random.h"
 #include "library/base/log.h"
 #include "library/base/pathchar.h"
@@ -653,11 +654,7 @@ bool SpecialDeathStep(Frame &f, const EnemyStep &)
 // The handler of each operation code; the codes without one hold (and so does the hurt pose of a
 // node without a program).
 using StepHandler = bool (*)(Frame &, const EnemyStep &);
-struct StepRow {
-    EnemyOperation op;
-    StepHandler run;
-};
-constexpr StepRow kStepRows[] = {
+constexpr HandlerRow<EnemyOperation, StepHandler> kStepRows[] = {
     {OP_WALK, Moving},
     {OP_FLY, Moving},
     {OP_BOUNCE_FLY, Moving},
@@ -725,19 +722,12 @@ constexpr StepRow kStepRows[] = {
     {OP_SPECIAL_DEATH, SpecialDeathStep},
 };
 
-// The rows by operation code, for the lookup every step makes.
-struct StepTable {
-    StepHandler byOp[kEnemyOpCount] = {};
-    constexpr StepTable() {
-        for (const StepRow &r : kStepRows) byOp[r.op] = r.run;
-    }
-};
-constexpr StepTable kSteps;
+constexpr HandlerTable<StepHandler, kEnemyOpCount> kSteps(kStepRows);
 
 // Runs one step; true when the node goes on to its (new) current step in this frame.
 bool RunStep(Frame &f, const EnemyStep &s, int op)
 {
-    const StepHandler run = op >= 0 && op < kEnemyOpCount ? kSteps.byOp[op] : nullptr;
+    const StepHandler run = kSteps[op];
     return run ? run(f, s) : false;
 }
 

@@ -9,6 +9,7 @@
 #include "game/actors/actors.h"
 #include "game/actors/actor_map.h"
 #include "game/actors/combat.h"
+#include "game/actors/handler_table.h"
 #include "game/actors/shot_kinds.h"
 #include "game/frame/game_random.h"
 #include "game/world/world_services.h"
@@ -117,6 +118,16 @@ struct Update {
         s.x = x * 10;
         s.y = y * 10;
         return true;
+    }
+    // The body a circling shot rides, made on its first frame; false when it cannot be made or is
+    // gone.
+    bool CirclingBody() {
+        if (age == 0) {
+            if (!MakeBody(s.paramA, 0, 0, -666)) return false;
+            Effect(24);
+            Sound(5);
+        }
+        return FollowBody();
     }
     bool Touching(int answer) const { return answer == 0 || answer == 1; }
     bool BodyContact() { return Touching(w.getBodyContact(s.bodyId)); }
@@ -824,12 +835,7 @@ bool Update::Crusher()
 // SHOT_CATCHER and SHOT_ORBITER: bodies that circle their firing enemy.
 bool Update::Circling()
 {
-    if (age == 0) {
-        if (!MakeBody(s.paramA, 0, 0, -666)) return true;
-        Effect(24);
-        Sound(5);
-    }
-    if (!FollowBody()) return true;
+    if (!CirclingBody()) return true;
     EnemyNode *o = Owner();
     if (s.behaviour == SHOT_CATCHER) {
         if (arms.heldShot != 0) {
@@ -922,12 +928,7 @@ bool Update::ScreenBomb()
 
 bool Update::Circler()
 {
-    if (age == 0) {
-        if (!MakeBody(s.paramA, 0, 0, -666)) return true;
-        Effect(24);
-        Sound(5);
-    }
-    if (!FollowBody()) return true;
+    if (!CirclingBody()) return true;
     if (!Owner() && s.paramB <= 0) {
         DestroyBody();
         return true;
@@ -1009,11 +1010,7 @@ bool Update::BodyRider()
 
 // The handler of each behaviour code; none for the codes that have no update.
 using Handler = bool (Update::*)();
-struct HandlerRow {
-    ShotBehaviour code;
-    Handler run;
-};
-constexpr HandlerRow kHandlerRows[] = {
+constexpr HandlerRow<ShotBehaviour, Handler> kHandlerRows[] = {
     {SHOT_THRUST, &Update::Thrust},
     {SHOT_GRENADE, &Update::Grenade},
     {SHOT_HOMING_BODY, &Update::SteeredBody},
@@ -1079,19 +1076,11 @@ constexpr HandlerRow kHandlerRows[] = {
     {SHOT_SHATTERING_SLASH, &Update::ShatteringSlash},
     {SHOT_BODY_RIDER, &Update::BodyRider},
 };
-
-// The rows by code, for the lookup a shot makes each frame.
-struct HandlerTable {
-    Handler byCode[kShotBehaviourCount] = {};
-    constexpr HandlerTable() {
-        for (const HandlerRow &r : kHandlerRows) byCode[r.code] = r.run;
-    }
-};
-constexpr HandlerTable kHandlers;
+constexpr HandlerTable<Handler, kShotBehaviourCount> kHandlers(kHandlerRows);
 
 bool Update::Run()
 {
-    const Handler run = s.behaviour >= 0 && s.behaviour < kShotBehaviourCount ? kHandlers.byCode[s.behaviour] : nullptr;
+    const Handler run = kHandlers[s.behaviour];
     if (!run) {
         untouched = true; // no update: the shot is left as it is
         return false;

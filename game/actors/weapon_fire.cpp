@@ -4,6 +4,7 @@
 
 #include "game/actors/actors.h"
 #include "game/actors/combat.h"
+#include "game/actors/handler_table.h"
 #include "game/frame/game_random.h"
 #include "game/frame/status_window.h"
 #include "game/world/field_object_kinds.h"
@@ -57,6 +58,7 @@ enum WeaponUse {
     WEAPON_SELF_DESTRUCT = 36,   // ends the player with a blast
     WEAPON_BIG_AXE = 37,         // as WEAPON_AXE, larger
 };
+constexpr int kWeaponUseCount = 38; // codes 0..37
 
 struct Fire {
     Arms &arms;
@@ -80,6 +82,17 @@ struct Fire {
     ShotNode *ShotWith(int kind, float dx, float dy, int damage, int body = -1, int ow = 0, int oh = 0) {
         return CreateShot(arms, (int)(p.x + dx), (int)(p.y + dy), kind, damage, 0, body, ow, oh, nullptr);
     }
+    // Where a thrown thing starts and how fast, by the facing: straight up or down at a reach and a
+    // speed, else to the side (the values for the left, mirrored for the right).
+    struct Throw {
+        float dx, dy, vx, vy;
+    };
+    Throw Aim(float reach, float speed, Throw left) const {
+        if (Up()) return {0, -reach, 0, -speed};
+        if (Down()) return {0, reach, 0, speed};
+        if (Left()) return left;
+        return {-left.dx, left.dy, -left.vx, left.vy};
+    }
     void GiveBack() {
         if (row.kind == ITEM_COUNTED_WEAPON) arms.weaponCount++;
     }
@@ -92,11 +105,7 @@ struct Fire {
     }
     // The lob of the grenades: offsets and velocities by direction.
     void Lob(int value, int kind, float sdx, float sdy, int ow, int oh, bool shotAtOffset) {
-        float dx, dy, vx, vy;
-        if (Up()) dx = 0, dy = -10, vx = 0, vy = -8;
-        else if (Down()) dx = 0, dy = 10, vx = 0, vy = 8;
-        else if (Left()) dx = -10, dy = -5, vx = -6, vy = -8;
-        else dx = 10, dy = -5, vx = 6, vy = -8;
+        const auto [dx, dy, vx, vy] = Aim(10, 8, {-10, -5, -6, -8});
         int body = Carrier(arms.weapon, dx, dy, vx, vy, value);
         if (body < 0) return;
         if (shotAtOffset) Shot(kind, sdx, sdy, body, ow, oh);
@@ -106,7 +115,7 @@ struct Fire {
     void DropCarriedPiece(int slot);
     void Run(); // fires by the use code
 
-    // The use codes' handlers (kHandlers), each named for the weapon or the way it fires.
+    // The use codes' handlers (kHandlerRows), each named for the weapon or the way it fires.
     void Grenade();
     void Thrust();
     void Laser();
@@ -184,10 +193,7 @@ void Fire::GuidedMissile()
         return;
     }
     arms.armed = 0;
-    float dx, dy, vx, vy;
-    if (Up()) dx = 0, dy = -10, vx = 0, vy = -30;
-    else if (Down()) dx = 0, dy = 10, vx = 0, vy = 30;
-    else dx = Left() ? -6 : 6, dy = 2, vx = Left() ? -30 : 30, vy = 0;
+    const auto [dx, dy, vx, vy] = Aim(10, 30, {-6, 2, -30, 0});
     Sound(54);
     int body = Carrier(102, dx, dy, vx, vy, 200);
     if (body >= 0) Shot(73, dx, dy, body);
@@ -207,10 +213,7 @@ void Fire::ThrowAllCarried()
 {
     Sound(54);
     if (!arms.inventory) return;
-    float dx, dy, vx, vy;
-    if (Up()) dx = 0, dy = -10, vx = 0, vy = -30;
-    else if (Down()) dx = 0, dy = 10, vx = 0, vy = 30;
-    else dx = Left() ? -10 : 10, dy = 1, vx = Left() ? -30 : 30, vy = -5;
+    const auto [dx, dy, vx, vy] = Aim(10, 30, {-10, 1, -30, -5});
     // A removed slot closes its gap, so the pieces are taken after all are thrown, last slot first.
     const Inventory &inv = *arms.inventory;
     bool thrown[kCarriedSlots] = {};
@@ -433,11 +436,7 @@ void Fire::Scatter()
 void Fire::Firebomb()
 {
     Sound(54);
-    float dx, dy, vx, vy;
-    if (Up()) dx = 0, dy = -10, vx = 0, vy = -15;
-    else if (Down()) dx = 0, dy = 10, vx = 0, vy = 15;
-    else if (Left()) dx = -6, dy = -2, vx = -5, vy = -13;
-    else dx = 6, dy = -2, vx = 5, vy = -13;
+    const auto [dx, dy, vx, vy] = Aim(10, 15, {-6, -2, -5, -13});
     int body = Carrier(116, dx, dy, vx, vy, 300);
     const bool rightOrDown = Down() || (!Up() && !Left());
     if (body >= 0) Shot(rightOrDown ? 80 : 81, dx, dy, body);
@@ -447,11 +446,7 @@ void Fire::Firebomb()
 void Fire::Axe()
 {
     Sound(6);
-    float dx, dy, vx, vy;
-    if (Up()) dx = 0, dy = -10, vx = 0, vy = -10;
-    else if (Down()) dx = 0, dy = 10, vx = 0, vy = 10;
-    else if (Left()) dx = -10, dy = -5, vx = -8, vy = -10;
-    else dx = 10, dy = -5, vx = 8, vy = -10;
+    const auto [dx, dy, vx, vy] = Aim(10, 10, {-10, -5, -8, -10});
     int body = Carrier(use == WEAPON_AXE ? 143 : 186, dx, dy, vx, vy, 200);
     if (body >= 0) Shot(d == 0 || d == 2 || d == 3 ? 83 : 82, dx, dy, body, 8, 8);
 }
@@ -487,11 +482,7 @@ void Fire::SelfDestruct()
 
 // The handler of each use code; the codes without one fire nothing.
 using Handler = void (Fire::*)();
-struct HandlerRow {
-    WeaponUse use;
-    Handler run;
-};
-constexpr HandlerRow kHandlers[] = {
+constexpr HandlerRow<WeaponUse, Handler> kHandlerRows[] = {
     {WEAPON_GRENADE, &Fire::Grenade},
     {WEAPON_STICK, &Fire::Thrust},
     {WEAPON_LASER, &Fire::Laser},
@@ -528,14 +519,11 @@ constexpr HandlerRow kHandlers[] = {
     {WEAPON_SELF_DESTRUCT, &Fire::SelfDestruct},
     {WEAPON_BIG_AXE, &Fire::Axe},
 };
+constexpr HandlerTable<Handler, kWeaponUseCount> kHandlers(kHandlerRows);
 
 void Fire::Run()
 {
-    for (const HandlerRow &h : kHandlers)
-        if (h.use == use) {
-            (this->*h.run)();
-            return;
-        }
+    if (const Handler run = kHandlers[use]) (this->*run)();
 }
 
 // The MP of one shot; false (sound 16) when the player has too little.
