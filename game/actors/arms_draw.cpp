@@ -4,6 +4,7 @@
 #include "game/actors/arms.h"
 #include "game/actors/companion.h"
 #include "game/actors/player.h"
+#include "game/actors/shot_kinds.h"
 #include "game/frame/game_graphics.h"
 #include "game/world/world_services.h"
 
@@ -19,15 +20,15 @@ int WeaponClass(int weapon)
 void ShotSize(const ShotNode &s, int *w, int *h)
 {
     switch (s.behaviour) {
-    case 0:
-    case 2: *w = *h = 16; return;
-    case 4:
-    case 24: *w = 128, *h = 16; return;
-    case 5:
-    case 25: *w = *h = 8; return;
-    case 6:
-    case 11: *w = *h = 4; return;
-    case 14: *w = *h = 0; return;
+    case SHOT_THRUST:
+    case SHOT_STILL_2: *w = *h = 16; return;
+    case SHOT_LASH:
+    case SHOT_LASH_24: *w = 128, *h = 16; return;
+    case SHOT_SLASH:
+    case SHOT_WEAVE: *w = *h = 8; return;
+    case SHOT_BULLET:
+    case SHOT_LONG_BULLET: *w = *h = 4; return;
+    case SHOT_PROBE: *w = *h = 0; return;
     default: *w = 2 * s.halfWidth, *h = 2 * s.halfHeight; return;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "game/actors/actors.h"
 #include "game/actors/enemies.h"
+#include "game/actors/handler_table.h"
 #include "game/frame/game_random.h"
 #include "library/base/log.h"
 #include "library/base/pathchar.h"
@@ -137,333 +138,597 @@ int OperationFor(Frame &f, int own)
     return OP_DIE;
 }
 
-// Runs one step; true when the node goes on to its (new) current step in this frame.
-bool RunStep(Frame &f, const EnemyStep &s, int op)
+// ---- the steps: one handler an operation or a family; true when the node goes on in this frame ----
+
+// The steps that only set something go on to the next step in the same frame.
+bool Next(EnemyNode &n)
+{
+    n.step++;
+    return true;
+}
+
+// OP_WALK, OP_FLY, OP_BOUNCE_FLY, OP_FLY_50 and OP_CEILING_WALK: the motion pass moves the node.
+bool Moving(Frame &f, const EnemyStep &s) { return TimedBranch(f.n, s); }
+
+bool NearPlayer(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    n.stored = s.a;
+    if (n.stepState == 1) Jump(n, s.b);
+    else if (n.stepState == 2) Jump(n, s.c);
+    else return false;
+    return true;
+}
+
+bool JumpBy(Frame &f, const EnemyStep &s)
+{
+    f.n.step += s.a;
+    return true;
+}
+
+bool PlayerSide(Frame &f, const EnemyStep &s)
+{
+    Jump(f.n, f.e.player && f.e.player->x > f.n.x ? s.b : s.c);
+    return true;
+}
+
+bool Random(Frame &f, const EnemyStep &s)
+{
+    // A count of 0 or less never draws.
+    Jump(f.n, s.a > 0 && GameRand() % s.a != 0 ? s.b : s.c);
+    return true;
+}
+
+// OP_STAND, OP_STOP_53 and OP_STOP_105.
+bool Stand(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    n.vx = n.vy = 0;
+    if (n.stepCounter < s.a) return false;
+    n.step++;
+    n.stepCounter = 0;
+    return true;
+}
+
+// OP_JUMP and OP_JUMP_112.
+bool JumpUntilLanded(Frame &f, const EnemyStep &)
+{
+    EnemyNode &n = f.n;
+    if (n.stepState != 1) return false;
+    n.step++;
+    n.stepState = 0;
+    n.stepCounter = 0;
+    return true;
+}
+
+// OP_SINK and OP_SINK_STILL.
+bool Sink(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    if (n.stepState == 0) {
+        if (n.vy < s.b) n.vy = std::fmin(n.vy + 0.05f, s.b);
+        else if (n.vy > s.b) n.vy = std::fmax(n.vy - 0.05f, s.b);
+        if (n.stepCounter > s.a) n.stepState = 2;
+    } else if (n.stepState >= 2 && n.stepState <= 5) {
+        n.vy *= 0.8f;
+        n.stepState = n.stepState == 5 ? 1 : n.stepState + 1;
+    }
+    if (n.stepState == 1) {
+        Jump(n, s.c);
+        n.vy = 0;
+        n.stepState = 0;
+        n.stepCounter = 0;
+        return true;
+    }
+    n.step++;
+    return false;
+}
+
+bool Hurt(Frame &f, const EnemyStep &)
+{
+    if (f.n.hitShake == 0) f.n.stepCounter -= 15; // the frames spent hurt do not count
+    return false;
+}
+
+bool DieStep(Frame &f, const EnemyStep &)
+{
+    Die(f);
+    return false;
+}
+
+bool SetVelocity(Frame &f, const EnemyStep &s)
+{
+    f.n.vx = s.b;
+    f.n.vy = s.c;
+    return Next(f.n);
+}
+
+bool Sound(Frame &f, const EnemyStep &s)
+{
+    if (s.b != 0 && (s.a == 0 || f.n.stepCounter % s.a == 0)) f.w.playEffectSound((int)s.b);
+    return Next(f.n);
+}
+
+bool FireAt(Frame &f, const EnemyStep &s)
+{
+    if (f.n.stepCounter == s.a) Fire(f, s);
+    return Next(f.n);
+}
+
+// Every a frames; a count of 0 or less never steps.
+bool Animate(Frame &f, const EnemyStep &s, int &frame)
+{
+    if (s.a > 0 && f.n.stepCounter % s.a == 0 && ++frame > (int)s.b) frame = 0;
+    return Next(f.n);
+}
+bool AnimateColumn(Frame &f, const EnemyStep &s) { return Animate(f, s, f.n.frameColumn); }
+bool AnimateRow(Frame &f, const EnemyStep &s) { return Animate(f, s, f.n.frameRow); }
+
+bool SetFrame(Frame &f, const EnemyStep &s)
+{
+    if (s.b >= 0) f.n.frameColumn = (int)s.b;
+    if (s.c >= 0) f.n.frameRow = (int)s.c;
+    return Next(f.n);
+}
+
+bool Say(Frame &f, const EnemyStep &s)
+{
+    CopySpeech(f.e.speech, s.text);
+    f.e.speechShown = 1;
+    f.e.speechFrames = 0;
+    return Next(f.n);
+}
+
+bool Pendulum(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    n.angle += 0.03f;
+    n.radius += n.vy;
+    const float p = std::sin(n.angle) * 0.5f;
+    n.x = 80 + s.b + 107 * std::sin(p);
+    n.y = n.radius + s.c + 107 * std::cos(p);
+    return Next(n);
+}
+
+bool CopyVelocity(Frame &f, const EnemyStep &)
+{
+    if (IsEnemyListed(f.e, f.e.second)) {
+        f.n.vx = f.e.second.node->vx;
+        f.n.vy = f.e.second.node->vy;
+    }
+    return Next(f.n);
+}
+
+bool Loop(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    if (n.loopCounter >= s.a) {
+        Jump(n, s.b);
+        n.loopCounter = 0;
+    } else {
+        n.loopCounter++;
+        n.step++;
+    }
+    n.stepState = 0;
+    n.stepCounter = 0;
+    return true;
+}
+
+bool SetLoop(Frame &f, const EnemyStep &s)
+{
+    f.n.loopCounter = (int)s.b;
+    return Next(f.n);
+}
+
+bool Effect(Frame &f, const EnemyStep &s)
+{
+    f.w.spawnEffect(f.e.effects, f.n.x + s.b, f.n.y + s.c, s.a);
+    return Next(f.n);
+}
+
+bool HurtFlash(Frame &f, const EnemyStep &)
+{
+    EnemyNode &n = f.n;
+    if (++n.hitShake == 1) f.w.playEffectSound(kHurtSound);
+    if (n.hitShake <= 14) return false;
+    n.stepCounter -= 15;
+    n.hit = 0;
+    n.hitShake = 0;
+    return true;
+}
+
+bool DyingStep(Frame &f, const EnemyStep &)
+{
+    Dying(f);
+    return false;
+}
+
+bool Spawn(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    if (n.stepCounter == s.a) SpawnEnemy((int)s.b, f.e, n.x + s.e, n.y + s.f, 1, -1);
+    return Next(n);
+}
+
+bool CountLoop(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    if (++n.loopCounter < s.a) {
+        n.step++;
+    } else {
+        n.loopCounter = 0;
+        Jump(n, s.b);
+    }
+    return true;
+}
+
+bool Alerted(Frame &f, const EnemyStep &s)
+{
+    Jump(f.n, f.n.alerted ? s.b : s.c);
+    return true;
+}
+
+bool NoDeath(Frame &f, const EnemyStep &s)
+{
+    f.n.noDeath = s.b != 0;
+    return Next(f.n);
+}
+
+bool Home(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    EnemyNode *root = Linked(n.root);
+    EnemyNode *parent = Linked(n.parent);
+    if (parent && !root) return false; // a part whose root is gone holds
+    if (IsNearPlayerPoint(f.e, n.x, n.y, s.e, s.f)) {
+        n.vx = n.vy = 0;
+    } else {
+        ComputeAimAtPlayerOffset(f.e, n.x, n.y, s.e, s.f, s.c, &n.vx, &n.vy);
+    }
+    if (parent) {
+        // A part stays within 200 pixels of its root: a step that would leave ends on the circle.
+        const float dx = n.x + n.vx - root->x, dy = n.y + n.vy - root->y;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (d > kHomeRootReach) {
+            n.vx = root->x + dx / d * kHomeRootReach - n.x;
+            n.vy = root->y + dy / d * kHomeRootReach - n.y;
+        }
+    }
+    return TimedBranch(n, s);
+}
+
+bool FireEvery(Frame &f, const EnemyStep &s)
+{
+    if (s.a > 0 && f.n.stepCounter % s.a == 0) Fire(f, s);
+    return Next(f.n);
+}
+
+bool HurtPose(Frame &f, const EnemyStep &)
+{
+    EnemyNode &n = f.n;
+    if (n.hitShake > 999) {
+        n.stepCounter -= 1000;
+        n.hit = 0;
+        n.hitShake = 0;
+        n.stepState = 0;
+        return true;
+    }
+    if (n.hitShake == 1 && n.damage != 0)
+        for (int i = 0; i < 3; i++) f.w.spawnEffect(f.e.effects, n.x, n.y, kEffectHurt);
+    return false;
+}
+
+bool HasParent(Frame &f, const EnemyStep &s)
+{
+    Jump(f.n, Linked(f.n.parent) ? s.b : s.c);
+    return true;
+}
+
+bool ChainLink(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    n.vx = n.vy = 0;
+    if (s.a != 0 ? n.stepCounter < s.a : Linked(n.parent) != nullptr) return false;
+    n.step++;
+    n.stepCounter = 0;
+    return true;
+}
+
+bool SpawnPart(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    if (n.depth <= (int)s.c)
+        SpawnEnemyPart(n.depth == (int)s.c ? (int)s.b + 1 : (int)s.b, n, f.e, n.x + s.e, n.y + s.f, s.a != 0);
+    return Next(n);
+}
+
+bool Orbit(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    EnemyNode *root = Linked(n.root);
+    if (!root) return false;
+    n.angle += s.c;
+    if (n.angle > kPi) n.angle -= 2 * kPi;
+    n.vx = root->x + s.e * std::cos(n.angle) - n.x;
+    n.vy = root->y + s.e * std::sin(n.angle) - n.y;
+    return TimedBranch(n, s);
+}
+
+bool ToRoot(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    EnemyNode *root = Linked(n.root);
+    if (!root) return false;
+    const float a = std::atan2(root->y + s.f - n.y, root->x + s.e - n.x);
+    n.vx = s.c * std::cos(a);
+    n.vy = s.c * std::sin(a);
+    if (n.stepCounter >= s.a || n.stepState == 1) {
+        Jump(n, s.b);
+        return true;
+    }
+    n.step++;
+    return false;
+}
+
+bool SetBody(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    n.tileCollision = (int)s.b;
+    n.damage = (int)s.c;
+    n.solid = s.a != 0;
+    return Next(n);
+}
+
+bool HpAtMost(Frame &f, const EnemyStep &s)
+{
+    if ((float)f.n.hp <= s.b) Jump(f.n, s.c);
+    else f.n.step++;
+    return true;
+}
+
+bool Touching(Frame &f, const EnemyStep &s)
+{
+    if (f.n.touching) Jump(f.n, s.c);
+    else f.n.step++;
+    return true;
+}
+
+bool SeesPlayer(Frame &f, const EnemyStep &s)
 {
     Enemies &e = f.e;
     EnemyNode &n = f.n;
-    const WorldServiceCalls &w = f.w;
-    EnemyNode *root = Linked(n.root);
-    switch (op) {
-    case OP_WALK: case OP_FLY: case OP_BOUNCE_FLY: case OP_FLY_50: case OP_CEILING_WALK:
-        return TimedBranch(n, s);
-    case OP_NEAR_PLAYER:
-        n.stored = s.a;
-        if (n.stepState == 1) Jump(n, s.b);
-        else if (n.stepState == 2) Jump(n, s.c);
-        else return false;
-        return true;
-    case OP_JUMP_BY:
-        n.step += s.a;
-        return true;
-    case OP_PLAYER_SIDE:
-        Jump(n, e.player && e.player->x > n.x ? s.b : s.c);
-        return true;
-    case OP_RANDOM:
-        // A count of 0 or less never draws.
-        Jump(n, s.a > 0 && GameRand() % s.a != 0 ? s.b : s.c);
-        return true;
-    case OP_STAND: case OP_STOP_53: case OP_STOP_105:
-        n.vx = n.vy = 0;
-        if (n.stepCounter < s.a) return false;
-        n.step++;
-        n.stepCounter = 0;
-        return true;
-    case OP_JUMP: case OP_JUMP_112:
-        if (n.stepState != 1) return false;
-        n.step++;
-        n.stepState = 0;
-        n.stepCounter = 0;
-        return true;
-    case OP_SINK: case OP_SINK_STILL:
-        if (n.stepState == 0) {
-            if (n.vy < s.b) n.vy = std::fmin(n.vy + 0.05f, s.b);
-            else if (n.vy > s.b) n.vy = std::fmax(n.vy - 0.05f, s.b);
-            if (n.stepCounter > s.a) n.stepState = 2;
-        } else if (n.stepState >= 2 && n.stepState <= 5) {
-            n.vy *= 0.8f;
-            n.stepState = n.stepState == 5 ? 1 : n.stepState + 1;
-        }
-        if (n.stepState == 1) {
-            Jump(n, s.c);
-            n.vy = 0;
-            n.stepState = 0;
-            n.stepCounter = 0;
-            return true;
-        }
-        n.step++;
-        return false;
-    case OP_HURT:
-        if (n.hitShake == 0) n.stepCounter -= 15; // the frames spent hurt do not count
-        return false;
-    case OP_DIE:
-        Die(f);
-        return false;
-    case OP_SET_VELOCITY:
-        n.vx = s.b;
-        n.vy = s.c;
-        break;
-    case OP_SOUND:
-        if (s.b != 0 && (s.a == 0 || n.stepCounter % s.a == 0)) w.playEffectSound((int)s.b);
-        break;
-    case OP_FIRE:
-        if (n.stepCounter == s.a) Fire(f, s);
-        break;
-    case OP_ANIMATE_COLUMN: case OP_ANIMATE_ROW: {
-        // Every a frames; a count of 0 or less never steps.
-        int &frame = op == OP_ANIMATE_COLUMN ? n.frameColumn : n.frameRow;
-        if (s.a > 0 && n.stepCounter % s.a == 0 && ++frame > (int)s.b) frame = 0;
-        break;
+    if (e.player && e.player->costume != kCostumeUnseen && CheckLineToPlayer(e, n.x, n.y, s.a)) {
+        Jump(n, s.b);
+        if (e.areaFlag) e.ending = 1;
+    } else {
+        Jump(n, s.c);
     }
-    case OP_SET_FRAME:
-        if (s.b >= 0) n.frameColumn = (int)s.b;
-        if (s.c >= 0) n.frameRow = (int)s.c;
-        break;
-    case OP_SAY:
-        CopySpeech(e.speech, s.text);
-        e.speechShown = 1;
-        e.speechFrames = 0;
-        break;
-    case OP_PENDULUM: {
-        n.angle += 0.03f;
-        n.radius += n.vy;
-        const float p = std::sin(n.angle) * 0.5f;
-        n.x = 80 + s.b + 107 * std::sin(p);
-        n.y = n.radius + s.c + 107 * std::cos(p);
-        break;
-    }
-    case OP_COPY_VELOCITY:
-        if (IsEnemyListed(e, e.second)) {
-            n.vx = e.second.node->vx;
-            n.vy = e.second.node->vy;
-        }
-        break;
-    case OP_LOOP:
-        if (n.loopCounter >= s.a) {
-            Jump(n, s.b);
-            n.loopCounter = 0;
-        } else {
-            n.loopCounter++;
-            n.step++;
-        }
-        n.stepState = 0;
-        n.stepCounter = 0;
-        return true;
-    case OP_SET_LOOP:
-        n.loopCounter = (int)s.b;
-        break;
-    case OP_EFFECT:
-        w.spawnEffect(e.effects, n.x + s.b, n.y + s.c, s.a);
-        break;
-    case OP_HURT_FLASH:
-        if (++n.hitShake == 1) w.playEffectSound(kHurtSound);
-        if (n.hitShake <= 14) return false;
-        n.stepCounter -= 15;
-        n.hit = 0;
-        n.hitShake = 0;
-        return true;
-    case OP_DYING:
-        Dying(f);
-        return false;
-    case OP_SPAWN:
-        if (n.stepCounter == s.a) SpawnEnemy((int)s.b, e, n.x + s.e, n.y + s.f, 1, -1);
-        break;
-    case OP_COUNT_LOOP:
-        if (++n.loopCounter < s.a) {
-            n.step++;
-        } else {
-            n.loopCounter = 0;
-            Jump(n, s.b);
-        }
-        return true;
-    case OP_ALERTED:
-        Jump(n, n.alerted ? s.b : s.c);
-        return true;
-    case OP_NO_DEATH:
-        n.noDeath = s.b != 0;
-        break;
-    case OP_HOME: {
-        EnemyNode *parent = Linked(n.parent);
-        if (parent && !root) return false; // a part whose root is gone holds
-        if (IsNearPlayerPoint(e, n.x, n.y, s.e, s.f)) {
-            n.vx = n.vy = 0;
-        } else {
-            ComputeAimAtPlayerOffset(e, n.x, n.y, s.e, s.f, s.c, &n.vx, &n.vy);
-        }
-        if (parent) {
-            // A part stays within 200 pixels of its root: a step that would leave ends on the circle.
-            const float dx = n.x + n.vx - root->x, dy = n.y + n.vy - root->y;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            if (d > kHomeRootReach) {
-                n.vx = root->x + dx / d * kHomeRootReach - n.x;
-                n.vy = root->y + dy / d * kHomeRootReach - n.y;
-            }
-        }
-        return TimedBranch(n, s);
-    }
-    case OP_FIRE_EVERY:
-        if (s.a > 0 && n.stepCounter % s.a == 0) Fire(f, s);
-        break;
-    case OP_HURT_POSE:
-        if (n.hitShake > 999) {
-            n.stepCounter -= 1000;
-            n.hit = 0;
-            n.hitShake = 0;
-            n.stepState = 0;
-            return true;
-        }
-        if (n.hitShake == 1 && n.damage != 0)
-            for (int i = 0; i < 3; i++) w.spawnEffect(e.effects, n.x, n.y, kEffectHurt);
-        return false;
-    case OP_HAS_PARENT:
-        Jump(n, Linked(n.parent) ? s.b : s.c);
-        return true;
-    case OP_CHAIN_LINK:
-        n.vx = n.vy = 0;
-        if (s.a != 0 ? n.stepCounter < s.a : Linked(n.parent) != nullptr) return false;
-        n.step++;
-        n.stepCounter = 0;
-        return true;
-    case OP_SPAWN_PART:
-        if (n.depth <= (int)s.c)
-            SpawnEnemyPart(n.depth == (int)s.c ? (int)s.b + 1 : (int)s.b, n, e, n.x + s.e, n.y + s.f, s.a != 0);
-        break;
-    case OP_ORBIT:
-        if (!root) return false;
-        n.angle += s.c;
-        if (n.angle > kPi) n.angle -= 2 * kPi;
-        n.vx = root->x + s.e * std::cos(n.angle) - n.x;
-        n.vy = root->y + s.e * std::sin(n.angle) - n.y;
-        return TimedBranch(n, s);
-    case OP_TO_ROOT: {
-        if (!root) return false;
-        const float a = std::atan2(root->y + s.f - n.y, root->x + s.e - n.x);
-        n.vx = s.c * std::cos(a);
-        n.vy = s.c * std::sin(a);
-        if (n.stepCounter >= s.a || n.stepState == 1) {
-            Jump(n, s.b);
-            return true;
-        }
-        n.step++;
-        return false;
-    }
-    case OP_SET_BODY:
-        n.tileCollision = (int)s.b;
-        n.damage = (int)s.c;
-        n.solid = s.a != 0;
-        break;
-    case OP_HP_AT_MOST:
-        if ((float)n.hp <= s.b) Jump(n, s.c);
-        else n.step++;
-        return true;
-    case OP_TOUCHING:
-        if (n.touching) Jump(n, s.c);
-        else n.step++;
-        return true;
-    case OP_SEES_PLAYER:
-        if (e.player && e.player->costume != kCostumeUnseen && CheckLineToPlayer(e, n.x, n.y, s.a)) {
-            Jump(n, s.b);
-            if (e.areaFlag) e.ending = 1;
-        } else {
-            Jump(n, s.c);
-        }
-        return true;
-    case OP_SET_DAMAGE:
-        n.damage = (int)s.b;
-        break;
-    case OP_BOSS_MODE:
-        e.bossMode = (int)s.b;
-        e.bossNumber = (int)s.c;
-        return false;
-    case OP_ALERT_ALL:
-        MarkEnemiesNear(e, 100, n.x, n.y);
-        e.alertAll = 1;
-        return false;
-    case OP_CALM:
-        n.alerted = 0;
-        break;
-    case OP_RIDE:
-        if (!root) return false;
-        n.x = root->x + n.vx;
-        n.y = root->y + n.vy;
-        return TimedBranch(n, s);
-    case OP_MAKE_OBJECT:
-        // c passes as the object's lifetime: -666 keeps it until it is taken.
-        if (n.stepCounter == s.a) w.createFieldObject(n.x + s.e, n.y + s.f, (int)s.b, 0, 0, 0, 0, 0, (int)s.c, 0);
-        break;
-    case OP_HELD_SHOT: {
-        int *held = e.arms ? &e.arms->heldShot : nullptr;
-        switch (held ? *held : 0) {
-        case 1: Jump(n, s.b), *held = 0; break;
-        case 2: Jump(n, s.c); break;
-        case 3: Jump(n, s.e); break;
-        case 4: Jump(n, s.f); break;
-        case 5: n.step += s.a; break;
-        default: n.step++; break;
-        }
-        return true;
-    }
-    case OP_CLEAR_HELD_SHOT:
-        if (e.arms) e.arms->heldShot = 0;
-        break;
-    case OP_EXCURSION:
-        e.pendingProgram = n.program;
-        e.pendingStep = n.step + 1;
-        e.pendingDelay = s.a;
-        SwitchProgram(f, (int)s.b);
-        n.state = ENEMY_WAITING;
-        return true;
-    case OP_FOLLOW_BODY: {
-        float bx, by;
-        if (n.linkedBody >= 0 && w.getBodyPositionById(n.linkedBody, &bx, &by) == 0) {
-            n.x = bx * 10;
-            n.y = by * 10;
-        }
-        if (n.stepCounter < s.a) return false;
-        n.step++;
-        n.stepCounter = 0;
-        return true;
-    }
-    case OP_DRIVE_BODY: {
-        float bx, by;
-        if (n.linkedBody >= 0 && w.getBodyPositionById(n.linkedBody, &bx, &by) == 0) {
-            float vx = s.b, vy = s.c;
-            if (s.a != 0) ComputeAimAtPlayerOffset(e, n.x, n.y, 0, 0, s.b, &vx, &vy);
-            vx += n.vx;
-            vy += n.vy;
-            w.setBodyVelocityById(n.linkedBody, (float)(int)vx, (float)(int)vy, e.physics);
-        }
-        break;
-    }
-    case OP_RANDOM_9: {
-        static const int kTargets[9] = {1, 4, 7, 10, 13, 16, 19, 22, 27};
-        n.step += kTargets[GameRand() % 9];
-        return true;
-    }
-    case OP_SET_SOURCE:
-        n.sourceX = s.b;
-        n.sourceY = s.c;
-        break;
-    case OP_SET_ANCHOR:
-        n.anchorX = (int)s.b;
-        n.anchorY = (int)s.c;
-        break;
-    case OP_SWITCH_PROGRAM:
-        SwitchProgram(f, (int)s.b);
-        return true;
-    case OP_DARKNESS:
-        e.darkness = s.b != 0;
-        break;
-    case OP_SPECIAL_DEATH:
-        SpecialDeath(f);
-        return false;
-    default:
-        // No step of its own (and the hurt pose of a node without a program): hold.
-        return false;
-    }
-    // The steps that end here go on to the next step in the same frame.
-    n.step++;
     return true;
+}
+
+bool SetDamage(Frame &f, const EnemyStep &s)
+{
+    f.n.damage = (int)s.b;
+    return Next(f.n);
+}
+
+bool BossMode(Frame &f, const EnemyStep &s)
+{
+    f.e.bossMode = (int)s.b;
+    f.e.bossNumber = (int)s.c;
+    return false;
+}
+
+bool AlertAll(Frame &f, const EnemyStep &)
+{
+    MarkEnemiesNear(f.e, 100, f.n.x, f.n.y);
+    f.e.alertAll = 1;
+    return false;
+}
+
+bool Calm(Frame &f, const EnemyStep &)
+{
+    f.n.alerted = 0;
+    return Next(f.n);
+}
+
+bool Ride(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    EnemyNode *root = Linked(n.root);
+    if (!root) return false;
+    n.x = root->x + n.vx;
+    n.y = root->y + n.vy;
+    return TimedBranch(n, s);
+}
+
+bool MakeObject(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    // c passes as the object's lifetime: -666 keeps it until it is taken.
+    if (n.stepCounter == s.a) f.w.createFieldObject(n.x + s.e, n.y + s.f, (int)s.b, 0, 0, 0, 0, 0, (int)s.c, 0);
+    return Next(n);
+}
+
+// Branches on what the player's catching shot holds (the arms' held shot).
+bool HeldShot(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    int *held = f.e.arms ? &f.e.arms->heldShot : nullptr;
+    switch (held ? *held : 0) {
+    case 1: Jump(n, s.b), *held = 0; break;
+    case 2: Jump(n, s.c); break;
+    case 3: Jump(n, s.e); break;
+    case 4: Jump(n, s.f); break;
+    case 5: n.step += s.a; break;
+    default: n.step++; break;
+    }
+    return true;
+}
+
+bool ClearHeldShot(Frame &f, const EnemyStep &)
+{
+    if (f.e.arms) f.e.arms->heldShot = 0;
+    return Next(f.n);
+}
+
+bool Excursion(Frame &f, const EnemyStep &s)
+{
+    Enemies &e = f.e;
+    EnemyNode &n = f.n;
+    e.pendingProgram = n.program;
+    e.pendingStep = n.step + 1;
+    e.pendingDelay = s.a;
+    SwitchProgram(f, (int)s.b);
+    n.state = ENEMY_WAITING;
+    return true;
+}
+
+bool FollowBody(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    float bx, by;
+    if (n.linkedBody >= 0 && f.w.getBodyPositionById(n.linkedBody, &bx, &by) == 0) {
+        n.x = bx * 10;
+        n.y = by * 10;
+    }
+    if (n.stepCounter < s.a) return false;
+    n.step++;
+    n.stepCounter = 0;
+    return true;
+}
+
+bool DriveBody(Frame &f, const EnemyStep &s)
+{
+    EnemyNode &n = f.n;
+    float bx, by;
+    if (n.linkedBody >= 0 && f.w.getBodyPositionById(n.linkedBody, &bx, &by) == 0) {
+        float vx = s.b, vy = s.c;
+        if (s.a != 0) ComputeAimAtPlayerOffset(f.e, n.x, n.y, 0, 0, s.b, &vx, &vy);
+        vx += n.vx;
+        vy += n.vy;
+        f.w.setBodyVelocityById(n.linkedBody, (float)(int)vx, (float)(int)vy, f.e.physics);
+    }
+    return Next(n);
+}
+
+bool Random9(Frame &f, const EnemyStep &)
+{
+    static const int kTargets[9] = {1, 4, 7, 10, 13, 16, 19, 22, 27};
+    f.n.step += kTargets[GameRand() % 9];
+    return true;
+}
+
+bool SetSource(Frame &f, const EnemyStep &s)
+{
+    f.n.sourceX = s.b;
+    f.n.sourceY = s.c;
+    return Next(f.n);
+}
+
+bool SetAnchor(Frame &f, const EnemyStep &s)
+{
+    f.n.anchorX = (int)s.b;
+    f.n.anchorY = (int)s.c;
+    return Next(f.n);
+}
+
+bool SwitchProgramStep(Frame &f, const EnemyStep &s)
+{
+    SwitchProgram(f, (int)s.b);
+    return true;
+}
+
+bool Darkness(Frame &f, const EnemyStep &s)
+{
+    f.e.darkness = s.b != 0;
+    return Next(f.n);
+}
+
+bool SpecialDeathStep(Frame &f, const EnemyStep &)
+{
+    SpecialDeath(f);
+    return false;
+}
+
+// The handler of each operation code; the codes without one hold (and so does the hurt pose of a
+// node without a program).
+using StepHandler = bool (*)(Frame &, const EnemyStep &);
+constexpr HandlerRow<EnemyOperation, StepHandler> kStepRows[] = {
+    {OP_WALK, Moving},
+    {OP_FLY, Moving},
+    {OP_BOUNCE_FLY, Moving},
+    {OP_FLY_50, Moving},
+    {OP_CEILING_WALK, Moving},
+    {OP_NEAR_PLAYER, NearPlayer},
+    {OP_JUMP_BY, JumpBy},
+    {OP_PLAYER_SIDE, PlayerSide},
+    {OP_RANDOM, Random},
+    {OP_STAND, Stand},
+    {OP_STOP_53, Stand},
+    {OP_STOP_105, Stand},
+    {OP_JUMP, JumpUntilLanded},
+    {OP_JUMP_112, JumpUntilLanded},
+    {OP_SINK, Sink},
+    {OP_SINK_STILL, Sink},
+    {OP_HURT, Hurt},
+    {OP_DIE, DieStep},
+    {OP_SET_VELOCITY, SetVelocity},
+    {OP_SOUND, Sound},
+    {OP_FIRE, FireAt},
+    {OP_ANIMATE_COLUMN, AnimateColumn},
+    {OP_ANIMATE_ROW, AnimateRow},
+    {OP_SET_FRAME, SetFrame},
+    {OP_SAY, Say},
+    {OP_PENDULUM, Pendulum},
+    {OP_COPY_VELOCITY, CopyVelocity},
+    {OP_LOOP, Loop},
+    {OP_SET_LOOP, SetLoop},
+    {OP_EFFECT, Effect},
+    {OP_HURT_FLASH, HurtFlash},
+    {OP_DYING, DyingStep},
+    {OP_SPAWN, Spawn},
+    {OP_COUNT_LOOP, CountLoop},
+    {OP_ALERTED, Alerted},
+    {OP_NO_DEATH, NoDeath},
+    {OP_HOME, Home},
+    {OP_FIRE_EVERY, FireEvery},
+    {OP_HURT_POSE, HurtPose},
+    {OP_HAS_PARENT, HasParent},
+    {OP_CHAIN_LINK, ChainLink},
+    {OP_SPAWN_PART, SpawnPart},
+    {OP_ORBIT, Orbit},
+    {OP_TO_ROOT, ToRoot},
+    {OP_SET_BODY, SetBody},
+    {OP_HP_AT_MOST, HpAtMost},
+    {OP_TOUCHING, Touching},
+    {OP_SEES_PLAYER, SeesPlayer},
+    {OP_SET_DAMAGE, SetDamage},
+    {OP_BOSS_MODE, BossMode},
+    {OP_ALERT_ALL, AlertAll},
+    {OP_CALM, Calm},
+    {OP_RIDE, Ride},
+    {OP_MAKE_OBJECT, MakeObject},
+    {OP_HELD_SHOT, HeldShot},
+    {OP_CLEAR_HELD_SHOT, ClearHeldShot},
+    {OP_EXCURSION, Excursion},
+    {OP_FOLLOW_BODY, FollowBody},
+    {OP_DRIVE_BODY, DriveBody},
+    {OP_RANDOM_9, Random9},
+    {OP_SET_SOURCE, SetSource},
+    {OP_SET_ANCHOR, SetAnchor},
+    {OP_SWITCH_PROGRAM, SwitchProgramStep},
+    {OP_DARKNESS, Darkness},
+    {OP_SPECIAL_DEATH, SpecialDeathStep},
+};
+
+constexpr HandlerTable<StepHandler, kEnemyOpCount> kSteps(kStepRows);
+
+// Runs one step; true when the node goes on to its (new) current step in this frame.
+bool RunStep(Frame &f, const EnemyStep &s, int op)
+{
+    const StepHandler run = kSteps[op];
+    return run ? run(f, s) : false;
 }
 
 void RunNodeSteps(Enemies &e, EnemyNode &n, const WorldServiceCalls &w)

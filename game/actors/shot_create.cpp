@@ -10,12 +10,13 @@
 namespace {
 
 constexpr int kDamageCap = 9999;
-constexpr int kFixedVelocityBehaviour = 43;
 
 bool IsAimed(int behaviour)
 {
     switch (behaviour) {
-    case 1: case 6: case 11: case 14: case 16: case 36: case 37: case 47: case 56: return true;
+    case SHOT_GRENADE: case SHOT_BULLET: case SHOT_LONG_BULLET: case SHOT_PROBE: case SHOT_DRIFTING_ORB:
+    case SHOT_RIDER_36: case SHOT_RIDING_SHOOTER_37: case SHOT_CRUSHER: case SHOT_SCREEN_BOMB:
+        return true;
     default: return false;
     }
 }
@@ -23,7 +24,9 @@ bool IsAimed(int behaviour)
 bool FollowsOwner(int behaviour)
 {
     switch (behaviour) {
-    case 4: case 8: case 29: case 41: case 42: case 50: case 51: case 58: return true;
+    case SHOT_LASH: case SHOT_SLASH_8: case SHOT_AURA: case SHOT_CLEAVE: case SHOT_GUARD: case SHOT_CATCHER:
+    case SHOT_ORBITER: case SHOT_CIRCLER:
+        return true;
     default: return false;
     }
 }
@@ -48,7 +51,7 @@ ShotNode *CreateShot(Arms &arms, int x, int y, int kind, int damage, uint8_t fro
         vx += std::cos(angle) * (float)row.paramA;
         vy += std::sin(angle) * (float)row.paramA;
     }
-    if (row.behaviour == kFixedVelocityBehaviour) {
+    if (row.behaviour == SHOT_AIMED_FLIGHT) {
         vx = (float)overrideWidth;
         vy = (float)overrideHeight;
     }

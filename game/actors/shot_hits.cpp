@@ -3,6 +3,7 @@
 #include "game/actors/actors.h"
 #include "game/actors/actor_map.h"
 #include "game/actors/combat.h"
+#include "game/actors/shot_kinds.h"
 #include "game/frame/game_random.h"
 #include "game/frame/status_window.h"
 #include "game/world/world_services.h"
@@ -20,7 +21,7 @@ void BreakBlock(PlayerContact &c, ShotNode &s, WorldServiceCalls &w)
     for (const auto &d : corners) {
         MapPoint p = MapPointAt(c.grid, s.x + d[0], s.y + d[1]);
         if (!p.inside || CellAttribute(p.cell) != kBreakableAttribute) continue;
-        if (s.behaviour != 14) {
+        if (s.behaviour != SHOT_PROBE) {
             w.playEffectSound(56);
             for (int i = 0; i < 4; i++) w.spawnEffect(c.effects, s.x, s.y, 6);
             w.spawnEffect(c.effects, s.x + 10, s.y + 20, 9);
@@ -82,7 +83,7 @@ void HitPlayer(PlayerContact &c, ShotNode &s, WorldServiceCalls &w)
     if (!BoxesOverlap(p.x, p.y, (float)p.halfWidth, (float)p.halfHeight, s.x, s.y, s.hitHalfWidth, s.hitHalfHeight)) return;
     if (s.harmful != 1) return;
     if (c.countdown > 0) {
-        if (s.behaviour == 14) {
+        if (s.behaviour == SHOT_PROBE) {
             s.paramA = 9999;
             s.hit = 1;
         }
@@ -115,7 +116,7 @@ void HitPlayer(PlayerContact &c, ShotNode &s, WorldServiceCalls &w)
     }
     if (d != 0) HurtPlayer(c, d);
     s.hit = 1;
-    if (s.behaviour == 14) s.paramA = 9999;
+    if (s.behaviour == SHOT_PROBE) s.paramA = 9999;
 }
 
 } // namespace

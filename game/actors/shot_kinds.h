@@ -14,8 +14,81 @@ constexpr int kEnemyShotKindCount = 149;
 constexpr int kPlayerShotKindCount = 103;
 constexpr int kShotKindCount = kEnemyShotKindCount + kPlayerShotKindCount;
 
+// Behaviour codes, by what the shot update does with a shot: its motion, timing, drawn size and
+// end. The rows below keep the numbers, as the game's table gives them. Codes of one family share
+// a handler and differ where it says. A code with no update leaves the shot as it was made.
+enum ShotBehaviour : int32_t {
+    SHOT_THRUST = 0,             // moves 8 frames or to a hit; alerts the enemies near its end
+    SHOT_GRENADE = 1,            // rides a lobbed body; bursts at 150 frames
+    SHOT_STILL_2 = 2,            // no update (no row has it)
+    SHOT_HOMING_BODY = 3,        // a body that turns toward its target; a flash burst at 400 or a hit
+    SHOT_LASH = 4,               // reaches out 18 frames from its anchor and back, ends at 40
+    SHOT_SLASH = 5,              // held at its anchor + (A, B); two cells on, ends at 12
+    SHOT_BULLET = 6,             // straight until B frames or a hit
+    SHOT_DRIFTING_BODY = 7,      // a body pulled toward the player; bursts at 400 or a hit
+    SHOT_SLASH_8 = 8,            // as SHOT_SLASH, and follows its firing enemy
+    SHOT_JAB = 9,                // out from the player and back, ends at 12
+    SHOT_LONG_BULLET = 11,       // straight until 150 frames or a hit
+    SHOT_FLIGHT = 12,            // straight until A frames or a hit; its end by C
+    SHOT_ROCKET = 13,            // a body that rises, turns to the player, then charges
+    SHOT_PROBE = 14,             // straight 30 frames; ends only once it touched the player
+    SHOT_GROWING_BOLT = 15,      // straight, two cells on; ends at A or a hit
+    SHOT_DRIFTING_ORB = 16,      // drifts one of four ways; ends at its direction's count or a hit
+    SHOT_FLARE = 19,             // harmful from 10 to 50 frames; ends at A
+    SHOT_FLUTTER = 20,           // straight, two cells in turn; ends at B or a hit
+    SHOT_WIDENING_WAVE = 21,     // straight and widening; ends at 25 or a hit
+    SHOT_REMOTE_BOMB = 22,       // a body set down; bursts when the detonator fires
+    SHOT_STILL = 23,             // no update
+    SHOT_LASH_24 = 24,           // as SHOT_LASH
+    SHOT_WEAVE = 25,             // rises slowly and swings side to side; ends at 200
+    SHOT_BRIEF = 27,             // ends after two frames
+    SHOT_RIDER = 28,             // rides a body, spinning; ends on a hit
+    SHOT_AURA = 29,              // around the player or its firing enemy; ends at C
+    SHOT_FUSE_BOMB = 30,         // rides a body thrown up; bursts at 150 frames
+    SHOT_CONTACT_TRAP = 31,      // a body harmful on the player's touch; ends at 200
+    SHOT_CONTACT_TRAP_32 = 32,   // as SHOT_CONTACT_TRAP, and takes its body at the end
+    SHOT_FLOURISH = 33,          // at the player's side; sparkles at 10 frames, ends at 30
+    SHOT_ROLLING_BALL = 34,      // rolls and falls over the map's cells
+    SHOT_RIDING_SHOOTER = 35,    // rides a body and shoots now and then; ends at 200 or a hit
+    SHOT_RIDER_36 = 36,          // as SHOT_RIDER (an enemy's, aimed)
+    SHOT_RIDING_SHOOTER_37 = 37, // as SHOT_RIDING_SHOOTER (an enemy's, aimed)
+    SHOT_PLAIN = 38,             // straight, ends at 50
+    SHOT_HOMING = 39,            // turns toward its target; ends at 200 or a hit
+    SHOT_DART = 40,              // straight, two cells in turn; ends at 14 or a hit
+    SHOT_CLEAVE = 41,            // held at its anchor; hits do not end it; ends at 20
+    SHOT_GUARD = 42,             // held at its anchor; hits do not end it; ends at 200
+    SHOT_AIMED_FLIGHT = 43,      // as SHOT_FLIGHT, its velocity given where it is made
+    SHOT_IMPACT = 44,            // rides a body; a shot where the body touches
+    SHOT_CONTACT_BLAST = 45,     // rides a body; bursts 20 frames after a touch
+    SHOT_CONTACT_TURRET = 46,    // rides a body; shoots after a touch, ends at 250
+    SHOT_CRUSHER = 47,           // a body that crushes the player it touches
+    SHOT_COLLECTOR = 48,         // rides a body that trades the objects it touches
+    SHOT_COLLECTOR_ANY = 49,     // rides a body that turns any object it touches to one
+    SHOT_CATCHER = 50,           // circles its enemy until its body catches an object
+    SHOT_ORBITER = 51,           // circles its enemy or charges the player
+    SHOT_CONTACT_TRAP_52 = 52,   // as SHOT_CONTACT_TRAP, without an end
+    SHOT_DELAYED_BLAST = 53,     // rides a body; bursts at A or a hit
+    SHOT_DETONATOR = 54,         // rides a body; fires the remote bombs on the player's touch
+    SHOT_PIERCING = 55,          // straight; hits do not end it; ends at B
+    SHOT_SCREEN_BOMB = 56,       // rides a body; at 150 frames a burst that fades the screen
+    SHOT_SCREEN_BOMB_57 = 57,    // as SHOT_SCREEN_BOMB
+    SHOT_CIRCLER = 58,           // circles the screen's middle on a shrinking ring
+    SHOT_SCREEN_EFFECT = 59,     // starts screen effect C; ends at 200
+    SHOT_TIMED_BEAM = 60,        // harmful from 10 to 104 frames; ends at 155
+    SHOT_WHIRL = 61,             // straight, three cells in turn; ends at 150 or a hit
+    SHOT_SPINNING_RIDER = 62,    // as SHOT_RIDER, animated, with a sound at its hit
+    SHOT_WAVE_STORM = 63,        // waves the screen and shoots from both sides; ends at 200
+    SHOT_SCREEN_EFFECT_64 = 64,  // as SHOT_SCREEN_EFFECT, keeping its burst code
+    SHOT_SHATTERING_SLASH = 65,  // as SHOT_SLASH; breaks into shards at its end
+    SHOT_BODY_RIDER = 66,        // rides a body; ends at 200 or a hit
+    SHOT_SHATTERING_JAB = 67,    // as SHOT_JAB, held out; breaks into shards at its end
+    SHOT_SHATTERING_DART = 68,   // as SHOT_DART; breaks into shards at its end
+    SHOT_BIG_DART = 69,          // as SHOT_DART, larger; ends at 30 or a hit
+};
+constexpr int kShotBehaviourCount = 70; // codes 0..69
+
 struct ShotKind {
-    int32_t behaviour;       // 0..69: motion, timing, drawn size and end (the shot update)
+    int32_t behaviour;       // ShotBehaviour
     uint8_t breaksBlocks;    // tests its hit box corners for breakable cells
     uint8_t stopsAtWalls;
     uint8_t harmful;

@@ -4,6 +4,7 @@
 
 #include "game/actors/actors.h"
 #include "game/actors/combat.h"
+#include "game/actors/handler_table.h"
 #include "game/frame/game_random.h"
 #include "game/frame/status_window.h"
 #include "game/world/field_object_kinds.h"
@@ -17,6 +18,47 @@ constexpr int kManaArmour = 65;   // every shot costs 5 MP more, taken directly
 constexpr int kRisingArmour = 189;
 constexpr int kSweepArmour = 72;
 constexpr int kCompanionShotCost = 3;
+constexpr int kArrowUse = 9; // a plain item's use code that makes it the bow's arrow
+
+// Use codes: how a weapon fires, by the number its row in the item table carries.
+enum WeaponUse {
+    WEAPON_GRENADE = 1,          // lobbed; bursts after a while
+    WEAPON_STICK = 2,            // a short thrust by direction
+    WEAPON_LASER = 5,            // a beam out ahead
+    WEAPON_CLAYMORE = 6,         // set on the ground while DOWN is held
+    WEAPON_BROAD_SWORD = 7,      // a wide cut; the rising and sweeping armours change it
+    WEAPON_KNIFE = 8,            // a quick jab
+    WEAPON_ICE_BLADE = 9,        // a jab that shatters
+    WEAPON_PISTOL = 10,          // a bullet by quarter
+    WEAPON_SNIPER_RIFLE = 11,    // a bolt that grows as it flies
+    WEAPON_STAR_GUN = 12,        // drifting orbs
+    WEAPON_RAINBOW_SWORD = 13,   // a thrust by direction that shatters
+    WEAPON_SHEARS = 14,          // a cut that breaks into shards
+    WEAPON_COMPANION_SHOT = 15,  // steers the companion, which shoots
+    WEAPON_BLAST = 16,           // a wide blast by quarter
+    WEAPON_ROCK = 17,            // thrown ahead
+    WEAPON_FAN = 18,             // a widening wave of wind
+    WEAPON_SMALL_BLAST = 19,     // a small blast by quarter
+    WEAPON_REMOTE_BOMB = 20,     // set on the ground while DOWN is held; the detonator fires it
+    WEAPON_DETONATOR = 21,       // fires every remote bomb set
+    WEAPON_RIFLE = 22,           // as WEAPON_PISTOL, other kinds
+    WEAPON_COMPANION_GRAB = 23,  // steers the companion, which grabs and carries
+    WEAPON_CANNON = 24,          // a heavy weaving shot
+    WEAPON_ROCKET_LAUNCHER = 25, // a rocket ahead
+    WEAPON_PSYCHIC_HAND = 26,    // charges while fired
+    WEAPON_GUIDED_MISSILE = 27,  // armed by a shot upward, launched by the next
+    WEAPON_THROW_CARRIED = 28,   // throws every carried item
+    WEAPON_SCATTER = 29,         // one shot ahead, or a spray of pieces upward
+    WEAPON_FIREBOMB = 30,        // a burning bottle thrown
+    WEAPON_AXE = 31,             // thrown on an object of its own
+    WEAPON_BOW = 32,             // shoots the first carried arrow
+    WEAPON_LOST_SWORD = 33,      // a dart by quarter
+    WEAPON_THROWING_BLADE = 34,  // lobbed blades
+    WEAPON_BIG_BOMB = 35,        // a lobbed bomb with a wide blast
+    WEAPON_SELF_DESTRUCT = 36,   // ends the player with a blast
+    WEAPON_BIG_AXE = 37,         // as WEAPON_AXE, larger
+};
+constexpr int kWeaponUseCount = 38; // codes 0..37
 
 struct Fire {
     Arms &arms;
@@ -24,6 +66,7 @@ struct Fire {
     const ItemKind &row;
     WorldServiceCalls &w;
     const int d; // player direction
+    const int use; // the weapon's use code (WeaponUse)
 
     bool Left() const { return d % 2 == 0; }
     bool Up() const { return d == 2 || d == 3; }
@@ -39,6 +82,17 @@ struct Fire {
     ShotNode *ShotWith(int kind, float dx, float dy, int damage, int body = -1, int ow = 0, int oh = 0) {
         return CreateShot(arms, (int)(p.x + dx), (int)(p.y + dy), kind, damage, 0, body, ow, oh, nullptr);
     }
+    // Where a thrown thing starts and how fast, by the facing: straight up or down at a reach and a
+    // speed, else to the side (the values for the left, mirrored for the right).
+    struct Throw {
+        float dx, dy, vx, vy;
+    };
+    Throw Aim(float reach, float speed, Throw left) const {
+        if (Up()) return {0, -reach, 0, -speed};
+        if (Down()) return {0, reach, 0, speed};
+        if (Left()) return left;
+        return {-left.dx, left.dy, -left.vx, left.vy};
+    }
     void GiveBack() {
         if (row.kind == ITEM_COUNTED_WEAPON) arms.weaponCount++;
     }
@@ -51,26 +105,49 @@ struct Fire {
     }
     // The lob of the grenades: offsets and velocities by direction.
     void Lob(int value, int kind, float sdx, float sdy, int ow, int oh, bool shotAtOffset) {
-        float dx, dy, vx, vy;
-        if (Up()) dx = 0, dy = -10, vx = 0, vy = -8;
-        else if (Down()) dx = 0, dy = 10, vx = 0, vy = 8;
-        else if (Left()) dx = -10, dy = -5, vx = -6, vy = -8;
-        else dx = 10, dy = -5, vx = 6, vy = -8;
+        const auto [dx, dy, vx, vy] = Aim(10, 8, {-10, -5, -6, -8});
         int body = Carrier(arms.weapon, dx, dy, vx, vy, value);
         if (body < 0) return;
         if (shotAtOffset) Shot(kind, sdx, sdy, body, ow, oh);
         else Shot(kind, dx, dy, body, ow, oh);
     }
     bool OnGroundHoldingDown() { return w.buttonCount(BUTTON_DOWN) != 0 && p.onGround != 0; }
-    void Companion(int use);
-    void Launch27();
-    void ThrowAllCarried();
-    void ShootArrow();
     void DropCarriedPiece(int slot);
-    void Run(int use);
+    void Run(); // fires by the use code
+
+    // The use codes' handlers (kHandlerRows), each named for the weapon or the way it fires.
+    void Grenade();
+    void Thrust();
+    void Laser();
+    void SetBomb();
+    void BroadSword();
+    void Jab();
+    void Gun();
+    void SniperRifle();
+    void StarGun();
+    void Shears();
+    void Companion();
+    void Blast();
+    void Rock();
+    void Fan();
+    void Detonate();
+    void Cannon();
+    void RocketLauncher();
+    void PsychicHand();
+    void GuidedMissile();
+    void ThrowAllCarried();
+    void Scatter();
+    void Firebomb();
+    void Axe();
+    void ShootArrow();
+    void LostSword();
+    void ThrowingBlade();
+    void BigBomb();
+    void SelfDestruct();
 };
 
-void Fire::Companion(int use)
+// WEAPON_COMPANION_SHOT and WEAPON_COMPANION_GRAB: the first press takes the companion in hand.
+void Fire::Companion()
 {
     Sound(55);
     if (!arms.companion) return;
@@ -78,7 +155,7 @@ void Fire::Companion(int use)
     if (c.mode == COMPANION_STEERED || c.mode == COMPANION_STEERED_ANIMATED) {
         if (w.buttonCount(BUTTON_DOWN) == 1) {
             StopCompanion(c);
-        } else if (use == 15) {
+        } else if (use == WEAPON_COMPANION_SHOT) {
             int r = w.addPlayerMp(arms.status, -kCompanionShotCost);
             Sound(16);
             if (r >= 0) {
@@ -95,13 +172,14 @@ void Fire::Companion(int use)
         c.offsetX = c.offsetY = 0;
         c.lookSpeed = c.swaySpeed = 0;
         c.relativeX = c.relativeY = 0;
-        c.mode = use == 15 ? COMPANION_STEERED : COMPANION_STEERED_ANIMATED;
-        c.kickRange = use == 15 ? 3 : 1;
-        c.sightSteps = use == 15 ? 1000 : 200;
+        c.mode = use == WEAPON_COMPANION_SHOT ? COMPANION_STEERED : COMPANION_STEERED_ANIMATED;
+        c.kickRange = use == WEAPON_COMPANION_SHOT ? 3 : 1;
+        c.sightSteps = use == WEAPON_COMPANION_SHOT ? 1000 : 200;
     }
 }
 
-void Fire::Launch27()
+// Each press while unarmed pays its MP, and arms it when facing up; the next press launches.
+void Fire::GuidedMissile()
 {
     if (arms.armed == 0) {
         if (w.addPlayerMp(arms.status, -row.secondValue) < 0) {
@@ -115,10 +193,7 @@ void Fire::Launch27()
         return;
     }
     arms.armed = 0;
-    float dx, dy, vx, vy;
-    if (Up()) dx = 0, dy = -10, vx = 0, vy = -30;
-    else if (Down()) dx = 0, dy = 10, vx = 0, vy = 30;
-    else dx = Left() ? -6 : 6, dy = 2, vx = Left() ? -30 : 30, vy = 0;
+    const auto [dx, dy, vx, vy] = Aim(10, 30, {-6, 2, -30, 0});
     Sound(54);
     int body = Carrier(102, dx, dy, vx, vy, 200);
     if (body >= 0) Shot(73, dx, dy, body);
@@ -138,10 +213,7 @@ void Fire::ThrowAllCarried()
 {
     Sound(54);
     if (!arms.inventory) return;
-    float dx, dy, vx, vy;
-    if (Up()) dx = 0, dy = -10, vx = 0, vy = -30;
-    else if (Down()) dx = 0, dy = 10, vx = 0, vy = 30;
-    else dx = Left() ? -10 : 10, dy = 1, vx = Left() ? -30 : 30, vy = -5;
+    const auto [dx, dy, vx, vy] = Aim(10, 30, {-10, 1, -30, -5});
     // A removed slot closes its gap, so the pieces are taken after all are thrown, last slot first.
     const Inventory &inv = *arms.inventory;
     bool thrown[kCarriedSlots] = {};
@@ -176,7 +248,7 @@ void Fire::ShootArrow()
     for (int i = 0; i < kCarriedSlots; i++) {
         const int item = inv.ids[(size_t)i];
         const ItemKind *arrow = item > 0 ? w.itemKind(item) : nullptr;
-        if (!arrow || arrow->use != 9 || arrow->kind != ITEM_PLAIN) continue;
+        if (!arrow || arrow->use != kArrowUse || arrow->kind != ITEM_PLAIN) continue;
         const float dx = Left() ? -10 : 10, vx = Left() ? -20 : 20;
         const float vy = Up() ? -16 : Down() ? 16 : -8;
         const int body = Carrier(item, dx, -2, vx, vy, 100);
@@ -187,212 +259,271 @@ void Fire::ShootArrow()
     }
 }
 
-void Fire::Run(int use)
+// ---- the handlers: one a use code or a family ----
+
+void Fire::Grenade()
+{
+    Sound(6);
+    Lob(300, 0, -6, -2, 0, 0, true);
+}
+
+// WEAPON_STICK and WEAPON_RAINBOW_SWORD: a kind by direction from the family's first kind.
+void Fire::Thrust()
+{
+    const int b = use == WEAPON_STICK ? 4 : 29;
+    Sound(1);
+    static const float kOffsets[6][2] = {{-10, 0}, {10, 0}, {-2, -11}, {2, -11}, {-2, 9}, {2, 9}};
+    const int kinds[6] = {b, b + 1, b + 2, b + 2, b + 3, b + 3};
+    Shot(kinds[d], kOffsets[d][0], kOffsets[d][1]);
+}
+
+void Fire::Laser()
+{
+    Sound(1);
+    if (Left()) Shot(14, -15, 0);
+    else Shot(15, -97, 0);
+}
+
+// WEAPON_CLAYMORE and WEAPON_REMOTE_BOMB: set on the ground while DOWN is held.
+void Fire::SetBomb()
+{
+    Sound(35);
+    if (!OnGroundHoldingDown()) {
+        GiveBack();
+        return;
+    }
+    if (use == WEAPON_REMOTE_BOMB) arms.detonation = 0;
+    const float dx = Left() ? -8 : 8;
+    int body = Carrier(arms.weapon, dx, -4, 0, 0, 99999);
+    if (body < 0) return;
+    if (use == WEAPON_CLAYMORE) Shot(16, 0, 4, body);
+    else Shot(50, dx, -4, body);
+}
+
+void Fire::BroadSword()
+{
+    Sound(1);
+    if ((Up() || Down()) && (Wearing(kRisingArmour) || Wearing(kSweepArmour))) {
+        if (w.addPlayerMp(arms.status, -(row.secondValue > 0 ? row.secondValue : 1)) < 0) {
+            Sound(16);
+            return;
+        }
+        if (Wearing(kRisingArmour)) {
+            Shot(Up() ? 89 : 88, 0, 0);
+            p.nudge = Up() ? -20 : 20;
+        } else {
+            Shot(90, 0, 0);
+        }
+        return;
+    }
+    const float dx = Left() ? -10 : 10;
+    Shot(Left() ? 8 : 9, dx, 0);
+    if (Wearing(kManaArmour))
+        for (int k = Left() ? 55 : 56; k <= 60; k += 2) Shot(k, dx, 0);
+}
+
+// WEAPON_KNIFE and WEAPON_ICE_BLADE.
+void Fire::Jab()
+{
+    Sound(1);
+    Shot((use == WEAPON_KNIFE ? 10 : 12) + (Left() ? 0 : 1), 0, 0);
+}
+
+// WEAPON_PISTOL and WEAPON_RIFLE: smoke at the muzzle, a kind by quarter.
+void Fire::Gun()
 {
     const int q = Quarter();
-    switch (use) {
-    case 1:
-        Sound(6);
-        Lob(300, 0, -6, -2, 0, 0, true);
-        break;
-    case 2:
-    case 13: {
-        const int b = use == 2 ? 4 : 29;
-        Sound(1);
-        static const float kOffsets[6][2] = {{-10, 0}, {10, 0}, {-2, -11}, {2, -11}, {-2, 9}, {2, 9}};
-        const int kinds[6] = {b, b + 1, b + 2, b + 2, b + 3, b + 3};
-        Shot(kinds[d], kOffsets[d][0], kOffsets[d][1]);
-        break;
-    }
-    case 5:
-        Sound(1);
-        if (Left()) Shot(14, -15, 0);
-        else Shot(15, -97, 0);
-        break;
-    case 6:
-    case 20: {
-        Sound(35);
-        if (!OnGroundHoldingDown()) {
-            GiveBack();
-            break;
-        }
-        if (use == 20) arms.detonation = 0;
-        const float dx = Left() ? -8 : 8;
-        int body = Carrier(arms.weapon, dx, -4, 0, 0, 99999);
-        if (body < 0) break;
-        if (use == 6) Shot(16, 0, 4, body);
-        else Shot(50, dx, -4, body);
-        break;
-    }
-    case 7: {
-        Sound(1);
-        if ((Up() || Down()) && (Wearing(kRisingArmour) || Wearing(kSweepArmour))) {
-            if (w.addPlayerMp(arms.status, -(row.secondValue > 0 ? row.secondValue : 1)) < 0) {
-                Sound(16);
-                break;
-            }
-            if (Wearing(kRisingArmour)) {
-                Shot(Up() ? 89 : 88, 0, 0);
-                p.nudge = Up() ? -20 : 20;
-            } else {
-                Shot(90, 0, 0);
-            }
-            break;
-        }
-        const float dx = Left() ? -10 : 10;
-        Shot(Left() ? 8 : 9, dx, 0);
-        if (Wearing(kManaArmour))
-            for (int k = Left() ? 55 : 56; k <= 60; k += 2) Shot(k, dx, 0);
-        break;
-    }
-    case 8:
-    case 9:
-        Sound(1);
-        Shot((use == 8 ? 10 : 12) + (Left() ? 0 : 1), 0, 0);
-        break;
-    case 10:
-    case 22: {
-        Sound(1);
-        float mx = 0, my = 0;
-        if (Up()) my = 8;
-        else if (Down()) my = -8;
-        else if (!Left()) mx = -8;
-        for (int i = 0; i < 3; i++) w.spawnEffect(arms.effects, p.x + mx, p.y + my, 6);
-        const int base = use == 10 ? 17 : 51;
-        if (q < 2) Shot(base + q, 0, 0);
-        else Shot(base + q, Left() ? -2 : 2, q == 2 ? -5 : 5);
-        break;
-    }
-    case 11:
-        Sound(10);
-        if (q == 0) Shot(21, -6, -2);
-        else if (q == 1) Shot(22, 6, 1);
-        else Shot(q == 2 ? 23 : 24, Left() ? -2 : 2, q == 2 ? -5 : 5);
-        break;
-    case 12:
-        Sound(10);
-        if (q == 0) Shot(25, -6, -2);
-        else if (q == 1) Shot(26, 6, 1);
-        else Shot(q == 2 ? 27 : 28, 0, q == 2 ? -5 : 5);
-        break;
-    case 14:
-        Sound(1);
-        Shot(Left() ? 33 : 34, Left() ? -10 : 10, 0);
-        break;
-    case 15:
-    case 23:
-        Companion(use);
-        break;
-    case 16:
-    case 19:
-        Shot((use == 16 ? 36 : 44) + q, 0, 0);
-        break;
-    case 17:
-        Sound(1);
-        Shot(Left() ? 40 : 41, Left() ? -10 : 10, 0);
-        break;
-    case 18:
-        Sound(1);
-        Shot(Left() ? 42 : 43, 0, 0);
-        break;
-    case 21:
-        Sound(35);
-        arms.detonation = 1;
-        w.makeAllBodiesDynamic();
-        break;
-    case 24:
-        Shot(65, 0, 0);
-        break;
-    case 25:
-        Sound(1);
-        Shot(Left() ? 67 : 68, 0, 0);
-        break;
-    case 26: {
-        arms.chargeCounter++;
-        const int timer = arms.status ? arms.status->timers[1] : 0;
-        if (arms.chargeCounter < 31 || timer <= 10000) {
-            if (arms.chargeCounter > 100 && timer < 10000) {
-                Shot(92 + q, 0, 0);
-                arms.chargeCounter = 0;
-            } else {
-                Shot(69 + q, 0, 0);
-            }
-        } else {
-            ShotWith(99 + q, 0, 0, 20);
+    Sound(1);
+    float mx = 0, my = 0;
+    if (Up()) my = 8;
+    else if (Down()) my = -8;
+    else if (!Left()) mx = -8;
+    for (int i = 0; i < 3; i++) w.spawnEffect(arms.effects, p.x + mx, p.y + my, 6);
+    const int base = use == WEAPON_PISTOL ? 17 : 51;
+    if (q < 2) Shot(base + q, 0, 0);
+    else Shot(base + q, Left() ? -2 : 2, q == 2 ? -5 : 5);
+}
+
+void Fire::SniperRifle()
+{
+    const int q = Quarter();
+    Sound(10);
+    if (q == 0) Shot(21, -6, -2);
+    else if (q == 1) Shot(22, 6, 1);
+    else Shot(q == 2 ? 23 : 24, Left() ? -2 : 2, q == 2 ? -5 : 5);
+}
+
+void Fire::StarGun()
+{
+    const int q = Quarter();
+    Sound(10);
+    if (q == 0) Shot(25, -6, -2);
+    else if (q == 1) Shot(26, 6, 1);
+    else Shot(q == 2 ? 27 : 28, 0, q == 2 ? -5 : 5);
+}
+
+void Fire::Shears()
+{
+    Sound(1);
+    Shot(Left() ? 33 : 34, Left() ? -10 : 10, 0);
+}
+
+// WEAPON_BLAST and WEAPON_SMALL_BLAST: a kind by quarter, without a sound.
+void Fire::Blast() { Shot((use == WEAPON_BLAST ? 36 : 44) + Quarter(), 0, 0); }
+
+void Fire::Rock()
+{
+    Sound(1);
+    Shot(Left() ? 40 : 41, Left() ? -10 : 10, 0);
+}
+
+void Fire::Fan()
+{
+    Sound(1);
+    Shot(Left() ? 42 : 43, 0, 0);
+}
+
+void Fire::Detonate()
+{
+    Sound(35);
+    arms.detonation = 1;
+    w.makeAllBodiesDynamic();
+}
+
+void Fire::Cannon() { Shot(65, 0, 0); }
+
+void Fire::RocketLauncher()
+{
+    Sound(1);
+    Shot(Left() ? 67 : 68, 0, 0);
+}
+
+// Charges while fired: a stronger kind after 100 presses, the strongest under the power drink.
+void Fire::PsychicHand()
+{
+    const int q = Quarter();
+    arms.chargeCounter++;
+    const int timer = arms.status ? arms.status->timers[1] : 0;
+    if (arms.chargeCounter < 31 || timer <= 10000) {
+        if (arms.chargeCounter > 100 && timer < 10000) {
+            Shot(92 + q, 0, 0);
             arms.chargeCounter = 0;
+        } else {
+            Shot(69 + q, 0, 0);
         }
-        break;
+    } else {
+        ShotWith(99 + q, 0, 0, 20);
+        arms.chargeCounter = 0;
     }
-    case 27:
-        Launch27();
-        break;
-    case 28:
-        ThrowAllCarried();
-        break;
-    case 29:
-        Sound(1);
-        if (d == 0 || d == 4) Shot(75, -10, 0);
-        else if (d == 1 || d == 5) Shot(76, 10, 0);
-        else {
-            Shot(77, -4, -10);
-            static const float kAt[5][4] = {
-                {-16, 0, -30, 0}, {16, 0, 30, 0}, {0, -16, 0, -30}, {-16, -16, -30, -30}, {16, -16, 30, -30}};
-            for (const auto &o : kAt) {
-                int body = CarrierObject(w, p.x + o[0], p.y + o[1], 140 + GameRand() % 3, 200, o[2], o[3]);
-                if (body >= 0) Shot(73, o[0], o[1], body);
-            }
+}
+
+void Fire::Scatter()
+{
+    Sound(1);
+    if (d == 0 || d == 4) Shot(75, -10, 0);
+    else if (d == 1 || d == 5) Shot(76, 10, 0);
+    else {
+        Shot(77, -4, -10);
+        static const float kAt[5][4] = {
+            {-16, 0, -30, 0}, {16, 0, 30, 0}, {0, -16, 0, -30}, {-16, -16, -30, -30}, {16, -16, 30, -30}};
+        for (const auto &o : kAt) {
+            int body = CarrierObject(w, p.x + o[0], p.y + o[1], 140 + GameRand() % 3, 200, o[2], o[3]);
+            if (body >= 0) Shot(73, o[0], o[1], body);
         }
-        break;
-    case 30: {
-        Sound(54);
-        float dx, dy, vx, vy;
-        if (Up()) dx = 0, dy = -10, vx = 0, vy = -15;
-        else if (Down()) dx = 0, dy = 10, vx = 0, vy = 15;
-        else if (Left()) dx = -6, dy = -2, vx = -5, vy = -13;
-        else dx = 6, dy = -2, vx = 5, vy = -13;
-        int body = Carrier(116, dx, dy, vx, vy, 300);
-        const bool rightOrDown = Down() || (!Up() && !Left());
-        if (body >= 0) Shot(rightOrDown ? 80 : 81, dx, dy, body);
-        break;
     }
-    case 31:
-    case 37: {
-        Sound(6);
-        float dx, dy, vx, vy;
-        if (Up()) dx = 0, dy = -10, vx = 0, vy = -10;
-        else if (Down()) dx = 0, dy = 10, vx = 0, vy = 10;
-        else if (Left()) dx = -10, dy = -5, vx = -8, vy = -10;
-        else dx = 10, dy = -5, vx = 8, vy = -10;
-        int body = Carrier(use == 31 ? 143 : 186, dx, dy, vx, vy, 200);
-        if (body >= 0) Shot(d == 0 || d == 2 || d == 3 ? 83 : 82, dx, dy, body, 8, 8);
-        break;
-    }
-    case 32:
-        ShootArrow();
-        break;
-    case 33:
-        Sound(1);
-        if (q == 0) Shot(84, -10, 0);
-        else if (q == 1) Shot(85, 10, 0);
-        else Shot(q == 2 ? 86 : 87, 0, 0);
-        break;
-    case 34:
-        Sound(6);
-        Lob(200, 73, 0, 0, 8, 1, false);
-        break;
-    case 35:
-        Sound(6);
-        Lob(300, 36, 0, 0, 0, 0, false);
-        break;
-    case 36:
-        Sound(1);
-        w.addPopupNumber(arms.effects, p.x, p.y, 9999);
-        if (arms.status) arms.status->hp = 0;
-        ShotWith(91, 0, 0, 0);
-        break;
-    default:
-        break; // fires nothing
-    }
+}
+
+void Fire::Firebomb()
+{
+    Sound(54);
+    const auto [dx, dy, vx, vy] = Aim(10, 15, {-6, -2, -5, -13});
+    int body = Carrier(116, dx, dy, vx, vy, 300);
+    const bool rightOrDown = Down() || (!Up() && !Left());
+    if (body >= 0) Shot(rightOrDown ? 80 : 81, dx, dy, body);
+}
+
+// WEAPON_AXE and WEAPON_BIG_AXE: thrown on an object of their own.
+void Fire::Axe()
+{
+    Sound(6);
+    const auto [dx, dy, vx, vy] = Aim(10, 10, {-10, -5, -8, -10});
+    int body = Carrier(use == WEAPON_AXE ? 143 : 186, dx, dy, vx, vy, 200);
+    if (body >= 0) Shot(d == 0 || d == 2 || d == 3 ? 83 : 82, dx, dy, body, 8, 8);
+}
+
+void Fire::LostSword()
+{
+    const int q = Quarter();
+    Sound(1);
+    if (q == 0) Shot(84, -10, 0);
+    else if (q == 1) Shot(85, 10, 0);
+    else Shot(q == 2 ? 86 : 87, 0, 0);
+}
+
+void Fire::ThrowingBlade()
+{
+    Sound(6);
+    Lob(200, 73, 0, 0, 8, 1, false);
+}
+
+void Fire::BigBomb()
+{
+    Sound(6);
+    Lob(300, 36, 0, 0, 0, 0, false);
+}
+
+void Fire::SelfDestruct()
+{
+    Sound(1);
+    w.addPopupNumber(arms.effects, p.x, p.y, 9999);
+    if (arms.status) arms.status->hp = 0;
+    ShotWith(91, 0, 0, 0);
+}
+
+// The handler of each use code; the codes without one fire nothing.
+using Handler = void (Fire::*)();
+constexpr HandlerRow<WeaponUse, Handler> kHandlerRows[] = {
+    {WEAPON_GRENADE, &Fire::Grenade},
+    {WEAPON_STICK, &Fire::Thrust},
+    {WEAPON_LASER, &Fire::Laser},
+    {WEAPON_CLAYMORE, &Fire::SetBomb},
+    {WEAPON_BROAD_SWORD, &Fire::BroadSword},
+    {WEAPON_KNIFE, &Fire::Jab},
+    {WEAPON_ICE_BLADE, &Fire::Jab},
+    {WEAPON_PISTOL, &Fire::Gun},
+    {WEAPON_SNIPER_RIFLE, &Fire::SniperRifle},
+    {WEAPON_STAR_GUN, &Fire::StarGun},
+    {WEAPON_RAINBOW_SWORD, &Fire::Thrust},
+    {WEAPON_SHEARS, &Fire::Shears},
+    {WEAPON_COMPANION_SHOT, &Fire::Companion},
+    {WEAPON_BLAST, &Fire::Blast},
+    {WEAPON_ROCK, &Fire::Rock},
+    {WEAPON_FAN, &Fire::Fan},
+    {WEAPON_SMALL_BLAST, &Fire::Blast},
+    {WEAPON_REMOTE_BOMB, &Fire::SetBomb},
+    {WEAPON_DETONATOR, &Fire::Detonate},
+    {WEAPON_RIFLE, &Fire::Gun},
+    {WEAPON_COMPANION_GRAB, &Fire::Companion},
+    {WEAPON_CANNON, &Fire::Cannon},
+    {WEAPON_ROCKET_LAUNCHER, &Fire::RocketLauncher},
+    {WEAPON_PSYCHIC_HAND, &Fire::PsychicHand},
+    {WEAPON_GUIDED_MISSILE, &Fire::GuidedMissile},
+    {WEAPON_THROW_CARRIED, &Fire::ThrowAllCarried},
+    {WEAPON_SCATTER, &Fire::Scatter},
+    {WEAPON_FIREBOMB, &Fire::Firebomb},
+    {WEAPON_AXE, &Fire::Axe},
+    {WEAPON_BOW, &Fire::ShootArrow},
+    {WEAPON_LOST_SWORD, &Fire::LostSword},
+    {WEAPON_THROWING_BLADE, &Fire::ThrowingBlade},
+    {WEAPON_BIG_BOMB, &Fire::BigBomb},
+    {WEAPON_SELF_DESTRUCT, &Fire::SelfDestruct},
+    {WEAPON_BIG_AXE, &Fire::Axe},
+};
+constexpr HandlerTable<Handler, kWeaponUseCount> kHandlers(kHandlerRows);
+
+void Fire::Run()
+{
+    if (const Handler run = kHandlers[use]) (this->*run)();
 }
 
 // The MP of one shot; false (sound 16) when the player has too little.
@@ -434,7 +565,7 @@ void FireWeapon(Arms &arms)
             if (row->kind == ITEM_COUNTED_WEAPON) arms.weaponCount--;
             if (paid) {
                 const int d = player->direction >= 0 && player->direction <= 5 ? player->direction : player->facing;
-                Fire{arms, *player, *row, w, d}.Run(row->use);
+                Fire{arms, *player, *row, w, d, row->use}.Run();
             }
         }
     }

@@ -53,7 +53,7 @@ bool WalkChain(MV1READER &r, MV1RECORDS &out, int countAt, int firstAt, int byte
         if (at == 0 || !r.Fits(at, (uint64_t)bytes)) return r.Fail(what);
         if (numberAt >= 0 && r.I32(at + (uint32_t)numberAt) != i) return r.Fail(what);
         out.offsets[i] = at;
-        at = r.U32(at + 4);
+        at = r.U32(at + MV1_NEXT);
     }
     return numberAt >= 0 || Distinct(out.offsets, count) || r.Fail(what);
 }
@@ -77,8 +77,9 @@ int Slot(uint32_t first, uint64_t bytes, int32_t count, int32_t offset) {
 // A bit range from the file, within the change array of `bits` bits and the mask block.
 bool ReadRange(MV1READER &r, uint32_t at, uint32_t *masks, uint32_t masksAt, uint32_t maskWords, int bits,
                BITRANGE *out) {
-    const int32_t word = r.I32(at), maskAt = r.I32(at + 4), count = r.I32(at + 12);
-    const uint32_t first = r.U32(at + 8);
+    const int32_t word = r.I32(at + MV1RANGE_WORD), maskAt = r.I32(at + MV1RANGE_MASKS);
+    const int32_t count = r.I32(at + MV1RANGE_WORD_COUNT);
+    const uint32_t first = r.U32(at + MV1RANGE_FIRST_BIT);
     const int words = (bits + 31) / 32;
     if (word < 0 || count < 1 || (int64_t)word + count > words) return false;
     if (first == 0 || (first & (first - 1)) != 0) return false;
@@ -107,14 +108,14 @@ bool ReadFrames(MV1READER &r) {
         MV1FILEKEPT::FRAME &k = r.kept->frames[i];
         f.base = base;
         f.index = i;
-        if (!r.Name(r.I32(at + 8), &f.name)) return r.Fail("フレーム");
+        if (!r.Name(r.I32(at + MV1FR_NAME), &f.name)) return r.Fail("フレーム");
         // The drawing's change arrays: bit 0 and a bit per frame and mesh, bit 0 and a bit per frame.
-        if (!ReadRange(r, at + 16, draw, r.drawMasksAt, r.drawMaskWords, 1 + F + M, &f.drawStateRange) ||
-            !ReadRange(r, at + 32, matrix, r.matrixMasksAt, r.matrixMaskWords, 1 + F, &f.matrixRange))
+        if (!ReadRange(r, at + MV1FR_DRAW_RANGE, draw, r.drawMasksAt, r.drawMaskWords, 1 + F + M, &f.drawStateRange) ||
+            !ReadRange(r, at + MV1FR_MATRIX_RANGE, matrix, r.matrixMasksAt, r.matrixMaskWords, 1 + F, &f.matrixRange))
             return r.Fail("フレームのビット範囲");
-        f.meshesBelow = r.I32(at + 48);
-        f.framesBelow = r.I32(at + 52);
-        const int parent = r.Ref(r.frames, r.I32(at + 56), 12);
+        f.meshesBelow = r.I32(at + MV1FR_MESHES_BELOW);
+        f.framesBelow = r.I32(at + MV1FR_FRAMES_BELOW);
+        const int parent = r.Ref(r.frames, r.I32(at + MV1FR_PARENT), MV1FR_NUMBER);
         // Parents come first and a subtree is one run: the parent holds the frame before.
         if (parent == -1 || parent >= i) return r.Fail("フレームの親子関係");
         if (parent >= 0) {
@@ -123,19 +124,19 @@ bool ReadFrames(MV1READER &r) {
             if (a != parent) return r.Fail("フレームの親子関係");
         }
         LinkModelFrame(base, f, parent >= 0 ? &base->frames[parent] : nullptr);
-        f.translation = VEC3{r.F32(at + 76), r.F32(at + 80), r.F32(at + 84)};
-        f.scale = VEC3{r.F32(at + 88), r.F32(at + 92), r.F32(at + 96)};
-        f.rotation = VEC3{r.F32(at + 100), r.F32(at + 104), r.F32(at + 108)};
-        f.rotationOrder = r.I32(at + 112);
-        for (int q = 0; q < 4; ++q) f.quaternion[q] = r.F32(at + 116 + 4 * (uint32_t)q);
-        f.flags = r.U32(at + 132);
-        f.noCull = r.I32(at + 136);
-        k.words[0] = r.I32(at + 140);
-        k.words[1] = r.I32(at + 144);
-        f.smoothingAngle = r.F32(at + 180);
-        k.words[2] = r.I32(at + 184);
-        const int32_t meshCount = r.I32(at + 148);
-        const int firstMesh = r.Ref(r.meshes, r.I32(at + 152), 8);
+        f.translation = r.Vec3(at + MV1FR_TRANSLATION);
+        f.scale = r.Vec3(at + MV1FR_SCALE);
+        f.rotation = r.Vec3(at + MV1FR_ROTATION);
+        f.rotationOrder = r.I32(at + MV1FR_ROTATION_ORDER);
+        for (int q = 0; q < 4; ++q) f.quaternion[q] = r.F32(at + MV1FR_QUATERNION + 4 * (uint32_t)q);
+        f.flags = r.U32(at + MV1FR_FLAGS);
+        f.noCull = r.I32(at + MV1FR_NO_CULL);
+        k.words[0] = r.I32(at + MV1FR_KEPT_140);
+        k.words[1] = r.I32(at + MV1FR_KEPT_144);
+        f.smoothingAngle = r.F32(at + MV1FR_SMOOTHING_ANGLE);
+        k.words[2] = r.I32(at + MV1FR_KEPT_184);
+        const int32_t meshCount = r.I32(at + MV1FR_MESH_COUNT);
+        const int firstMesh = r.Ref(r.meshes, r.I32(at + MV1FR_MESHES), MV1ME_NUMBER);
         if (meshCount < 0 || (meshCount > 0 && (firstMesh < 0 || firstMesh + (int64_t)meshCount > M)))
             return r.Fail("フレームのメッシュ");
         f.meshCount = meshCount;
@@ -148,10 +149,9 @@ bool ReadFrames(MV1READER &r) {
         const uint32_t at = r.frames.offsets[i];
         const MV1FRAME &f = base->frames[i];
         auto index = [](const MV1FRAME *p) { return p ? p->index : -2; };
-        if (r.Ref(r.frames, r.I32(at + 60), 12) != index(f.firstChild) ||
-            r.Ref(r.frames, r.I32(at + 64), 12) != index(f.lastChild) ||
-            r.Ref(r.frames, r.I32(at + 68), 12) != index(f.next) ||
-            r.Ref(r.frames, r.I32(at + 72), 12) != index(f.prev))
+        auto link = [&](int field) { return r.Ref(r.frames, r.I32(at + (uint32_t)field), MV1FR_NUMBER); };
+        if (link(MV1FR_FIRST_CHILD) != index(f.firstChild) || link(MV1FR_LAST_CHILD) != index(f.lastChild) ||
+            link(MV1FR_NEXT_SIBLING) != index(f.next) || link(MV1FR_PREV_SIBLING) != index(f.prev))
             return r.Fail("フレームの親子関係");
     }
     return meshTotal == M || r.Fail("フレームのメッシュ");
@@ -166,27 +166,27 @@ bool ReadSkins(MV1READER &r) {
     for (int i = 0; i < r.skins; ++i) {
         const uint32_t at = r.skinsAt + (uint32_t)i * MV1_SKIN_BYTES;
         MV1SKINBONE &e = base->skinBones[i];
-        if (r.I32(at + 12) != i) return r.Fail("スキニング行列");
-        for (int k = 0; k < 12; ++k) e.matrix.m[k] = r.F32(at + 16 + 4 * (uint32_t)k);
+        if (r.I32(at + MV1SK_NUMBER) != i) return r.Fail("スキニング行列");
+        for (int k = 0; k < 12; ++k) e.matrix.m[k] = r.F32(at + MV1SK_MATRIX + 4 * (uint32_t)k);
         const float *m = e.matrix.m;
         e.translateOnly = m[0] == 1 && m[1] == 0 && m[2] == 0 && m[4] == 0 && m[5] == 1 && m[6] == 0 && m[8] == 0 &&
                           m[9] == 0 && m[10] == 1;
         e.boneFrame = -1;
-        e.useCount = r.I32(at + 64);
-        e.referenceCount = r.I32(at + 68);
-        const int32_t data = r.I32(at + 72);
-        const int first = Slot(r.skinDataAt, 8, r.skinData, data);
+        e.useCount = r.I32(at + MV1SK_USE_COUNT);
+        e.referenceCount = r.I32(at + MV1SK_REFERENCE_COUNT);
+        const int32_t data = r.I32(at + MV1SK_REFERENCES);
+        const int first = Slot(r.skinDataAt, MV1_SKIN_DATA_BYTES, r.skinData, data);
         if (e.referenceCount < 0 || (e.referenceCount > 0 && (first < 0 || first + (int64_t)e.referenceCount > r.skinData)))
             return r.Fail("スキニング行列");
         e.references = TakeArray<int32_t>(r, 2 * (uint64_t)e.referenceCount);
         if (!e.references) return false;
-        for (int k = 0; k < 2 * e.referenceCount; ++k) e.references[k] = r.I32(r.skinDataAt + 8 * (uint32_t)first + 4 * (uint32_t)k);
+        for (int k = 0; k < 2 * e.referenceCount; ++k) e.references[k] = r.I32(r.skinDataAt + MV1_SKIN_DATA_BYTES * (uint32_t)first + 4 * (uint32_t)k);
     }
     for (int i = 0; i < base->frameCount; ++i) {
         const uint32_t at = r.frames.offsets[i];
         MV1FRAME &f = base->frames[i];
-        const int32_t runCount = r.I32(at + 156);
-        const int run = Slot(r.skinsAt, MV1_SKIN_BYTES, r.skins, r.I32(at + 160));
+        const int32_t runCount = r.I32(at + MV1FR_SKIN_RUN_COUNT);
+        const int run = Slot(r.skinsAt, MV1_SKIN_BYTES, r.skins, r.I32(at + MV1FR_SKIN_RUN));
         if (runCount < 0 || (runCount > 0 && (run < 0 || run + (int64_t)runCount > r.skins)))
             return r.Fail("フレームのスキニング行列");
         for (int k = 0; k < runCount; ++k) {
@@ -196,15 +196,15 @@ bool ReadSkins(MV1READER &r) {
         }
         f.firstSkinBone = runCount > 0 ? run : -1;
         f.skinBoneCount = runCount;
-        const int32_t refCount = r.I32(at + 164);
-        const int refs = Slot(r.skinRefsAt, 4, r.skinRefs, r.I32(at + 168));
+        const int32_t refCount = r.I32(at + MV1FR_SKIN_REF_COUNT);
+        const int refs = Slot(r.skinRefsAt, MV1_SKIN_REF_BYTES, r.skinRefs, r.I32(at + MV1FR_SKIN_REFS));
         if (refCount < 0 || (refCount > 0 && (refs < 0 || refs + (int64_t)refCount > r.skinRefs)))
             return r.Fail("フレームのスキニング行列");
         f.skinRefCount = refCount;
         f.skinRefs = TakeArray<MV1SKINBONE *>(r, (uint64_t)refCount);
         if (!f.skinRefs) return false;
         for (int k = 0; k < refCount; ++k) {
-            const int e = Slot(r.skinsAt, MV1_SKIN_BYTES, r.skins, r.I32(r.skinRefsAt + 4 * (uint32_t)(refs + k)));
+            const int e = Slot(r.skinsAt, MV1_SKIN_BYTES, r.skins, r.I32(r.skinRefsAt + MV1_SKIN_REF_BYTES * (uint32_t)(refs + k)));
             if (e < 0) return r.Fail("フレームのスキニング行列");
             f.skinRefs[k] = &base->skinBones[e];
         }
@@ -233,13 +233,14 @@ int ReadTextures(MV1READER &r, const char *folder) {
         MV1TEXTURE &e = base->textures[base->textureCount++];
         e.graph = -1;
         const char *colour = nullptr, *alpha = nullptr;
-        if (!r.Name(r.I32(at + 8), &e.name) || !r.Name(r.I32(at + 16), &colour) || !r.Name(r.I32(at + 20), &alpha))
+        if (!r.Name(r.I32(at + MV1TX_NAME), &e.name) || !r.Name(r.I32(at + MV1TX_COLOUR_PATH), &colour) ||
+            !r.Name(r.I32(at + MV1TX_ALPHA_PATH), &alpha))
             return r.Fail("テクスチャ"), -1;
-        e.bump = r.I32(at + 24);
-        e.bumpHeight = r.F32(at + 28);
-        e.addressU = r.I32(at + 32);
-        e.addressV = r.I32(at + 36);
-        e.filterMode = r.I32(at + 40);
+        e.bump = r.I32(at + MV1TX_BUMP);
+        e.bumpHeight = r.F32(at + MV1TX_BUMP_HEIGHT);
+        e.addressU = r.I32(at + MV1TX_ADDRESS_U);
+        e.addressV = r.I32(at + MV1TX_ADDRESS_V);
+        e.filterMode = r.I32(at + MV1TX_FILTER);
         if (e.addressU < 1 || e.addressU > 5 || e.addressV < 1 || e.addressV > 5 || e.filterMode < 0 || e.filterMode > 2)
             return r.Fail("テクスチャ"), -1;
         char colourFull[PATH_BUFFER_SIZE], alphaFull[PATH_BUFFER_SIZE];
@@ -265,29 +266,29 @@ bool ReadMaterials(MV1READER &r) {
         const uint32_t at = r.materials.offsets[i];
         MV1MATERIAL &m = base->materials[i];
         m.index = i;
-        if (!r.Name(r.I32(at + 8), &m.name)) return r.Fail("マテリアル");
+        if (!r.Name(r.I32(at + MV1MA_NAME), &m.name)) return r.Fail("マテリアル");
         COLOUR_F *colours[4] = {&m.diffuse, &m.ambient, &m.specular, &m.emissive};
         for (int c = 0; c < 4; ++c) {
-            const uint32_t p = at + 16 + 16 * (uint32_t)c;
+            const uint32_t p = at + MV1MA_COLOURS + 16 * (uint32_t)c;
             *colours[c] = COLOUR_F{r.F32(p), r.F32(p + 4), r.F32(p + 8), r.F32(p + 12)};
         }
-        m.power = r.F32(at + 80);
+        m.power = r.F32(at + MV1MA_POWER);
         int32_t *counts[3] = {&m.diffuseLayerCount, &m.specularLayerCount, &m.normalLayerCount};
         MV1LAYER *layers[3] = {m.diffuseLayers, m.specularLayers, m.normalLayers};
-        const uint32_t groups[3] = {88, 284, 480};
+        const uint32_t groups[3] = {MV1MA_DIFFUSE_LAYERS, MV1MA_SPECULAR_LAYERS, MV1MA_NORMAL_LAYERS};
         for (int g = 0; g < 3; ++g) {
             const int32_t count = r.I32(at + groups[g]);
             if (count < 0 || count > MODEL_LAYERS_MAX) return r.Fail("マテリアル");
             *counts[g] = count;
             for (int l = 0; l < count; ++l) {
-                const uint32_t slot = at + groups[g] + 4 + 24 * (uint32_t)l;
+                const uint32_t slot = at + groups[g] + 4 + MV1MA_LAYER_BYTES * (uint32_t)l;
                 layers[g][l] = MV1LAYER{r.I32(slot), r.I32(slot + 4)};
                 if (layers[g][l].texture < 0 || layers[g][l].texture >= r.textures.count) return r.Fail("マテリアル");
             }
         }
-        for (int k = 0; k < 3; ++k) r.kept->materials[3 * i + k] = r.I32(at + 676 + 4 * (uint32_t)k);
-        m.blendMode = r.I32(at + 688);
-        m.blendParam = r.I32(at + 692);
+        for (int k = 0; k < 3; ++k) r.kept->materials[3 * i + k] = r.I32(at + MV1MA_KEPT + 4 * (uint32_t)k);
+        m.blendMode = r.I32(at + MV1MA_BLEND_MODE);
+        m.blendParam = r.I32(at + MV1MA_BLEND_PARAM);
         // Not stored: no toon, the read data's defaults.
         m.toonTexture = m.sphereTexture = -1;
         m.toonKind = 2;
@@ -304,12 +305,12 @@ bool ReadAttachments(MV1READER &r) {
     for (int i = 0; i < r.attachments.count; ++i) {
         const uint32_t at = r.attachments.offsets[i];
         MV1ATTACHMENT &a = base->attachments[i];
-        if (!r.Name(r.I32(at + 8), &a.name)) return r.Fail("アタッチ情報");
-        for (int k = 0; k < 15; ++k) a.values[k] = r.I32(at + 12 + 4 * (uint32_t)k);
-        for (int k = 0; k < 7; ++k) a.floats[k] = r.F32(at + 72 + 4 * (uint32_t)k);
+        if (!r.Name(r.I32(at + MV1AT_NAME), &a.name)) return r.Fail("アタッチ情報");
+        for (int k = 0; k < 15; ++k) a.values[k] = r.I32(at + MV1AT_VALUES + 4 * (uint32_t)k);
+        for (int k = 0; k < 7; ++k) a.floats[k] = r.F32(at + MV1AT_FLOATS + 4 * (uint32_t)k);
     }
     for (int i = 0; i < base->frameCount; ++i) {
-        const int a = r.Ref(r.attachments, r.I32(r.frames.offsets[i] + 172), 12);
+        const int a = r.Ref(r.attachments, r.I32(r.frames.offsets[i] + MV1FR_ATTACHMENT), MV1AT_NUMBER);
         if (a == -1) return r.Fail("アタッチ情報");
         base->frames[i].attachment = a >= 0 ? &base->attachments[a] : nullptr;
     }
@@ -377,10 +378,10 @@ bool ReadAnimations(MV1READER &r) {
     for (int i = 0; i < r.keySets; ++i) {
         const uint32_t at = r.keySetsAt + (uint32_t)i * MV1_KEY_SET_BYTES;
         MV1KEYSET &k = base->keySets[i];
-        k.valueKind = r.image[at];
-        k.target = r.image[at + 1];
-        r.kept->keySets[i].flags = r.U16(at + 2);
-        if (!ReadKeyData(r, k, r.kept->keySets[i], r.U32(at + 4))) return false;
+        k.valueKind = r.image[at + MV1KS_VALUE_KIND];
+        k.target = r.image[at + MV1KS_TARGET];
+        r.kept->keySets[i].flags = r.U16(at + MV1KS_PACKING);
+        if (!ReadKeyData(r, k, r.kept->keySets[i], r.U32(at + MV1KS_DATA))) return false;
     }
     base->animSetCount = r.sets.count;
     base->animSets = TakeArray<MV1ANIMSET>(r, (uint64_t)r.sets.count);
@@ -392,13 +393,13 @@ bool ReadAnimations(MV1READER &r) {
         const uint32_t at = r.animsAt + (uint32_t)i * r.animSize;
         MV1ANIM &a = base->anims[i];
         a.index = i;
-        const int set = r.Ref(r.sets, r.I32(at + 4), 12);
-        a.frame = r.I32(at + 8);
-        a.value = r.F32(at + 12);
-        a.word = r.I32(at + 16);
-        a.keySetCount = r.I32(at + 20);
-        const int first = Slot(r.keySetsAt, MV1_KEY_SET_BYTES, r.keySets, r.I32(at + 24));
-        if (r.I32(at) != i || set < 0 || a.frame < -1 || a.frame >= base->frameCount || a.keySetCount < 0 ||
+        const int set = r.Ref(r.sets, r.I32(at + MV1AN_SET), MV1AS_NUMBER);
+        a.frame = r.I32(at + MV1AN_FRAME);
+        a.value = r.F32(at + MV1AN_VALUE);
+        a.word = r.I32(at + MV1AN_WORD);
+        a.keySetCount = r.I32(at + MV1AN_KEY_SET_COUNT);
+        const int first = Slot(r.keySetsAt, MV1_KEY_SET_BYTES, r.keySets, r.I32(at + MV1AN_KEY_SETS));
+        if (r.I32(at + MV1AN_NUMBER) != i || set < 0 || a.frame < -1 || a.frame >= base->frameCount || a.keySetCount < 0 ||
             (a.keySetCount > 0 && (first < 0 || first + (int64_t)a.keySetCount > r.keySets)))
             return r.Fail("アニメーション");
         a.set = &base->animSets[set];
@@ -409,12 +410,12 @@ bool ReadAnimations(MV1READER &r) {
         const uint32_t at = r.sets.offsets[i];
         MV1ANIMSET &s = base->animSets[i];
         s.index = i;
-        if (!r.Name(r.I32(at + 8), &s.name)) return r.Fail("アニメーションセット");
-        s.totalTime = r.F32(at + 16);
-        s.word = r.I32(at + 20);
-        s.flags = r.image[at + 44] & 3;
-        const int first = Slot(r.animsAt, r.animSize, r.anims, r.I32(at + 24));
-        if (first < 0 && r.I32(at + 24) != 0) return r.Fail("アニメーションセット");
+        if (!r.Name(r.I32(at + MV1AS_NAME), &s.name)) return r.Fail("アニメーションセット");
+        s.totalTime = r.F32(at + MV1AS_TOTAL_TIME);
+        s.word = r.I32(at + MV1AS_WORD);
+        s.flags = r.image[at + MV1AS_FLAGS] & 3;
+        const int first = Slot(r.animsAt, r.animSize, r.anims, r.I32(at + MV1AS_ANIMS));
+        if (first < 0 && r.I32(at + MV1AS_ANIMS) != 0) return r.Fail("アニメーションセット");
         // The set's animations: those naming it, one after another from its first.
         if (first >= 0) {
             s.anims = &base->anims[first];
@@ -446,13 +447,13 @@ bool ReadLayout(MV1READER &r) {
         return r.Fail("ビットマスク");
     r.drawMaskWords = drawBytes / 4;
     r.matrixMaskWords = matrixBytes / 4;
-    if (!WalkChain(r, r.frames, MV1H_FRAME_COUNT, MV1H_FRAMES, MV1_FRAME_BYTES, 12, "フレーム") ||
+    if (!WalkChain(r, r.frames, MV1H_FRAME_COUNT, MV1H_FRAMES, MV1_FRAME_BYTES, MV1FR_NUMBER, "フレーム") ||
         !WalkChain(r, r.textures, MV1H_TEXTURE_COUNT, MV1H_TEXTURES, MV1_TEXTURE_BYTES, -1, "テクスチャ") ||
-        !WalkChain(r, r.materials, MV1H_MATERIAL_COUNT, MV1H_MATERIALS, MV1_MATERIAL_BYTES, 12, "マテリアル") ||
-        !WalkChain(r, r.attachments, MV1H_ATTACHMENT_COUNT, MV1H_ATTACHMENTS, MV1_ATTACHMENT_BYTES, 12, "アタッチ情報") ||
-        !WalkChain(r, r.meshes, MV1H_MESH_COUNT, MV1H_MESHES, MV1_MESH_BYTES, 8, "メッシュ") ||
-        !WalkChain(r, r.lists, MV1H_LIST_COUNT, MV1H_LISTS, MV1_LIST_BYTES, 8, "トライアングルリスト") ||
-        !WalkChain(r, r.sets, MV1H_ANIM_SET_COUNT, MV1H_ANIM_SETS, MV1_ANIM_SET_BYTES, 12, "アニメーションセット"))
+        !WalkChain(r, r.materials, MV1H_MATERIAL_COUNT, MV1H_MATERIALS, MV1_MATERIAL_BYTES, MV1MA_NUMBER, "マテリアル") ||
+        !WalkChain(r, r.attachments, MV1H_ATTACHMENT_COUNT, MV1H_ATTACHMENTS, MV1_ATTACHMENT_BYTES, MV1AT_NUMBER, "アタッチ情報") ||
+        !WalkChain(r, r.meshes, MV1H_MESH_COUNT, MV1H_MESHES, MV1_MESH_BYTES, MV1ME_NUMBER, "メッシュ") ||
+        !WalkChain(r, r.lists, MV1H_LIST_COUNT, MV1H_LISTS, MV1_LIST_BYTES, MV1LI_NUMBER, "トライアングルリスト") ||
+        !WalkChain(r, r.sets, MV1H_ANIM_SET_COUNT, MV1H_ANIM_SETS, MV1_ANIM_SET_BYTES, MV1AS_NUMBER, "アニメーションセット"))
         return false;
     r.skins = r.I32(MV1H_SKIN_COUNT);
     r.skinsAt = r.U32(MV1H_SKINS);
@@ -466,8 +467,8 @@ bool ReadLayout(MV1READER &r) {
     r.animSize = r.U32(MV1H_ANIM_SIZE);
     r.animsAt = r.U32(MV1H_ANIMS);
     if (!Contiguous(r, r.skins, r.skinsAt, MV1_SKIN_BYTES, "スキニング行列") ||
-        !Contiguous(r, r.skinData, r.skinDataAt, 8, "スキニング行列") ||
-        !Contiguous(r, r.skinRefs, r.skinRefsAt, 4, "スキニング行列") ||
+        !Contiguous(r, r.skinData, r.skinDataAt, MV1_SKIN_DATA_BYTES, "スキニング行列") ||
+        !Contiguous(r, r.skinRefs, r.skinRefsAt, MV1_SKIN_REF_BYTES, "スキニング行列") ||
         !Contiguous(r, r.keySets, r.keySetsAt, MV1_KEY_SET_BYTES, "アニメーションキー") ||
         !Contiguous(r, r.anims, r.animsAt, r.animSize, "アニメーション"))
         return false;
@@ -513,7 +514,7 @@ int ReadBody(MV1READER &r, const char *path, const char *name, const char *folde
     base->triangleLists = TakeArray<MV1TRIANGLELIST>(r, (uint64_t)r.lists.count);
     if (!base->filePath || !base->name || !base->folder || !base->meshes || !base->triangleLists) return -1;
     for (int i = 0; i < 2; ++i) {
-        const int ref = r.Ref(r.frames, r.I32(MV1H_FRAME_REF_A + 4 * i), 12);
+        const int ref = r.Ref(r.frames, r.I32(MV1H_FRAME_REF_A + 4 * i), MV1FR_NUMBER);
         if (ref == -1) return r.Fail("ヘッダ"), -1;
         r.kept->frameRefs[i] = ref < 0 ? -1 : ref;
     }

@@ -41,6 +41,7 @@ struct MV1READER {
         std::memcpy(&v, image + at, 4);
         return v;
     }
+    VEC3 Vec3(uint32_t at) const { return VEC3{F32(at), F32(at + 4), F32(at + 8)}; }
     // False with the reason kept for the log line.
     bool Fail(const char *what) {
         if (!damaged) damaged = what;

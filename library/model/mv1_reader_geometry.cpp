@@ -82,10 +82,10 @@ bool ReadMV1FrameVertices(MV1READER &r) {
         const uint32_t at = r.frames.offsets[i];
         MV1FRAME &f = r.base->frames[i];
         MV1FILEKEPT::FRAME &k = r.kept->frames[i];
-        k.packing = r.U16(at + 176);
-        const int weights = r.U16(at + 178);
-        f.positionCount = r.I32(at + 188);
-        f.normalCount = r.I32(at + 192);
+        k.packing = r.U16(at + MV1FR_PACKING);
+        const int weights = r.U16(at + MV1FR_WEIGHTS);
+        f.positionCount = r.I32(at + MV1FR_POSITION_COUNT);
+        f.normalCount = r.I32(at + MV1FR_NORMAL_COUNT);
         // Pairs past a position's last bone are padding; each bone read is checked against the
         // frame's skin references, and the positions' bytes against the base's budget.
         if (f.positionCount < 0 || f.normalCount < 0 ||
@@ -96,7 +96,7 @@ bool ReadMV1FrameVertices(MV1READER &r) {
         f.normals = TakeArray<MV1NORMAL>(r, (uint64_t)f.normalCount);
         if (!f.positions || !f.normals) return false;
         if (f.positionCount == 0 && f.normalCount == 0) continue;
-        MV1CURSOR c(r, r.U32(at + 196));
+        MV1CURSOR c(r, r.U32(at + MV1FR_POSITIONS));
         if (!ReadPositions(r, c, f, k)) return false;
     }
     return true;
@@ -111,26 +111,26 @@ bool ReadMV1Meshes(MV1READER &r) {
         MV1MESH &m = base->meshes[i];
         MV1FILEKEPT::MESH &k = r.kept->meshes[i];
         m.index = i;
-        const int frame = r.Ref(r.frames, r.I32(at + 12), 12);
-        const int material = r.Ref(r.materials, r.I32(at + 16), 12);
+        const int frame = r.Ref(r.frames, r.I32(at + MV1ME_FRAME), MV1FR_NUMBER);
+        const int material = r.Ref(r.materials, r.I32(at + MV1ME_MATERIAL), MV1MA_NUMBER);
         if (frame < 0 || material == -1) return r.Fail("メッシュ");
         m.frame = &base->frames[frame];
         // The mesh must stand in its frame's run of meshes.
         if (m.frame->meshes == nullptr || &m < m.frame->meshes || &m >= m.frame->meshes + m.frame->meshCount)
             return r.Fail("メッシュ");
         m.material = material >= 0 ? &base->materials[material] : nullptr;
-        m.needsAlpha = (uint8_t)(r.I32(at + 20) != 0);
-        for (int w = 0; w < 4; ++w) k.words[w] = r.I32(at + 28 + 4 * (uint32_t)w);
-        k.words[4] = r.I32(at + 48);
-        m.vertexDiffuse = r.image[at + 44];
-        m.vertexSpecular = r.image[at + 45];
-        m.visible = r.image[at + 56];
-        m.cullMode = r.image[at + 57];
-        m.uvSetCount = r.image[at + 58];
-        k.uvComponents = r.image[at + 59];
-        k.packing = r.image[at + 60];
-        m.vertexCount = r.I32(at + 64);
-        m.faceCount = r.I32(at + 68);
+        m.needsAlpha = (uint8_t)(r.I32(at + MV1ME_NEEDS_ALPHA) != 0);
+        for (int w = 0; w < 4; ++w) k.words[w] = r.I32(at + MV1ME_KEPT + 4 * (uint32_t)w);
+        k.words[4] = r.I32(at + MV1ME_KEPT_48);
+        m.vertexDiffuse = r.image[at + MV1ME_VERTEX_DIFFUSE];
+        m.vertexSpecular = r.image[at + MV1ME_VERTEX_SPECULAR];
+        m.visible = r.image[at + MV1ME_VISIBLE];
+        m.cullMode = r.image[at + MV1ME_CULL_MODE];
+        m.uvSetCount = r.image[at + MV1ME_UV_SET_COUNT];
+        k.uvComponents = r.image[at + MV1ME_UV_COMPONENTS];
+        k.packing = r.image[at + MV1ME_PACKING];
+        m.vertexCount = r.I32(at + MV1ME_VERTEX_COUNT);
+        m.faceCount = r.I32(at + MV1ME_FACE_COUNT);
         // UV sets of two values each; further values of a set are stepped over, fewer refused.
         if (m.uvSetCount > MODEL_UV_SETS_MAX || k.uvComponents < 2 || m.vertexCount < 0 || m.faceCount < 0 ||
             (uint64_t)m.vertexCount > r.size)
@@ -141,7 +141,7 @@ bool ReadMV1Meshes(MV1READER &r) {
         if (m.vertexCount == 0) continue;
         const int positionBytes = kMeshIndexBytes[k.packing & MV1M_POSITION_MASK];
         const int normalBytes = kMeshIndexBytes[(k.packing >> MV1M_NORMAL_SHIFT) & 3];
-        MV1CURSOR c(r, r.U32(at + 72));
+        MV1CURSOR c(r, r.U32(at + MV1ME_VERTICES));
         uint32_t diffuse = 0, specular = 0;
         if (k.packing & MV1M_SHARED_COLOURS) diffuse = c.U32(), specular = c.U32();
         const MV1FRAME &f = *m.frame;
@@ -185,11 +185,11 @@ bool ReadMV1Lists(MV1READER &r) {
         const uint32_t at = r.lists.offsets[i];
         MV1TRIANGLELIST &l = base->triangleLists[i];
         l.index = i;
-        const int mesh = r.Ref(r.meshes, r.I32(at + 12), 8);
-        l.kind = r.U16(at + 16);
-        const uint8_t flags = r.kept->lists[i] = r.image[at + 18];
-        l.vertexCount = r.U16(at + 20);
-        l.indexCount = r.U16(at + 22);
+        const int mesh = r.Ref(r.meshes, r.I32(at + MV1LI_MESH), MV1ME_NUMBER);
+        l.kind = r.U16(at + MV1LI_KIND);
+        const uint8_t flags = r.kept->lists[i] = r.image[at + MV1LI_PACKING];
+        l.vertexCount = r.U16(at + MV1LI_VERTEX_COUNT);
+        l.indexCount = r.U16(at + MV1LI_INDEX_COUNT);
         const int vertexBytes = kListIndexBytes[flags & MV1L_VERTEX_MASK];
         const int indexBytes = kListIndexBytes[(flags >> MV1L_INDEX_SHIFT) & 3];
         if (mesh < 0 || l.kind > 3 || l.indexCount % 3 != 0 || vertexBytes == 0 || indexBytes == 0 || indexBytes == 4)
@@ -197,7 +197,7 @@ bool ReadMV1Lists(MV1READER &r) {
         l.mesh = &base->meshes[mesh];
         const MV1FRAME &f = *l.mesh->frame;
         for (int b = 0; b < MODEL_PALETTE_BONES; ++b) l.bones[b] = -1;
-        MV1CURSOR c(r, r.U32(at + 24));
+        MV1CURSOR c(r, r.U32(at + MV1LI_DATA));
         if (l.kind == 1 || l.kind == 2) {
             l.boneCount = (int32_t)c.U16();
             if (l.boneCount > MODEL_PALETTE_BONES) return r.Fail("トライアングルリスト");
@@ -231,8 +231,8 @@ bool ReadMV1Lists(MV1READER &r) {
     int listTotal = 0;
     for (int i = 0; i < base->meshCount; ++i) {
         MV1MESH &m = base->meshes[i];
-        const int32_t firstOffset = r.I32(r.meshes.offsets[i] + 52);
-        const int first = r.Ref(r.lists, firstOffset, 8);
+        const int32_t firstOffset = r.I32(r.meshes.offsets[i] + MV1ME_LISTS);
+        const int first = r.Ref(r.lists, firstOffset, MV1LI_NUMBER);
         if (first == -1) return r.Fail("メッシュ");
         int triangles = 0;
         if (first >= 0) {
@@ -257,11 +257,11 @@ bool ReadMV1Shapes(MV1READER &r) {
     const uint32_t header = r.U32(MV1H_SHAPE_HEADER);
     if (header == 0) return true;
     if (!r.Fits(header, MV1_SHAPE_HEADER_BYTES)) return r.Fail("シェイプ");
-    r.kept->shapeHeader[0] = r.I32(header + 40);
-    for (int k = 0; k < 4; ++k) r.kept->shapeHeader[1 + k] = r.I32(header + 48 + 4 * (uint32_t)k);
-    const int32_t stride = r.I32(header + 44);
-    r.shapes.count = r.I32(header + 8);
-    r.shapeMeshes.count = r.I32(header + 16);
+    r.kept->shapeHeader[0] = r.I32(header + MV1SH_KEPT_40);
+    for (int k = 0; k < 4; ++k) r.kept->shapeHeader[1 + k] = r.I32(header + MV1SH_KEPT_48 + 4 * (uint32_t)k);
+    const int32_t stride = r.I32(header + MV1SH_VERTEX_STRIDE);
+    r.shapes.count = r.I32(header + MV1SH_SHAPE_COUNT);
+    r.shapeMeshes.count = r.I32(header + MV1SH_MESH_COUNT);
     if (stride < MV1_SHAPE_VERTEX_BYTES || r.shapes.count < 0 || r.shapeMeshes.count < 0 ||
         (uint64_t)r.shapes.count * MV1_SHAPE_BYTES > r.size ||
         (uint64_t)r.shapeMeshes.count * MV1_SHAPE_MESH_BYTES > r.size)
@@ -276,12 +276,12 @@ bool ReadMV1Shapes(MV1READER &r) {
         for (int i = 0; i < out.count; ++i) {
             if (at == 0 || !r.Fits(at, (uint64_t)bytes) || r.I32(at + (uint32_t)numberAt) != i) return false;
             out.offsets[i] = at;
-            at = r.U32(at + 4);
+            at = r.U32(at + MV1_NEXT);
         }
         return true;
     };
-    if (!walk(r.shapes, r.U32(header + 12), MV1_SHAPE_BYTES, 12) ||
-        !walk(r.shapeMeshes, r.U32(header + 20), MV1_SHAPE_MESH_BYTES, 8))
+    if (!walk(r.shapes, r.U32(header + MV1SH_SHAPES), MV1_SHAPE_BYTES, MV1SP_NUMBER) ||
+        !walk(r.shapeMeshes, r.U32(header + MV1SH_MESHES), MV1_SHAPE_MESH_BYTES, MV1SM_NUMBER))
         return r.Fail("シェイプ");
     base->shapeCount = r.shapes.count;
     base->shapes = TakeArray<MV1SHAPE>(r, (uint64_t)r.shapes.count);
@@ -292,10 +292,10 @@ bool ReadMV1Shapes(MV1READER &r) {
         const uint32_t at = r.shapes.offsets[i];
         MV1SHAPE &s = base->shapes[i];
         s.index = i;
-        const int frame = r.Ref(r.frames, r.I32(at + 16), 12);
-        s.meshCount = r.I32(at + 20);
-        const int first = r.Ref(r.shapeMeshes, r.I32(at + 24), 8);
-        if (!r.Name(r.I32(at + 8), &s.name) || frame < 0 || s.meshCount < 0 ||
+        const int frame = r.Ref(r.frames, r.I32(at + MV1SP_FRAME), MV1FR_NUMBER);
+        s.meshCount = r.I32(at + MV1SP_MESH_COUNT);
+        const int first = r.Ref(r.shapeMeshes, r.I32(at + MV1SP_MESHES), MV1SM_NUMBER);
+        if (!r.Name(r.I32(at + MV1SP_NAME), &s.name) || frame < 0 || s.meshCount < 0 ||
             (s.meshCount > 0 && (first < 0 || first + (int64_t)s.meshCount > r.shapeMeshes.count)))
             return r.Fail("シェイプ");
         s.frame = &base->frames[frame];
@@ -304,9 +304,9 @@ bool ReadMV1Shapes(MV1READER &r) {
         for (int m = 0; m < s.meshCount; ++m) {
             const uint32_t sm = r.shapeMeshes.offsets[first + m];
             MV1SHAPEMESH &out = s.meshes[m];
-            const int mesh = r.Ref(r.meshes, r.I32(sm + 12), 8);
-            out.vertexCount = r.I32(sm + 20);
-            const uint32_t vertices = r.U32(sm + 24);
+            const int mesh = r.Ref(r.meshes, r.I32(sm + MV1SM_MESH), MV1ME_NUMBER);
+            out.vertexCount = r.I32(sm + MV1SM_VERTEX_COUNT);
+            const uint32_t vertices = r.U32(sm + MV1SM_VERTICES);
             if (mesh < 0 || base->meshes[mesh].frame != s.frame || out.vertexCount < 0 ||
                 (out.vertexCount > 0 && !r.Fits(vertices, (uint64_t)out.vertexCount * (uint64_t)stride)))
                 return r.Fail("シェイプ");
@@ -317,10 +317,10 @@ bool ReadMV1Shapes(MV1READER &r) {
             for (int v = 0; v < out.vertexCount; ++v) {
                 const uint32_t p = vertices + (uint32_t)v * (uint32_t)stride;
                 MV1SHAPEVERTEX &x = out.vertices[v];
-                x.vertex = r.I32(p);
+                x.vertex = r.I32(p + MV1SV_VERTEX);
                 if (x.vertex < 0 || x.vertex >= out.mesh->vertexCount) return r.Fail("シェイプ");
-                x.position = VEC3{r.F32(p + 4), r.F32(p + 8), r.F32(p + 12)};
-                x.normal = VEC3{r.F32(p + 16), r.F32(p + 20), r.F32(p + 24)};
+                x.position = r.Vec3(p + MV1SV_POSITION);
+                x.normal = r.Vec3(p + MV1SV_NORMAL);
             }
         }
     }
@@ -329,11 +329,11 @@ bool ReadMV1Shapes(MV1READER &r) {
     int total = 0;
     for (int i = 0; i < base->frameCount; ++i) {
         MV1FRAME &f = base->frames[i];
-        const uint32_t list = r.U32(r.frames.offsets[i] + 216);
+        const uint32_t list = r.U32(r.frames.offsets[i] + MV1FR_SHAPES);
         if (list == 0) continue;
-        if (!r.Fits(list, 8)) return r.Fail("シェイプ");
-        const int32_t count = r.I32(list);
-        const int first = r.Ref(r.shapes, r.I32(list + 4), 12);
+        if (!r.Fits(list, MV1_SHAPE_LIST_BYTES)) return r.Fail("シェイプ");
+        const int32_t count = r.I32(list + MV1SL_COUNT);
+        const int first = r.Ref(r.shapes, r.I32(list + MV1SL_FIRST), MV1SP_NUMBER);
         if (count < 0 || (count > 0 && (first < 0 || first + (int64_t)count > base->shapeCount)))
             return r.Fail("シェイプ");
         for (int s = 0; s < count; ++s)
