@@ -126,6 +126,10 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph);
 // starts at 640 x 480: full screen with 16-bit colour, a window with the desktop's colour bits,
 // 32 on a 32-bit desktop); -1 keeps a value, force 1 rebuilds even when nothing changes.
 // Graphs come back from their files. Before InitLibrary it does nothing (and returns 0).
+// A side outside 1..16384, other colour bits or a refresh rate below 0 give -1 (the log says
+// why) and change nothing; a mode the display refuses (full screen on the software renderer
+// takes only the display's listed modes) gives -1 and the mode before comes back. 320 x 240
+// that the display refuses is shown doubled on 640 x 480 (0).
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh);
 // Any pointer may be null. 0.
 int GetScreenSettings(int *width, int *height, int *bits);

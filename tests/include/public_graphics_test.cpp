@@ -1,0 +1,141 @@
+// The display and the graphs as a program meets them through the header alone: screen modes it
+// asks for, draws at the ends of the int range, values the graph calls refuse, and the log line
+// each refusal leaves. Each test runs the library headless in a folder of its own.
+#include <kelmor/kelmor.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PublicGraphics : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("KELMOR_HOST", "headless", 1);
+        saved_ = std::filesystem::current_path();
+        std::random_device rd;
+        dir_ = std::filesystem::temp_directory_path() / ("kelmor-graphics-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+    }
+
+    void TearDown() override {
+        EndLibrary();
+        SelectHardwareRendering(1);
+        std::filesystem::current_path(saved_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // In a window or full screen, on the default device or on the software renderer.
+    static void Start(bool software, int windowMode = 1) {
+        ChangeWindowMode(windowMode);
+        ASSERT_EQ(SelectHardwareRendering(software ? 0 : 1), 0);
+        ASSERT_EQ(InitLibrary(), 0);
+        SetDrawTarget(BACK_PAGE);
+    }
+
+    std::string Log() const {
+        std::ifstream in(dir_ / "Log.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool LogHas(const std::string &text) const { return Log().find(text) != std::string::npos; }
+
+    // A 32-bit BMP of w x h pixels, all of one colour.
+    static void WriteBmp(const std::string &name, int w, int h, uint32_t argb) {
+        auto le = [](uint32_t v, int bytes) {
+            std::string s;
+            for (int i = 0; i < bytes; ++i) s += (char)(v >> (8 * i));
+            return s;
+        };
+        std::string pixels;
+        for (int i = 0; i < w * h; ++i) pixels += le(argb, 4);
+        const std::string header = "BM" + le(54 + (uint32_t)pixels.size(), 4) + le(0, 4) + le(54, 4) + le(40, 4) +
+                                   le((uint32_t)w, 4) + le((uint32_t)h, 4) + le(1, 2) + le(32, 2) + le(0, 4) +
+                                   le((uint32_t)pixels.size(), 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4);
+        std::ofstream(name, std::ios::binary) << header << pixels;
+    }
+
+    std::filesystem::path dir_, saved_;
+};
+
+// The same on the default device and on the software renderer.
+class PublicGraphicsOnBoth : public PublicGraphics, public ::testing::WithParamInterface<bool> {
+protected:
+    void Start() { PublicGraphics::Start(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Renderers, PublicGraphicsOnBoth, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "SoftwareRenderer" : "DefaultDevice";
+                         });
+
+// ---- screen modes ----------------------------------------------------------------------------
+
+TEST_P(PublicGraphicsOnBoth, AScreenModeNoScreenCanHaveIsRefusedAndTheScreenStays) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    int width = 0, height = 0, bits = 0;
+    GetScreenSettings(&width, &height, &bits);
+    const int font = CreateFontToHandle(nullptr, -1, -1, -1, -1, -1, 0);
+    ASSERT_NE(font, -1);
+    const struct {
+        int width, height, bits, refresh;
+        const char *line;
+    } refused[] = {
+        {-5, -5, 8, -1, "画面サイズ -5 x -5 は使えません ( 1 から 16384 まで ) in ChangeScreenMode\r\n"},
+        {100000, 100000, 32, -1, "画面サイズ 100000 x 100000 は使えません ( 1 から 16384 まで ) in ChangeScreenMode\r\n"},
+        {800, 0, -1, -1, "画面サイズ 800 x 0 は使えません ( 1 から 16384 まで ) in ChangeScreenMode\r\n"},
+        {-1, -1, 24, -1, "カラービット数 24 は使えません ( 16 か 32 ) in ChangeScreenMode\r\n"},
+        {640, 480, 8, -1, "カラービット数 8 は使えません ( 16 か 32 ) in ChangeScreenMode\r\n"},
+        {-1, -1, -1, -60, "リフレッシュレート -60 は使えません in ChangeScreenMode\r\n"},
+    };
+    for (const auto &r : refused) {
+        EXPECT_EQ(ChangeScreenMode(r.width, r.height, r.bits, 0, r.refresh), -1) << r.line;
+        EXPECT_TRUE(LogHas(r.line)) << r.line;
+        int w = 0, h = 0, b = 0;
+        GetScreenSettings(&w, &h, &b);
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+        EXPECT_EQ(b, bits);
+    }
+    // Nothing was taken down: the font made before still draws, and a mode that fits is taken.
+    EXPECT_EQ(DrawTextWithFont(0, 0, "ok", MakeScreenColour(255, 255, 255), font, 0, 0), 0);
+    EXPECT_EQ(ChangeScreenMode(800, 600, -1, 0, -1), 0);
+    GetScreenSettings(&width, &height, nullptr);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(ClearDrawTarget(), 0);
+    EXPECT_EQ(PresentBackScreen(), 0);
+}
+
+// The software renderer changes the display's mode itself, to the modes the display lists.
+TEST_F(PublicGraphics, AFullScreenModeTheDisplayDoesNotListLeavesTheModeBefore) {
+    ASSERT_NO_FATAL_FAILURE(Start(true, 0));
+    int width = 0, height = 0, bits = 0;
+    GetScreenSettings(&width, &height, &bits);
+    EXPECT_EQ(ChangeScreenMode(1234, 567, 16, 0, -1), -1);
+    EXPECT_TRUE(LogHas("画面モード 1234 x 567 16 bit に変更できませんでした in ChangeScreenMode\r\n"));
+    int w = 0, h = 0, b = 0;
+    GetScreenSettings(&w, &h, &b);
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    EXPECT_EQ(b, bits);
+    EXPECT_EQ(IsFullScreen(), 1);
+    // 320 x 240, which the display does not list either, is shown doubled on 640 x 480: taken.
+    EXPECT_EQ(ChangeScreenMode(320, 240, -1, 0, -1), 0);
+    EXPECT_EQ(ClearDrawTarget(), 0);
+    EXPECT_EQ(PresentBackScreen(), 0);
+}
+
+}  // namespace
