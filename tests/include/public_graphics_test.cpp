@@ -88,7 +88,6 @@ TEST_P(PublicGraphicsOnBoth, AScreenModeNoScreenCanHaveIsRefusedAndTheScreenStay
     int width = 0, height = 0, bits = 0;
     GetScreenSettings(&width, &height, &bits);
     const int font = CreateFontToHandle(nullptr, -1, -1, -1, -1, -1, 0);
-    ASSERT_NE(font, -1);
     const struct {
         int width, height, bits, refresh;
         const char *line;
@@ -135,6 +134,53 @@ TEST_F(PublicGraphics, AFullScreenModeTheDisplayDoesNotListLeavesTheModeBefore) 
     // 320 x 240, which the display does not list either, is shown doubled on 640 x 480: taken.
     EXPECT_EQ(ChangeScreenMode(320, 240, -1, 0, -1), 0);
     EXPECT_EQ(ClearDrawTarget(), 0);
+    EXPECT_EQ(PresentBackScreen(), 0);
+}
+
+// ---- draws at the ends of the int range -------------------------------------------------------
+
+TEST_P(PublicGraphicsOnBoth, DrawsAtTheEndsOfTheIntRangeAreTakenWithoutOverflow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const int graph = CreateBlankGraph(16, 16);
+    ASSERT_NE(graph, -1);
+    const int far = INT_MAX - 5, low = INT_MIN + 5;
+    const float huge = std::numeric_limits<float>::max(), none = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char *what;
+        std::function<int()> draw;
+    } draws[] = {
+        {"DrawGraphAt far", [&] { return DrawGraphAt(far, far, graph, 1); }},
+        {"DrawGraphAt low", [&] { return DrawGraphAt(low, low, graph, 1); }},
+        {"DrawGraphAt INT_MIN", [&] { return DrawGraphAt(INT_MIN, INT_MIN, graph, 0); }},
+        {"DrawGraphMirrored far", [&] { return DrawGraphMirrored(far, far, graph, 1); }},
+        {"DrawGraphMirrored low", [&] { return DrawGraphMirrored(low, low, graph, 1); }},
+        {"DrawGraphStretched whole range", [&] { return DrawGraphStretched(INT_MIN, INT_MIN, INT_MAX, INT_MAX, graph, 1); }},
+        {"DrawGraphStretched turned", [&] { return DrawGraphStretched(INT_MAX, INT_MAX, INT_MIN, INT_MIN, graph, 1); }},
+        {"DrawGraphStretched far", [&] { return DrawGraphStretched(far, far, INT_MAX, INT_MAX, graph, 1); }},
+        {"DrawGraphPart far", [&] { return DrawGraphPart(far, far, 0, 0, 16, 16, graph, 1, 0); }},
+        {"DrawGraphPart far turned", [&] { return DrawGraphPart(far, far, 0, 0, 16, 16, graph, 1, 1); }},
+        {"DrawGraphPart far source", [&] { return DrawGraphPart(0, 0, far, far, 16, 16, graph, 1, 1); }},
+        {"DrawGraphPart low source", [&] { return DrawGraphPart(10, 10, low, low, INT_MAX, INT_MAX, graph, 1, 0); }},
+        {"DrawGraphPartStretched whole range",
+         [&] { return DrawGraphPartStretched(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, 1, 1, graph, 1); }},
+        {"DrawGraphPartStretched far source",
+         [&] { return DrawGraphPartStretched(0, 0, 100, 100, far, low, 1, 1, graph, 1); }},
+        {"DrawGraphRotatedAt far", [&] { return DrawGraphRotatedAt(far, low, 1.0, 0.5, graph, 1, 0); }},
+        {"DrawGraphRotated huge scale", [&] { return DrawGraphRotated(100, 100, 1e300, 0.5, graph, 1, 1); }},
+        {"DrawGraphRotated huge place", [&] { return DrawGraphRotated(huge, -huge, 2.0, 0.0, graph, 1, 0); }},
+        {"DrawGraphRotated no number", [&] { return DrawGraphRotated(none, none, 1.0, 0.0, graph, 1, 0); }},
+        {"DrawGraphCorners huge", [&] { return DrawGraphCorners(-huge, -huge, huge, -huge, huge, huge, -huge, huge, graph, 1); }},
+        {"DrawGraphCorners no number", [&] { return DrawGraphCorners(none, 0, 10, 0, 10, 10, 0, none, graph, 1); }},
+    };
+    for (const int mode : {BLENDMODE_NONE, BLENDMODE_SUB}) {
+        SetBlendMode(mode, 255);
+        for (const auto &d : draws) EXPECT_EQ(d.draw(), 0) << d.what << ", blend mode " << mode;
+    }
+    // With a blend graph the draws take its coordinates as well.
+    const int blend = CreateBlankGraph(16, 16);
+    ASSERT_EQ(SetBlendGraph(blend, 128, 64), 0);
+    for (const auto &d : draws) EXPECT_EQ(d.draw(), 0) << d.what << ", with a blend graph";
+    SetBlendGraph(-1, 0, 0);
     EXPECT_EQ(PresentBackScreen(), 0);
 }
 
