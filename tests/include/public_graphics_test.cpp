@@ -88,6 +88,7 @@ TEST_P(PublicGraphicsOnBoth, AScreenModeNoScreenCanHaveIsRefusedAndTheScreenStay
     int width = 0, height = 0, bits = 0;
     GetScreenSettings(&width, &height, &bits);
     const int font = CreateFontToHandle(nullptr, -1, -1, -1, -1, -1, 0);
+    ASSERT_NE(font, -1);
     const struct {
         int width, height, bits, refresh;
         const char *line;
@@ -142,7 +143,9 @@ TEST_F(PublicGraphics, AFullScreenModeTheDisplayDoesNotListLeavesTheModeBefore) 
 TEST_P(PublicGraphicsOnBoth, DrawsAtTheEndsOfTheIntRangeAreTakenWithoutOverflow) {
     ASSERT_NO_FATAL_FAILURE(Start());
     const int graph = CreateBlankGraph(16, 16);
+    const int font = CreateFontToHandle(nullptr, -1, -1, FONTTYPE_EDGE, -1, -1, 0);
     ASSERT_NE(graph, -1);
+    ASSERT_NE(font, -1);
     const int far = INT_MAX - 5, low = INT_MIN + 5;
     const float huge = std::numeric_limits<float>::max(), none = std::numeric_limits<float>::quiet_NaN();
     const struct {
@@ -171,6 +174,9 @@ TEST_P(PublicGraphicsOnBoth, DrawsAtTheEndsOfTheIntRangeAreTakenWithoutOverflow)
         {"DrawGraphRotated no number", [&] { return DrawGraphRotated(none, none, 1.0, 0.0, graph, 1, 0); }},
         {"DrawGraphCorners huge", [&] { return DrawGraphCorners(-huge, -huge, huge, -huge, huge, huge, -huge, huge, graph, 1); }},
         {"DrawGraphCorners no number", [&] { return DrawGraphCorners(none, 0, 10, 0, 10, 10, 0, none, graph, 1); }},
+        {"DrawFormattedText far", [&] { return DrawFormattedText(far, far, 0xFFFFFF, "%s", "text"); }},
+        {"DrawFormattedText INT_MIN", [&] { return DrawFormattedText(INT_MIN, INT_MIN, 0xFFFFFF, "%s", "text"); }},
+        {"DrawTextWithFont vertical", [&] { return DrawTextWithFont(far, low, "text", 0xFFFFFF, font, 0, 1); }},
     };
     for (const int mode : {BLENDMODE_NONE, BLENDMODE_SUB}) {
         SetBlendMode(mode, 255);
