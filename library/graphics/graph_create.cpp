@@ -13,6 +13,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/image_load.h"
+#include "library/graphics/vertex_batch.h"
 #include "library/softrender/fill_memimg_rectangle.h"
 
 namespace {
@@ -455,6 +456,8 @@ int FillGraphColour(int graph, int r, int g, int b, int a) {
     }
     IDirect3DDevice9 *device = g_graphBridge.device;
     if (!device || !source->desc.drawable) return -1;
+    // Draws still waiting in the batch show the graph as it is now, not as the fill leaves it.
+    FlushVertexBatch();
     D3DCOLOR colour = D3DCOLOR_ARGB(clamp(a), clamp(r), clamp(g), clamp(b));
     source->moviePictureHeld = 0;
     TEXPART *parts = GraphTexParts(entry);
