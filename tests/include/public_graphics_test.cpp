@@ -190,4 +190,88 @@ TEST_P(PublicGraphicsOnBoth, DrawsAtTheEndsOfTheIntRangeAreTakenWithoutOverflow)
     EXPECT_EQ(PresentBackScreen(), 0);
 }
 
+// ---- values the graph calls refuse -------------------------------------------------------------
+
+TEST_P(PublicGraphicsOnBoth, WhatTheGraphCallsRefuseLeavesNoHandleAndNamesTheReason) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const int parent = CreateBlankGraph(32, 32);
+    ASSERT_NE(parent, -1);
+    const struct {
+        const char *what;
+        std::function<int()> call;
+        const char *line;
+    } refused[] = {
+        {"CreateSubGraph outside", [&] { return CreateSubGraph(40, 8, 8, 8, parent); },
+         "サブグラフィックの位置 ( 40, 8 ) は元のグラフィック ( 32 x 32 ) の外です in CreateSubGraph\r\n"},
+        {"CreateSubGraph before", [&] { return CreateSubGraph(-8, 0, 8, 8, parent); },
+         "サブグラフィックの位置 ( -8, 0 ) は元のグラフィック ( 32 x 32 ) の外です in CreateSubGraph\r\n"},
+        {"CreateSubGraph empty", [&] { return CreateSubGraph(0, 0, 0, 8, parent); },
+         "サブグラフィックのサイズ 0 x 8 は使えません in CreateSubGraph\r\n"},
+        {"CreateBlankGraph", [] { return CreateBlankGraph(-5, 10); },
+         "グラフィックのサイズ -5 x 10 は使えません ( 1 から 65536 まで ) in CreateBlankGraph\r\n"},
+    };
+    for (const auto &r : refused) {
+        EXPECT_EQ(r.call(), -1) << r.what;
+        EXPECT_TRUE(LogHas(r.line)) << r.what;
+    }
+    // A rectangle reaching past the parent's edges is cut there, however far it reaches.
+    const int cut = CreateSubGraph(5, 6, INT_MAX, INT_MAX, parent);
+    int width = 0, height = 0;
+    EXPECT_EQ(GetGraphSize(cut, &width, &height), 0);
+    EXPECT_EQ(width, 27);
+    EXPECT_EQ(height, 26);
+
+    // A 64 x 64 picture cut into cells: six are more than 2 columns and 2 rows hold, and the third
+    // of a row of cells 40 pixels wide starts past the picture. Neither leaves a handle.
+    WriteBmp("sheet.bmp", 64, 64, 0xFF808080);
+    int cells[6] = {-7, -7, -7, -7, -7, -7};
+    EXPECT_EQ(OpenImageAsDivGraphs("sheet.bmp", 6, 2, 2, 16, 16, cells, 1), -1);
+    EXPECT_TRUE(LogHas("分割の指定 ( 総数 6 横 2 縦 2 大きさ 16 x 16 ) は使えません in CreateDivGraphFromGraphImage\r\n"));
+    for (int c : cells) EXPECT_EQ(c, -7) << "the array is not written";
+    EXPECT_EQ(OpenImageAsDivGraphs("sheet.bmp", 4, 3, 2, 40, 40, cells, 1), -1);
+    EXPECT_TRUE(LogHas("グラフィックの分割に失敗しました in CreateDivGraphFromGraphImage\r\n"));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(cells[i], -1) << "the cells made before the failure are handed back as none";
+    EXPECT_EQ(OpenImageAsDivGraphs("sheet.bmp", 3, 2, 2, 16, 16, cells, 1), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(IsGraphHandleValid(cells[i])) << "cell " << i;
+
+    // Settings that name no filter, no graph depth or no angle keep what they had.
+    ASSERT_EQ(SetTextureFilterMode(1), 0);
+    EXPECT_EQ(SetTextureFilterMode(-1), -1);
+    EXPECT_EQ(SetTextureFilterMode(7), -1);
+    EXPECT_EQ(GetTextureFilterMode(), 1);
+    ASSERT_EQ(SetGraphColourBits(32), 0);
+    EXPECT_EQ(SetGraphColourBits(8), -1);
+    EXPECT_EQ(SetGraphColourBits(24), -1);
+    EXPECT_EQ(GetGraphColourBits(), 32);
+    EXPECT_EQ(SetGraphColourBits(0), 0);
+    EXPECT_EQ(SetPerspectiveFov(std::numeric_limits<float>::quiet_NaN()), -1);
+    EXPECT_EQ(SetPerspectiveFov(std::numeric_limits<float>::infinity()), -1);
+    EXPECT_EQ(SetPerspectiveFov(1.0f), 0);
+}
+
+TEST_P(PublicGraphicsOnBoth, FillsAndLightsAsTheHeaderSaysAndTheirLimitInTheLog) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // Only a graph made while SetDrawableGraphMode(1) is on fills on the 3D device; the software
+    // renderer fills any.
+    const int plain = CreateBlankGraph(8, 8);
+    SetDrawableGraphMode(1);
+    const int drawable = CreateBlankGraph(8, 8);
+    SetDrawableGraphMode(0);
+    EXPECT_EQ(FillGraphColour(drawable, 1, 2, 3, 255), 0);
+    if (GetParam()) {
+        EXPECT_EQ(FillGraphColour(plain, 1, 2, 3, 255), 0);
+    } else {
+        EXPECT_EQ(FillGraphColour(plain, 1, 2, 3, 255), -1);
+        EXPECT_TRUE(LogHas("SetDrawableGraphMode( 1 ) で作成したグラフィックではないので塗りつぶせません in FillGraphColour\r\n"));
+    }
+    // 4,096 lights, one of them the library's default light.
+    const VEC3 down{0, -1, 0};
+    int made = 0;
+    while (made < 10000 && CreateDirectionalLight(&down) != -1) ++made;
+    EXPECT_EQ(made, 4095);
+    EXPECT_TRUE(LogHas("作成できるライトハンドル数 4096 の限界を超えました in CreateLight\r\n"));
+    EXPECT_EQ(DeleteAllLights(), 0);
+    EXPECT_NE(CreateDirectionalLight(&down), -1);
+}
+
 }  // namespace
