@@ -1,41 +1,21 @@
 // The display and the graphs as a program meets them through the header alone: screen modes it
 // asks for, draws at the ends of the int range, values the graph calls refuse, and the log line
 // each refusal leaves. Each test runs the library headless in a folder of its own.
-#include <kelmor/kelmor.h>
-
-#include <gtest/gtest.h>
+#include "public_fixture.h"
 
 #include <climits>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
-#include <random>
 #include <string>
-#include <vector>
 
 namespace {
 
-class PublicGraphics : public ::testing::Test {
+class PublicGraphics : public PublicRun {
 protected:
-    void SetUp() override {
-        setenv("KELMOR_HOST", "headless", 1);
-        saved_ = std::filesystem::current_path();
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("kelmor-graphics-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
-    }
-
     void TearDown() override {
-        EndLibrary();
+        PublicRun::TearDown();
         SelectHardwareRendering(1);
-        std::filesystem::current_path(saved_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
     // In a window or full screen, on the default device or on the software renderer.
@@ -46,19 +26,9 @@ protected:
         SetDrawTarget(BACK_PAGE);
     }
 
-    std::string Log() const {
-        std::ifstream in(dir_ / "Log.txt", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    bool LogHas(const std::string &text) const { return Log().find(text) != std::string::npos; }
-
     // A 32-bit BMP of w x h pixels, all of one colour.
     static void WriteBmp(const std::string &name, int w, int h, uint32_t argb) {
-        auto le = [](uint32_t v, int bytes) {
-            std::string s;
-            for (int i = 0; i < bytes; ++i) s += (char)(v >> (8 * i));
-            return s;
-        };
+        const auto le = LittleEndian;
         std::string pixels;
         for (int i = 0; i < w * h; ++i) pixels += le(argb, 4);
         const std::string header = "BM" + le(54 + (uint32_t)pixels.size(), 4) + le(0, 4) + le(54, 4) + le(40, 4) +
@@ -66,8 +36,6 @@ protected:
                                    le((uint32_t)pixels.size(), 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4);
         std::ofstream(name, std::ios::binary) << header << pixels;
     }
-
-    std::filesystem::path dir_, saved_;
 };
 
 // The same on the default device and on the software renderer.
