@@ -211,7 +211,7 @@ int CreateBlankGraph(int width, int height);
 // of no size, gives -1 and a log line.
 int CreateSubGraph(int x, int y, int width, int height, int parent);
 // Fills a graph made while SetDrawableGraphMode(1) is on with a colour, 0..255 each. Another
-// graph gives -1 and a log line on the 3D device; the software renderer fills any graph.
+// graph gives -1 on the 3D device and is left as it was; the software renderer fills any graph.
 int FillGraphColour(int graph, int r, int g, int b, int a);
 // Releases a graph (and the movie playing in it).
 int DestroyGraph(int handle);

@@ -470,9 +470,8 @@ int FillGraphColour(int graph, int r, int g, int b, int a) {
         return 0;
     }
     IDirect3DDevice9 *device = g_graphBridge.device;
-    if (!device) return -1;
-    if (!source->desc.drawable)
-        return WriteLog("SetDrawableGraphMode( 1 ) で作成したグラフィックではないので塗りつぶせません in FillGraphColour\n");
+    // Only a render-target texture takes the device's fill; the font caches ask it of others too.
+    if (!device || !source->desc.drawable) return -1;
     // Draws still waiting in the batch show the graph as it is now, not as the fill leaves it.
     FlushVertexBatch();
     D3DCOLOR colour = D3DCOLOR_ARGB(clamp(a), clamp(r), clamp(g), clamp(b));

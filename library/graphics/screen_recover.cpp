@@ -171,9 +171,12 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
     const int count = BuildScreenModeChain(requested, previous, chain);
     const int started = WalkScreenModeChain(chain, count, StartInMode, nullptr);
     if (started == -1) ExitWithError("予期せぬ画面モード変更不能現象が起きました2\n");
-    // The request, or 320 x 240 shown doubled (the chain's second mode then), is what was asked;
-    // a fall-back to an earlier mode is not.
-    const bool taken = started == 0 || (started == 1 && requested.width == 320 && requested.height == 240);
+    // The mode asked for (320 x 240 shown doubled too, the chain's second mode then) was taken,
+    // not a fall-back to an earlier one; the previous mode may be the same mode tried again.
+    const SCREENMODE &on = chain[started];
+    const bool taken = (on.width == requested.width && on.height == requested.height && on.bits == requested.bits &&
+                        on.refresh == requested.refresh) ||
+                       (started == 1 && requested.width == 320 && requested.height == 240);
     if (!taken)
         WriteLogFmt("画面モード %d x %d %d bit に変更できませんでした in ChangeScreenMode", requested.width,
                     requested.height, requested.bits);

@@ -217,7 +217,7 @@ TEST_P(PublicGraphicsOnBoth, WhatTheGraphCallsRefuseLeavesNoHandleAndNamesTheRea
     EXPECT_EQ(SetPerspectiveFov(1.0f), 0);
 }
 
-TEST_P(PublicGraphicsOnBoth, FillsAndLightsAsTheHeaderSaysAndTheirLimitInTheLog) {
+TEST_P(PublicGraphicsOnBoth, FillsAndLightsAsTheHeaderSays) {
     ASSERT_NO_FATAL_FAILURE(Start());
     // Only a graph made while SetDrawableGraphMode(1) is on fills on the 3D device; the software
     // renderer fills any.
@@ -230,7 +230,6 @@ TEST_P(PublicGraphicsOnBoth, FillsAndLightsAsTheHeaderSaysAndTheirLimitInTheLog)
         EXPECT_EQ(FillGraphColour(plain, 1, 2, 3, 255), 0);
     } else {
         EXPECT_EQ(FillGraphColour(plain, 1, 2, 3, 255), -1);
-        EXPECT_TRUE(LogHas("SetDrawableGraphMode( 1 ) で作成したグラフィックではないので塗りつぶせません in FillGraphColour\r\n"));
     }
     // 4,096 lights, one of them the library's default light.
     const VEC3 down{0, -1, 0};
