@@ -72,7 +72,8 @@ int EndLibrary();
 // ---- window and message pump ---------------------------------------------------------------
 
 // 1 window mode, 0 full screen (the default). Before InitLibrary it chooses how the window
-// starts; later it switches the running one.
+// starts; later it switches the running one, through ChangeScreenMode (what the program made
+// is released: see there).
 int ChangeWindowMode(int windowMode);
 // The window title ("Kelmor" when none is set); Shift-JIS, not null.
 int SetMainWindowTitle(const char *title);
@@ -123,9 +124,12 @@ int ShowFrame();
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph);
 
 // Changes screen size, colour bits (16 or 32) and refresh rate after InitLibrary (the screen
-// starts at 640 x 480: full screen with 16-bit colour, a window with the desktop's colour bits,
-// 32 on a 32-bit desktop); -1 keeps a value, force 1 rebuilds even when nothing changes.
-// Graphs come back from their files. Before InitLibrary it does nothing (and returns 0).
+// starts at 640 x 480: full screen with 16-bit colour, a window on the 3D device with the
+// desktop's colour bits, 32 on a 32-bit desktop, on the software renderer with 16); -1 keeps a
+// value, force 1 rebuilds even when nothing changes. Before InitLibrary it does nothing (and
+// returns 0). A change takes the display down and up again: every graph, light and font the
+// program made is released (their handles give -1; the default font is made again), the draw
+// settings are reset and FRONT_PAGE is the target: load them again and SetDrawTarget(BACK_PAGE).
 // A side outside 1..16384, other colour bits or a refresh rate below 0 give -1 (the log says
 // why) and change nothing; a mode the display refuses (full screen on the software renderer
 // takes only the display's listed modes) gives -1 and the mode before comes back. 320 x 240
@@ -164,8 +168,8 @@ enum {
 };
 // 5 to 8, 10 and 11 are modes the library sets for its own passes (SetBlendMode takes them):
 // 5 adds as BLENDMODE_ADD, 6 copies as BLENDMODE_NONE, 7 blends with the factors the 3D device
-// holds, 8 keeps the target as it is, 10 mixes as BLENDMODE_ALPHA, 11 multiplies as
-// BLENDMODE_MUL.
+// holds (the software renderer draws nothing in these three), 8 keeps the target as it is, 10
+// mixes the graph's inverted colour by the parameter, 11 multiplies as BLENDMODE_MUL.
 
 // Blend mode and parameter 0..255 (clamped) of the draws that follow. A number that is no mode
 // (below 0 or above 11) gives -1 and the draws keep the mode they had.

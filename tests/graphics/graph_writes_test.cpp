@@ -1,57 +1,16 @@
 // A draw shows what its graph held at the draw: a graph drawn, then written (filled, copied from
 // the screen, reloaded, drawn into) and drawn again shows the old picture at the first place and
 // the new one at the second, on the default device as on the software renderer.
-#include "base/library_fixture.h"
-#include "fixtures/memimg_pixel.h"
-
-#include "library/graphics/device.h"
-#include "library/graphics/graph.h"
-#include "library/graphics/screen.h"
-#include "library/graphics/vertex_batch.h"
-#include "platform/testing/d3d9.h"
+#include "tests/graphics/renderers_fixture.h"
 
 #include <functional>
 #include <string>
 
 namespace {
 
-class GraphWrites : public LibraryRun, public ::testing::WithParamInterface<bool> {
-protected:
-    void TearDown() override {
-        EndLibrary();
-        SelectHardwareRendering(1);
-        LibraryRun::TearDown();
-    }
+using GraphWrites = OnBothRenderers;
 
-    void Start() {
-        ChangeWindowMode(1);
-        ASSERT_EQ(SelectHardwareRendering(GetParam() ? 0 : 1), 0);
-        ASSERT_EQ(InitLibrary(), 0);
-        ASSERT_EQ(g_screenSetup.direct3D, GetParam() ? 0 : 1);
-        SetDrawTarget(BACK_PAGE);
-    }
-
-    // A back-screen pixel as 0xRRGGBB, once every draw went out.
-    static uint32_t ScreenPixel(int x, int y) {
-        if (!g_screenSetup.direct3D) return MemImgPixelRGB(g_softScreen.screen, x, y);
-        FlushVertexBatch();
-        return D3D9TestReadPixel(g_deviceState.backBuffer, x, y) & 0xFFFFFF;
-    }
-
-    // A drawable 32 x 32 graph of one colour.
-    static int FilledGraph(int r, int g, int b) {
-        SetDrawableGraphMode(1);
-        const int graph = CreateBlankGraph(32, 32);
-        SetDrawableGraphMode(0);
-        EXPECT_EQ(FillGraphColour(graph, r, g, b, 255), 0);
-        return graph;
-    }
-};
-
-INSTANTIATE_TEST_SUITE_P(Renderers, GraphWrites, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? "SoftwareRenderer" : "DefaultDevice";
-                         });
+INSTANTIATE_TEST_SUITE_P(Renderers, GraphWrites, ::testing::Values(false, true), RendererName);
 
 // A 32-bit BMP file image of 32 x 32 pixels in one colour.
 std::string BlueBmp() {

@@ -87,6 +87,34 @@ TEST_P(PublicGraphicsOnBoth, AScreenModeNoScreenCanHaveIsRefusedAndTheScreenStay
     EXPECT_EQ(PresentBackScreen(), 0);
 }
 
+// A mode change takes the display down and up: what the program made is released and the front
+// screen is the target again.
+TEST_P(PublicGraphicsOnBoth, AModeChangeReleasesWhatTheProgramMade) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    int width = 0;
+    GetScreenSettings(&width, nullptr, nullptr);
+    const int graph = CreateBlankGraph(8, 8);
+    const int font = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0);
+    const VEC3 down{0, -1, 0};
+    const int light = CreateDirectionalLight(&down);
+    ASSERT_NE(graph, -1);
+    ASSERT_NE(font, -1);
+    ASSERT_NE(light, -1);
+    ASSERT_EQ(GetDrawTarget(), BACK_PAGE);
+    for (const bool byWindowMode : {false, true}) {
+        if (byWindowMode) ASSERT_EQ(ChangeWindowMode(0), 0);
+        else ASSERT_EQ(ChangeScreenMode(width == 800 ? 640 : 800, width == 800 ? 480 : 600, -1, 0, -1), 0);
+        EXPECT_EQ(IsGraphHandleValid(graph), 0);
+        EXPECT_EQ(DrawGraphAt(0, 0, graph, 0), -1);
+        EXPECT_EQ(IsValidFontHandle(font), 0);
+        EXPECT_EQ(DeleteLight(light), -1);
+        EXPECT_EQ(GetDrawTarget(), FRONT_PAGE);
+        // The default font is there again.
+        EXPECT_EQ(DrawFormattedText(0, 0, MakeScreenColour(255, 255, 255), "%s", "ok"), 0);
+        EXPECT_EQ(SetDrawTarget(BACK_PAGE), 0);
+    }
+}
+
 // The software renderer changes the display's mode itself, to the modes the display lists.
 TEST_F(PublicGraphics, AFullScreenModeTheDisplayDoesNotListLeavesTheModeBefore) {
     ASSERT_NO_FATAL_FAILURE(Start(true, 0));
@@ -104,6 +132,16 @@ TEST_F(PublicGraphics, AFullScreenModeTheDisplayDoesNotListLeavesTheModeBefore) 
     EXPECT_EQ(ChangeScreenMode(320, 240, -1, 0, -1), 0);
     EXPECT_EQ(ClearDrawTarget(), 0);
     EXPECT_EQ(PresentBackScreen(), 0);
+}
+
+// KELMOR_NO_3D=1 stands for a machine without a 3D device: the software renderer draws (it fills
+// any graph) and the setting IsHardwareRenderingSelected tells stays 1.
+TEST_F(PublicGraphics, WithoutA3DDeviceTheSoftwareRendererDrawsAndTheSettingStays) {
+    setenv("KELMOR_NO_3D", "1", 1);
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    EXPECT_EQ(IsHardwareRenderingSelected(), 1);
+    const int plain = CreateBlankGraph(8, 8);
+    EXPECT_EQ(FillGraphColour(plain, 1, 2, 3, 255), 0);
 }
 
 // ---- draws at the ends of the int range -------------------------------------------------------
