@@ -7,6 +7,8 @@
 #   - each run headless with a key script: the saved frame shows the sprite where the keys walked
 #     it, its ghost and the text; Log.txt lists no failure and no block left allocated; and the
 #     program needs no FFmpeg library;
+#   - tests/install/graphics_claims.cpp, built from the prefix by pkg-config, checks what the
+#     header and the guide say of the graphics, text and 3D calls, on both renderers;
 #   - the tree configures with BUILD_TESTING=OFF while GoogleTest and Google Benchmark are out
 #     of reach.
 #   check_install.sh BUILD_DIR
@@ -96,6 +98,19 @@ for way in by-package by-make by-pkg-config by-subdirectory; do
   grep -q "Alloc num:0" "$run/log-utf8.txt" || { tail -n 20 "$run/log-utf8.txt"; fail "$way left blocks allocated"; }
   convert "$run/frame00050.png" -depth 8 "rgb:$run/shot.rgb"
   python3 "$here/frame_check.py" "$run/shot.rgb" || fail "$way's frame is not the one expected"
+done
+
+# The header's and guide's statements on graphics, text and 3D, by a program built from the prefix.
+step "graphics_claims built by pkg-config and run headless, each phase in a process of its own"
+quiet "build graphics_claims" bash -c "g++ -std=c++17 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 \
+  \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --cflags kelmor) -o '$work/graphics_claims' \
+  '$here/graphics_claims.cpp' \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --libs kelmor)"
+seq 1 300 | sed 's/$/ save/' > "$work/claims-keys.txt"
+for phase in pre hw sw full no3d; do
+  mkdir -p "$work/claims-$phase"
+  (cd "$work/claims-$phase" && KELMOR_HOST=headless KELMOR_KEY_SCRIPT="$work/claims-keys.txt" timeout 300 \
+     "$work/graphics_claims" "$phase" > out.txt 2>&1) || { grep -v "^PASS" "$work/claims-$phase/out.txt"; fail "graphics_claims $phase"; }
+  tail -n 1 "$work/claims-$phase/out.txt"
 done
 
 step "the tree configures with BUILD_TESTING=OFF and neither GoogleTest nor Google Benchmark"
