@@ -72,7 +72,8 @@ int EndLibrary();
 // ---- window and message pump ---------------------------------------------------------------
 
 // 1 window mode, 0 full screen (the default). Before InitLibrary it chooses how the window
-// starts; later it switches the running one.
+// starts; later it switches the running one, through ChangeScreenMode (what the program made
+// is released: see there).
 int ChangeWindowMode(int windowMode);
 // The window title ("Kelmor" when none is set); Shift-JIS, not null.
 int SetMainWindowTitle(const char *title);
@@ -123,9 +124,16 @@ int ShowFrame();
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph);
 
 // Changes screen size, colour bits (16 or 32) and refresh rate after InitLibrary (the screen
-// starts at 640 x 480: full screen with 16-bit colour, a window with the desktop's colour bits,
-// 32 on a 32-bit desktop); -1 keeps a value, force 1 rebuilds even when nothing changes.
-// Graphs come back from their files. Before InitLibrary it does nothing (and returns 0).
+// starts at 640 x 480: full screen with 16-bit colour, a window on the 3D device with the
+// desktop's colour bits, 32 on a 32-bit desktop, on the software renderer with 16); -1 keeps a
+// value, force 1 rebuilds even when nothing changes. Before InitLibrary it does nothing (and
+// returns 0). A change takes the display down and up again: every graph, light and font the
+// program made is released (their handles give -1; the default font is made again), the draw
+// settings are reset and FRONT_PAGE is the target: load them again and SetDrawTarget(BACK_PAGE).
+// A side outside 1..16384, other colour bits or a refresh rate below 0 give -1 (the log says
+// why) and change nothing; a mode the display refuses (full screen on the software renderer
+// takes only the display's listed modes) gives -1 and the mode before comes back. 320 x 240
+// that the display refuses is shown doubled on 640 x 480 (0).
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh);
 // Any pointer may be null. 0.
 int GetScreenSettings(int *width, int *height, int *bits);
@@ -133,6 +141,9 @@ int IsFullScreen();
 // Before InitLibrary only (-1 after): 0 draws with the software renderer and does not even
 // try the 3D device; any other flag selects the 3D device again.
 int SelectHardwareRendering(int flag);
+// 1 unless SelectHardwareRendering(0) was called: the setting, not what draws. Where no 3D
+// device can be made (KELMOR_NO_3D=1 stands for such a machine) the software renderer draws
+// and this stays 1.
 int IsHardwareRenderingSelected();
 // 1 (default): showing a frame waits for the vertical blank; 0: it does not. Set it before
 // InitLibrary.
@@ -155,13 +166,17 @@ enum {
     BLENDMODE_MUL = 4,     // multiplied with the target
     BLENDMODE_INVERT = 9,  // multiplied with the target's inverted colour
 };
+// 5 to 8, 10 and 11 are modes the library sets for its own passes (SetBlendMode takes them):
+// 5 adds as BLENDMODE_ADD, 6 copies as BLENDMODE_NONE, 7 blends with the factors the 3D device
+// holds (the software renderer draws nothing in these three), 8 keeps the target as it is, 10
+// mixes the graph's inverted colour by the parameter, 11 multiplies as BLENDMODE_MUL.
 
 // Blend mode and parameter 0..255 (clamped) of the draws that follow. A number that is no mode
 // (below 0 or above 11) gives -1 and the draws keep the mode they had.
 int SetBlendMode(int mode, int parameter);
 // Brightness 0..255 per channel multiplied into the draws that follow (255, 255, 255: none).
 int SetBrightnessRGB(int r, int g, int b);
-// 0 nearest, 1 bilinear, 2 anisotropic.
+// 0 nearest, 1 bilinear, 2 anisotropic; another number gives -1 and the mode stays.
 int SetTextureFilterMode(int mode);
 int GetTextureFilterMode();
 // A colour code of the screen's format for 0..255 channels; valid after InitLibrary.
@@ -181,7 +196,9 @@ int ResetDrawSettings();
 // A graph of an image file (pass flag 1). -1 when it cannot be read (the log says why).
 int OpenImageAsGraph(const char *fileName, int flag);
 // Cuts an image file into `total` graphs of cellWidth x cellHeight, row by row, `columns` a
-// row, into handles[0..total-1] (not null). 0 / -1.
+// row, into handles[0..total-1] (not null). 0 / -1. A total above columns x rows gives -1 and
+// leaves handles as they were; a cell whose top-left lies outside the image makes the whole cut
+// fail, and the handles it had filled are -1 again (the log says which).
 int OpenImageAsDivGraphs(const char *fileName, int total, int columns, int rows, int cellWidth, int cellHeight,
                          int *handles, int flag);
 // The loader under both: option has no effect, turn 1 mirrors the image, movieOption is handed
@@ -191,11 +208,14 @@ int LoadDivGraphFile(const char *fileName, int total, int columns, int rows, int
                      int *handles, int option, int turn);
 // A graph of an image file held in memory (alphaImage may be null).
 int MakeGraphFromMemory(const void *image, int size, const void *alphaImage, int alphaSize, int option, int turn);
-// An empty graph of that size.
+// An empty graph of that size, 1..65536 a side (-1 and a log line for another size).
 int CreateBlankGraph(int width, int height);
-// A graph for a rectangle of another graph (sharing its pixels).
+// A graph for a rectangle of another graph (sharing its pixels). A rectangle reaching past the
+// parent's right or bottom edge is cut there; one whose top-left lies outside the parent, or
+// of no size, gives -1 and a log line.
 int CreateSubGraph(int x, int y, int width, int height, int parent);
-// Fills a graph with a colour, 0..255 each.
+// Fills a graph made while SetDrawableGraphMode(1) is on with a colour, 0..255 each. Another
+// graph gives -1 on the 3D device and is left as it was; the software renderer fills any graph.
 int FillGraphColour(int graph, int r, int g, int b, int a);
 // Releases a graph (and the movie playing in it).
 int DestroyGraph(int handle);
@@ -208,13 +228,15 @@ int IsGraphHandleValid(int handle);
 // Settings for the graphs made later.
 // The colour whose pixels are see-through in graphs loaded later (default black).
 int SetTransparentKey(int r, int g, int b);
-// 1: new graphs can be draw targets.
+// 1: new graphs can be draw targets (and FillGraphColour fills them). Such a graph has no alpha:
+// an image loaded while it is on draws without its alpha channel or "_a" companion, and on the
+// 3D device without its transparent colour.
 int SetDrawableGraphMode(int flag);
 int GetDrawableGraphMode();
 // 1: CreateBlankGraph makes graphs with alpha.
 int SetBlankGraphAlpha(int flag);
 int GetBlankGraphAlpha();
-// Colour bits of new graphs, 16 or 32; 0 follows the screen.
+// Colour bits of new graphs, 16 or 32; 0 follows the screen. Another number gives -1.
 int SetGraphColourBits(int bits);
 int GetGraphColourBits();
 
@@ -376,10 +398,13 @@ int SetDrawAreaViewport(int x, int y, int width, int height);
 int SetWorldMatrix(const MAT44 *m);
 int SetViewMatrix(const MAT44 *m);
 int SetProjectionMatrix(const MAT44 *m);
-// Field of view in radians (0 fails and keeps the projection as it was); near and far planes.
+// Field of view in radians (0 fails and keeps the projection as it was; NaN and the infinities
+// give -1 and change nothing); near and far planes.
 int SetPerspectiveFov(float fieldOfView);
 int SetProjectionRange(float nearZ, float farZ);
-// Lights: a directional light handle, pointing along `direction`.
+// Lights: a directional light handle, pointing along `direction`. 4,096 lights at a time, one
+// of them the library's default light: a program can make 4,095; the next gives -1 and a log
+// line.
 int CreateDirectionalLight(const VEC3 *direction);
 int DeleteLight(int handle);
 int DeleteAllLights();

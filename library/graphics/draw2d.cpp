@@ -14,6 +14,7 @@
 #include "library/graphics/render_device.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -78,6 +79,10 @@ int DrawGraphAt(int x, int y, int graph, int transparent) {
     int result;
     GRAPHENTRY *e = BeginDraw(graph, &result);
     if (!e) return result;
+    // Far off every target the graph draws nothing wherever it is: held within the reach, its
+    // place plus its size stays an int.
+    x = ClampToDrawReach(x);
+    y = ClampToDrawReach(y);
     const PASSRECT rect{x, y, x + e->width, y + e->height};
     return RunBackEnd(e, rect, [&] {
         if (e->source->desc.hardware) return DrawQuadParts(e, x, y, transparent);
@@ -99,6 +104,8 @@ int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparen
 int DrawGraphMirrored(int x, int y, int graph, int transparent) {
     int width, height;
     if (GetGraphSize(graph, &width, &height) != 0) return -1;
+    x = ClampToDrawReach(x);
+    y = ClampToDrawReach(y);
     return DrawGraphStretched(x + width, y, x, y + height, graph, transparent);
 }
 
@@ -125,7 +132,8 @@ int DrawGraphRotatedAt(int x, int y, double scale, double angle, int graph, int 
 int DrawGraphPart(int x, int y, int sx, int sy, int width, int height, int graph, int transparent, int turn) {
     int graphWidth, graphHeight;
     if (GetGraphSize(graph, &graphWidth, &graphHeight) != 0) return -1;
-    const SAVEDAREA saved = NarrowDrawArea(x, y, x + width, y + height);
+    const SAVEDAREA saved =
+        NarrowDrawArea(x, y, ClampToDrawReach((int64_t)x + width), ClampToDrawReach((int64_t)y + height));
     int drawX, drawY;
     PartDrawPlacement(x, y, sx, sy, width, height, graphWidth, turn != 0, &drawX, &drawY);
     const int r = turn ? DrawGraphMirrored(drawX, drawY, graph, transparent)
@@ -144,7 +152,9 @@ int DrawGraphPartStretched(int x1, int y1, int x2, int y2, int sx, int sy, int s
         NarrowDrawArea(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
     int ox1, oy1, ox2, oy2;
     PartStretchedPlacement(x1, y1, x2, y2, sx, sy, sw, sh, graphWidth, graphHeight, &ox1, &oy1, &ox2, &oy2);
-    const int r = DrawGraphStretched(ox1, oy1, ox2, oy2, graph, transparent);
+    // Both edges held at one end of the int range: the graph lies wholly beyond the destination.
+    const auto beyond = [](int a, int b) { return a == b && (a == INT_MIN || a == INT_MAX); };
+    const int r = beyond(ox1, ox2) || beyond(oy1, oy2) ? 0 : DrawGraphStretched(ox1, oy1, ox2, oy2, graph, transparent);
     RestoreDrawArea(saved);
     return r;
 }

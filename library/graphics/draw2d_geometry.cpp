@@ -2,6 +2,7 @@
 #include "library/graphics/draw2d_geometry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -55,8 +56,8 @@ void PlaceQuadPart(const QUADPART &part, int x, int y, bool inside, const DRAWAR
 
 void PlaceStretchedPart(const QUADPART &part, int x1, int y1, int x2, int y2, int w, int h, bool inside,
                         const DRAWAREA &area, SCREENVERTEX out[4]) {
-    const float sx = static_cast<float>(x2 - x1) / static_cast<float>(w);
-    const float sy = static_cast<float>(y2 - y1) / static_cast<float>(h);
+    const float sx = static_cast<float>((int64_t)x2 - x1) / static_cast<float>(w);
+    const float sy = static_cast<float>((int64_t)y2 - y1) / static_cast<float>(h);
     const float ox = static_cast<float>(x1) - 0.5f, oy = static_cast<float>(y1) - 0.5f;
     for (int i = 0; i < 4; ++i) {
         const QUADCORNER &c = part.corner[i];
@@ -173,10 +174,10 @@ void RotatedDrawBounds(float x, float y, double scale, double angle, int w, int 
         minY = std::min(minY, sy);
         maxY = std::max(maxY, sy);
     }
-    *x1 = static_cast<int>(minX - 5);
-    *y1 = static_cast<int>(minY - 5);
-    *x2 = static_cast<int>(maxX + 5);
-    *y2 = static_cast<int>(maxY + 5);
+    *x1 = SaturateToInt(minX - 5);
+    *y1 = SaturateToInt(minY - 5);
+    *x2 = SaturateToInt(maxX + 5);
+    *y2 = SaturateToInt(maxY + 5);
 }
 
 void MapBilinear(const FREECORNERS &c, float gx, float gy, int w, int h, float *sx, float *sy) {
@@ -236,31 +237,42 @@ bool CornersAxisAligned(const int x[4], const int y[4]) {
     return x[0] == x[3] && x[1] == x[2] && y[0] == y[1] && y[3] == y[2];
 }
 
+int ClampToDrawReach(int64_t v) { return static_cast<int>(std::clamp(v, -kDrawReach, kDrawReach)); }
+
+int SaturateToInt(double v) {
+    if (std::isnan(v)) return INT_MIN;
+    return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
 void PartDrawPlacement(int x, int y, int sx, int sy, int w, int, int graphWidth, bool turn, int *drawX,
                        int *drawY) {
-    *drawX = turn ? x + sx + w - graphWidth : x - sx;
-    *drawY = y - sy;
+    *drawX = ClampToDrawReach(turn ? (int64_t)x + sx + w - graphWidth : (int64_t)x - sx);
+    *drawY = ClampToDrawReach((int64_t)y - sy);
 }
 
 void PartStretchedPlacement(int x1, int y1, int x2, int y2, int sx, int sy, int sw, int sh, int graphWidth,
                             int graphHeight, int *outX1, int *outY1, int *outX2, int *outY2) {
     const int minX = std::min(x1, x2), maxX = std::max(x1, x2);
     const int minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    // Real division: a destination smaller than the source must still scale.
-    const double kx = static_cast<double>(maxX - minX) / sw, ky = static_cast<double>(maxY - minY) / sh;
+    // Real division: a destination smaller than the source must still scale. The products are
+    // cut to whole pixels before they move the edge, as ints would be.
+    const double kx = (static_cast<double>(maxX) - minX) / sw, ky = (static_cast<double>(maxY) - minY) / sh;
+    const auto edge = [](int from, double k, double pixels, int sign) {
+        return SaturateToInt(from + sign * std::trunc(k * pixels));
+    };
     if (x2 >= x1) {
-        *outX1 = minX - static_cast<int>(kx * sx);
-        *outX2 = minX + static_cast<int>(kx * (graphWidth - sx));
+        *outX1 = edge(minX, kx, sx, -1);
+        *outX2 = edge(minX, kx, (double)graphWidth - sx, 1);
     } else {
-        *outX1 = maxX + static_cast<int>(kx * sx);
-        *outX2 = maxX - static_cast<int>(kx * (graphWidth - sx));
+        *outX1 = edge(maxX, kx, sx, 1);
+        *outX2 = edge(maxX, kx, (double)graphWidth - sx, -1);
     }
     if (y2 >= y1) {
-        *outY1 = minY - static_cast<int>(ky * sy);
-        *outY2 = minY + static_cast<int>(ky * (graphHeight - sy));
+        *outY1 = edge(minY, ky, sy, -1);
+        *outY2 = edge(minY, ky, (double)graphHeight - sy, 1);
     } else {
-        *outY1 = maxY + static_cast<int>(ky * sy);
-        *outY2 = maxY - static_cast<int>(ky * (graphHeight - sy));
+        *outY1 = edge(maxY, ky, sy, 1);
+        *outY2 = edge(maxY, ky, (double)graphHeight - sy, -1);
     }
 }
 

@@ -84,12 +84,21 @@ void MapCornerAffine(const FREECORNERS &c, float gx, float gy, int w, int h, boo
 // The four corners form an axis-aligned rectangle (int corners).
 bool CornersAxisAligned(const int x[4], const int y[4]);  // TL, TR, BR, BL
 
+// How far from the origin a graph's place is kept: every target and graph is far smaller, so a
+// place beyond it draws nothing either way, and a place plus a graph side stays an int.
+constexpr int64_t kDrawReach = (int64_t)1 << 30;
+// A place (worked out in 64 bits) held within the reach.
+int ClampToDrawReach(int64_t v);
+// A double as an int, clamped to the int range; no number gives INT_MIN.
+int SaturateToInt(double v);
+
 // DrawGraphPart: the area (x, y, x + w, y + h) within `area`, and the whole graph's
-// place (1:1, or the mirrored draw's left edge with turn).
+// place (1:1, or the mirrored draw's left edge with turn), within the reach.
 void PartDrawPlacement(int x, int y, int sx, int sy, int w, int h, int graphWidth, bool turn, int *drawX,
                        int *drawY);
 // DrawGraphPartStretched: the stretched rectangle of the whole graph that puts source
-// (sx, sy, sw, sh) on destination (x1, y1)-(x2, y2).
+// (sx, sy, sw, sh) on destination (x1, y1)-(x2, y2); an edge beyond the int range is held at
+// its end.
 void PartStretchedPlacement(int x1, int y1, int x2, int y2, int sx, int sy, int sw, int sh, int graphWidth,
                             int graphHeight, int *outX1, int *outY1, int *outX2, int *outY2);
 // Intersection of two rectangles as a clip area (empty when they do not meet).

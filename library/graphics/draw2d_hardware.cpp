@@ -191,8 +191,8 @@ int DrawCornerParts(GRAPHENTRY *e, const FREECORNERS &c, int transparent) {
         return 0;
     }
     // With a blend graph: whole pixels, and a rectangle draws stretched.
-    const int ix[4] = {(int)c.x[0], (int)c.x[1], (int)c.x[2], (int)c.x[3]};
-    const int iy[4] = {(int)c.y[0], (int)c.y[1], (int)c.y[2], (int)c.y[3]};
+    const int ix[4] = {SaturateToInt(c.x[0]), SaturateToInt(c.x[1]), SaturateToInt(c.x[2]), SaturateToInt(c.x[3])};
+    const int iy[4] = {SaturateToInt(c.y[0]), SaturateToInt(c.y[1]), SaturateToInt(c.y[2]), SaturateToInt(c.y[3])};
     if (CornersAxisAligned(ix, iy)) return DrawStretchedParts(e, ix[0], iy[0], ix[2], iy[2], transparent);
     const FREECORNERS ic{{(float)ix[0], (float)ix[1], (float)ix[2], (float)ix[3]},
                          {(float)iy[0], (float)iy[1], (float)iy[2], (float)iy[3]}};

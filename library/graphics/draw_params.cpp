@@ -107,6 +107,8 @@ int SetBlendGraphTextureParams(IDirect3DBaseTexture9 *texture, int width, int he
 }
 
 int SetTextureFilterMode(int mode) {
+    // 0 nearest, 1 bilinear, 2 anisotropic: any other number would reach no filter of the device.
+    if (mode < 0 || mode > 2) return -1;
     if (S.drawingSuppressed || mode == S.filterMode) return 0;
     S.filterMode = mode;
     if (GetRenderDevice()) ApplyTextureFilterMode(mode);

@@ -13,6 +13,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/image_load.h"
+#include "library/graphics/vertex_batch.h"
 #include "library/softrender/fill_memimg_rectangle.h"
 
 namespace {
@@ -272,6 +273,9 @@ int MakeGraphForBaseImage(BASEIMAGE *image, BASEIMAGE *alpha) { return MakeGraph
 int CreateBlankGraph(int width, int height) {
     WaitWhileInactive();
     if (!g_graphBridge.started) return -1;
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return WriteLogFmt("グラフィックのサイズ %d x %d は使えません ( 1 から %d まで ) in CreateBlankGraph", width, height,
+                           kMaxImageSide);
     int handle = AllocGraphHandle();
     if (SetupGraphSource(handle, width, height, g_graphs.blankAlpha, 0, 0, -1) != 0) return -1;
     return handle;
@@ -305,18 +309,30 @@ int ReloadGraphFromBaseImage(BASEIMAGE *image, BASEIMAGE *alpha, int graph, int,
 
 int CreateDivGraphFromGraphImage(BASEIMAGE *image, BASEIMAGE *alpha, int total, int columns, int rows,
                                  int cellWidth, int cellHeight, int *handles, int option, int turn, int turnNow) {
-    (void)rows;
-    if (total <= 0 || columns <= 0 || cellWidth <= 0 || cellHeight <= 0 || !handles) return -1;
+    if (!handles) return -1;
+    // More cells than the columns and rows hold would be cut from below the sheet's last row.
+    if (total <= 0 || columns <= 0 || rows <= 0 || cellWidth <= 0 || cellHeight <= 0 ||
+        total > (int64_t)columns * rows)
+        return WriteLogFmt("分割の指定 ( 総数 %d 横 %d 縦 %d 大きさ %d x %d ) は使えません in CreateDivGraphFromGraphImage",
+                           total, columns, rows, cellWidth, cellHeight);
     int whole = MakeGraphFromBaseImage(image, alpha, option, turn, turnNow);
     if (whole == -1) return -1;
     int made = 0;
     for (int r = 0; made < total; ++r) {
-        int x = turn == 1 ? cellWidth * (columns - 1) : 0;
+        // In 64 bits: a cell that lies beyond any image fails as one outside this one.
+        int64_t x = turn == 1 ? (int64_t)cellWidth * (columns - 1) : 0;
+        const int64_t y = (int64_t)r * cellHeight;
         for (int c = 0; c < columns && made < total; ++c) {
-            int cell = CreateSubGraph(x, r * cellHeight, cellWidth, cellHeight, whole);
+            int cell = x <= INT32_MAX && y <= INT32_MAX
+                           ? CreateSubGraph((int)x, (int)y, cellWidth, cellHeight, whole)
+                           : -1;
             if (cell == -1) {
                 WriteLog("グラフィックの分割に失敗しました in CreateDivGraphFromGraphImage\n");
-                for (int i = 0; i < made; ++i) DestroyGraph(handles[i]);
+                // The cells made so far go, and the program is handed none of them.
+                for (int i = 0; i < made; ++i) {
+                    DestroyGraph(handles[i]);
+                    handles[i] = -1;
+                }
                 DestroyGraph(whole);
                 return -1;
             }
@@ -454,7 +470,10 @@ int FillGraphColour(int graph, int r, int g, int b, int a) {
         return 0;
     }
     IDirect3DDevice9 *device = g_graphBridge.device;
+    // Only a render-target texture takes the device's fill; the font caches ask it of others too.
     if (!device || !source->desc.drawable) return -1;
+    // Draws still waiting in the batch show the graph as it is now, not as the fill leaves it.
+    FlushVertexBatch();
     D3DCOLOR colour = D3DCOLOR_ARGB(clamp(a), clamp(r), clamp(g), clamp(b));
     source->moviePictureHeld = 0;
     TEXPART *parts = GraphTexParts(entry);

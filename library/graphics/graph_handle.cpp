@@ -124,9 +124,15 @@ int InitSubGraph(GRAPHENTRY *parent, GRAPHENTRY *child, int x, int y, int width,
 
 int CreateSubGraph(int x, int y, int width, int height, int parent) {
     GRAPHENTRY *p = GetGraphEntry(parent);
-    if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height || width <= 0 || height <= 0) return -1;
-    if (x + width > p->width) width = p->width - x;
-    if (y + height > p->height) height = p->height - y;
+    if (!p) return -1;
+    if (width <= 0 || height <= 0)
+        return WriteLogFmt("サブグラフィックのサイズ %d x %d は使えません in CreateSubGraph", width, height);
+    if (x < 0 || y < 0 || x >= p->width || y >= p->height)
+        return WriteLogFmt("サブグラフィックの位置 ( %d, %d ) は元のグラフィック ( %d x %d ) の外です in CreateSubGraph", x, y,
+                           p->width, p->height);
+    // Cut at the parent's right and bottom edges (x and y lie inside it, so nothing overflows).
+    if (width > p->width - x) width = p->width - x;
+    if (height > p->height - y) height = p->height - y;
     int handle = AllocGraphHandle();
     // The allocation may not move the parent: entries are separate blocks.
     if (InitSubGraph(p, GetGraphEntry(handle), x, y, width, height) != 0) {
@@ -180,6 +186,8 @@ int GraphFormatCode(const GRAPHDESC *desc) {
 // ---- settings ---------------------------------------------------------------------
 
 int SetGraphColourBits(int bits) {
+    // Graphs have 16 or 32 bits; 0 follows the screen.
+    if (bits != 0 && bits != 16 && bits != 32) return -1;
     g_graphs.colourBits = bits;
     return 0;
 }

@@ -381,6 +381,8 @@ void MovieFrameToGraph(int movie, int graph) {
         IDirect3DSurface9 *surface = g_graphBridge.movieFrameSurface(movie);
         GRAPHTILE &tile = GraphTiles(source)[0];
         if (surface) {
+            // Draws still in the batch show the picture they were given.
+            FlushVertexBatch();
             source->moviePictureHeld = 0;
             RECT used{0, 0, tile.usedWidth, tile.usedHeight};
             if (tile.surface) g_graphBridge.device->StretchRect(surface, nullptr, tile.surface, &used, D3DTEXF_NONE);

@@ -117,6 +117,29 @@ int StartInMode(const SCREENMODE &mode, void *) {
     return StartGraphics() == -1 ? -1 : 0;
 }
 
+// The longest screen side taken: the largest surface side a 3D device makes. Beyond it the
+// screen's own image alone would run to gigabytes.
+constexpr int kMaxScreenSide = 16384;
+
+// A value the program passed (-1 keeps the current one) that no screen can have: logged, true.
+bool RefusedScreenValues(int width, int height, int bits, int refresh) {
+    const auto badSide = [](int side) { return side != -1 && (side < 1 || side > kMaxScreenSide); };
+    if (badSide(width) || badSide(height)) {
+        WriteLogFmt("画面サイズ %d x %d は使えません ( 1 から %d まで ) in ChangeScreenMode", width, height,
+                    kMaxScreenSide);
+        return true;
+    }
+    if (bits != -1 && bits != 16 && bits != 32) {
+        WriteLogFmt("カラービット数 %d は使えません ( 16 か 32 ) in ChangeScreenMode", bits);
+        return true;
+    }
+    if (refresh < -1) {
+        WriteLogFmt("リフレッシュレート %d は使えません in ChangeScreenMode", refresh);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
@@ -137,12 +160,26 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
         LowerLogIndent();
         return 0;
     }
+    // Refused before anything is shut down: the screen stays as it is.
+    if (RefusedScreenValues(width, height, bits, refresh)) {
+        LowerLogIndent();
+        return -1;
+    }
     if (s.initialised) ShutdownGraphics();
 
     SCREENMODE chain[kScreenModeChainMax];
     const int count = BuildScreenModeChain(requested, previous, chain);
-    if (WalkScreenModeChain(chain, count, StartInMode, nullptr) == -1)
-        ExitWithError("予期せぬ画面モード変更不能現象が起きました2\n");
+    const int started = WalkScreenModeChain(chain, count, StartInMode, nullptr);
+    if (started == -1) ExitWithError("予期せぬ画面モード変更不能現象が起きました2\n");
+    // The mode asked for (320 x 240 shown doubled too, the chain's second mode then) was taken,
+    // not a fall-back to an earlier one; the previous mode may be the same mode tried again.
+    const SCREENMODE &on = chain[started];
+    const bool taken = (on.width == requested.width && on.height == requested.height && on.bits == requested.bits &&
+                        on.refresh == requested.refresh) ||
+                       (started == 1 && requested.width == 320 && requested.height == 240);
+    if (!taken)
+        WriteLogFmt("画面モード %d x %d %d bit に変更できませんでした in ChangeScreenMode", requested.width,
+                    requested.height, requested.bits);
 
     g_screenState.deviceLost = 0;
     // The new screen's size: the area and the camera follow it.
@@ -150,7 +187,7 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
     if (IsWindowMode()) ApplyWindowStyle();
     if (fontKept) RemakeDefaultFont(font);
     LowerLogIndent();
-    WriteLog("画面モード変更処理は正常に終了しました\n");
+    if (taken) WriteLog("画面モード変更処理は正常に終了しました\n");
     PumpWindowMessages();
-    return 0;
+    return taken ? 0 : -1;
 }

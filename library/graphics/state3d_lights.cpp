@@ -1,6 +1,7 @@
 // The light table: handles over 4096 slots, the default light, and the refresh that gives the
 // enabled lights consecutive device indices.
 #include "library/base/library.h"
+#include "library/base/log.h"
 #include "library/base/memory.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/render_state.h"
@@ -36,7 +37,7 @@ int CreateLight() {
                 break;
             }
     }
-    if (slot < 0) return -1;
+    if (slot < 0) return WriteLogFmt("作成できるライトハンドル数 %d の限界を超えました in CreateLight", LIGHT_SLOTS);
     auto *l = static_cast<LIGHTREC *>(MEM_ALLOC_ZERO(sizeof(LIGHTREC)));
     if (!l) ExitWithError("ライト用のメモリの確保に失敗しました");
     l->light.Type = D3DLIGHT_DIRECTIONAL;

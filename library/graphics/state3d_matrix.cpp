@@ -6,6 +6,7 @@
 #include "library/graphics/render_state.h"
 #include "library/graphics/vertex_batch.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -197,6 +198,8 @@ int RefreshProjection() {
 }
 
 int SetPerspectiveFov(float fieldOfView) {
+    // No number (or an endless one) would fill the projection with NaN: the one there stays.
+    if (!std::isfinite(fieldOfView)) return -1;
     T.projectionKind = PROJECTION_PERSPECTIVE;
     T.fieldOfView = fieldOfView;
     return RefreshProjection();

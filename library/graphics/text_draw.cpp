@@ -7,6 +7,7 @@
 
 #include "library/base/log.h"
 #include "library/base/pump.h"
+#include "library/graphics/draw2d_geometry.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/render_device.h"
@@ -198,6 +199,10 @@ int DrawTextWithFont(int x, int y, const char *text, uint32_t colour, int font, 
         return -1;
     }
     WaitWhileInactive();
+    // Far off every target the text draws nothing wherever it is: held within the reach, its
+    // place plus the line's length stays an int.
+    x = ClampToDrawReach(x);
+    y = ClampToDrawReach(y);
     if ((g_drawState.blendMode == BLENDMODE_SUB && info.textureCache) || g_drawState.drawTarget == -4) {
         if (x >= g_drawArea.right) return 0;
     }

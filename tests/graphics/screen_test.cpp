@@ -1034,20 +1034,21 @@ TEST_F(ScreenTest, ScreenModeChangeWalksItsFallBacks) {
         const char *name;
         int width, height, refusals;
         int wantWidth, wantHeight, wantEmulation;
+        int wantResult;  // -1 when a fall-back started in place of what was asked
     };
     const CASE cases[] = {
-        {"accepted", 800, 600, 0, 800, 600, 0},
-        {"320 refused: emulated on 640", 320, 240, 1, 640, 480, 1},
-        {"refused: the previous mode", 1024, 768, 1, 640, 480, 0},
-        {"previous refused too: 640 x 480 x 16", 1024, 768, 2, 640, 480, 0},
-        {"320 and its emulation refused: the previous mode", 320, 240, 2, 640, 480, 0},
+        {"accepted", 800, 600, 0, 800, 600, 0, 0},
+        {"320 refused: emulated on 640", 320, 240, 1, 640, 480, 1, 0},
+        {"refused: the previous mode", 1024, 768, 1, 640, 480, 0, -1},
+        {"previous refused too: 640 x 480 x 16", 1024, 768, 2, 640, 480, 0, -1},
+        {"320 and its emulation refused: the previous mode", 320, 240, 2, 640, 480, 0, -1},
     };
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(ChangeScreenMode(640, 480, 32, 1, 0), 0);
         g_drawState.emulation320 = 0;
         D3D9TestFailCall("LoadLibraryA:d3d9.dll", c.refusals);  // each refused start loads once
-        ASSERT_EQ(ChangeScreenMode(c.width, c.height, -1, 0, -1), 0);
+        ASSERT_EQ(ChangeScreenMode(c.width, c.height, -1, 0, -1), c.wantResult);
         D3D9TestFailCall("LoadLibraryA:d3d9.dll", 0);
         EXPECT_EQ(g_screenSetup.width, c.wantWidth);
         EXPECT_EQ(g_screenSetup.height, c.wantHeight);

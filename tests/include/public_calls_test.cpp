@@ -2,9 +2,7 @@
 // calls before InitLibrary, handles of the wrong kind or gone stale, settings out of range, and
 // the log line each refused load leaves. Each test runs the library headless in a folder of its
 // own, where "Log.txt" is written.
-#include <kelmor/kelmor.h>
-
-#include <gtest/gtest.h>
+#include "public_fixture.h"
 
 #include <cctype>
 #include <climits>
@@ -31,26 +29,8 @@ const char kTriangleX[] = "xof 0302txt 0032\n"
                           " 3; 0, 1, 2;;\n"
                           "}\n";
 
-class PublicCalls : public ::testing::Test {
+class PublicCalls : public PublicRun {
 protected:
-    void SetUp() override {
-        setenv("KELMOR_HOST", "headless", 1);
-        unsetenv("KELMOR_NO_3D");
-        saved_ = std::filesystem::current_path();
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("kelmor-calls-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
-    }
-
-    void TearDown() override {
-        EndLibrary();
-        unsetenv("KELMOR_NO_3D");
-        std::filesystem::current_path(saved_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
     void Start() {
         ChangeWindowMode(1);
         ASSERT_EQ(InitLibrary(), 0);
@@ -64,23 +44,10 @@ protected:
     // A short tone as a PCM WAVE file: 8-bit mono, 100 samples.
     static void WriteWave(const std::string &name) {
         std::string pcm(100, '\x80');
-        auto le = [](uint32_t v, int bytes) {
-            std::string s;
-            for (int i = 0; i < bytes; ++i) s += (char)(v >> (8 * i));
-            return s;
-        };
+        const auto le = LittleEndian;
         Write(name, "RIFF" + le(36 + (uint32_t)pcm.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
                         le(8000, 4) + le(8000, 4) + le(1, 2) + le(8, 2) + "data" + le((uint32_t)pcm.size(), 4) + pcm);
     }
-
-    std::string Log() const {
-        std::ifstream in(dir_ / "Log.txt", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    bool LogHas(const std::string &text) const { return Log().find(text) != std::string::npos; }
-
-    std::filesystem::path dir_, saved_;
 };
 
 struct Case {

@@ -9,6 +9,8 @@
 #     program needs no FFmpeg library;
 #   - tests/install/base_claims.cpp built from the prefix and run headless: what the header and
 #     the guide say of start and end, files, archives, the log and time holds;
+#   - tests/install/graphics_claims.cpp, built from the prefix by pkg-config, checks what the
+#     header and the guide say of the graphics, text and 3D calls, on both renderers;
 #   - the tree configures with BUILD_TESTING=OFF while GoogleTest and Google Benchmark are out
 #     of reach.
 #   check_install.sh BUILD_DIR
@@ -109,6 +111,18 @@ quiet "build base_claims from the prefix" g++ -std=c++17 -finput-charset=UTF-8 -
    > out.txt 2> err.txt) || { grep -a -v "^ok" "$claims/run/out.txt"; fail "a statement of the header or guide does not hold"; }
 tail -n 1 "$claims/run/out.txt"
 grep -q "formatted 42" "$claims/run/err.txt" || fail "KELMOR_DEBUG_OUTPUT=1 sent no log line to standard error"
+# The header's and guide's statements on graphics, text and 3D, by a program built from the prefix.
+step "graphics_claims built by pkg-config and run headless, each phase in a process of its own"
+quiet "build graphics_claims" bash -c "g++ -std=c++17 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 \
+  \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --cflags kelmor) -o '$work/graphics_claims' \
+  '$here/graphics_claims.cpp' \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --libs kelmor)"
+seq 1 300 | sed 's/$/ save/' > "$work/claims-keys.txt"
+for phase in pre hw sw full no3d; do
+  mkdir -p "$work/claims-$phase"
+  (cd "$work/claims-$phase" && KELMOR_HOST=headless KELMOR_KEY_SCRIPT="$work/claims-keys.txt" timeout 300 \
+     "$work/graphics_claims" "$phase" > out.txt 2>&1) || { grep -v "^PASS" "$work/claims-$phase/out.txt"; fail "graphics_claims $phase"; }
+  tail -n 1 "$work/claims-$phase/out.txt"
+done
 
 step "the tree configures with BUILD_TESTING=OFF and neither GoogleTest nor Google Benchmark"
 quiet "configure with BUILD_TESTING=OFF" cmake -S "$top" -B "$work/no-tests" -DBUILD_TESTING=OFF \
