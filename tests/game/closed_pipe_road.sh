@@ -25,7 +25,7 @@ check() {
   echo "$1: played on to its Escape"
 }
 
-for reader in true "head -3"; do
+for reader in "head -3" true; do
   rm -f Log.txt frame*.png
   set +o pipefail
   KELMOR_DEBUG_OUTPUT=1 timeout 600 "$game" 2>&1 | $reader > /dev/null

@@ -86,11 +86,12 @@ protected:
         Frames(25);
     }
     void ToRow(int row, bool byPad) {
-        while (game().keyConfig.cursor != row) {
+        for (int i = 0; i < 20 && game().keyConfig.cursor != row; i++) {
             const bool down = game().keyConfig.cursor < row;
             if (byPad) PadPress({}, down ? 32767 : -32768);
             else KeyPress(down ? GAMEKEY_DOWN : GAMEKEY_UP);
         }
+        ASSERT_EQ(game().keyConfig.cursor, row);
     }
     // The line that refuses the save, once since the last look.
     static void ExpectRefused() {
@@ -105,10 +106,10 @@ protected:
 
 TEST_F(KeyConfigScreenTest, PadButtonsThatLeaveJumpWithoutOneAreNotSavedUntilItHasOneAgain) {
     Start(1);
-    OpenKeyConfig(true);
+    ASSERT_NO_FATAL_FAILURE(OpenKeyConfig(true));
     // RESET's row: the first button waits, the second (JUMP's pad button) goes to RESET, and JUMP
     // takes RESET's none.
-    ToRow(kRowReset, true);
+    ASSERT_NO_FATAL_FAILURE(ToRow(kRowReset, true));
     PadPress({kButton1});
     ASSERT_EQ(game().keyConfig.waiting, 1);
     PadPress({kButton2});
@@ -126,7 +127,7 @@ TEST_F(KeyConfigScreenTest, PadButtonsThatLeaveJumpWithoutOneAreNotSavedUntilItH
     EXPECT_EQ(game().topState, TOP_KEY_CONFIG);
     ExpectRefused();
     // JUMP's row takes the second button back (RESET is left with none): saved, to the title.
-    ToRow(kRowJump, true);
+    ASSERT_NO_FATAL_FAILURE(ToRow(kRowJump, true));
     PadPress({kButton1});
     PadPress({kButton2});
     EXPECT_EQ(game().keyConfig.work.pads[BUTTON_JUMP], 5);
@@ -141,9 +142,9 @@ TEST_F(KeyConfigScreenTest, PadButtonsThatLeaveJumpWithoutOneAreNotSavedUntilItH
 
 TEST_F(KeyConfigScreenTest, WithoutAPadKeysThatLeaveShotWithoutOneAreNotSaved) {
     Start(0);
-    OpenKeyConfig(false);
+    ASSERT_NO_FATAL_FAILURE(OpenKeyConfig(false));
     // RESET's row takes X, SHOT's key; SHOT takes RESET's none.
-    ToRow(kRowReset, false);
+    ASSERT_NO_FATAL_FAILURE(ToRow(kRowReset, false));
     KeyPress(GAMEKEY_X);
     ASSERT_EQ(game().keyConfig.waiting, 1);
     KeyPress(GAMEKEY_X);
@@ -156,7 +157,7 @@ TEST_F(KeyConfigScreenTest, WithoutAPadKeysThatLeaveShotWithoutOneAreNotSaved) {
     EXPECT_EQ(GetGameInput().keyAssign[BUTTON_SHOT], GAMEKEY_X);
     ExpectRefused();
     // SHOT's row takes X back: saved.
-    ToRow(kRowShot, false);
+    ASSERT_NO_FATAL_FAILURE(ToRow(kRowShot, false));
     KeyPress(GAMEKEY_X);
     KeyPress(GAMEKEY_X);
     EXPECT_EQ(game().keyConfig.work.keys[BUTTON_SHOT], GAMEKEY_X);

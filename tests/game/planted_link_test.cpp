@@ -106,15 +106,17 @@ TEST_F(PlantedLinkTest, WhatStandsAtTheNewFilesNameIsRemovedNeverWrittenThrough)
         };
         for (const auto &l : left) {
             SCOPED_TRACE(l.name);
+            fs::remove(f.file);
             WriteFile(f.file, before);
             WriteFile(kOther, kOtherBytes);
             l.plant();
             CurGame game;
             game.OnLoad();
             ASSERT_NO_FATAL_FAILURE(f.write(game));
-            EXPECT_FALSE(fs::is_symlink(f.file));
-            ASSERT_TRUE(fs::is_regular_file(f.file));
-            EXPECT_EQ(fs::hard_link_count(f.file), 1u);
+            std::error_code ec;
+            EXPECT_FALSE(fs::is_symlink(f.file, ec));
+            EXPECT_TRUE(fs::is_regular_file(f.file, ec)) << ec.message();
+            EXPECT_EQ(fs::hard_link_count(f.file, ec), 1u);
             f.expectNew(ReadBytes(f.file));
             EXPECT_EQ(ReadBytes(kOther), kOtherBytes);
             EXPECT_FALSE(fs::exists(fs::symlink_status(sibling)));
