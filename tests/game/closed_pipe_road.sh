@@ -7,10 +7,10 @@
 # usage: closed_pipe_road.sh BRISGAL DEMO_DATA_GEN
 set -euo pipefail
 game=$(realpath "$1")
-gen=$(realpath "$2")
-work=$(mktemp -d "${TMPDIR:-/tmp}/brisgal-pipe.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-"$gen" --short-music "$work" > /dev/null
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=road_play.sh
+. "$here/road_play.sh"
+road_setup pipe "$2"
 printf '%s\n' '90 save' '120 down 1' > "$work/keys.txt"
 cd "$work"
 export KELMOR_HOST=headless KELMOR_KEY_SCRIPT="$work/keys.txt" KELMOR_FRAME_DIR="$work"

@@ -22,40 +22,26 @@ constexpr const char *kVillageMap = "MAP/kyoto/kyoto1.bin";
 constexpr const char *kRoomMap = "MAP/kyoto/ride.bin";
 constexpr const char *kHallMap = "MAP/kyoto/enkai.bin";
 
-std::vector<std::string> g_screenLog;
-
 // Damaged copies of a map: cut inside its header, and a header that names a size no grid has.
 std::vector<uint8_t> CutHeader() { return {64, 0, 0}; }
 std::vector<uint8_t> HugeSize() { return {0, 16, 0, 0, 0, 16, 0, 0, 1, 2, 3, 4}; }
 
 class FailedMapTest : public DemoGameTest {
 protected:
-    void SetUp() override {
-        DemoGameTest::SetUp();
-        g_screenLog.clear();
-        SetGameScreenLogHook([](const char *text) { g_screenLog.push_back(text); });
-    }
-    void TearDown() override {
-        SetGameScreenLogHook(nullptr);
-        DemoGameTest::TearDown();
-    }
     static int LinkUnderHero(const CurGame &game) {
         return CellLink(CellAt(game.grid, (int)game.player.x / 16, (int)game.player.y / 16));
     }
     // The one line on the screen since the last clear, naming the file.
-    static void ExpectOneLineNaming(const char *file) {
-        ASSERT_EQ(g_screenLog.size(), 1u);
-        EXPECT_EQ(g_screenLog[0].rfind(std::string(file) + ": ", 0), 0u) << g_screenLog[0];
-        g_screenLog.clear();
+    void ExpectOneLineNaming(const char *file) {
+        std::vector<std::string> &lines = screenLog_.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(std::string(file) + ": ", 0), 0u) << lines[0];
+        lines.clear();
     }
-    // Through the title with its own keys: DOWN moves the cursor, X chooses.
-    static void Choose(CurGame &game, int downs) {
-        for (int i = 0; i < downs; i++) {
-            KeysFrame(game, {GAMEKEY_DOWN});
-            KeysFrame(game, {});
-        }
-        KeysFrame(game, {GAMEKEY_X});
-    }
+    bool NoLine() const { return screenLog_.lines().empty(); }
+    void ClearLines() { screenLog_.lines().clear(); }
+
+    ScreenLogCapture screenLog_;
 };
 
 TEST_F(FailedMapTest, ADoorWhoseAreaDoesNotLoadLeavesTheHeroWhereHeWas) {
@@ -84,7 +70,7 @@ TEST_F(FailedMapTest, ADoorWhoseAreaDoesNotLoadLeavesTheHeroWhereHeWas) {
         SCOPED_TRACE(c.name);
         CurGame game;
         game.OnLoad();
-        Choose(game, 0); // NEW GAME
+        ChooseOnTitle(game, 0); // NEW GAME
         ASSERT_EQ(game.topState, TOP_PLAY);
         ReadWhile(game, [&] { return game.events.talkActive == 1; });
         ASSERT_EQ(game.events.talkActive, 0);
@@ -93,7 +79,7 @@ TEST_F(FailedMapTest, ADoorWhoseAreaDoesNotLoadLeavesTheHeroWhereHeWas) {
         for (int i = 0; i < 20; i++) PlayFrame(game);
         const float x = game.player.x, y = game.player.y;
         const std::string room = game.grid.path;
-        g_screenLog.clear();
+        ClearLines();
 
         c.damage();
         PlayFrame(game, {BUTTON_DOWN});
@@ -127,19 +113,12 @@ TEST_F(FailedMapTest, ADoorWhoseAreaDoesNotLoadLeavesTheHeroWhereHeWas) {
         for (int i = 0; i < 400 && (game.transition.busy || game.transition.currentArea == kRoom); i++) PlayFrame(game);
         EXPECT_EQ(game.transition.currentArea, 89);
         EXPECT_EQ(game.grid.path, kVillageMap);
-        EXPECT_TRUE(g_screenLog.empty());
+        EXPECT_TRUE(NoLine());
     }
 }
 
 TEST_F(FailedMapTest, NewGameOrContinueIntoAMapThatDoesNotLoadStaysOnTheTitle) {
-    // A save to continue from: a new game's, written at once.
-    {
-        CurGame game;
-        game.OnLoad();
-        Choose(game, 0);
-        ASSERT_EQ(game.topState, TOP_PLAY);
-        ASSERT_EQ(SaveGame(game.save, 0), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveANewGame());
     const std::vector<uint8_t> save = ReadBytes(kSaveFileName);
     ASSERT_EQ(save.size(), (size_t)kSaveImageBytes);
     const struct {
@@ -159,10 +138,10 @@ TEST_F(FailedMapTest, NewGameOrContinueIntoAMapThatDoesNotLoadStaysOnTheTitle) {
         WriteFile(c.map, c.damaged);
         CurGame game;
         game.OnLoad();
-        g_screenLog.clear();
+        ClearLines();
         // Chosen twice: the title stays each time, with the line.
         for (int round = 0; round < 2; round++) {
-            Choose(game, round == 0 ? c.downs : 0);
+            ChooseOnTitle(game, round == 0 ? c.downs : 0);
             EXPECT_EQ(game.topState, TOP_TITLE);
             EXPECT_EQ(game.title.cursor, c.downs);
             ExpectOneLineNaming(c.map);
@@ -173,11 +152,11 @@ TEST_F(FailedMapTest, NewGameOrContinueIntoAMapThatDoesNotLoadStaysOnTheTitle) {
         EXPECT_EQ(ReadBytes(kSaveFileName), save);
         // Mended, the same choice goes in.
         WriteFile(c.map, map);
-        Choose(game, 0);
+        ChooseOnTitle(game, 0);
         EXPECT_EQ(game.topState, TOP_PLAY);
         EXPECT_EQ(game.transition.currentArea, c.area);
         EXPECT_EQ(game.grid.path, c.map);
-        EXPECT_TRUE(g_screenLog.empty());
+        EXPECT_TRUE(NoLine());
     }
 }
 

@@ -19,21 +19,13 @@ namespace {
 uint64_t g_now = 0;
 uint64_t JumpingClock() { return g_now += 20000; }
 
-std::vector<std::string> g_screenLog;
-
 constexpr int kRowReset = 8, kRowShot = 4, kRowJump = 5;
 // The pad's buttons by their index on the device: the first is pad counter 4, the second 5.
 constexpr int kButton1 = 0, kButton2 = 1;
 
 class KeyConfigScreenTest : public DemoGameTest {
 protected:
-    void SetUp() override {
-        DemoGameTest::SetUp();
-        g_screenLog.clear();
-        SetGameScreenLogHook([](const char *text) { g_screenLog.push_back(text); });
-    }
     void TearDown() override {
-        SetGameScreenLogHook(nullptr);
         ShutdownDirectInput();
         PlatformInputReset();
         usleep(2000);
@@ -94,14 +86,16 @@ protected:
         ASSERT_EQ(game().keyConfig.cursor, row);
     }
     // The line that refuses the save, once since the last look.
-    static void ExpectRefused() {
-        ASSERT_EQ(g_screenLog.size(), 1u);
-        EXPECT_EQ(g_screenLog[0].rfind("KEY_CONF.DAT: ボタンが足りない", 0), 0u) << g_screenLog[0];
-        g_screenLog.clear();
+    void ExpectRefused() {
+        std::vector<std::string> &lines = screenLog_.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("KEY_CONF.DAT: ボタンが足りない", 0), 0u) << lines[0];
+        lines.clear();
     }
 
     CurGame &game() { return *made_; }
     std::unique_ptr<CurGame> made_;
+    ScreenLogCapture screenLog_;
 };
 
 TEST_F(KeyConfigScreenTest, PadButtonsThatLeaveJumpWithoutOneAreNotSavedUntilItHasOneAgain) {
@@ -134,7 +128,7 @@ TEST_F(KeyConfigScreenTest, PadButtonsThatLeaveJumpWithoutOneAreNotSavedUntilItH
     EXPECT_EQ(game().keyConfig.work.pads[BUTTON_RESET], -1);
     PadPress({kButton2});
     EXPECT_EQ(game().topState, TOP_TITLE);
-    EXPECT_TRUE(g_screenLog.empty());
+    EXPECT_TRUE(screenLog_.lines().empty());
     KeyAssignments read;
     ASSERT_EQ(ReadKeyConfFile(&read), KEYCONF_READ);
     EXPECT_EQ(read.pads, DefaultKeyAssignments().pads);
@@ -164,7 +158,7 @@ TEST_F(KeyConfigScreenTest, WithoutAPadKeysThatLeaveShotWithoutOneAreNotSaved) {
     EXPECT_EQ(game().keyConfig.work.keys[BUTTON_RESET], -1);
     KeyPress(GAMEKEY_Z);
     EXPECT_EQ(game().topState, TOP_TITLE);
-    EXPECT_TRUE(g_screenLog.empty());
+    EXPECT_TRUE(screenLog_.lines().empty());
     KeyAssignments read;
     ASSERT_EQ(ReadKeyConfFile(&read), KEYCONF_READ);
     EXPECT_EQ(read.keys, DefaultKeyAssignments().keys);

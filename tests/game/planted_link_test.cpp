@@ -24,17 +24,9 @@ const std::vector<uint8_t> kOtherBytes = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 
 class PlantedLinkTest : public DemoGameTest {
 protected:
-    // Through the title with its own keys: DOWN moves the cursor, X chooses.
-    static void Choose(CurGame &game, int downs) {
-        for (int i = 0; i < downs; i++) {
-            KeysFrame(game, {GAMEKEY_DOWN});
-            KeysFrame(game, {});
-        }
-        KeysFrame(game, {GAMEKEY_X});
-    }
     // CONTINUE, then the prayer under the altar's east crystal, answered YES: the save.
     static void PrayAtTheCrystal(CurGame &game) {
-        Choose(game, 1);
+        ChooseOnTitle(game, 1);
         ASSERT_EQ(game.topState, TOP_PLAY);
         ASSERT_EQ(game.transition.currentArea, kContinueArea);
         for (int i = 0; i < 5; i++) PlayFrame(game);
@@ -51,7 +43,7 @@ protected:
     }
     // KEY CONFIG: UP takes S (a swap with nothing), Z saves.
     static void SaveKeyConfig(CurGame &game) {
-        Choose(game, 2);
+        ChooseOnTitle(game, 2);
         ASSERT_EQ(game.topState, TOP_KEY_CONFIG);
         for (int i = 0; i < 25; i++) KeysFrame(game, {});
         KeysFrame(game, {GAMEKEY_X});
@@ -65,13 +57,7 @@ protected:
 
 TEST_F(PlantedLinkTest, WhatStandsAtTheNewFilesNameIsRemovedNeverWrittenThrough) {
     // A save to pray over and a key file to save over, the game's own.
-    {
-        CurGame game;
-        game.OnLoad();
-        Choose(game, 0);
-        ASSERT_EQ(game.topState, TOP_PLAY);
-        ASSERT_EQ(SaveGame(game.save, 0), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveANewGame());
     ASSERT_TRUE(WriteKeyConfFile(DefaultKeyAssignments()));
     const struct {
         const char *file;
