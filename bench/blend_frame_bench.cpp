@@ -2,15 +2,18 @@
 // software renderer (SelectHardwareRendering(0)), 640 x 480 at 32 bits:
 // - ModeTable: 500 alpha sprites of 32 x 32 in each public blend mode; the report ends with each
 //   mode's time against alpha's on the same renderer (the goal: at most 2);
-// - Frame: 2,000 alpha sprites, 500 turned and scaled ones and 500 additive ones, cleared first
-//   (also on a 16-bit screen, the library's default);
-//   SdlFrame draws the same frame with SDL2's software renderer on a surface (textures with the
-//   same blend modes), and the report ends with each renderer's frame against SDL2's (the goal:
-//   at most 1), and against one memcpy of the frame, the memory bandwidth's bound;
+// - Frame: a whole frame as a program pays it: the clear, 2,000 alpha sprites, 500 turned and
+//   scaled ones and 500 additive ones, and the present (also on a 16-bit screen, the library's
+//   default); SdlFrame draws the same frame with SDL2's software renderer on a window (textures
+//   with the same blend modes), cleared and presented likewise, and the report ends with each
+//   renderer's frame against SDL2's (the goal: at most 1), and against one memcpy of the frame,
+//   the memory bandwidth's bound;
 // - Turned: the frame's 500 turned and scaled sprites alone, against SDL2's RenderCopyEx of the
 //   same sprites (SdlTurned; the goal on the default device: at most 0.7).
-// Times, ratios and verdicts come from CPU time, the wall time beside them (the machine is shared).
-// Run on one core: taskset -c N bench_blend_frame --benchmark_repetitions=9.
+// Times, ratios and verdicts come from CPU time, the wall time beside them (the machine is shared);
+// the cases run in interleaved rounds and each ratio is the median of the rounds' ratios. Without
+// a display SDL2 presents to its dummy video driver's window, as the library does to its host's.
+// Run on one core: taskset -c N bench_blend_frame --rounds=9.
 #include "bench/memcpy_yardstick.h"
 #include "bench/rate_pairs.h"
 #include "tests/graphics/blend_scene.h"
@@ -94,6 +97,7 @@ void BM_Frame(benchmark::State &state) {
         for (const Placed &p : added) DrawGraphAt(p.x, p.y, g.alpha, 1);
         SetBlendMode(BLENDMODE_NONE, 255);
         FlushVertexBatch();
+        PresentBackScreen();
     }
     state.SetLabel(std::string(software ? "software" : "device") + ", " + std::to_string(bits) + " bits");
     End();
@@ -118,15 +122,23 @@ void BM_Turned(benchmark::State &state) {
 }
 BENCHMARK(BM_Turned)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// SDL2's software renderer on an ARGB8888 surface of the screen's size, with the alpha sprite as
-// a blended and as an added texture.
+// SDL2's software renderer on an ARGB8888 surface of the screen's size, or on a 640 x 480 window
+// (its surface), with the alpha sprite as a blended and as an added texture.
 struct SdlScene {
+    SDL_Window *window = nullptr;
     SDL_Surface *target = nullptr, *sprite = nullptr;
     SDL_Renderer *renderer = nullptr;
     SDL_Texture *blended = nullptr, *added = nullptr;
-    SdlScene() {
-        target = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    explicit SdlScene(bool onWindow = false) {
+        if (onWindow) {
+            if (!SDL_getenv("DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+            window = SDL_CreateWindow("frame", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+            renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        } else {
+            target = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+            renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+        }
         sprite = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!renderer || !sprite) return;
         for (int y = 0; y < kSize; ++y)
@@ -143,6 +155,10 @@ struct SdlScene {
         if (renderer) SDL_DestroyRenderer(renderer);
         if (sprite) SDL_FreeSurface(sprite);
         if (target) SDL_FreeSurface(target);
+        if (window) {
+            SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
     }
     bool Made() const { return blended && added; }
     void Turned(const std::vector<Placed> &turned) {
@@ -154,9 +170,10 @@ struct SdlScene {
     }
 };
 
-// The yardstick: SDL2's software renderer drawing the same frame onto an ARGB8888 surface.
+// The yardstick: SDL2's software renderer drawing the same frame on a window, cleared and
+// presented.
 void BM_SdlFrame(benchmark::State &state) {
-    SdlScene sdl;
+    SdlScene sdl(true);
     if (!sdl.Made()) {
         state.SkipWithError("SDL's software renderer did not start");
         return;
@@ -175,8 +192,7 @@ void BM_SdlFrame(benchmark::State &state) {
             const SDL_Rect r{p.x, p.y, kSize, kSize};
             SDL_RenderCopy(sdl.renderer, sdl.added, nullptr, &r);
         }
-        SDL_RenderFlush(sdl.renderer);
-        benchmark::DoNotOptimize(sdl.target->pixels);
+        SDL_RenderPresent(sdl.renderer);
     }
     state.SetLabel("SDL2 software renderer");
 }
@@ -206,12 +222,14 @@ int main(int argc, char **argv) {
     TimesReporter reporter([](const TimesReporter &r) {
         const char *renderer[2] = {"device", "software"};
         for (int s = 0; s < 2; ++s) {
-            const CaseTime alpha = r.Time("BM_ModeTable/1/" + std::to_string(s));
+            const std::string alpha = "BM_ModeTable/1/" + std::to_string(s);
             for (int m = 0; m < 6; ++m) {
-                const CaseTime t = r.Time("BM_ModeTable/" + std::to_string(m) + "/" + std::to_string(s));
-                if (t.Ran() && alpha.Ran())
+                const std::string mode = "BM_ModeTable/" + std::to_string(m) + "/" + std::to_string(s);
+                const CaseTime t = r.Time(mode);
+                const RoundRatio ratio = r.Ratio(mode, alpha);
+                if (t.Ran() && ratio.Ran())
                     std::printf("%-8s mode %d: %8.3f ms CPU (wall %8.3f), %5.2f x alpha's (wall %5.2f)\n", renderer[s],
-                                kModes[m], t.cpu * 1e3, t.wall * 1e3, t.cpu / alpha.cpu, t.wall / alpha.wall);
+                                kModes[m], t.cpu * 1e3, t.wall * 1e3, ratio.cpu, ratio.wall);
             }
         }
         const CaseTime sdl = r.Time("BM_SdlFrame");
@@ -221,11 +239,13 @@ int main(int argc, char **argv) {
                         sdl.wall * 1e3, copy * 1e3);
         for (int bits : {32, 16})
             for (int s = 0; s < 2; ++s) {
-                const CaseTime t = r.Time("BM_Frame/" + std::to_string(s) + "/" + std::to_string(bits));
-                if (t.Ran() && sdl.Ran())
-                    std::printf("%-8s frame at %d bits %8.3f ms CPU (wall %8.3f), %5.2f x SDL2's (wall %5.2f), %6.1f "
-                                "memcpys\n",
-                                renderer[s], bits, t.cpu * 1e3, t.wall * 1e3, t.cpu / sdl.cpu, t.wall / sdl.wall,
+                const std::string frame = "BM_Frame/" + std::to_string(s) + "/" + std::to_string(bits);
+                const CaseTime t = r.Time(frame);
+                const RoundRatio ratio = r.Ratio(frame, "BM_SdlFrame");
+                if (t.Ran() && ratio.Ran())
+                    std::printf("%-8s frame at %d bits %8.3f ms CPU (wall %8.3f), %5.2f x SDL2's (wall %5.2f; median "
+                                "of %d rounds), %6.1f memcpys\n",
+                                renderer[s], bits, t.cpu * 1e3, t.wall * 1e3, ratio.cpu, ratio.wall, ratio.rounds,
                                 t.cpu / copy);
             }
         r.PrintRatio("BM_Turned/0", "BM_SdlTurned");

@@ -1,11 +1,18 @@
 // Reading files through the archive-aware file layer, from stored and packed KLA archives, against
-// reading the same files plainly (plain paths through the same layer, and the bare disk set):
+// a program's plain POSIX reads of the same files (open, fstat, read, close), with the library's
+// own paths beside (plain paths through the same layer, and the bare disk set):
 // - a set of 48 files of 16-160 KB read whole, synchronously and asynchronously;
-// - the open, read and close of one 64 KB file in a folder of 16, 1,600 and 10,000 files.
-// Every case runs several times; the ratios printed at the end come from the medians of the
-// process's CPU time (all threads), with the wall-time ratio beside them. Run it on one core
-// (taskset -c N) on a shared machine.
+// - the open, read and close of one 64 KB file in a folder of 16, 1,600 and 10,000 files, with the
+//   archive open (its index read and built) and with the first file of a freshly opened archive,
+//   as a program's first read of it pays.
+// The cases run in interleaved rounds; each ratio printed at the end is the median of the rounds'
+// ratios of the process's CPU time (all threads), with the wall-time ratio beside it. Run it on
+// one core (taskset -c N bench_file) on a shared machine.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +37,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kFiles = 48;
-constexpr int kRepetitions = 5;
 constexpr size_t kProbeBytes = 65536;
 constexpr int kProbes = 16;  // 64 KB files spread over each folder; the rest are small
 const int kFolderSizes[] = {16, 1600, 10000};
@@ -191,6 +197,35 @@ void Run(benchmark::State &state, const FILEFUNCS *set, const char *folder, int 
     state.SetBytesProcessed((int64_t)(state.iterations() * setup.totalBytes));
 }
 
+// A program's own reads of the plain files: open, fstat, read, close.
+size_t PosixReadFile(const std::string &path, Bytes &buffer)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    struct stat st{};
+    size_t total = 0;
+    if (fstat(fd, &st) == 0 && (size_t)st.st_size <= buffer.size())
+        for (ssize_t n; total < (size_t)st.st_size && (n = read(fd, buffer.data() + total, (size_t)st.st_size - total)) > 0;)
+            total += (size_t)n;
+    close(fd);
+    return total;
+}
+
+void BM_PosixRead(benchmark::State &state)
+{
+    Setup &setup = TheSetup();
+    Bytes buffer(1 << 20);
+    std::vector<std::string> paths;
+    for (int i = 0; i < kFiles; i++) paths.push_back((setup.host / "plain" / "sub" / ("f" + std::to_string(i) + ".bin")).string());
+    for (auto _ : state) {
+        size_t n = 0;
+        for (const std::string &path : paths) n += PosixReadFile(path, buffer);
+        if (n != setup.totalBytes) state.SkipWithError("a file did not read whole");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed((int64_t)(state.iterations() * setup.totalBytes));
+}
+
 // The decoder alone over the packed archive's blocks, already in memory: the rate a packed read
 // could reach if the file layer added nothing.
 void BM_LzDecodeAlone(benchmark::State &state)
@@ -220,7 +255,9 @@ void BM_PlainThroughLayerAsync(benchmark::State &state) { Run(state, GetArchiveF
 // ---- one 64 KB file opened, read and closed, by folder size ---------------------------------
 
 // Each open takes the next probe of the folder, so that no file is opened twice in a row.
-void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind)
+// `fresh`: the archive is closed after each file, so that every open is the first file read from
+// it (the archive's open, its index read, decoded when packed, and built, then the file).
+void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind, bool fresh = false)
 {
     TheSetup();
     const int count = (int)state.range(0);
@@ -237,8 +274,29 @@ void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind)
         }
         set->Close(h);
         benchmark::DoNotOptimize(buffer.data());
+        if (fresh) CloseUnusedArchives();
     }
 }
+
+// A program's own open, read and close of the plain file.
+void BM_OpenPosix(benchmark::State &state)
+{
+    Setup &setup = TheSetup();
+    const int count = (int)state.range(0);
+    std::vector<std::string> paths;
+    for (int k = 0; k < kProbes; k++)
+        paths.push_back((setup.host / ("p" + std::to_string(count)) / "dir" / FileName(ProbeIndex(count, k))).string());
+    Bytes buffer(kProbeBytes);
+    size_t k = 0;
+    for (auto _ : state) {
+        if (PosixReadFile(paths[k++ % kProbes], buffer) != kProbeBytes) {
+            state.SkipWithError("a file did not read whole");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
 
 // The decoder alone over a probe's block: the floor of a packed open.
 void BM_DecodeOne64K(benchmark::State &state)
@@ -260,16 +318,15 @@ void BM_OpenPlainDisk(benchmark::State &state) { OpenReadClose(state, GetDiskFil
 void BM_OpenPlainLayer(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 'p'); }
 void BM_OpenStored(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 's'); }
 void BM_OpenPacked(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 'z'); }
+void BM_FirstOpenStored(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 's', true); }
+void BM_FirstOpenPacked(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 'z', true); }
 
 void Register()
 {
     auto whole = [](const char *name, void (*fn)(benchmark::State &)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Unit(benchmark::kMillisecond)
-            ->MeasureProcessCPUTime()
-            ->Repetitions(kRepetitions)
-            ;
+        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
     };
+    whole("BM_PosixRead", BM_PosixRead);
     whole("BM_PlainDiskSet", BM_PlainDiskSet);
     whole("BM_LzDecodeAlone", BM_LzDecodeAlone);
     whole("BM_PlainThroughLayer", BM_PlainThroughLayer);
@@ -280,49 +337,55 @@ void Register()
     auto open = [](const char *name, void (*fn)(benchmark::State &)) {
         auto *b = benchmark::RegisterBenchmark(name, fn);
         for (int count : kFolderSizes) b->Arg(count);
-        b->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->Repetitions(kRepetitions);
+        b->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
     };
+    open("BM_OpenPosix", BM_OpenPosix);
     open("BM_OpenPlainDisk", BM_OpenPlainDisk);
     open("BM_OpenPlainLayer", BM_OpenPlainLayer);
     open("BM_OpenStored", BM_OpenStored);
     open("BM_OpenPacked", BM_OpenPacked);
-    benchmark::RegisterBenchmark("BM_DecodeOne64K", BM_DecodeOne64K)
-        ->Unit(benchmark::kMicrosecond)
-        ->MeasureProcessCPUTime()
-        ->Repetitions(kRepetitions)
-        ;
+    open("BM_FirstOpenStored", BM_FirstOpenStored);
+    open("BM_FirstOpenPacked", BM_FirstOpenPacked);
+    benchmark::RegisterBenchmark("BM_DecodeOne64K", BM_DecodeOne64K)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 }
 
-
-// The ratios of process CPU time, the wall figure beside each.
+// The ratios of process CPU time (the median of the rounds'), the wall figure beside each.
 void PrintRatios(const TimesReporter &r)
 {
     auto ratio = [&](const std::string &a, const std::string &b, const char *label) {
-        const CaseTime x = r.Time(a), y = r.Time(b);
-        if (!x.Ran() || !y.Ran()) return;
-        printf("  %-28s / %-26s %-10s cpu %5.2f   (wall %5.2f)\n", a.c_str() + 3, b.c_str() + 3, label, x.cpu / y.cpu,
-               x.wall / y.wall);
+        const RoundRatio x = r.Ratio(a, b);
+        if (!x.Ran()) return;
+        printf("  %-28s / %-26s %-10s cpu %5.2f   (wall %5.2f)\n", a.c_str() + 3, b.c_str() + 3, label, x.cpu, x.wall);
     };
-    printf("\nMedians of %d runs; ratios of process CPU time, wall time beside (below 1: faster than the plain read)\n",
-           kRepetitions);
+    printf("\nRatios of process CPU time, the median of %d rounds' ratios, wall time beside (below 1: faster than the "
+           "other)\n",
+           Rounds().rounds);
     printf("%d files, %zu bytes read whole:\n", kFiles, TheSetup().totalBytes);
+    ratio("BM_StoredArchive", "BM_PosixRead", "");
+    ratio("BM_PackedArchive", "BM_PosixRead", "");
+    ratio("BM_PlainThroughLayer", "BM_PosixRead", "");
+    ratio("BM_PlainDiskSet", "BM_PosixRead", "");
     ratio("BM_StoredArchive", "BM_PlainThroughLayer", "");
     ratio("BM_PackedArchive", "BM_PlainThroughLayer", "");
-    ratio("BM_StoredArchive", "BM_PlainDiskSet", "");
-    ratio("BM_PackedArchive", "BM_PlainDiskSet", "");
     ratio("BM_PlainThroughLayer", "BM_PlainDiskSet", "goal <=1.5");
     ratio("BM_PlainThroughLayerAsync", "BM_PlainThroughLayer", "goal <=1.5");
     ratio("BM_StoredArchiveAsync", "BM_PlainThroughLayerAsync", "");
     ratio("BM_LzDecodeAlone", "BM_PackedArchive", "goal >=0.7");
-    printf("one 64 KB file opened, read and closed (CPU us per open: plain disk / plain layer / stored / packed):\n");
+    printf("one 64 KB file opened, read and closed (CPU us per open: POSIX / plain disk / plain layer / stored / packed;"
+           " the first file of a fresh archive, stored / packed):\n");
     for (int count : kFolderSizes) {
         std::string n = "/" + std::to_string(count);
-        printf(" %5d files in the folder: %6.1f / %6.1f / %6.1f / %6.1f us\n", count,
-               r.Time("BM_OpenPlainDisk" + n).cpu * 1e6, r.Time("BM_OpenPlainLayer" + n).cpu * 1e6,
-               r.Time("BM_OpenStored" + n).cpu * 1e6, r.Time("BM_OpenPacked" + n).cpu * 1e6);
+        printf(" %5d files in the folder: %6.1f / %6.1f / %6.1f / %6.1f / %6.1f us; first %8.1f / %8.1f us\n", count,
+               r.Time("BM_OpenPosix" + n).cpu * 1e6, r.Time("BM_OpenPlainDisk" + n).cpu * 1e6,
+               r.Time("BM_OpenPlainLayer" + n).cpu * 1e6, r.Time("BM_OpenStored" + n).cpu * 1e6,
+               r.Time("BM_OpenPacked" + n).cpu * 1e6, r.Time("BM_FirstOpenStored" + n).cpu * 1e6,
+               r.Time("BM_FirstOpenPacked" + n).cpu * 1e6);
+        ratio("BM_OpenStored" + n, "BM_OpenPosix" + n, "");
+        ratio("BM_OpenPacked" + n, "BM_OpenPosix" + n, "");
+        ratio("BM_OpenPlainLayer" + n, "BM_OpenPosix" + n, "");
         ratio("BM_OpenStored" + n, "BM_OpenPlainLayer" + n, "goal <=1.5");
-        ratio("BM_OpenStored" + n, "BM_OpenPlainDisk" + n, "");
-        ratio("BM_OpenPacked" + n, "BM_OpenPlainLayer" + n, "");
+        ratio("BM_FirstOpenStored" + n, "BM_OpenPosix" + n, "");
+        ratio("BM_FirstOpenPacked" + n, "BM_OpenPosix" + n, "");
         // A packed file is decoded whole when it opens: the decoder is its floor.
         ratio("BM_OpenPacked" + n, "BM_DecodeOne64K", "floor 1");
     }

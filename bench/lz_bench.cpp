@@ -107,12 +107,13 @@ BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     TimesReporter reporter([](const TimesReporter &r) {
-        const CaseTime lz = r.Time("BM_DecodeLzBlock"), zlib = r.Time("BM_ZlibInflate");
-        if (!lz.Ran() || !zlib.Ran()) return;
+        const RoundRatio ratio = r.Ratio("BM_ZlibInflate", "BM_DecodeLzBlock");
+        if (!ratio.Ran()) return;
         printf("content %zu bytes; LZ block %zu bytes, zlib %zu bytes\n", Content().size(), LzPacked().size(),
                ZlibPacked().size());
-        printf("LZ block decoding is %.2f times as fast as zlib inflate (CPU time; wall %.2f)\n", zlib.cpu / lz.cpu,
-               zlib.wall / lz.wall);
+        printf("LZ block decoding is %.2f times as fast as zlib inflate (CPU time, the median of %d rounds; wall "
+               "%.2f)\n",
+               ratio.cpu, ratio.rounds, ratio.wall);
     });
     return RunWithReporter(argc, argv, reporter);
 }

@@ -3,8 +3,10 @@
 // 1280 x 720 and 1920 x 1080 (argument 0, with the size's number), Ogg Theora at 640 x 480
 // (argument 1), played into a graph on the Direct3D stand-in.
 // - BM_PlayingMovie: the whole play, drawn (stretched over a 640 x 480 screen) and shown at 60 Hz
-//   on the real clock, as a game does: the process's CPU time over the movie, less that of the same
-//   loop over a still graph of the same size for as long (the loop's own cost), per movie frame;
+//   on the real clock, as a game does, until the movie has ended (its last picture shown, however
+//   late the decoder brings it): the process's CPU time over the play, less that of the same loop
+//   over a still graph of the same size for as long (the loop's own cost), per picture shown; the
+//   pictures shown and how long the play took against the movie's length are printed beside;
 // - BM_MoviePictures (H.264): each picture on its own, nothing drawn and no waiting for its time:
 //   the stand-in's clock is put on a picture at a time and the picture taken into the graph's
 //   texture as soon as the graph hands it over; the process's CPU time and the wall time per picture;
@@ -13,9 +15,9 @@
 // - BM_DecodeInLoop: the yardstick decoded on the loop's own thread inside the same 60 Hz loop, its
 //   CPU time above the still loop per frame: what the decoder costs a game that calls it itself;
 // - BM_DecodeAtPace: the yardstick alone, one picture every 1/30 s, asleep between.
-// The last lines give the play against the yardsticks from the medians of the repetitions, the
-// ratio from CPU time with the wall figures beside it. Run it on one core, several times:
-//   taskset -c 3 bench/bench_movie_play --benchmark_repetitions=5
+// The cases run in interleaved rounds; the last lines give the play against the yardsticks, each
+// ratio the median of the rounds' ratios of CPU time, with the wall figures beside it. Run it on
+// one core: taskset -c 3 bench/bench_movie_play --rounds=5
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -106,13 +108,6 @@ const std::string &MovieFile(Kind kind, int size) {
     return path;
 }
 
-double Seconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
-double CpuSeconds() { return Seconds(CLOCK_PROCESS_CPUTIME_ID); }
-double WallSeconds() { return Seconds(CLOCK_MONOTONIC); }
 
 bool StartGraphics32() {
     if (!StartStandInGraphics(kScreenWidth, kScreenHeight, 32)) return false;
@@ -125,7 +120,7 @@ bool StartGraphics32() {
 // number first; the CPU seconds it took.
 template <class Each = void (*)(int)>
 double ShowAt60Hz(int graph, double seconds, Each each = [](int) {}) {
-    const double before = CpuSeconds();
+    const double before = ProcessCpuSeconds();
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     const int64_t frameNs = 16666667;
@@ -138,10 +133,28 @@ double ShowAt60Hz(int graph, double seconds, Each each = [](int) {}) {
         DrawGraphStretched(0, 0, kScreenWidth, kScreenHeight, graph, 0);
         PresentBackScreen();
     }
-    return CpuSeconds() - before;
+    return ProcessCpuSeconds() - before;
 }
 
 constexpr double kSeconds = (double)kFrames / kFps;
+
+// Draws the graph and shows the frame at 60 Hz until `done` says so (checked before each frame)
+// or `limit` seconds have passed; the CPU and wall seconds it took.
+template <class Done>
+Clocks ShowAt60HzUntil(int graph, double limit, Done done) {
+    const Clocks before = Clocks::Now(true);
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    const int64_t frameNs = 16666667;
+    for (int64_t left = (int64_t)(limit * 1e9); left > 0 && !done(); left -= frameNs) {
+        next.tv_nsec += frameNs;
+        if (next.tv_nsec >= 1000000000) next.tv_nsec -= 1000000000, next.tv_sec++;
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        DrawGraphStretched(0, 0, kScreenWidth, kScreenHeight, graph, 0);
+        PresentBackScreen();
+    }
+    return Clocks::Now(true) - before;
+}
 
 // A drawable graph of the movie's size in one colour: what the loop draws without a movie.
 int StillGraph(int size) {
@@ -152,8 +165,8 @@ int StillGraph(int size) {
     return still;
 }
 
-// Each run plays the movie and draws the still graph for as long, one after the other, so that
-// both see the same load on the machine; the counters are per movie frame.
+// Each run plays the movie to its end and draws the still graph for as long, one after the
+// other, so that both see the same load on the machine; the counters are per picture shown.
 void BM_PlayingMovie(benchmark::State &state) {
     const int size = (int)state.range(1);
     const std::string &file = MovieFile((Kind)state.range(0), size);
@@ -163,23 +176,30 @@ void BM_PlayingMovie(benchmark::State &state) {
         return;
     }
     const int still = StillGraph(size);
-    double play = 0, idle = 0;
+    double play = 0, idle = 0, pictures = 0, seconds = 0;
     for (auto _ : state) {
         const int graph = LoadGraphFile(windows.c_str(), 0, 0, 0);
-        if (graph == -1) {
+        MOVIEREC *rec = graph == -1 ? nullptr : GetMovieRecord(GetGraphEntry(graph)->boundMovie);
+        if (!rec) {
             state.SkipWithError("the movie did not load");
             break;
         }
-        play += ShowAt60Hz(graph, kSeconds);
+        // Up to three times the movie's length: a decoder that lags shows its pictures late.
+        const Clocks played = ShowAt60HzUntil(graph, 3 * kSeconds, [rec] { return rec->stopped != 0; });
+        pictures += (double)rec->pictureCount;
         DestroyGraph(graph);
-        idle += ShowAt60Hz(still, kSeconds);
+        play += played.cpu;
+        seconds += played.wall;
+        idle += ShowAt60HzUntil(still, played.wall, [] { return false; }).cpu;
     }
     DestroyGraph(still);
     EndStandInGraphics();
-    const double perFrame = 1000.0 / kFrames / (double)state.iterations();
-    state.counters["play_ms/frame"] = play * perFrame;
-    state.counters["still_ms/frame"] = idle * perFrame;
-    state.counters["cpu_ms/frame"] = (play - idle) * perFrame;
+    const double perPicture = pictures > 0 ? 1000.0 / pictures : 0;
+    state.counters["play_ms/frame"] = play * perPicture;
+    state.counters["still_ms/frame"] = idle * perPicture;
+    state.counters["cpu_ms/frame"] = (play - idle) * perPicture;
+    state.counters["pictures"] = pictures / (double)state.iterations();
+    state.counters["length_ratio"] = seconds / (double)state.iterations() / kSeconds;
 }
 
 // The H.264 movie's pictures one at a time: the fake clock is put on each picture's time, the
@@ -206,7 +226,7 @@ void BM_MoviePictures(benchmark::State &state) {
         }
         const int movie = GetGraphEntry(graph)->boundMovie;
         const int64_t shownBefore = rec->pictureCount;
-        const double cpuBefore = CpuSeconds(), wallBefore = WallSeconds();
+        const double cpuBefore = ProcessCpuSeconds(), wallBefore = WallSeconds();
         for (int n = 0; n < kFrames; n++) {
             PlatformTestSetFakeClockMs(base + (ULONGLONG)n * 1000 / kFps + 5);
             LONGLONG stop = rec->stopPosition;
@@ -214,7 +234,7 @@ void BM_MoviePictures(benchmark::State &state) {
             if (!DShowTestWaitDelivered(n + 1)) break;
             AdvanceMovieFrame(movie);
         }
-        cpu += CpuSeconds() - cpuBefore;
+        cpu += ProcessCpuSeconds() - cpuBefore;
         wall += WallSeconds() - wallBefore;
         pictures += (double)(rec->pictureCount - shownBefore);
         DestroyGraph(graph);
@@ -388,10 +408,10 @@ void BM_DecodeToBgra(benchmark::State &state) {
     }
     double cpu = 0, wall = 0, frames = 0;
     for (auto _ : state) {
-        const double before = CpuSeconds(), wallBefore = WallSeconds();
+        const double before = ProcessCpuSeconds(), wallBefore = WallSeconds();
         std::unique_ptr<Pictures> pictures = OpenPictures(kind, file);
         while (pictures->Next()) frames++;
-        cpu += CpuSeconds() - before;
+        cpu += ProcessCpuSeconds() - before;
         wall += WallSeconds() - wallBefore;
     }
     state.counters["frames"] = frames / (double)state.iterations();
@@ -441,7 +461,7 @@ void BM_DecodeAtPace(benchmark::State &state) {
         std::unique_ptr<Pictures> pictures = OpenPictures(kind, file);
         timespec next{};
         clock_gettime(CLOCK_MONOTONIC, &next);
-        const double before = CpuSeconds();
+        const double before = ProcessCpuSeconds();
         for (;;) {
             next.tv_nsec += 1000000000 / kFps;
             if (next.tv_nsec >= 1000000000) next.tv_nsec -= 1000000000, next.tv_sec++;
@@ -449,7 +469,7 @@ void BM_DecodeAtPace(benchmark::State &state) {
             if (!pictures->Next()) break;
             frames++;
         }
-        cpu += CpuSeconds() - before;
+        cpu += ProcessCpuSeconds() - before;
     }
     state.counters["frames"] = frames / (double)state.iterations();
     state.counters["cpu_ms/frame"] = frames > 0 ? cpu * 1000 / frames : 0;
@@ -477,12 +497,17 @@ int CoresAllowed() {
 
 int main(int argc, char **argv) {
     // The console's lines, then each movie's cost against the yardstick, from the medians.
-    MedianReporter reporter("cpu_ms/frame", [](const MedianReporter::Median &cpu) {
-        std::printf("Medians of the repetitions on %d core(s); ratios from CPU time (wall time beside):\n", CoresAllowed());
-        auto line = [](const char *what, double mine, const char *against, double yard, const std::string &wall) {
-            if (mine >= 0 && yard > 0)
-                std::printf("%-30s %7.3f ms CPU a frame against %-24s %7.3f: ratio %.2f%s\n", what, mine, against, yard,
-                            mine / yard, wall.c_str());
+    const MedianReporter *self = nullptr;
+    MedianReporter reporter("cpu_ms/frame", [&self](const MedianReporter::Median &cpu) {
+        std::printf("Medians of %d interleaved rounds on %d core(s); ratios from CPU time, the median of the rounds' "
+                    "(wall time beside):\n",
+                    Rounds().rounds, CoresAllowed());
+        auto line = [&](const std::string &what, const std::string &mine, const char *against, const std::string &yard,
+                        const std::string &wall) {
+            const double a = cpu(mine), b = cpu(yard), ratio = self->Ratio(mine, yard);
+            if (a >= 0 && b > 0 && ratio > 0)
+                std::printf("%-30s %7.3f ms CPU a frame against %-24s %7.3f: ratio %.2f%s\n", what.c_str(), a, against,
+                            b, ratio, wall.c_str());
         };
         auto name = [](const char *bench, int kind, int size, bool real) {
             return std::string(bench) + "/" + std::to_string(kind) + "/" + std::to_string(size) + "/iterations:1" +
@@ -491,26 +516,27 @@ int main(int argc, char **argv) {
         for (int kind : {kH264, kTheora}) {
             for (int size = 0; size < kSizeCount; size++) {
                 const std::string yardName = name("BM_DecodeToBgra", kind, size, false);
-                const double yard = cpu(yardName);
-                if (yard <= 0) continue;
+                if (cpu(yardName) <= 0) continue;
                 char buffer[160];
                 const std::string label = std::string(kind == kH264 ? "H.264 " : "Theora ") + kSizes[size].name;
                 if (kind == kH264) {
                     const std::string each = "BM_MoviePictures/" + std::to_string(size) + "/iterations:1/real_time";
                     snprintf(buffer, sizeof buffer, "   (wall %.3f ms against %.3f)", cpu("wall_ms/frame@" + each),
                              cpu("wall_ms/frame@" + yardName));
-                    line((label + " per picture").c_str(), cpu(each), "decode + BGRA in a row", yard, buffer);
+                    line(label + " per picture", each, "decode + BGRA in a row", yardName, buffer);
                 }
-                const double play = cpu(name("BM_PlayingMovie", kind, size, true));
-                const char *paced = "   (wall: paced, 30 pictures a second)";
-                line((label + " whole play").c_str(), play, "decode + BGRA in a row", yard, paced);
-                line((label + " whole play").c_str(), play, "decode + BGRA in the loop",
-                     cpu(name("BM_DecodeInLoop", kind, size, true)), paced);
-                line((label + " decode at pace").c_str(), cpu(name("BM_DecodeAtPace", kind, size, true)),
-                     "decode + BGRA in a row", yard, paced);
+                const std::string play = name("BM_PlayingMovie", kind, size, true);
+                snprintf(buffer, sizeof buffer, "   (paced; %.0f of %d pictures shown, in %.2f x the movie's length)",
+                         cpu("pictures@" + play), kFrames, cpu("length_ratio@" + play));
+                line(label + " whole play", play, "decode + BGRA in a row", yardName, buffer);
+                line(label + " whole play", play, "decode + BGRA in the loop", name("BM_DecodeInLoop", kind, size, true),
+                     buffer);
+                line(label + " decode at pace", name("BM_DecodeAtPace", kind, size, true), "decode + BGRA in a row",
+                     yardName, "   (wall: paced, 30 pictures a second)");
             }
         }
     });
+    self = &reporter;
     const int result = RunWithReporter(argc, argv, reporter);
     for (const auto &paths : g_paths)
         for (const std::string &path : paths)

@@ -1,13 +1,15 @@
-// A frame of text through the whole library against SDL_ttf: 200 lines of 20 Japanese characters
-// in a 16-pixel antialiased face (the packaged Gothic face on both sides), spread over a 640 x 480
-// screen of 32 bits (and 16, the library's default), drawn by the default device and by the
-// software renderer; the yardstick renders
-// each line with SDL_ttf's blended (antialiased) renderer and blends it onto an ARGB8888 surface
-// of the screen's size, as a program drawing text with it does, the face read into memory once.
-// Both keep glyphs in their caches (the library's glyph cache, SDL_ttf's own, whose few slots
-// Japanese text shares, so that it renders some glyphs again). The report ends with each renderer's frame against SDL_ttf's (the goal: at most 1),
-// from CPU time.
-// Run on one core: taskset -c N bench_text_frame --benchmark_repetitions=9.
+// A frame of text through the whole library against SDL_ttf, as a program pays it: the clear, 200
+// lines of 20 Japanese characters in a 16-pixel antialiased face (the packaged Gothic face on both
+// sides) spread over a 640 x 480 screen of 32 bits (and 16, the library's default), and the
+// present, drawn by the default device and by the software renderer; the yardstick clears a
+// 640 x 480 window's surface, renders each line with SDL_ttf's blended (antialiased) renderer,
+// blends it onto the surface, as a program drawing text with it does, the face read into memory
+// once, and presents the window (to SDL2's dummy video driver without a display, as the library
+// presents to its host). Both keep glyphs in their caches (the library's glyph cache, SDL_ttf's
+// own, whose few slots Japanese text shares, so that it renders some glyphs again). The report
+// ends with each renderer's frame against SDL_ttf's (the goal: at most 1): the median of the
+// interleaved rounds' ratios of CPU time.
+// Run on one core: taskset -c N bench_text_frame --rounds=9.
 #include "bench/rate_pairs.h"
 #include "library/graphics/text_draw.h"
 #include "tests/graphics/blend_scene.h"
@@ -69,8 +71,10 @@ void BM_TextFrame(benchmark::State &state) {
     for (const Line &l : lines) DrawTextWithFont(l.x, l.y, l.text.c_str(), white, font, 0, 0);
     FlushVertexBatch();
     for (auto _ : state) {
+        ClearDrawTarget();
         for (const Line &l : lines) DrawTextWithFont(l.x, l.y, l.text.c_str(), white, font, 0, 0);
         FlushVertexBatch();
+        PresentBackScreen();
     }
     state.counters["glyphs/s"] =
         benchmark::Counter((double)kLines * kLineChars * state.iterations(), benchmark::Counter::kIsRate);
@@ -106,7 +110,11 @@ void BM_TtfTextFrame(benchmark::State &state) {
         for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) face.insert(face.end(), buffer, buffer + n);
         std::fclose(f);
     }
-    SDL_Surface *screen = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_Window *window = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0
+                             ? SDL_CreateWindow("text", 0, 0, 640, 480, SDL_WINDOW_HIDDEN)
+                             : nullptr;
+    SDL_Surface *screen = window ? SDL_GetWindowSurface(window) : nullptr;
     if (face.empty() || !screen || TTF_Init() != 0) {
         state.SkipWithError("SDL_ttf did not start");
         return;
@@ -119,13 +127,14 @@ void BM_TtfTextFrame(benchmark::State &state) {
     const std::vector<Line> lines = Lines(reinterpret_cast<const char *>(kPoolUtf8), 3);
     const SDL_Color white{255, 255, 255, 255};
     auto frame = [&] {
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
         for (const Line &l : lines) {
             SDL_Surface *text = TTF_RenderUTF8_Blended(font, l.text.c_str(), white);
             SDL_Rect at{l.x, l.y, 0, 0};
             SDL_BlitSurface(text, nullptr, screen, &at);
             SDL_FreeSurface(text);
         }
-        benchmark::DoNotOptimize(screen->pixels);
+        SDL_UpdateWindowSurface(window);
     };
     frame();  // every glyph in SDL_ttf's cache
     for (auto _ : state) frame();
@@ -134,7 +143,8 @@ void BM_TtfTextFrame(benchmark::State &state) {
     state.SetLabel("SDL_ttf");
     TTF_CloseFont(font);
     TTF_Quit();
-    SDL_FreeSurface(screen);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(BM_TtfTextFrame)->Unit(benchmark::kMillisecond);
 

@@ -250,8 +250,9 @@ enum {
 // A font handle. face: a font name (Shift-JIS; null or "" for the default face); -1 takes the
 // default for size (16), thickness (6, 0..9), fontType, charSet (1 Shift-JIS) and edgeSize (1).
 // Leave slot and checkId out. At most 40 fonts at a time, two of them the library's own (the
-// default font and the screen log's): a program can make 38. -1 before InitLibrary, and for a
-// face that cannot be drawn (one of colour glyphs only, as emoji faces are; the log says so).
+// default font and the screen log's): a program can make 38. -1 before InitLibrary, for a
+// face that cannot be drawn (one of colour glyphs only, as emoji faces are; the log says so), and
+// for a font taller than 1,024 pixels with its edges (size + 2 x edgeSize; the log says so).
 int CreateFontToHandle(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize,
                        int italic, int slot = -1, int checkId = -1);
 int FreeFontHandle(int handle);
@@ -263,6 +264,8 @@ int IsValidFontHandle(int value);
 
 // Draws Shift-JIS text with its top-left at (x, y); colours are colour codes (MakeScreenColour),
 // vertical 1 writes top to bottom. 0; -1 for a bad font. A null or empty text draws nothing (0).
+// One line: a line feed, a tab or another control character draws nothing and takes no room
+// (draw each line with its own call, a font size lower).
 int DrawTextWithFont(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour, int vertical);
 // printf-style text with the default font (cut at 2,047 bytes). -1 before InitLibrary.
 int DrawFormattedText(int x, int y, uint32_t colour, const char *format, ...) __attribute__((format(printf, 4, 5)));

@@ -14,6 +14,10 @@ FONTSYSTEM g_fontSystem;
 namespace {
 
 constexpr int kCheckIdLimit = 2048;
+// The tallest line a font may have, its edges included, and the widest cache cell: past them the
+// glyph cache alone would take hundreds of megabytes.
+constexpr int64_t kMaxFontLine = 1024;
+constexpr int64_t kMaxFontCell = 2048;
 
 int MakeFontHandle(int slot, int checkId) { return (HTYPE_FONT << 27) | (checkId << 16) | slot; }
 
@@ -57,6 +61,12 @@ int IntSqrt(int n)
     int r = 0;
     while ((r + 1) * (r + 1) <= n) ++r;
     return r;
+}
+
+int RefuseFontSize(int size, int edgeSize)
+{
+    return WriteLogFmt("フォントのサイズ %d ( 縁 %d ) は大きすぎます：縁を含めて %d ピクセルまでです", size, edgeSize,
+                       (int)kMaxFontLine);
 }
 
 // Frees what a font holds and its record, and clears the slot.
@@ -113,7 +123,7 @@ int SetupMemoryCache(FONTREC *font)
     font->cellsPerColumn = capacity;
     font->memCachePitch = (cell * font->memCacheBits + 7) / 8;
     font->memCache = (uint8_t *)MEM_ALLOC_ZERO((size_t)font->memCachePitch * font->cacheHeight);
-    if (!font->memCache) return WriteLog("フォントのキャッシュ用メモリの確保に失敗しました in CreateFontToHandle");
+    if (!font->memCache) return WriteLog("フォントのキャッシュ用メモリの確保に失敗しました in CreateFontToHandle\n");
     return 0;
 }
 
@@ -152,6 +162,8 @@ int CreateFontToHandle(const char *face, int size, int thickness, int fontType, 
     if (edgeSize < 0) edgeSize = 0;
     if (charSet == -1) charSet = GetOEMCP() == 949 ? 2 : 1;
     if (charSet < 0 || charSet > 2) charSet = 1;
+    const int64_t edges = (fontType & FONTTYPE_EDGE) ? 2 * (int64_t)edgeSize : 0;
+    if ((size < 0 ? -(int64_t)size : size) + edges > kMaxFontLine) return RefuseFontSize(size, edgeSize);
 
     if (slot == -1) {
         for (slot = 0; slot < kMaxFontHandles && g_fontSystem.fonts[slot]; ++slot) {
@@ -215,13 +227,17 @@ int CreateFontToHandle(const char *face, int size, int thickness, int fontType, 
     SelectObject(dc, old);
     DeleteDC(dc);
     int edged = (fontType & FONTTYPE_EDGE) != 0;
-    int cellWidth = tm.tmMaxCharWidth + 2 + (edged ? 2 * edgeSize : 0);
+    int64_t cellWidth = (int64_t)tm.tmMaxCharWidth + 2 + edges;
     cellWidth = (cellWidth + 7) / 8 * 8;
-    int cellHeight = tm.tmHeight + (edged ? 2 * edgeSize : 0);
+    int64_t cellHeight = (int64_t)tm.tmHeight + edges;
     cellHeight = (cellHeight + 1) / 2 * 2;
     if (cellWidth < cellHeight) cellWidth = cellHeight;
-    font->cellWidth = cellWidth;
-    font->cellHeight = cellHeight;
+    if (cellWidth > kMaxFontCell) {
+        DestroyFont(slot);
+        return RefuseFontSize(size, edgeSize);
+    }
+    font->cellWidth = (int32_t)cellWidth;
+    font->cellHeight = (int32_t)cellHeight;
     font->textAscent = tm.tmAscent;
 
     if (font->textureCache) {

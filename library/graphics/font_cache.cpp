@@ -8,6 +8,8 @@
 #include "library/base/strings.h"
 #include "platform/gdi32/gdi32.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int kFixedChars = 256;
@@ -36,28 +38,41 @@ struct CellPlanes {
     uint8_t *edge;
 };
 
-void MarkEdges(const FONTREC *font, CellPlanes &p)
+// Marks the edge plane around every body pixel of the box (x0, y0)-(x1, y1), where the ink lies.
+void MarkEdges(const FONTREC *font, CellPlanes &p, int x0, int y0, int x1, int y1)
 {
     int e = font->edgeSize;
     int antialias = (font->fontType & FONTTYPE_ANTIALIAS) != 0;
     int side = p.side;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
+    // The mask's offsets, row by row as the mask is walked.
+    struct Offset {
+        int dx, dy;
+    };
+    Offset fixed[81];
+    Offset *mask = fixed;
+    const size_t most = (size_t)(2 * e + 1) * (2 * e + 1);
+    if (most > sizeof fixed / sizeof fixed[0]) {
+        mask = (Offset *)MEM_ALLOC(most * sizeof(Offset));
+        if (!mask) return;
+    }
+    int count = 0;
+    for (int dy = -e; dy <= e; ++dy)
+        for (int dx = -e; dx <= e; ++dx)
+            if (InEdgeMask(e, dx, dy)) mask[count++] = {dx, dy};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
             int v = p.body[y * side + x];
             if (!v) continue;
-            for (int dy = -e; dy <= e; ++dy) {
-                int yy = y + dy;
-                if (yy < 0 || yy >= side) continue;
-                for (int dx = -e; dx <= e; ++dx) {
-                    int xx = x + dx;
-                    if (xx < 0 || xx >= side || !InEdgeMask(e, dx, dy)) continue;
-                    uint8_t &level = p.edge[yy * side + xx];
-                    if (!antialias) level = 16;
-                    else if (font->textureCache) level = (uint8_t)((256 - (16 - level) * (16 - v)) / 16);
-                    else if (v > level) level = (uint8_t)v;
-                }
+            for (int i = 0; i < count; ++i) {
+                int yy = y + mask[i].dy, xx = x + mask[i].dx;
+                if (yy < 0 || yy >= side || xx < 0 || xx >= side) continue;
+                uint8_t &level = p.edge[yy * side + xx];
+                if (!antialias) level = 16;
+                else if (font->textureCache) level = (uint8_t)((256 - (16 - level) * (16 - v)) / 16);
+                else if (v > level) level = (uint8_t)v;
             }
         }
+    if (mask != fixed) MEM_FREE(mask);
 }
 
 void StoreMemoryCell(FONTREC *font, int cell, const CellPlanes &p)
@@ -88,19 +103,36 @@ int LevelAlpha(int level, int antialias)
 
 void StoreTextureCell(FONTREC *font, int cell, const CellPlanes &p)
 {
-    if (!font->cacheImage.pixels) return;
+    BASEIMAGE &image = font->cacheImage;
+    if (!image.pixels || ExpandCompressedImage(&image) != 0) return;
     int cx = FontCellX(font, cell), cy = FontCellY(font, cell);
     int side = p.side;
     int edged = (font->fontType & FONTTYPE_EDGE) != 0;
     int antialias = (font->fontType & FONTTYPE_ANTIALIAS) != 0;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            WriteBaseImagePixel(&font->cacheImage, cx + x, cy + y, 255, 255, 255,
-                                LevelAlpha(p.body[y * side + x], antialias));
-            if (edged)
-                WriteBaseImagePixel(&font->cacheImage, font->cacheWidth + cx + x, cy + y, 255, 255, 255,
-                                    LevelAlpha(p.edge[y * side + x], antialias));
+    const COLOURFORMAT &f = image.colourFormat;
+    const int bytes = f.bytesPerPixel;
+    // White with each level's alpha, in the image's pixel format.
+    uint32_t codes[17];
+    for (int level = 0; level <= 16; ++level)
+        codes[level] = MakeColourCode(&f, 255, 255, 255, LevelAlpha(level, antialias));
+    for (int plane = 0; plane < (edged ? 2 : 1); ++plane) {
+        const uint8_t *levels = plane ? p.edge : p.body;
+        const int left = cx + (plane ? font->cacheWidth : 0);
+        const int w = left < 0 ? 0 : side < image.width - left ? side : image.width - left;
+        const int h = cy < 0 ? 0 : side < image.height - cy ? side : image.height - cy;
+        for (int y = 0; y < h; ++y) {
+            uint8_t *row = image.pixels + (size_t)(cy + y) * image.pitch + (size_t)left * bytes;
+            const uint8_t *src = levels + (size_t)y * side;
+            if (bytes == 2) {
+                for (int x = 0; x < w; ++x) {
+                    const uint16_t v = (uint16_t)codes[src[x]];
+                    std::memcpy(row + (size_t)x * 2, &v, 2);
+                }
+            } else {
+                for (int x = 0; x < w; ++x) StorePixelValue(row + (size_t)x * bytes, bytes, codes[src[x]]);
+            }
         }
+    }
     if (font->cacheGraph != -1 && g_fontTextureHooks.transferCacheRect) {
         g_fontTextureHooks.transferCacheRect(font->cacheGraph, &font->cacheImage, cx, cy, side, side);
         if (edged)
@@ -150,7 +182,9 @@ bool FetchGlyphBitmap(HDC dc, const FONTREC *font, const unsigned char *ch, GLYP
             p.body[(y + offset) * p.side + x + offset] = (uint8_t)(v > 16 ? 16 : v);
         }
     MEM_FREE(buffer);
-    if (font->fontType & FONTTYPE_EDGE) MarkEdges(font, p);
+    if (font->fontType & FONTTYPE_EDGE)
+        MarkEdges(font, p, offset, offset, w + offset < p.side ? w + offset : p.side,
+                  h + offset < p.side ? h + offset : p.side);
     return true;
 }
 

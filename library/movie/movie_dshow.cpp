@@ -94,7 +94,7 @@ int OpenDirectShowMovie(MOVIEREC *rec, const char *path) {
     }
     if (!ok) {
         ReleaseDirectShowMovie(rec);
-        WriteLog(pending);
+        WriteLogFmt("%s", pending);
         return -1;
     }
     LONGLONG duration = 0, stop = 0;

@@ -59,14 +59,14 @@ int OpenMovie(const char *path, int *width, int *height, int option) {
     while (slot < MOVIE_MAX_HANDLES && g_movies.records[slot]) slot++;
     if (slot == MOVIE_MAX_HANDLES) return -1;
     MOVIEREC *rec = (MOVIEREC *)MEM_ALLOC_ZERO(sizeof(MOVIEREC));
-    if (!rec) return WriteLog("メモリの確保に失敗しました in OpenMovie");
+    if (!rec) return WriteLog("メモリの確保に失敗しました in OpenMovie\n");
     rec->sound = -1;
     rec->option = option;
     rec->pictureCount = 1;  // a Theora movie shows frame 0 from the open
     if (OpenTheoraMovie(rec, path) != 0) {
         if (OpenDirectShowMovie(rec, path) != 0) {
             MEM_FREE(rec);
-            return WriteLog("ムービーファイルオープン処理時にエラーが発生しました");
+            return WriteLog("ムービーファイルオープン処理時にエラーが発生しました\n");
         }
         rec->frameImageRef = &rec->frameImage;
     }

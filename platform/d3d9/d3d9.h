@@ -654,6 +654,8 @@ struct IDirect3D9 : IUnknown {
 struct IDirect3DResource9 : IUnknown {
     virtual HRESULT GetDevice(IDirect3DDevice9 **device) = 0;
     virtual D3DRESOURCETYPE GetType() = 0;
+    // Makes a managed resource ready for drawing now rather than at its first use.
+    virtual void PreLoad() {}
 };
 
 struct IDirect3DSurface9 : IDirect3DResource9 {

@@ -371,8 +371,34 @@ void Image::WriteArgb(int x, int y, uint32_t argb) {
     if (!blockBytes && !depth) EncodePixel(format, Row(y) + (size_t)x * bytes, argb);
 }
 
+void Image::ToArgbArea(uint32_t *out, const RECT &r) const {
+    const int left = std::max(0, (int)r.left), top = std::max(0, (int)r.top);
+    const int right = std::min(width, (int)r.right), bottom = std::min(height, (int)r.bottom);
+    if (left >= right || top >= bottom || blockBytes) return;
+    const Narrow16 *narrow = bytes == 2 && pitch % 2 == 0 ? Narrow16Of(format) : nullptr;
+    for (int y = top; y < bottom; ++y) {
+        uint32_t *dst = out + (size_t)y * width + left;
+        const uint8_t *src = Row(y) + (size_t)left * bytes;
+        const int n = right - left;
+        if (format == D3DFMT_A8R8G8B8) {
+            memcpy(dst, src, (size_t)n * 4);
+        } else if (format == D3DFMT_X8R8G8B8) {
+            memcpy(dst, src, (size_t)n * 4);
+            SetTopBytes(dst, (size_t)n);
+        } else if (narrow) {
+            narrow->Widen(reinterpret_cast<const uint16_t *>(src), dst, n);
+        } else {
+            for (int x = left; x < right; ++x) dst[x - left] = ReadArgb(x, y);
+        }
+    }
+}
+
 void Image::ToArgb(std::vector<uint32_t> &out) const {
     out.resize((size_t)width * height);
+    ToArgb(out.data());
+}
+
+void Image::ToArgb(uint32_t *out) const {
     if (blockBytes) {
         uint32_t block[16];
         for (int by = 0; by < (height + 3) / 4; ++by) {
@@ -392,7 +418,7 @@ void Image::ToArgb(std::vector<uint32_t> &out) const {
     }
     const Narrow16 *narrow = bytes == 2 && pitch % 2 == 0 ? Narrow16Of(format) : nullptr;
     for (int y = 0; y < height; ++y) {
-        uint32_t *dst = out.data() + (size_t)y * width;
+        uint32_t *dst = out + (size_t)y * width;
         if (format == D3DFMT_A8R8G8B8) {
             memcpy(dst, Row(y), (size_t)width * 4);
         } else if (format == D3DFMT_X8R8G8B8) {

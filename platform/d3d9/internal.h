@@ -110,6 +110,12 @@ struct Image {
     std::vector<uint8_t, LeftUnsetAllocator<uint8_t>> bits;
     uint32_t version = 1;  // bumped on every change; texture caches compare it
     uint32_t topSetVersion = 0;  // the version at which every top byte was known to be 0xFF
+    // Writes through rectangle locks alone, from version `areaFrom` to version `areaTo`, changed
+    // no pixel outside `areas`: a texture cache of version `areaFrom` takes only those rectangles.
+    static constexpr int kAreas = 4;
+    uint32_t areaFrom = 0, areaTo = 0;
+    int areaCount = 0;
+    RECT areas[kAreas]{};
 
     // `tight`: rows of exactly the pixels, where nothing outside the device sees the pitch.
     // `cleared`: zero bytes; else the contents are undefined, as a device's new texture's are.
@@ -134,6 +140,10 @@ struct Image {
     }
     // The whole image as ARGB8888, tight.
     void ToArgb(std::vector<uint32_t> &out) const;
+    // The same into a buffer of width x height words.
+    void ToArgb(uint32_t *out) const;
+    // The pixels of `r` into `out`, a buffer of width x height words (not for block formats).
+    void ToArgbArea(uint32_t *out, const RECT &r) const;
 };
 
 // ---- the test face's state ---------------------------------------------------------
@@ -172,6 +182,8 @@ inline void SetTopBytes(uint32_t *words, size_t count) {
 // Keeps the frame for the test face; `opaque`: the top bytes read as 0xFF (an X8R8G8B8 buffer).
 // `converted`, the tight buffer the frame's pixels are in, is swapped in instead of copied.
 void NotePresented(const D3D9PresentedFrame &frame, bool opaque, std::vector<uint32_t> *converted = nullptr);
+// Texels decoded into a texture's ARGB copy (D3D9TestDecodedTexels counts them).
+void NoteTexelsDecoded(size_t count);
 // The emulated 60 Hz display, on the platform clock (pacing off: no waiting).
 void WaitForVerticalBlankStart();
 bool InVerticalBlank();
@@ -254,6 +266,7 @@ public:
     DWORD usage;
     bool lockable;
     bool locked = false;
+    bool lockedForWriting = false;
     Texture *container = nullptr;
     int extRefs = 0;  // back buffer only
     Image image;
@@ -277,11 +290,14 @@ public:
     // Level pixels as ARGB8888, tight, decoded when they changed; a tight 32-bit level whose
     // texels already read so (and that is not being drawn to) is read in place.
     const uint32_t *Texels(int level);
+    // Every level's texels decoded now (a picture loaded), rather than at its first draw in a
+    // later frame.
+    void PreLoad() override;
 
     DWORD usage;
     std::vector<Surface *> levels;
     struct Cache {
-        std::vector<uint32_t> argb;
+        std::vector<uint32_t, LeftUnsetAllocator<uint32_t>> argb;  // written whole before it is read
         uint32_t version = 0;
         bool inPlace = false;  // the level's own pixels serve
     };

@@ -137,7 +137,23 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT *out, const RECT *rect, DWORD flags) {
     else
         out->pBits = image.Row(r.top) + (size_t)r.left * image.bytes;
     locked = true;
-    if (!(flags & D3DLOCK_READONLY)) ++image.version;
+    lockedForWriting = !(flags & D3DLOCK_READONLY);
+    if (lockedForWriting) {
+        // Rectangles written one after another add up (the last ones into one); any other
+        // change starts anew.
+        if (image.areaTo == 0 || image.version != image.areaTo) {
+            image.areaFrom = image.version;
+            image.areaCount = 0;
+        }
+        if (image.areaCount < Image::kAreas) {
+            image.areas[image.areaCount++] = r;
+        } else {
+            RECT &a = image.areas[Image::kAreas - 1];
+            a = RECT{std::min(a.left, r.left), std::min(a.top, r.top), std::max(a.right, r.right),
+                     std::max(a.bottom, r.bottom)};
+        }
+        ++image.version;
+    }
     return D3D_OK;
 }
 
@@ -146,6 +162,7 @@ HRESULT Surface::UnlockRect() {
     if (!locked) return D3DERR_INVALIDCALL;
     locked = false;
     ++image.version;
+    image.areaTo = lockedForWriting ? image.version : 0;
     return D3D_OK;
 }
 
@@ -192,17 +209,40 @@ const uint32_t *Texture::Texels(int level) {
     const bool tight = image.pitch == image.width * 4 && !image.blockBytes &&
                        (image.format == D3DFMT_A8R8G8B8 || image.format == D3DFMT_X8R8G8B8) &&
                        device->state.renderTarget != surface;
+    if (!tight && !cache.inPlace && cache.version != image.version && cache.version == image.areaFrom &&
+        image.version == image.areaTo && !image.blockBytes && !IsVideoFormat(image.format) &&
+        cache.argb.size() == (size_t)image.width * image.height) {
+        // Only these rectangles were written since the cache was made.
+        for (int i = 0; i < image.areaCount; ++i) {
+            const RECT &a = image.areas[i];
+            image.ToArgbArea(cache.argb.data(), a);
+            NoteTexelsDecoded((size_t)std::max(0L, (long)(a.right - a.left)) * (size_t)std::max(0L, (long)(a.bottom - a.top)));
+        }
+        cache.version = image.version;
+    }
     if (cache.version != image.version || (cache.inPlace && !tight)) {
         cache.inPlace = tight && (image.format == D3DFMT_A8R8G8B8 || image.topSetVersion == image.version ||
                                   TopBytesSet(image.bits.data(), (size_t)image.width * image.height));
         if (cache.inPlace) {
-            std::vector<uint32_t>().swap(cache.argb);
+            decltype(cache.argb)().swap(cache.argb);
         } else {
-            image.ToArgb(cache.argb);
+            cache.argb.resize((size_t)image.width * image.height);
+            image.ToArgb(cache.argb.data());
+            NoteTexelsDecoded(cache.argb.size());
         }
         cache.version = image.version;
     }
+    // The cache holds every write so far: rectangles written from here on are its only news.
+    if (!surface->locked) {
+        image.areaFrom = image.areaTo = image.version;
+        image.areaCount = 0;
+    }
     return cache.inPlace ? reinterpret_cast<const uint32_t *>(image.bits.data()) : cache.argb.data();
+}
+
+void Texture::PreLoad() {
+    for (size_t level = 0; level < levels.size(); ++level)
+        if (!levels[level]->IsRenderTarget()) Texels((int)level);
 }
 
 // ---- buffers, declarations, shaders ---------------------------------------------------

@@ -74,6 +74,7 @@ struct TestState {
     int newTextureFill = -1;
     int rasterPaths = kRasterAvx2;
     int presents = 0;
+    long long decodedTexels = 0;
     bool keepPixels = false;
     D3D9TestFrame last;
     std::vector<D3D9TestProcessedVertex> processed;
@@ -191,6 +192,8 @@ void NotePresented(const D3D9PresentedFrame &frame, bool opaque, std::vector<uin
     }
 }
 
+void NoteTexelsDecoded(size_t count) { State().decodedTexels += (long long)count; }
+
 }  // namespace d3d9
 
 using namespace d3d9;
@@ -243,6 +246,8 @@ void D3D9TestSetPacing(bool on) { State().pacing = on; }
 static_assert((int)D3D9_RASTER_GENERAL == kRasterGeneral && (int)D3D9_RASTER_AVX2 == kRasterAvx2);
 void D3D9TestLimitRasterPaths(D3D9RasterPaths fastest) { State().rasterPaths = (int)fastest; }
 int D3D9TestPresentCount() { return State().presents; }
+
+long long D3D9TestDecodedTexels() { return State().decodedTexels; }
 void D3D9TestKeepPresentedPixels(bool on) { State().keepPixels = on; }
 D3D9TestFrame D3D9TestLastFrame() { return State().last; }
 

@@ -7,12 +7,15 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_BITMAP_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -53,6 +56,17 @@ struct GdiState {
     std::vector<PlatformFontCall> calls;
     std::string defaultFile;  // the stand-in Gothic face, looked up once
     int defaultIndex = 0;
+    // The last glyph rendered: a size query and the fetch that follows it render once.
+    struct {
+        uintptr_t font = 0;
+        UINT code = 0;
+        bool mono = false;
+        bool drawn = false;
+        GLYPHMETRICS gm{};
+        std::vector<uint8_t> levels;
+    } last;
+    std::map<DWORD, std::vector<uint32_t>> codePageCharacters;  // by code page number
+    std::map<std::string, long> widestAdvance;  // font units, by face file, index and code page
 };
 
 // An installed face: its file and its index in that file (collections hold several).
@@ -101,6 +115,66 @@ uint32_t CodeToUnicode(UINT code, DWORD charSet)
     std::string u = Convert(CodePageOf(charSet), "UTF-32LE", bytes);
     if (u.size() != 4) return 0;
     return (uint8_t)u[0] | (uint8_t)u[1] << 8 | (uint8_t)u[2] << 16 | (uint32_t)(uint8_t)u[3] << 24;
+}
+
+DWORD CodePageNumber(DWORD charSet) { return charSet == HANGEUL_CHARSET ? 949 : 932; }
+
+// Every character of the code page as Unicode: the printable single bytes and each lead and trail
+// pair that maps. Built once per code page.
+const std::vector<uint32_t> &CodePageCharacters(GdiState &s, DWORD charSet)
+{
+    const DWORD page = CodePageNumber(charSet);
+    auto found = s.codePageCharacters.find(page);
+    if (found != s.codePageCharacters.end()) return found->second;
+    std::vector<uint32_t> &out = s.codePageCharacters[page];
+    iconv_t cd = iconv_open("UTF-32LE", CodePageOf(charSet));
+    if (cd == (iconv_t)-1) return out;
+    auto add = [&](const char *bytes, size_t n) {
+        char *in = const_cast<char *>(bytes);
+        uint8_t u[8];
+        char *o = reinterpret_cast<char *>(u);
+        size_t inLeft = n, outLeft = sizeof u;
+        if (iconv(cd, &in, &inLeft, &o, &outLeft) == (size_t)-1 || inLeft != 0 || outLeft != 4) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            return;
+        }
+        out.push_back(u[0] | u[1] << 8 | u[2] << 16 | (uint32_t)u[3] << 24);
+    };
+    for (int c = 0x20; c < 0x100; ++c) {
+        const char b = (char)c;
+        add(&b, 1);
+    }
+    const int trailFirst = page == 949 ? 0x41 : 0x40;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = trailFirst; trail <= 0xFE; ++trail) {
+            const char pair[2] = {(char)lead, (char)trail};
+            add(pair, 2);
+        }
+    iconv_close(cd);
+    return out;
+}
+
+// The widest advance, in font units, of the glyphs the face draws for the characters of the
+// code page (and of its missing-glyph box): a face's own widest glyph may be one no code of the
+// page reaches, as a three-em dash is.
+long WidestAdvance(GdiState &s, const FontObject &f)
+{
+    const std::string key =
+        f.file + '#' + std::to_string(f.faceIndex) + '#' + std::to_string(CodePageNumber(f.charSet));
+    auto found = s.widestAdvance.find(key);
+    if (found != s.widestAdvance.end()) return found->second;
+    FT_Face face = f.face;
+    FT_Fixed widest = 0;
+    if (FT_Get_Advance(face, 0, FT_LOAD_NO_SCALE, &widest) != 0) widest = 0;
+    for (uint32_t u : CodePageCharacters(s, f.charSet)) {
+        const FT_UInt index = FT_Get_Char_Index(face, u);
+        FT_Fixed advance = 0;
+        if (index != 0 && FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) == 0 && advance > widest)
+            widest = advance;
+    }
+    // A face that gives no advances keeps its own widest.
+    if (widest <= 0) widest = face->max_advance_width;
+    return s.widestAdvance[key] = (long)widest;
 }
 
 FaceRef MatchFace(const std::string &familyUtf8, bool exact)
@@ -218,7 +292,7 @@ DWORD LoadFace(GdiState &s, FontObject &f)
     tm.tmInternalLeading = height - (LONG)(pixelsPerEm + 0.5);
     if (tm.tmInternalLeading < 0) tm.tmInternalLeading = 0;
     int bold = f.weight >= 600 ? 1 : 0;
-    tm.tmMaxCharWidth = (LONG)((double)face->max_advance_width * pixelsPerEm / face->units_per_EM + 0.5) + bold;
+    tm.tmMaxCharWidth = (LONG)((double)WidestAdvance(s, f) * pixelsPerEm / face->units_per_EM + 0.5) + bold;
     tm.tmAveCharWidth = (LONG)(pixelsPerEm / 2 + 0.5) + bold;
     return ERROR_SUCCESS;
 }
@@ -251,6 +325,8 @@ bool RenderLevels(FontObject &f, UINT code, bool mono, GLYPHMETRICS *gm, std::ve
             }
         return true;
     }
+    // Control characters (a line feed, a tab) have no glyph and take no room.
+    if (code < 0x20 || code == 0x7F) return true;
     uint32_t u = CodeToUnicode(code, f.charSet);
     if (u == 0 && code != 0) return false;
     FT_Face face = f.face;
@@ -342,7 +418,8 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
     }
     auto f = std::make_shared<FontObject>();
     // A negative height asks for the em size; the cell is then a little taller, as with the platform.
-    f->height = height > 0 ? height : height < 0 ? (-height * 8 + 6) / 7 : 16;
+    const int64_t em = -(int64_t)height;
+    f->height = height > 0 ? height : height < 0 ? (int)std::min<int64_t>((em * 8 + 6) / 7, INT_MAX) : 16;
     f->weight = weight <= 0 ? FW_NORMAL : weight;
     f->italic = italic != 0;
     f->charSet = charSet;
@@ -442,9 +519,18 @@ DWORD GetGlyphOutlineA(HDC dc, UINT code, UINT format, GLYPHMETRICS *metrics, DW
         return GDI_ERROR;
     if (format != GGO_BITMAP && format != GGO_GRAY4_BITMAP && format != GGO_METRICS) return GDI_ERROR;
     if (s.failCode && code == s.failCode) return GDI_ERROR;
-    std::vector<uint8_t> levels;
-    GLYPHMETRICS gm;
-    if (!RenderLevels(*f, code, format == GGO_BITMAP, &gm, levels)) return GDI_ERROR;
+    const bool mono = format == GGO_BITMAP;
+    auto &last = s.last;
+    if (!(last.drawn && last.font == (uintptr_t)d->font && last.code == code && last.mono == mono)) {
+        last.drawn = false;
+        if (!RenderLevels(*f, code, mono, &last.gm, last.levels)) return GDI_ERROR;
+        last.font = (uintptr_t)d->font;
+        last.code = code;
+        last.mono = mono;
+        last.drawn = true;
+    }
+    const std::vector<uint8_t> &levels = last.levels;
+    const GLYPHMETRICS gm = last.gm;
     *metrics = gm;
     if (format == GGO_METRICS) return 0;
     int w = (int)gm.gmBlackBoxX, h = (int)gm.gmBlackBoxY;

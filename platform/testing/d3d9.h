@@ -65,6 +65,9 @@ void D3D9TestMakeDeviceResettable();
 // the platform clock (so the fake clock of the kernel group paces it too).
 void D3D9TestSetPacing(bool on);
 int D3D9TestPresentCount();
+// Texels decoded so far into the ARGB copies that 16-bit, block and other textures are drawn
+// from (a level is decoded when it is written, a changed rectangle alone where the rest was).
+long long D3D9TestDecodedTexels();
 // The last presented frame: its size and rectangles, and its XRGB8888 pixels while keeping them is
 // on (empty before the first Present, and when it is off). Keeping copies every presented frame, so
 // it is off until a test turns it on, and D3D9TestReset turns it off again.

@@ -1,5 +1,5 @@
 // Font handles and the glyph cache over synthetic glyphs, and a few glyphs of the real face.
-#include "fixtures/colour_face.h"
+#include "fixtures/font_faces.h"
 #include "fixtures/start_dir.h"
 #include "library/graphics/font.h"
 #include "platform/gdi32/gdi32.h"

@@ -55,6 +55,18 @@ TEST_F(GraphTransferTest, SixteenBitScreenConvertsIntoOneBitAlpha) {
     EXPECT_EQ((p >> 8 & 0xF8), (Pattern(3, 2) >> 8 & 0xF8));
 }
 
+// The 16-bit texture is drawn from an ARGB copy: made as the picture loads (every level, one
+// decode), so that no frame that draws it for the first time pays for it.
+TEST_F(GraphTransferTest, SixteenBitPicturesAreReadyToDrawWhenLoaded) {
+    g_graphBridge.screenBits = 16;
+    g_drawState.mipLevels = 2;
+    WriteFile("sprite.bmp", Bmp24(12, 10, Sprite));
+    const long long before = D3D9TestDecodedTexels();
+    int g = LoadGraphFile("sprite.bmp", 0, 0, 0);
+    ASSERT_NE(g, -1);
+    EXPECT_EQ(D3D9TestDecodedTexels() - before, 16 * 16 + 8 * 8);
+}
+
 TEST_F(GraphTransferTest, WideGraphSpansTilesWithTheirOwnParts) {
     WriteFile("wide.bmp", Bmp24(700, 6, Pattern));
     int g = LoadGraphFile("wide.bmp", 0, 0, 0);

@@ -7,6 +7,7 @@
 
 #include "graphics/gdi_glyphs.h"
 #include "graphics/screen_fixture.h"
+#include "graphics/text_device_fixture.h"
 #include "graphics/text_fixture.h"
 #include "library/graphics/font.h"
 #include "library/graphics/text_draw.h"
@@ -46,19 +47,7 @@ struct Count {
     int wrong = 0, lit = 0;
 };
 
-class VerticalTextOnTheDevice : public GraphScreenTest {
-protected:
-    void SetUp() override {
-        GraphScreenTest::SetUp();
-        g_fontTextureHooks = kGraphFontTextures;
-        StartFontSystem();
-        ResetTextDrawState();
-    }
-    void TearDown() override {
-        StopFontSystem();
-        GraphScreenTest::TearDown();
-    }
-};
+class VerticalTextOnTheDevice : public TextOnTheDeviceTest {};
 
 TEST_F(VerticalTextOnTheDevice, DrawsEachGlyphTurnedAndNothingOfTheCacheAroundIt) {
     int font = CreateFontToHandle(nullptr, 16, 6, 0, 1, -1, 0);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -275,6 +277,56 @@ TEST_F(PublicCalls, ScreenBitsFollowTheDesktopInAWindowAndAProgramHasThirtyEight
     while (made < 40 && CreateFontToHandle(nullptr, -1, -1, -1, -1, -1, 0) != -1) ++made;
     EXPECT_EQ(made, 38);
     EXPECT_TRUE(LogHas("作成できるフォントハンドル数 40 の限界を超えました\r\n"));
+}
+
+// ---- fonts and text ----------------------------------------------------------------------------
+
+// Whether a line of the log starts with `text` after its stamp and indent: a line written
+// before it without its line end would have run into it.
+bool LineStartsWith(const std::string &log, const std::string &text) {
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        size_t p = at;
+        while (p > 0 && log[p - 1] == '\t') --p;
+        if (p == 0 || log[p - 1] != ':') continue;
+        size_t digits = p - 1;
+        while (digits > 0 && std::isdigit((unsigned char)log[digits - 1])) --digits;
+        if (digits < p - 1 && (digits == 0 || log[digits - 1] == '\n')) return true;
+    }
+    return false;
+}
+
+TEST_F(PublicCalls, AFontTooLargeForItsGlyphCacheIsRefusedWithItsReason) {
+    Start();
+    // Every size from 46,341 once overflowed size x size; negative sizes ask for the em height.
+    for (int size : {100000, 46341, 2000, INT_MAX, -100000, INT_MIN + 1}) {
+        EXPECT_EQ(CreateFontToHandle(nullptr, size, -1, -1, -1, -1, 0), -1) << size;
+        EXPECT_TRUE(LogHas("フォントのサイズ " + std::to_string(size) + " ( 縁 1 ) は大きすぎます：縁を含めて 1024 ピクセルまでです\r\n"))
+            << size;
+    }
+    // The edges count: 1,000 pixels with edges of 20 are 1,040 pixels.
+    EXPECT_EQ(CreateFontToHandle(nullptr, 1000, -1, FONTTYPE_EDGE, -1, 20, 0), -1);
+    EXPECT_EQ(CreateFontToHandle(nullptr, 16, -1, FONTTYPE_EDGE, -1, INT_MAX, 0), -1);
+    const int large = CreateFontToHandle(nullptr, 300, -1, FONTTYPE_EDGE, -1, 2, 0);
+    ASSERT_NE(large, -1);
+    EXPECT_EQ(DrawTextWithFont(0, 0, "あ", MakeScreenColour(255, 255, 255), large, 0, 0), 0);
+}
+
+TEST_F(PublicCalls, ALineFeedTakesNoRoomAndEveryRefusedImageLineEnds) {
+    Start();
+    const int font = CreateFontToHandle(nullptr, 24, -1, -1, -1, -1, 0);
+    ASSERT_NE(font, -1);
+    const int ab = MeasureTextWithFont("AB", -1, font, 0);
+    EXPECT_GT(ab, 0);
+    for (const char *text : {"A\nB", "A\r\nB", "A\tB"}) EXPECT_EQ(MeasureTextWithFont(text, -1, font, 0), ab) << text;
+    EXPECT_EQ(MeasureTextWithFont("\n", -1, font, 0), 0);
+
+    // An image no reader takes: every line its refusal writes ends, so the next starts its own.
+    Write("broken.png", "not an image at all");
+    EXPECT_EQ(OpenImageAsGraph("broken.png", 1), -1);
+    WriteLog("next line\n");
+    const std::string log = Log();
+    EXPECT_TRUE(LineStartsWith(log, "右記のグラフィックファイルのロードに失敗しました：broken.png")) << log;
+    EXPECT_TRUE(LineStartsWith(log, "next line\r\n")) << log;
 }
 
 TEST_F(PublicCalls, SeekingBeforeTheStartOrPastTheEnd) {

@@ -218,4 +218,82 @@ TEST_F(Surfaces, DxtBlocksDecodeWhenSampled) {
     EXPECT_EQ(Pixel(0, 1), 0xFF0000u);  // index 0 for the other rows
 }
 
+// A 16-bit texture is drawn from an ARGB copy of its texels: PreLoad makes the copy when a
+// picture is loaded, so that its first draw in a later frame decodes nothing; without it the
+// first draw makes it, once.
+TEST_F(Surfaces, PreLoadDecodesSixteenBitTexelsBeforeTheirFirstDraw) {
+    auto halves = [](int x, int) { return x < 16 ? 0xFFFF0000u : 0xFF0000FFu; };
+    IDirect3DTexture9 *loaded = MakeTexture(32, 32, halves, D3DFMT_A1R5G5B5);
+    IDirect3DTexture9 *plain = MakeTexture(32, 32, halves, D3DFMT_A1R5G5B5);
+    EXPECT_EQ(D3D9TestDecodedTexels(), 0);
+    loaded->PreLoad();
+    EXPECT_EQ(D3D9TestDecodedTexels(), 32 * 32);
+    SetupTexturedStage(loaded);
+    ASSERT_EQ(Quad(0, 0, 32, 32, 0xFFFFFFFFu), D3D_OK);
+    EXPECT_EQ(D3D9TestDecodedTexels(), 32 * 32);
+    EXPECT_EQ(Pixel(3, 3), 0xFF0000u);
+    EXPECT_EQ(Pixel(20, 3), 0x0000FFu);
+    SetupTexturedStage(plain);
+    ASSERT_EQ(Quad(32, 0, 64, 32, 0xFFFFFFFFu), D3D_OK);
+    ASSERT_EQ(Quad(32, 0, 64, 32, 0xFFFFFFFFu), D3D_OK);
+    EXPECT_EQ(D3D9TestDecodedTexels(), 2 * 32 * 32);
+    EXPECT_EQ(Pixel(35, 3), 0xFF0000u);
+    // Written again, the preloaded one is decoded again at its next draw or preload.
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(loaded->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    const uint16_t green = 0x8000 | 31 << 5;
+    memcpy(lr.pBits, &green, 2);
+    ASSERT_EQ(loaded->UnlockRect(0), D3D_OK);
+    loaded->PreLoad();
+    EXPECT_EQ(D3D9TestDecodedTexels(), 3 * 32 * 32);
+    SetupTexturedStage(loaded);
+    ASSERT_EQ(Quad(0, 0, 32, 32, 0xFFFFFFFFu), D3D_OK);
+    EXPECT_EQ(Pixel(0, 0), 0x00FF00u);
+    EXPECT_EQ(D3D9TestDecodedTexels(), 3 * 32 * 32);
+}
+
+// A 16-bit texture written a rectangle at a time between draws (as a glyph cache is) samples
+// every write: the rectangles alone, more of them than are kept apart, and mixed with a whole
+// lock and a read-only one.
+TEST_F(Surfaces, RectanglesLockedBetweenDrawsAllShow) {
+    const uint16_t kRed = 0xFC00, kGreen = 0x83E0, kBlue = 0x801F;  // opaque A1R5G5B5
+    IDirect3DTexture9 *t = MakeTexture(32, 16, [](int, int) { return 0xFF000000u; }, D3DFMT_A1R5G5B5);
+    SetupTexturedStage(t);
+    auto fill = [&](int x0, int y0, int x1, int y1, uint16_t v, DWORD flags = 0) {
+        RECT r{x0, y0, x1, y1};
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(t->LockRect(0, &lr, &r, flags), D3D_OK);
+        for (int y = 0; y < y1 - y0; ++y)
+            for (int x = 0; x < x1 - x0; ++x) memcpy(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch + x * 2, &v, 2);
+        ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    };
+    // The texture's 32 x 16 texels 1:1 at the back buffer's corner, read back texel by texel.
+    auto drawn = [&] {
+        EXPECT_EQ(Quad(-0.5f, -0.5f, 31.5f, 15.5f, 0xFFFFFFFFu), D3D_OK);
+        std::string rows;
+        for (int y = 0; y < 16; y += 4) {
+            for (int x = 0; x < 32; x += 4) {
+                const uint32_t p = Pixel(x, y);
+                rows += p == 0xFF0000u ? 'r' : p == 0x00FF00u ? 'g' : p == 0x0000FFu ? 'b' : p == 0 ? '.' : '?';
+            }
+            rows += '\n';
+        }
+        return rows;
+    };
+    EXPECT_EQ(drawn(), "........\n........\n........\n........\n");
+    fill(0, 0, 4, 4, kRed);
+    fill(28, 12, 32, 16, kGreen);
+    EXPECT_EQ(drawn(), "r.......\n........\n........\n.......g\n");
+    for (int i = 0; i < 6; ++i) fill(4 * i, 4, 4 * i + 4, 8, kBlue);
+    EXPECT_EQ(drawn(), "r.......\nbbbbbb..\n........\n.......g\n");
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    fill(0, 8, 4, 12, kGreen);
+    EXPECT_EQ(drawn(), "r.......\nbbbbbb..\ng.......\n.......g\n");
+    fill(0, 0, 32, 16, kRed);
+    fill(4, 12, 8, 16, kBlue);
+    EXPECT_EQ(drawn(), "rrrrrrrr\nrrrrrrrr\nrrrrrrrr\nrbrrrrrr\n");
+}
+
 }  // namespace

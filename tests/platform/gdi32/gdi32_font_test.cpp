@@ -1,6 +1,7 @@
 // Packaged faces of other kinds than the Gothic stand-in: a face of bitmap strikes only, and a
-// face that is not the first of its collection file; and a face of colour glyphs only.
-#include "fixtures/colour_face.h"
+// face that is not the first of its collection file; a face of colour glyphs only, and one whose
+// widest glyph no code reaches; control characters.
+#include "fixtures/font_faces.h"
 #include "platform/gdi32/gdi32.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/testing.h"
@@ -107,6 +108,38 @@ TEST_F(PackagedFace, AFaceOfColourGlyphsOnlyIsRefusedWithItsReason) {
     // A face that is not installed draws with the stand-in face, as before.
     EXPECT_TRUE(Open("No Such Face Anywhere", 16));
     std::filesystem::remove(file);
+}
+
+TEST_F(PackagedFace, TheWidestCharacterIsTheWidestACodeReaches) {
+    const std::filesystem::path file = fixtures::WriteFaceFile("kelmor-wide-dash-face", fixtures::WideDashFace("Kelmor Wide Dash"));
+    ASSERT_TRUE(PlatformTestAddFontFile(file.c_str()));
+    // 48 pixels of ascent 1,160 and descent 288 make 33.1 pixels to the em: the squares 33 wide,
+    // the dash 99, and no Shift-JIS code reaches the dash.
+    ASSERT_TRUE(Open("Kelmor Wide Dash", 48));
+    ASSERT_NE(PlatformTestFontFile(font_).find("kelmor-wide-dash-face"), std::string::npos);
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(GetTextMetricsA(dc_, &tm));
+    EXPECT_EQ(tm.tmHeight, 48);
+    EXPECT_EQ(tm.tmMaxCharWidth, 33);
+    const Glyph a = Render(0x82A0, GGO_GRAY4_BITMAP);  // "あ"
+    EXPECT_EQ(a.gm.gmCellIncX, 33);
+    EXPECT_GT(a.ink, 100);
+    std::filesystem::remove(file);
+}
+
+TEST_F(PackagedFace, ControlCharactersHaveNoInkAndNoAdvance) {
+    ASSERT_TRUE(Open(nullptr, 24));
+    for (UINT code : {0x0AU, 0x0DU, 0x09U, 0x00U, 0x1FU, 0x7FU}) {
+        for (UINT format : {GGO_BITMAP, GGO_GRAY4_BITMAP}) {
+            const Glyph g = Render(code, format);
+            EXPECT_EQ(g.result, 0u) << code;
+            EXPECT_EQ(g.gm.gmCellIncX, 0) << code;
+            EXPECT_EQ(g.gm.gmBlackBoxX, 0u) << code;
+        }
+    }
+    // Printable characters keep their ink and their advance.
+    EXPECT_GT(Render(0x82A0, GGO_BITMAP).ink, 0);
+    EXPECT_GT(Render('A', GGO_BITMAP).gm.gmCellIncX, 0);
 }
 
 }  // namespace
