@@ -78,8 +78,6 @@ protected:
         RecordedGameTest::SetUp();
         ASSERT_TRUE(WriteDemoData(dir_));
     }
-    // SHOT and JUMP every eighth frame while the test holds (typed messages go on with either,
-    // waiting ones close with JUMP); the frames taken.
     // A save to continue from: a new game's, written at once.
     static void SaveANewGame() {
         CurGame game;
@@ -88,6 +86,8 @@ protected:
         ASSERT_EQ(game.topState, TOP_PLAY);
         ASSERT_EQ(SaveGame(game.save, 0), 0);
     }
+    // SHOT and JUMP every eighth frame while the test holds (typed messages go on with either,
+    // waiting ones close with JUMP); the frames taken.
     template <class While> static int ReadWhile(CurGame &game, While still) {
         int frames = 0;
         for (; still() && frames < 3000; frames++)
