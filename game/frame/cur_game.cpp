@@ -140,14 +140,16 @@ void CurGame::OnUpdate()
         effects.fullScreenPicture = 0;
         control.endingRequest = 0;
         switch (title.UpdateTitleMenu()) {
-        case 1: // NEW GAME: the new-game room under the cover, which the opening talk 0 lifts
-            effects.fullScreenPicture = 1;
-            StartNewGame(save);
-            topState = TOP_PLAY;
-            events.currentTalk = 0;
-            events.talkActive = 1;
+        case 1: // NEW GAME: the new-game room under the cover, which the opening talk 0 lifts;
+                // when the room's map does not load the title stays, a line naming the file
+            if (StartNewGame(save) == 0) {
+                effects.fullScreenPicture = 1;
+                topState = TOP_PLAY;
+                events.currentTalk = 0;
+                events.talkActive = 1;
+            }
             break;
-        case 2: // CONTINUE; with nothing to resume the title stays
+        case 2: // CONTINUE; with nothing to resume, or the save point's map unreadable, the title stays
             if (LoadGame(save) == 0) {
                 sounds.SwitchMusicTrack(-1);
                 topState = TOP_PLAY;

@@ -19,7 +19,11 @@ ReplaceResult ReplaceGameFile(const char *path, const void *bytes, size_t size)
 {
     if (path == nullptr || (bytes == nullptr && size != 0) || size > 0xFFFFFFFFu) return REPLACE_NOT_DONE;
     const std::string temp = std::string(path) + ".new";
-    HANDLE f = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A sibling an earlier end left behind is taken away, never written through: were it a link
+    // (to the file itself, or to any other), the bytes would land where it points. The new file
+    // is made here, and refused if anything stands at its name again.
+    DeleteFileA(temp.c_str());
+    HANDLE f = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return REPLACE_NOT_DONE;
     // The new bytes reach the disk before the name points at them, and the name before the call
     // returns, so a power cut leaves the old file or the new one, never an empty one.

@@ -17,7 +17,8 @@ enum ReplaceResult {
 };
 // Writes the whole of `bytes` to `path` through a sibling file that then replaces it, each step
 // on the disk before the next, so a failed or short write or a power cut leaves the old file as
-// it was.
+// it was. The sibling ("PATH.new") is a new file of its own: whatever an earlier end left at its
+// name, a link included, is removed first, never followed.
 ReplaceResult ReplaceGameFile(const char *path, const void *bytes, size_t size);
 // One log and screen-log line on what a failed replace left on the disk ("FILE: ... in WHO"), short
 // enough for one row of the screen log; nothing for REPLACE_DONE. `keptWhat` names the old file's

@@ -6,7 +6,13 @@
 namespace {
 GameInput g_gameInput;
 
-void WriteToScreenLog(const char *text) { PrintScreenLog("%s", text); }
+// Each line takes the place of the one before: lines run on would wrap down the screen over the
+// HUD, one below another would reach it too.
+void WriteToScreenLog(const char *text)
+{
+    ClearScreenLog();
+    PrintScreenLog("%s", text);
+}
 
 ScreenLogHook g_screenLogHook = WriteToScreenLog;
 } // namespace
@@ -14,6 +20,8 @@ ScreenLogHook g_screenLogHook = WriteToScreenLog;
 GameInput &GetGameInput() { return g_gameInput; }
 
 int CheckStatePad(int n) { return g_gameInput.CheckStatePad(n); }
+
+bool FirstPadAttached() { return GetJoypadCount() >= 1; }
 
 void SetGameScreenLogHook(ScreenLogHook hook) { g_screenLogHook = hook ? hook : WriteToScreenLog; }
 

@@ -72,8 +72,12 @@ GameInput &GetGameInput();
 
 // The free entries the other modules call.
 int CheckStatePad(int n);
+// Whether the pad the game reads (the first) is attached; the library looks for pads once, at
+// its start.
+bool FirstPadAttached();
 
-// Where CheckStatePad's complaint goes: the on-screen log; tests may capture it.
+// Where the game's lines to the player go (CheckStatePad's complaint, a file set aside or not
+// written): the on-screen log, each line in place of the one before; tests may capture them.
 using ScreenLogHook = void (*)(const char *text);
 void SetGameScreenLogHook(ScreenLogHook hook);
 void GamePrintScreenLog(const char *text);

@@ -45,19 +45,33 @@ KeyAssignments DecodeKeyConf(const std::array<uint8_t, kKeyConfBytes> &b)
     return a;
 }
 
+namespace {
+// Whether each button play needs holds a value in lo..hi that no other of the nine holds.
+bool NeededButtonsHaveTheirOwn(const std::array<int32_t, BUTTON_COUNT> &slots, int32_t lo, int32_t hi)
+{
+    constexpr int kNeeded[] = {BUTTON_LEFT, BUTTON_UP, BUTTON_RIGHT, BUTTON_DOWN, BUTTON_SHOT, BUTTON_JUMP, BUTTON_STATUS};
+    for (int b : kNeeded) {
+        const int32_t value = slots[(size_t)b];
+        if (value < lo || value > hi) return false;
+        for (int other = 0; other < BUTTON_COUNT; other++)
+            if (other != b && slots[(size_t)other] == value) return false;
+    }
+    return true;
+}
+} // namespace
+
 bool PlayableKeyAssignments(const KeyAssignments &a)
 {
     // Play reads a button only through its pad counter, into which its key counts: a button
     // without one is dead whatever its key, and one sharing it presses with another (a file of
     // zeros binds all nine to PAD0).
-    constexpr int kNeeded[] = {BUTTON_LEFT, BUTTON_UP, BUTTON_RIGHT, BUTTON_DOWN, BUTTON_SHOT, BUTTON_JUMP, BUTTON_STATUS};
-    for (int b : kNeeded) {
-        const int32_t pad = a.pads[(size_t)b];
-        if (pad < 0 || pad >= kPadCounterCount) return false;
-        for (int other = 0; other < BUTTON_COUNT; other++)
-            if (other != b && a.pads[(size_t)other] == pad) return false;
-    }
-    return true;
+    return NeededButtonsHaveTheirOwn(a.pads, 0, kPadCounterCount - 1);
+}
+
+bool KeyboardPlayable(const KeyAssignments &a)
+{
+    // Without a pad the keys are all there is: a button without a key cannot be pressed.
+    return NeededButtonsHaveTheirOwn(a.keys, 1, kKeyCounterCount - 1) || FirstPadAttached();
 }
 
 KeyConfRead ReadKeyConfFile(KeyAssignments *out)
@@ -74,10 +88,12 @@ KeyConfRead ReadKeyConfFile(KeyAssignments *out)
     if (got != kKeyConfBytes) return KEYCONF_WRONG_SIZE;
     std::array<uint8_t, kKeyConfBytes> bytes;
     std::copy(b.begin(), b.begin() + kKeyConfBytes, bytes.begin());
-    const KeyAssignments a = DecodeKeyConf(bytes);
+    KeyAssignments a = DecodeKeyConf(bytes);
     if (!PlayableKeyAssignments(a)) return KEYCONF_UNPLAYABLE;
+    const KeyConfRead read = KeyboardPlayable(a) ? KEYCONF_READ : KEYCONF_DEFAULT_KEYS;
+    if (read == KEYCONF_DEFAULT_KEYS) a.keys = DefaultKeyAssignments().keys;
     *out = a;
-    return KEYCONF_READ;
+    return read;
 }
 
 void ReportKeyConfFile(KeyConfRead result, const char *who)
@@ -86,7 +102,8 @@ void ReportKeyConfFile(KeyConfRead result, const char *who)
     const char *what = result == KEYCONF_UNREADABLE ? "読めないので標準設定で遊びます"
                        : result == KEYCONF_WRONG_SIZE ? "長さが違うので標準設定で遊びます"
                        : result == KEYCONF_UNPLAYABLE ? "ボタンが足りず標準設定で遊びます"
-                                                      : nullptr;
+                       : result == KEYCONF_DEFAULT_KEYS ? "キーが足りず標準のキーで遊びます"
+                                                        : nullptr;
     if (what) ReportGameFile(kKeyConfFile, what, who);
 }
 

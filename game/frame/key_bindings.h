@@ -19,21 +19,26 @@ KeyAssignments DefaultKeyAssignments();
 // Writes the defaults into the game-wide assignments.
 void SetDefaultKeyBindings();
 
-// What reading the file found. Only KEYCONF_READ fills the assignments.
+// What reading the file found. Only KEYCONF_READ and KEYCONF_DEFAULT_KEYS fill the assignments.
 enum KeyConfRead {
-    KEYCONF_READ,       // bindings to play with
-    KEYCONF_MISSING,    // no file: the defaults, without a word
-    KEYCONF_UNREADABLE, // a file that does not open or read
-    KEYCONF_WRONG_SIZE, // not 72 bytes long
-    KEYCONF_UNPLAYABLE, // a button play needs cannot be pressed
+    KEYCONF_READ,         // bindings to play with
+    KEYCONF_DEFAULT_KEYS, // no pad attached and a button play needs without a key of its own: the
+                          // file's pad buttons with the default keys
+    KEYCONF_MISSING,      // no file: the defaults, without a word
+    KEYCONF_UNREADABLE,   // a file that does not open or read
+    KEYCONF_WRONG_SIZE,   // not 72 bytes long
+    KEYCONF_UNPLAYABLE,   // a button play needs cannot be pressed
 };
 // Reads the file; keys outside 1..255 and pads outside 0..15 read as -1.
 KeyConfRead ReadKeyConfFile(KeyAssignments *out);
-// One log and screen-log line naming the file when it is set aside for the defaults; nothing
-// for KEYCONF_READ and KEYCONF_MISSING.
+// One log and screen-log line naming the file when it is set aside for the defaults (or its keys
+// are); nothing for KEYCONF_READ and KEYCONF_MISSING.
 void ReportKeyConfFile(KeyConfRead result, const char *who);
 // Whether the arrows, SHOT, JUMP and STATUS can each be pressed alone.
 bool PlayableKeyAssignments(const KeyAssignments &a);
+// The same through the keyboard, when no pad is attached: each of them has a key of its own.
+// True whenever a pad is attached.
+bool KeyboardPlayable(const KeyAssignments &a);
 // Writes the 72 bytes in one write. False, with a log and screen-log line, when the file keeps
 // its old bytes.
 bool WriteKeyConfFile(const KeyAssignments &in);

@@ -57,16 +57,17 @@ int StrongestPad(const std::array<int32_t, 16> &c)
     return best;
 }
 
-void LoadWorkingCopies(KeyAssignments &work)
+// The bindings the file gives, or, for a file set aside, what holds in its place (the defaults,
+// or its pad buttons with the default keys), which then go in force as at start-up.
+void TakeKeyConfFile(KeyAssignments &taken, bool inForce, const char *who)
 {
-    // A file set aside shows the defaults, which then hold in play as at start-up.
-    const KeyConfRead read = ReadKeyConfFile(&work);
-    if (read == KEYCONF_READ) return;
-    ReportKeyConfFile(read, "UpdateKeyConfig");
-    SetDefaultKeyBindings();
+    const KeyConfRead read = ReadKeyConfFile(&taken);
+    if (read == KEYCONF_READ && !inForce) return;
+    ReportKeyConfFile(read, who);
+    if (read != KEYCONF_READ && read != KEYCONF_DEFAULT_KEYS) taken = DefaultKeyAssignments();
     GameInput &input = GetGameInput();
-    work.keys = input.keyAssign;
-    work.pads = input.padAssign;
+    input.keyAssign = taken.keys;
+    input.padAssign = taken.pads;
 }
 } // namespace
 
@@ -86,17 +87,10 @@ void KeyConfigScreen::LoadKeyBindings()
     waiting = keysReleased = padsReleased = 0;
     frameCount = 0;
     // A file that cannot be played with is left as it is: the game says so once and plays on
-    // the defaults, and KEY CONFIG shows them to save over it.
+    // the defaults (with no pad attached, the default keys), and KEY CONFIG shows them to save
+    // over it.
     KeyAssignments a;
-    const KeyConfRead read = ReadKeyConfFile(&a);
-    if (read == KEYCONF_READ) {
-        GameInput &input = GetGameInput();
-        input.keyAssign = a.keys;
-        input.padAssign = a.pads;
-    } else {
-        ReportKeyConfFile(read, "LoadKeyBindings");
-        SetDefaultKeyBindings();
-    }
+    TakeKeyConfFile(a, true, "LoadKeyBindings");
 }
 
 int KeyConfigScreen::UpdateKeyConfig() { return UpdateKeyConfigWith(GetPadInputBits(1)); }
@@ -104,7 +98,8 @@ int KeyConfigScreen::UpdateKeyConfig() { return UpdateKeyConfigWith(GetPadInputB
 int KeyConfigScreen::UpdateKeyConfigWith(int padBits)
 {
     // After a save the file did not take, the bindings in force are the ones to show again.
-    if (frameCount == 0 && !unsaved) LoadWorkingCopies(work);
+    // A file set aside shows what holds in play instead.
+    if (frameCount == 0 && !unsaved) TakeKeyConfFile(work, false, "UpdateKeyConfig");
     // The first 20 frames ignore input, including the button that opened the screen.
     if (frameCount++ <= 19) return 0;
 
@@ -139,9 +134,10 @@ int KeyConfigScreen::UpdateKeyConfigWith(int padBits)
         waiting = 1;
     } else if (input.KeyCounter(GAMEKEY_Z) == 1 || padCounters[5] == 1) {
         // A swap can leave a button play needs without a pad counter of its own (a pad button
-        // given to RESET takes it from its button): in force it would be dead for the run, and
-        // the next start would set the file aside. The screen stays for it to be given one.
-        if (!PlayableKeyAssignments(work)) {
+        // given to RESET takes it from its button), or, with no pad attached, without a key of
+        // its own (a key given to RESET): in force it would be dead for the run, and the next
+        // start would set the file (or its keys) aside. The screen stays for it to be given one.
+        if (!PlayableKeyAssignments(work) || !KeyboardPlayable(work)) {
             ReportGameFile(kKeyConfFile, "ボタンが足りないので保存しません", "UpdateKeyConfig");
             return 0;
         }

@@ -4,6 +4,7 @@
 
 #include "game/actors/actors.h"
 #include "game/frame/control_bytes.h"
+#include "game/frame/game_file.h"
 #include "game/frame/game_input.h"
 #include "game/frame/hud.h"
 #include "game/frame/sound_lists.h"
@@ -39,11 +40,21 @@ void SetControls(AreaTransition &t, uint8_t on)
     t.control->attackPause = on;
 }
 
-void LoadGridFile(AreaTransition &t, const AreaRecord &row)
+// The row's grid, read into a grid of its own before it takes the place of the one in play: a map
+// that does not load would leave the hero in an empty area with no way on, so the area is not
+// entered, and one line on the screen names the file. False then, the grid in play as it was.
+bool LoadGridFile(AreaTransition &t, const AreaRecord &row, const char *who)
 {
-    if (!t.grid) return;
-    SetMapGridPath(*t.grid, row.path);
-    LoadMapGrid(*t.grid);
+    if (!t.grid) return true;
+    MapGrid next;
+    SetMapGridPath(next, row.path);
+    LoadMapGrid(next);
+    if (next.failed) {
+        ReportGameFile(next.path.c_str(), "読めず入れません", who);
+        return false;
+    }
+    *t.grid = std::move(next);
+    return true;
 }
 
 void SetSheets(AreaTransition &t, const AreaRecord &row)
@@ -80,13 +91,19 @@ void Cover(AreaTransition &t)
 
 void Load(AreaTransition &t)
 {
-    if (t.fullScreen) t.fullScreen->mode = kEndedEffect;
     const WarpEntry &e = GetWarp(t.currentArea, t.warpIndex);
     // The table leads only to areas it has rows for; a stray entry reads as area 0.
     const AreaRecord *found = TransitionArea(e.area);
     const int area = found ? e.area : 0;
     const AreaRecord &r = found ? *found : *TransitionArea(0);
-    LoadGridFile(t, r);
+    if (!LoadGridFile(t, r, "RunAreaTransition")) {
+        // The hero stays where he was: the cover lifts at once over the area he never left.
+        t.state = TRANSITION_HOLD;
+        t.stepCounter = kTransitionHoldFrames;
+        if (t.wipe) CoverScreen(*t.wipe);
+        return;
+    }
+    if (t.fullScreen) t.fullScreen->mode = kEndedEffect;
     SetSheets(t, r);
     if (t.player) {
         t.player->enemySet = r.enemySet;
@@ -204,7 +221,7 @@ int LoadArea(AreaTransition &t, int area, int x, int y, int oldArea)
 {
     const AreaRecord *row = LoadAreaRow(area);
     if (!row) return WriteLogFmt("エリア %d はありません in LoadArea", area);
-    LoadGridFile(t, *row);
+    if (!LoadGridFile(t, *row, "LoadArea")) return -1;
     SetSheets(t, *row);
     if (t.player) {
         t.player->enemySet = row->enemySet;

@@ -56,14 +56,17 @@ void InitAreaTransition(AreaTransition &transition);
 // localHour = the hour of the local time now.
 void StoreLocalHour(AreaTransition &transition);
 
-// One frame: the trigger, then the running transition's state.
+// One frame: the trigger, then the running transition's state. A door whose area's map does not
+// load lifts its cover again over the area the hero is in, with a line on the screen naming the
+// file.
 void RunAreaTransition(AreaTransition &transition);
 // Ends a running transition at once, as its settle would, and drops a forced warp and the wipe's
 // count: a game left mid-door leaves nothing of the door to the next.
 void StopAreaTransition(AreaTransition &transition);
 // Enters an area of the load table at (x, y) at once and posts the field rebuild, which stores
 // the objects of oldArea (kNoArea, a new or loaded game: none) and restores the new area's. -1 with a log line, and
-// nothing changed, for an area outside the load table.
+// nothing changed, for an area outside the load table, or one whose map does not load (a line on
+// the screen names its file).
 int LoadArea(AreaTransition &transition, int area, int x, int y, int oldArea);
 
 // Where the local hour comes from: the C runtime's local time unless a test puts a source of its

@@ -136,8 +136,11 @@ int LoadGame(SaveRecord &save)
         const char *bad = CheckSaveItems(read);
         if (!bad) bad = CheckSaveStats(read);
         if (bad) return Refuse(kSaveFileName, bad, "LoadGame");
-        save.image = std::move(bytes);
     }
+    // The resume area first: when its map does not load, the game stays on the title as it was.
+    // The field is rebuilt in the next draw, from the blocks restored below.
+    if (LoadArea(*save.transition, kContinueArea, kContinueX, kContinueY, kNoArea) != 0) return -1;
+    if (r == 0) save.image = std::move(bytes);
     save.holdsGame = true;
 
     const SaveFields f = DecodeSaveFields(save.image.data());
@@ -164,12 +167,13 @@ int LoadGame(SaveRecord &save)
     status.mpMax = f.mpMax;
     CapLiveStats(status);
     CopyBlocks(save.fieldObjects->store, save.image.data() + kSaveBlocks);
-    LoadArea(*save.transition, kContinueArea, kContinueX, kContinueY, kNoArea);
     return 0;
 }
 
-void StartNewGame(SaveRecord &save)
+int StartNewGame(SaveRecord &save)
 {
+    // The start area first, as for a loaded game.
+    if (LoadArea(*save.transition, kNewGameArea, kNewGameX, kNewGameY, kNoArea) != 0) return -1;
     ReadWorldTemplate(save);
     Inventory &inv = *save.inventory;
     StatusWindow &status = *save.status;
@@ -195,7 +199,7 @@ void StartNewGame(SaveRecord &save)
     status.hpMax = 4;
     status.mpMax = 20;
     CopyBlocks(save.fieldObjects->store, save.templateBlocks.data());
-    LoadArea(*save.transition, kNewGameArea, kNewGameX, kNewGameY, kNoArea);
+    return 0;
 }
 
 void ResetWorldState(SaveRecord &save)

@@ -43,10 +43,12 @@ struct SaveRecord {
 int SaveGame(SaveRecord &save, int penalty);
 // Reads the save file, checks it, restores the live game from it and enters area 99 at
 // (248, 328). Without a file the image of this run's last save or load is resumed. -1 with
-// nothing changed when the file is refused or there is nothing to resume.
+// nothing changed when the file is refused, there is nothing to resume or area 99's map does not
+// load.
 int LoadGame(SaveRecord &save);
-// The new-game state from the initial world state; enters the new-game room.
-void StartNewGame(SaveRecord &save);
+// The new-game state from the initial world state; enters the new-game room. -1 with nothing
+// changed when the room's map does not load.
+int StartNewGame(SaveRecord &save);
 // Restocks the shop (item 75 keeps its stock) and puts every world block but 92 back to the
 // initial world state.
 void ResetWorldState(SaveRecord &save);

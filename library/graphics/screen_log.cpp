@@ -119,6 +119,15 @@ int AddScreenLogText(const char *text) {
     return 0;
 }
 
+int ClearScreenLog() {
+    SCREENLOG &s = g_screenLog;
+    std::memset(s.lines, 0, sizeof s.lines);
+    s.currentLine = 0;
+    s.column = 0;
+    s.pixelWidth = 0;
+    return 0;
+}
+
 int PrintScreenLog(const char *format, ...) {
     if (!format) return -1;
     char text[kFormatBufferBytes];

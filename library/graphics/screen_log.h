@@ -24,6 +24,8 @@ extern SCREENLOG g_screenLog;
 // 0; -1 without the graphics system's DirectDraw object or the main window.
 int SetupScreenLog();
 int AddScreenLogText(const char *text);
+// Empties every line; the next text starts at the top-left again.
+int ClearScreenLog();
 int DrawScreenLog();
 int GetScreenLogUsed();
 // Shut-down: the log's font goes, the lines stay.

@@ -3,6 +3,7 @@
 #include "platform/d3d9/present.h"
 #include "platform/host/sdl2/sound_output.h"
 #include "platform/dsound/output.h"
+#include "platform/kernel32/closed_pipes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,9 @@ Host *Choose() {
 
 Host &Current() {
     std::call_once(g_once, [] {
+        // The hosts and the libraries under them write to standard error, which may be a pipe
+        // whose reader has gone.
+        PlatformKeepClosedPipesHarmless();
         if (!g_host) g_host = Choose();
     });
     return *g_host;

@@ -1,6 +1,7 @@
 // Debugger output: nowhere unless a debugger's window is asked for (KELMOR_DEBUG_OUTPUT=1 puts it
 // on standard error), or a buffer while a test captures it. The text is Shift-JIS; the terminal
 // gets it in its own character set.
+#include "platform/kernel32/closed_pipes.h"
 #include "platform/kernel32/codepage.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/stderr_lines.h"
@@ -73,8 +74,11 @@ void OutputDebugStringA(LPCSTR text)
     }
     if (Quiet())
         return;
-    if (g_debug.charset.empty())
+    if (g_debug.charset.empty()) {
+        // The terminal may be a pipe whose reader stops early ("| head").
+        PlatformKeepClosedPipesHarmless();
         g_debug.charset = TerminalCharset();
+    }
     std::string converted;
     if (!IsShiftJis(g_debug.charset) &&
         PlatformConvertText(g_debug.charset.c_str(), "CP932", text, &converted, true)) {

@@ -10,7 +10,9 @@
 #include "game/frame/key_config.h"
 #include "game/frame/text_overlay.h"
 #include "game_fixture.h"
+#include "library/base/input.h"
 #include "library/base/log.h"
+#include "platform/dinput/devices.h"
 #include "platform/kernel32/kernel32.h"
 
 namespace {
@@ -68,21 +70,33 @@ TEST_F(KeyConfigTest, LoadTakesDefaultsAndFullFiles) {
               }()));
 }
 
-// A key outside the keyboard's codes 1..255 or a pad outside 0..15 reads as -1 (none); a file
-// whose buttons play needs can each be pressed alone is taken with such values, without a word.
+// A key outside the keyboard's codes 1..255 or a pad outside 0..15 reads as -1 (none); with a pad
+// attached, a file whose buttons play needs can each be pressed alone on it is taken with such
+// values, without a word. With none attached its keys give way to the defaults, with one line.
 TEST_F(KeyConfigTest, ValuesOutOfRangeBindNothing) {
     static std::vector<std::string> screenLog;
-    screenLog.clear();
     SetGameScreenLogHook([](const char *text) { screenLog.push_back(text); });
     WriteFile(kKeyConfFile, Le32s({300, -5, 0, 255, 1, 256, -1, 44, 45, 1, 3, 2, 0, 4, 5, 99, 7, 1 << 30}));
-    screen.LoadKeyBindings();
     const std::array<int32_t, 9> keys{-1, -1, -1, 255, 1, -1, -1, 44, 45}, pads{1, 3, 2, 0, 4, 5, -1, 7, -1};
-    EXPECT_EQ(GetGameInput().keyAssign, keys);
-    EXPECT_EQ(GetGameInput().padAssign, pads);
-    screen.UpdateKeyConfigWith(0);
-    EXPECT_EQ(screen.work.keys, keys);
-    EXPECT_EQ(screen.work.pads, pads);
-    EXPECT_TRUE(screenLog.empty());
+    for (int padCount : {1, 0}) {
+        SCOPED_TRACE(padCount);
+        ShutdownDirectInput();
+        PlatformInputReset();
+        PlatformInputSetPadCount(padCount);
+        screenLog.clear();
+        screen.LoadKeyBindings();
+        const std::array<int32_t, 9> inForce = padCount ? keys : DefaultKeyAssignments().keys;
+        EXPECT_EQ(GetGameInput().keyAssign, inForce);
+        EXPECT_EQ(GetGameInput().padAssign, pads);
+        screen.frameCount = 0;
+        screen.UpdateKeyConfigWith(0);
+        EXPECT_EQ(screen.work.keys, inForce);
+        EXPECT_EQ(screen.work.pads, pads);
+        EXPECT_EQ(screenLog.size(), padCount ? 0u : 2u);
+        for (const std::string &line : screenLog) EXPECT_EQ(line.rfind("KEY_CONF.DAT: キーが足りず", 0), 0u) << line;
+    }
+    ShutdownDirectInput();
+    PlatformInputReset();
     SetGameScreenLogHook(nullptr);
 }
 

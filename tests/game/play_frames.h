@@ -4,9 +4,12 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "game/frame/cur_game.h"
 #include "game/frame/game_random.h"
+#include "game/world/save_game.h"
 #include "tests/game/demo_data.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/world/button_press.h"
@@ -29,6 +32,31 @@ inline void KeysFrame(CurGame &game, std::initializer_list<int> keys)
     ReleaseButtons();
 }
 
+// Through the title with its own keys: DOWN `downs` times (0 NEW GAME, 1 CONTINUE, 2 KEY CONFIG),
+// then X.
+inline void ChooseOnTitle(CurGame &game, int downs)
+{
+    for (int i = 0; i < downs; i++) {
+        KeysFrame(game, {GAMEKEY_DOWN});
+        KeysFrame(game, {});
+    }
+    KeysFrame(game, {GAMEKEY_X});
+}
+
+// The game's lines to the player (GamePrintScreenLog) kept while one lives.
+class ScreenLogCapture {
+public:
+    ScreenLogCapture() {
+        lines().clear();
+        SetGameScreenLogHook([](const char *text) { lines().push_back(text); });
+    }
+    ~ScreenLogCapture() { SetGameScreenLogHook(nullptr); }
+    static std::vector<std::string> &lines() {
+        static std::vector<std::string> kept;
+        return kept;
+    }
+};
+
 // The game's random sequence, except that no draw refuses a spawn (a low slot is skipped on a
 // multiple of 5), so that every creature of an area is made: SetGameRandSource(EverySpawn) after
 // seeding EverySpawnDraws().
@@ -49,6 +77,14 @@ protected:
     void SetUp() override {
         RecordedGameTest::SetUp();
         ASSERT_TRUE(WriteDemoData(dir_));
+    }
+    // A save to continue from: a new game's, written at once.
+    static void SaveANewGame() {
+        CurGame game;
+        game.OnLoad();
+        ChooseOnTitle(game, 0);
+        ASSERT_EQ(game.topState, TOP_PLAY);
+        ASSERT_EQ(SaveGame(game.save, 0), 0);
     }
     // SHOT and JUMP every eighth frame while the test holds (typed messages go on with either,
     // waiting ones close with JUMP); the frames taken.

@@ -22,6 +22,15 @@ namespace {
 
 class TalkFrameTest : public RecordedGameTest {
 protected:
+    void SetUp() override {
+        RecordedGameTest::SetUp();
+        // NEW GAME enters the new-game room only when its map loads: a room of 40 x 30 cells, solid
+        // from the row under the hero's start down.
+        std::vector<uint8_t> room = {40, 0, 0, 0, 30, 0, 0, 0};
+        for (int cell = 0; cell < 40 * 30; cell++) room.insert(room.end(), {0, (uint8_t)(cell >= 40 * 11), 0, 0});
+        std::filesystem::create_directories(dir_ / "MAP" / "kyoto");
+        WriteFile("MAP/kyoto/ride.bin", room);
+    }
     // NEW GAME from the title.
     void NewGame(CurGame &game) {
         game.OnLoad();

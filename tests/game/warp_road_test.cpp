@@ -4,8 +4,8 @@
 // present: one mid-cover, one covered with the village's name on the banner, the village
 // uncovered and the room again; each is saved as PNG in "road-frames" beside the tests and
 // checked. The music switches from the title's track to the village's at the load frame. With the
-// village's map missing, the warp still runs to its end, the log names the file and Escape still
-// ends the game with 0. Each test runs the game once in its process, as ctest runs them (the library
+// village's map missing, the cover lifts again over the room, the log and a line on the screen
+// name the file and Escape still ends the game with 0. Each test runs the game once in its process, as ctest runs them (the library
 // keeps its window's quit flag past its end).
 #include <gtest/gtest.h>
 
@@ -184,18 +184,23 @@ TEST_F(WarpRoadTest, ThroughTheRoomsDoorToTheVillageAndBack)
     EXPECT_GT(r.loadPresent, r.coverStart);
 }
 
-TEST_F(WarpRoadTest, MissingMapStillRunsTheWarpAndPlayGoesOn)
+TEST_F(WarpRoadTest, MissingMapLiftsTheCoverOverTheRoomAndPlayGoesOn)
 {
     fs::remove(dir_ / "MAP" / "kyoto" / "kyoto1.bin");
     ASSERT_EQ(Play(), 0);
     const Road &r = g_road;
-    // Covered, then uncovered onto an empty area (the backdrop alone), and nothing more to warp.
-    ASSERT_FALSE(r.covered.empty());
-    EXPECT_GT(CoverShare(r.covered, 0, 0, 320, 215), 0.99);
+    // Covered, then uncovered again over the room: the village was never entered, so its music
+    // never played.
+    ASSERT_FALSE(r.midCover.empty());
+    EXPECT_GT(CoverShare(r.midCover, 0, 0, 320, 240), 0.3);
     ASSERT_FALSE(r.village.empty());
     EXPECT_LT(CoverShare(r.village, 0, 0, 320, 240), 0.05);
-    EXPECT_GE(r.loadPresent, 0);
+    EXPECT_LT(r.loadPresent, 0);
+    for (int track : r.tracks) EXPECT_EQ(track, kTitleMusicTrack);
+    // The log, and the line on the screen, name the file.
     EXPECT_NE(Log().find("MAP/kyoto/kyoto1.bin"), std::string::npos);
+    EXPECT_EQ(std::string(g_screenLog.lines[0]).rfind("MAP/kyoto/kyoto1.bin: ", 0), 0u) << g_screenLog.lines[0];
+    EXPECT_EQ(g_screenLog.lines[1][0], 0) << "the line wraps";
 }
 
 } // namespace

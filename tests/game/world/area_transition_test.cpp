@@ -365,21 +365,62 @@ TEST_F(AreaTransitionTest, OnlyWarpNumbersStartATransition)
 
 TEST_F(AreaTransitionTest, UnfilledEntryLeadsToAreaZeroAtTheOrigin)
 {
+    WriteGrid(dir_ / "MAP/umi/umi.bin", 30, 20, {});
     EnterRoom();
     SetCellAt(grid, 6, 10, Link(5)); // the room has no warp 5
-    PlatformTestTakeDebugOutput();
     const std::string phases = RunToEnd(false, std::string(1, Frame(true)));
     EXPECT_EQ(phases, Timeline(WipeFrames(2, 0), kTransitionHoldFrames, WipeFrames(TransitionArea(0)->wipePattern, 1)));
     EXPECT_EQ(t.currentArea, 0);
     EXPECT_EQ(player.x, 0.0f);
     EXPECT_EQ(player.y, 0.0f);
-    // Area 0's map is missing here: the grid is empty and the loader names the file.
     EXPECT_EQ(grid.path, "MAP/umi/umi.bin");
-    EXPECT_EQ(grid.width, 0);
-    EXPECT_EQ(grid.failed, 1);
-    EXPECT_NE(LogBytes().find("MAP/umi/umi.bin"), std::string::npos);
+    EXPECT_EQ(grid.width, 30);
     EXPECT_EQ(change.newArea, 0);
     EXPECT_EQ(change.oldArea, 111);
+}
+
+// A map that does not load is not entered: the cover lifts at once (no hold) over the room, which
+// keeps its grid, the player his place, and the banner, the music, the hour, the effects and the
+// map change stay as they were; the log and the screen name the file.
+TEST_F(AreaTransitionTest, AMapThatDoesNotLoadIsNotEntered)
+{
+    static std::vector<std::string> screenLog;
+    screenLog.clear();
+    SetGameScreenLogHook([](const char *text) { screenLog.push_back(text); });
+    EnterRoom();
+    SetCellAt(grid, 6, 10, Link(5)); // area 0, whose map is missing here
+    player.darkness = 1;
+    screen.wave = 1;
+    StartScreenEffect(fullScreen, FULLSCREEN_FADE);
+    g_hour = 21;
+    PlatformTestTakeDebugOutput();
+    const std::string phases = RunToEnd(false, std::string(1, Frame(true)));
+    EXPECT_EQ(phases, Timeline(WipeFrames(2, 0), 0, WipeFrames(2, 1)));
+    EXPECT_EQ(t.currentArea, 111);
+    EXPECT_EQ(player.x, 104.0f);
+    EXPECT_EQ(player.y, 168.0f);
+    EXPECT_EQ(player.darkness, 1);
+    EXPECT_EQ(grid.path, "MAP/kyoto/ride.bin");
+    EXPECT_EQ(grid.width, 40);
+    EXPECT_EQ(CellLink(CellAt(grid, 6, 10)), 5);
+    EXPECT_EQ(change.pending, 0);
+    EXPECT_EQ(screen.wave, 1);
+    EXPECT_EQ(fullScreen.mode, FULLSCREEN_FADE);
+    EXPECT_EQ(GetSoundLists().currentTrack, 6);
+    EXPECT_EQ(t.localHour, 7);
+    EXPECT_NE(hud.bannerState, 2);
+    EXPECT_NE(LogBytes().find("MAP/umi/umi.bin"), std::string::npos);
+    ASSERT_EQ(screenLog.size(), 1u);
+    EXPECT_EQ(screenLog[0].rfind("MAP/umi/umi.bin: ", 0), 0u) << screenLog[0];
+    // LoadArea likewise: -1, nothing changed.
+    screenLog.clear();
+    EXPECT_EQ(LoadArea(t, 0, 8, 8, 111), -1);
+    EXPECT_EQ(t.currentArea, 111);
+    EXPECT_EQ(grid.path, "MAP/kyoto/ride.bin");
+    EXPECT_EQ(player.x, 104.0f);
+    EXPECT_EQ(change.pending, 0);
+    EXPECT_EQ(screenLog.size(), 1u);
+    SetGameScreenLogHook(nullptr);
 }
 
 TEST_F(AreaTransitionTest, LoadAreaEntersAtOnceAndAWarpTakesTheOtherTable)
