@@ -84,10 +84,8 @@ char *RelativePathCopy(const char *path, const char *folder) {
     return copy;
 }
 
-// The file's bytes, or the fall-back image after logging `message` with its name.
-int LoadOrFallback(const char *name, const char *folder, void **image, int *size, const char *message) {
-    if (LoadWholeFile(name, image, size, folder) == 0) return 0;
-    WriteLogFmt(message, name);
+// A copy of the fall-back image in `image`; -1 after logging when it cannot be allocated.
+int TakeFallback(void **image, int *size) {
     *image = AllocMemBlock(FALLBACK_TEXTURE_BYTES, nullptr, -1);
     if (!*image) {
         WriteLog("Load Texture Error : エラー回避用テクスチャを格納する領域の確保に失敗しました");
@@ -96,6 +94,43 @@ int LoadOrFallback(const char *name, const char *folder, void **image, int *size
     std::memcpy(*image, FallbackTextureImage, FALLBACK_TEXTURE_BYTES);
     *size = FALLBACK_TEXTURE_BYTES;
     return 0;
+}
+
+// The file's bytes, or the fall-back image after logging `message` with its name.
+int LoadOrFallback(const char *name, const char *folder, void **image, int *size, const char *message) {
+    if (LoadWholeFile(name, image, size, folder) == 0) return 0;
+    WriteLogFmt(message, name);
+    return TakeFallback(image, size);
+}
+
+// Why a texture file that was read is no picture the readers take, by what its first bytes say
+// it is.
+const char *UnreadableImageReason(const uint8_t *file, int size, const char *name) {
+    auto starts = [&](const char *magic, int bytes) { return size >= bytes && std::memcmp(file, magic, (size_t)bytes) == 0; };
+    if (size == 0) return "空のファイルです";
+    if (starts("\x89PNG", 4)) return "PNG ですが途中で切れているか壊れています";
+    if (starts("\xFF\xD8", 2)) return "JPEG ですが CMYK など読めない種類か、途中で切れているか壊れています";
+    if (starts("BM", 2)) return "BMP ですが読めない種類か壊れています";
+    if (starts("DDS ", 4)) return "DDS ですが読めない種類か壊れています";
+    const char *dot = std::strrchr(name, '.');
+    if (dot && CompareStringsNoCase(dot, ".tga") == 0) return "TGA ですがグレースケールなど読めない種類か壊れています";
+    return "読める画像形式 ( BMP / JPEG / PNG / TGA / DDS ) のどれでもありません";
+}
+
+// A file that was read but is no picture is logged with its name and why, and replaced by the
+// fall-back image as a missing one is. 1 when it was replaced, 0 when it reads, -1 when the
+// fall-back cannot be allocated.
+int FallbackIfUnreadable(const char *name, void **image, int *size, const char *message) {
+    BASEIMAGE probe{};
+    if (LoadImageToBaseImage(nullptr, *image, *size, 1, &probe, 0) == 0) {
+        FreeBaseImage(&probe);
+        return 0;
+    }
+    WriteLogFmt(message, name, UnreadableImageReason(static_cast<const uint8_t *>(*image), *size, name));
+    FreeMemBlock(*image);
+    *image = nullptr;
+    *size = 0;
+    return TakeFallback(image, size) == 0 ? 1 : -1;
 }
 
 void ReloadTexture(int graph, const MV1TEXTUREFILES &f, int bump, float bumpHeight) {
@@ -208,8 +243,25 @@ int LoadModelTexture(void **colourImage, int *colourSize, void **alphaImage, int
         LoadOrFallback(alphaName, modelFolder, alphaImage, alphaSize,
                        "Load Texture Error : アルファチャンネル用テクスチャファイル %s の読み込みに失敗しました\n") != 0)
         return fail();
-    if (ComposeModelTextureImages(&colour, &alpha, *colourImage, *colourSize, *alphaImage, *alphaSize, bump,
-                                  bumpHeight) != 0) {
+    auto compose = [&]() {
+        return ComposeModelTextureImages(&colour, &alpha, *colourImage, *colourSize, *alphaImage, *alphaSize, bump,
+                                         bumpHeight);
+    };
+    int composed = compose();
+    if (composed != 0) {
+        // A file that is there but reads as no picture draws white, as a missing one does.
+        const int colourSwapped =
+            colourName ? FallbackIfUnreadable(colourName, colourImage, colourSize,
+                                              "Load Texture Error : カラーチャンネル画像ファイル %s は画像として読み込めませんでした ( %s )")
+                       : 0;
+        const int alphaSwapped =
+            alphaName ? FallbackIfUnreadable(alphaName, alphaImage, alphaSize,
+                                             "Load Texture Error : アルファチャンネル用テクスチャファイル %s は画像として読み込めませんでした ( %s )")
+                      : 0;
+        if (colourSwapped < 0 || alphaSwapped < 0) return fail();
+        if (colourSwapped || alphaSwapped) composed = compose();
+    }
+    if (composed != 0) {
         WriteLog("Load Texture Error : テクスチャ用の BASEIMAGE の作成に失敗しました\n");
         return fail();
     }
