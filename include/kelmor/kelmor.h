@@ -13,8 +13,10 @@
 //     A bad or stale handle, or a handle of another kind, gives -1 without a log line
 //     (DrawTextWithFont alone logs a bad font handle); failed loads and creations write the file
 //     or face and the reason to the log "Log.txt" (see Log). Model handles carry no check count:
-//     a deleted model's handle is handed out again only once the model table has come round,
-//     1,024 models later at the soonest.
+//     the slot handed out last is the first looked at for the next model, so a deleted model's
+//     handle can name a later model (the next one, when it was the model made last): drop a
+//     handle once its model is deleted. The model calls look at a handle's type bits (27-30) and
+//     its low 17 bits only.
 //   - A pointer a call reads or fills must not be null: such a call gives -1 (OpenDataFile 0).
 //     Only the outputs noted "may be null" may be, and a null text draws nothing.
 //   - Before InitLibrary and after EndLibrary there is nothing to pump, clear, draw or show, and
@@ -314,9 +316,9 @@ enum {
 
 // A sound handle of a file; bufferCount copies may play at once (more than 10 are cut to 10; 0
 // makes a sound whose PlaySoundHandle gives -1; below 0 fails); shareHandle -1. At most 4,096
-// sounds at a time, the sound tracks of open movies among them. Sounds and models are numbered
-// apart: a sound handle can have the value of a model handle, and each kind's calls act on their
-// own kind.
+// sounds at a time, the sound tracks of open movies among them. Sounds and models share a type
+// code: a sound handle can have the value of a model handle, and a model call takes a sound
+// handle whose low 17 bits name a live model's slot as that model. Keep each handle with its kind.
 int LoadSound(const char *path, int bufferCount, int shareHandle);
 // The same from a file image in memory; bufferCount 0..10 and size 0 or more (anything else fails,
 // with a log line).
