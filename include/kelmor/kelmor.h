@@ -372,8 +372,10 @@ int AdvanceMovieFrame(int handle);
 // (not on the software renderer); every call returns -1 there.
 
 // A model handle of a file (tried as the library's model file, MQO, X, PMD in that order); -1
-// with the reason in the log. A texture file that cannot be read is logged by name and drawn
-// white; the model loads.
+// with the reason in the log. A texture file that is missing or reads as no picture is logged by
+// name (and why, when it is there) and drawn white; the model loads. Texture paths are read
+// relative to the model's folder, then by their bare file name in the current folder only: a
+// model whose textures name another machine's absolute paths draws white (see the guide).
 int LoadModel(const char *path);
 int DeleteModel(int modelHandle);
 // The float setters refuse NaN and infinities (-1) and keep what they had.

@@ -97,8 +97,8 @@ int TakeFallback(void **image, int *size) {
 }
 
 // The file's bytes, or the fall-back image after logging `message` with its name.
-int LoadOrFallback(const char *name, const char *folder, void **image, int *size, const char *message) {
-    if (LoadWholeFile(name, image, size, folder) == 0) return 0;
+int LoadOrFallback(const char *name, void **image, int *size, const char *message) {
+    if (LoadWholeFile(name, image, size) == 0) return 0;
     WriteLogFmt(message, name);
     return TakeFallback(image, size);
 }
@@ -145,14 +145,12 @@ void ReloadTexture(int graph, const MV1TEXTUREFILES &f, int bump, float bumpHeig
 
 }  // namespace
 
-int LoadWholeFile(const char *path, void **block, int *size, const char *folder) {
+int LoadWholeFile(const char *path, void **block, int *size) {
     uintptr_t file = OpenDataFile(path, 0, 0, 0);
     if (!file) {
-        // An exporter's path from another machine: the bare name beside the model, then here.
-        char name[PATH_BUFFER_SIZE], beside[PATH_BUFFER_SIZE];
+        char name[PATH_BUFFER_SIZE];
         SplitFilePath(path, name, nullptr);
-        if (folder && folder[0] && BuildFullPath(name, beside, folder) == 0) file = OpenDataFile(beside, 0, 0, 0);
-        if (!file) file = OpenDataFile(name, 0, 0, 0);
+        file = OpenDataFile(name, 0, 0, 0);
         if (!file) return -1;
     }
     SeekDataFile(file, 0, 2);
@@ -236,11 +234,11 @@ int LoadModelTexture(void **colourImage, int *colourSize, void **alphaImage, int
         if (!*alphaPathCopy) return fail();
     }
     if (colourName &&
-        LoadOrFallback(colourName, modelFolder, colourImage, colourSize,
+        LoadOrFallback(colourName, colourImage, colourSize,
                        "Load Texture Error : カラーチャンネル画像ファイル %s の読み込みに失敗しました\n") != 0)
         return fail();
     if (alphaName &&
-        LoadOrFallback(alphaName, modelFolder, alphaImage, alphaSize,
+        LoadOrFallback(alphaName, alphaImage, alphaSize,
                        "Load Texture Error : アルファチャンネル用テクスチャファイル %s の読み込みに失敗しました\n") != 0)
         return fail();
     auto compose = [&]() {

@@ -162,10 +162,10 @@ TEST_F(TextureTest, AFileIsFoundByItsBareNameWhenItsPathLeadsNowhere) {
     WriteFile("skin.png", ColourPng(4, 4, [](int, int) { return 0xFF00FF00u; }));
     void *block = nullptr;
     int size = 0;
-    ASSERT_EQ(LoadWholeFile("textures\\old\\skin.png", &block, &size, nullptr), 0);
+    ASSERT_EQ(LoadWholeFile("textures\\old\\skin.png", &block, &size), 0);
     EXPECT_GT(size, 0);
     FreeMemBlock(block);
-    EXPECT_EQ(LoadWholeFile("textures\\old\\gone.png", &block, &size, nullptr), -1);
+    EXPECT_EQ(LoadWholeFile("textures\\old\\gone.png", &block, &size), -1);
 }
 
 }  // namespace
