@@ -231,7 +231,7 @@ TEST_F(ModelReaderDrawTest, TextureNamesAsExportersWriteThemAndMissingTextures) 
         EXPECT_NE(model, -1) << name;
         if (model == -1) return 0;
         ClearDrawTarget();
-        PlaceModel(model, VEC3{0, 0, 0}, VEC3{100, 100, 100}, VEC3{100, 60, 0});
+        PlaceModel(model, VEC3{0, 3.1415927f, 0}, VEC3{100, 100, 100}, VEC3{200, 60, 0});  // turned to face the eye
         EXPECT_EQ(RenderModel(model), 0);
         const uint32_t colour = MostDrawn(Screen(), kBackground);
         DeleteModel(model);
