@@ -31,16 +31,6 @@ const char kTriangleX[] = "xof 0302txt 0032\n"
 
 class PublicCalls : public PublicRun {
 protected:
-    void Start() {
-        ChangeWindowMode(1);
-        ASSERT_EQ(InitLibrary(), 0);
-        SetDrawTarget(BACK_PAGE);
-    }
-
-    static void Write(const std::string &name, const std::string &bytes) {
-        std::ofstream(name, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
-    }
-
     // A short tone as a PCM WAVE file: 8-bit mono, 100 samples.
     static void WriteWave(const std::string &name) {
         std::string pcm(100, '\x80');

@@ -26,14 +26,7 @@ std::string TexturedTriangleX(const std::string &texture) {
 
 class PublicModels : public PublicRun {
 protected:
-    void Start() {
-        ChangeWindowMode(1);
-        ASSERT_EQ(InitLibrary(), 0);
-        SetDrawTarget(BACK_PAGE);
-    }
-    static void Write(const std::string &name, const std::string &bytes) {
-        std::ofstream(name, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
-    }
+    using PublicRun::Write;
     static void Write(const std::string &name, const std::vector<uint8_t> &bytes) {
         Write(name, std::string(bytes.begin(), bytes.end()));
     }
