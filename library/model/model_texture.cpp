@@ -40,16 +40,27 @@ int TextureSide(int length) {
     return side > most ? most : side;
 }
 
-// Stretches the image to power-of-two sides within the device's maximum, when it is not so.
-int FitTextureSize(BASEIMAGE *image) {
-    const int w = TextureSide(image->width), h = TextureSide(image->height);
+// A graph's texture is 8 pixels a side at least, and a model's texture coordinates span the whole
+// texture: a smaller picture would fill only its corner.
+constexpr int kLeastTextureSide = 8;
+
+int StretchTo(BASEIMAGE *image, int w, int h, int bilinear) {
     if (w == image->width && h == image->height) return 0;
     BASEIMAGE fitted{};
     if (AllocBaseImage(w, h, &image->colourFormat, &fitted) != 0) return -1;
-    StretchBaseImage(0, 0, image->width, image->height, image, 0, 0, w, h, &fitted, 1);
+    StretchBaseImage(0, 0, image->width, image->height, image, 0, 0, w, h, &fitted, bilinear);
     FreeBaseImage(image);
     *image = fitted;
     return 0;
+}
+
+// Stretches the image to power-of-two sides within the device's maximum, when it is not so, then
+// repeats each pixel up to the least side, so that point filtering still shows the pixels.
+int FitTextureSize(BASEIMAGE *image) {
+    const int w = TextureSide(image->width), h = TextureSide(image->height);
+    if (StretchTo(image, w, h, 1) != 0) return -1;
+    return StretchTo(image, w < kLeastTextureSide ? kLeastTextureSide : w, h < kLeastTextureSide ? kLeastTextureSide : h,
+                     0);
 }
 
 // The height image's red channel turned into normals: (-h dx, -h dy, h h) per pixel.
