@@ -385,11 +385,13 @@ int SetModelScale(int model, float x, float y, float z);
 int SetModelRotation(int model, float x, float y, float z);
 // Opacity, clamped to 0..1.
 int SetModelAlphaRate(int model, float rate);
-// 0 point, 1 linear, 2 anisotropic for the model's texture number `texture`.
+// 0 point, 1 linear, 2 anisotropic for the model's texture number `texture` (counted from 0 in the
+// order the file names its textures); any other mode or texture number gives -1.
 int SetModelTextureFilter(int model, int texture, int mode);
 int RenderModel(int model);
-// The model's bounding box in world space at its first placement (maximum first; either pointer
-// may be null). 0 / -1.
+// The model's bounding box as its file places it: computed once, when the first model of that
+// file is made, in the file's own coordinates; later placements do not move it (maximum first;
+// either pointer may be null). 0 / -1.
 int ComputeModelExtents(int model, VEC3 *maximum, VEC3 *minimum);
 
 // The camera of a draw target of that size (SetDrawTarget sets it): the eye in front of the
