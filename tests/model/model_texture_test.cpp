@@ -136,10 +136,12 @@ TEST(ModelTextureImages, BumpImagesBecomeNormalMaps) {
     BASEIMAGE colour{}, alpha{};
     ASSERT_EQ(ComposeModelTextureImages(&colour, &alpha, ramp.data(), (int)ramp.size(), nullptr, 0, 1, 1.0f), 0);
     // (x, y): dx = (right - here) / 255 with the right edge wrapping; n = unit(-dx, -dy, 1).
+    // The 2 x 2 map is then repeated pixel by pixel to a texture's least side, 8.
     const int expected[2][3] = {{37, 127, 217}, {217, 127, 217}};
+    EXPECT_EQ(colour.width, 8);
     for (int x = 0; x < 2; ++x) {
         int r, g, b;
-        ReadBaseImagePixel(&colour, x, 0, &r, &g, &b, nullptr);
+        ReadBaseImagePixel(&colour, 4 * x, 0, &r, &g, &b, nullptr);
         EXPECT_EQ(r, expected[x][0]) << x;
         EXPECT_EQ(g, expected[x][1]) << x;
         EXPECT_EQ(b, expected[x][2]) << x;
