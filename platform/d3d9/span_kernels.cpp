@@ -157,12 +157,46 @@ void PiecesSse2(const SpanOps &o, const SpanPiece *p, int n) {
     for (int i = 0; i < n; ++i) RowSse2<B, T, M>(o, SpanRows{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
 }
 
-// Eight pixels at a time, the last group through masked loads and stores. Built for AVX2
-// whatever the build's target; PickSpanKernel takes it only where the processor has it.
+// R5G6B5 pixels in registers: eight values to ARGB8888 words (each field's top bits repeated,
+// alpha 255), and back (each channel x to (x * max + 128) * 257 >> 16, which is
+// (x * max + 127) / 255 here, the fields summed by their weights).
 #pragma GCC push_options
 #pragma GCC target("avx2")
-template <SpanBlend B, SpanTest T, bool M>
-__attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanRows &r) {
+__attribute__((always_inline)) inline __m256i Widen565(__m128i v) {
+    const __m256i w = _mm256_cvtepu16_epi32(v);
+    const __m256i r = _mm256_srli_epi32(w, 11), g = _mm256_and_si256(_mm256_srli_epi32(w, 5), _mm256_set1_epi32(63)),
+                  b = _mm256_and_si256(w, _mm256_set1_epi32(31));
+    const __m256i r8 = _mm256_or_si256(_mm256_slli_epi32(r, 3), _mm256_srli_epi32(r, 2));
+    const __m256i g8 = _mm256_or_si256(_mm256_slli_epi32(g, 2), _mm256_srli_epi32(g, 4));
+    const __m256i b8 = _mm256_or_si256(_mm256_slli_epi32(b, 3), _mm256_srli_epi32(b, 2));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)),
+                           _mm256_or_si256(b8, _mm256_set1_epi32((int)0xFF000000u)));
+}
+__attribute__((always_inline)) inline __m128i Narrow565(__m256i c) {
+    const __m256i half = _mm256_set1_epi16(128), m257 = _mm256_set1_epi16(257);
+    const __m256i br = _mm256_and_si256(c, _mm256_set1_epi32(0x00FF00FF));  // blue low, red high
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(255));
+    const __m256i br5 = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(br, _mm256_set1_epi32(31 | 31 << 16)), half), m257);
+    const __m256i g6 = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(g, _mm256_set1_epi32(63)), half), m257);
+    const __m256i v =
+        _mm256_add_epi32(_mm256_madd_epi16(br5, _mm256_set1_epi32(1 | 2048 << 16)), _mm256_slli_epi32(g6, 5));
+    return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+// Eight 32-bit lane masks as eight 16-bit ones.
+__attribute__((always_inline)) inline __m128i Mask16(__m256i m) {
+    return _mm_packs_epi32(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
+}
+#pragma GCC pop_options
+
+// Eight pixels at a time, the last group through masked loads and stores. Built for AVX2
+// whatever the build's target; PickSpanKernel takes it only where the processor has it. An
+// R5G6B5 target's pixels are widened where the blend reads them and narrowed where written.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template <SpanBlend B, SpanTest T, bool M, class Px = uint32_t>
+__attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanRowsOf<Px> &r) {
+    constexpr bool k565 = sizeof(Px) == 2;
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
     const __m256i force = _mm256_set1_epi32((int)o.force), keep = _mm256_set1_epi32((int)o.keep);
     const __m256i mul = _mm256_set1_epi64x((long long)((uint64_t)o.mul[0] | (uint64_t)o.mul[1] << 16 |
@@ -214,9 +248,27 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
                                     blend(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero)));
         return _mm256_or_si256(c, keep);
     };
+    // A group's new colour for the lanes in pass, its old pixels elsewhere, stored at `at`
+    // (`written` -1: every lane passes).
+    auto store = [&](Px *at, __m256i out, __m256i pass, int written) {
+        if constexpr (k565) {
+            __m128i *to = reinterpret_cast<__m128i *>(at);
+            __m128i n = Narrow565(out);
+            if (written != -1) n = _mm_blendv_epi8(_mm_loadu_si128(to), n, Mask16(pass));
+            _mm_storeu_si128(to, n);
+        } else {
+            __m256i *to = reinterpret_cast<__m256i *>(at);
+            if (written != -1) out = _mm256_blendv_epi8(_mm256_loadu_si256(to), out, pass);
+            _mm256_storeu_si256(to, out);
+        }
+    };
+    auto target = [&](const Px *at) {
+        if constexpr (k565) return Widen565(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)));
+        else return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    };
     const int count = r.count;
     const uint32_t *src = r.src;
-    uint32_t *dst = r.dst;
+    Px *dst = r.dst;
     const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(count & 7), lanes);
     for (int row = 0; row < r.rows; ++row, src += r.srcStride, dst += r.dstStride) {
         int i = 0;
@@ -228,7 +280,6 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
                 written = _mm256_movemask_epi8(pass);
                 if (written == 0) continue;
             }
-            __m256i *at = reinterpret_cast<__m256i *>(dst + i);
             __m256i out;
             if constexpr (B == SpanBlend::None) {
                 out = _mm256_or_si256(c, keep);
@@ -236,31 +287,39 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
                 if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(c, 24), opaque)) == -1)
                     out = _mm256_or_si256(c, keep);
                 else
-                    out = combine(c, _mm256_loadu_si256(at));
+                    out = combine(c, target(dst + i));
             } else {
-                out = combine(c, _mm256_loadu_si256(at));
+                out = combine(c, target(dst + i));
             }
-            if (written != -1) out = _mm256_blendv_epi8(_mm256_loadu_si256(at), out, pass);
-            _mm256_storeu_si256(at, out);
+            store(dst + i, out, pass, written);
         }
         if (i < count) {
             __m256i pass = tail;
             __m256i c = colour(_mm256_maskload_epi32(reinterpret_cast<const int *>(src + i), tail), pass);
-            __m256i d =
-                B == SpanBlend::None ? zero : _mm256_maskload_epi32(reinterpret_cast<const int *>(dst + i), tail);
-            _mm256_maskstore_epi32(reinterpret_cast<int *>(dst + i), pass, combine(c, d));
+            if constexpr (k565) {
+                // The last few through a group of eight on the stack.
+                const int n = count - i;
+                alignas(16) uint16_t group[8] = {};
+                for (int k = 0; k < n; ++k) group[k] = dst[i + k];
+                store(group, combine(c, B == SpanBlend::None ? zero : target(group)), pass, 0);
+                for (int k = 0; k < n; ++k) dst[i + k] = group[k];
+            } else {
+                __m256i d =
+                    B == SpanBlend::None ? zero : _mm256_maskload_epi32(reinterpret_cast<const int *>(dst + i), tail);
+                _mm256_maskstore_epi32(reinterpret_cast<int *>(dst + i), pass, combine(c, d));
+            }
         }
     }
 }
 // A list of spans in one call: its constants are made once (the row kernel is inlined here).
-template <SpanBlend B, SpanTest T, bool M>
-void PiecesAvx2(const SpanOps &o, const SpanPiece *p, int n) {
-    for (int i = 0; i < n; ++i) RowAvx2<B, T, M>(o, SpanRows{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
+template <SpanBlend B, SpanTest T, bool M, class Px = uint32_t>
+void PiecesAvx2(const SpanOps &o, const SpanPieceOf<Px> *p, int n) {
+    for (int i = 0; i < n; ++i) RowAvx2<B, T, M, Px>(o, SpanRowsOf<Px>{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
 }
 
-template <SpanBlend B, SpanTest T, bool M>
-void RowAvx2Call(const SpanOps &o, const SpanRows &r) {
-    RowAvx2<B, T, M>(o, r);
+template <SpanBlend B, SpanTest T, bool M, class Px = uint32_t>
+void RowAvx2Call(const SpanOps &o, const SpanRowsOf<Px> &r) {
+    RowAvx2<B, T, M, Px>(o, r);
 }
 #pragma GCC pop_options
 
@@ -312,6 +371,14 @@ template <SpanBlend B, SpanTest T, bool M>
 struct Avx2Pieces {
     static constexpr SpanPieceKernel run = &PiecesAvx2<B, T, M>;
 };
+template <SpanBlend B, SpanTest T, bool M>
+struct Avx2Rgb565 {
+    static constexpr SpanKernel565 run = &RowAvx2Call<B, T, M, uint16_t>;
+};
+template <SpanBlend B, SpanTest T, bool M>
+struct Avx2Rgb565Pieces {
+    static constexpr SpanPieceKernel565 run = &PiecesAvx2<B, T, M, uint16_t>;
+};
 #endif
 template <SpanBlend B, SpanTest T, bool M>
 struct ScalarPieces {
@@ -352,6 +419,24 @@ SpanKernel PickSpanKernel(const SpanOps &ops, int limit) { return PickFamily<Avx
 
 SpanPieceKernel PickSpanPieceKernel(const SpanOps &ops, int limit) {
     return PickFamily<Avx2Pieces, Sse2Pieces, ScalarPieces>(ops, limit);
+}
+
+SpanKernel565 PickSpanKernel565(const SpanOps &ops, int limit) {
+#if D3D9_SPANS_X86
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (limit >= kRasterAvx2 && avx2) return PickRow<Avx2Rgb565>(ops);
+#endif
+    (void)ops, (void)limit;
+    return nullptr;
+}
+
+SpanPieceKernel565 PickSpanPieceKernel565(const SpanOps &ops, int limit) {
+#if D3D9_SPANS_X86
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (limit >= kRasterAvx2 && avx2) return PickRow<Avx2Rgb565Pieces>(ops);
+#endif
+    (void)ops, (void)limit;
+    return nullptr;
 }
 
 }  // namespace d3d9
