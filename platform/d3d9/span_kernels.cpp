@@ -311,15 +311,116 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
         }
     }
 }
+// Plain and alpha-blended spans over R5G6B5, sixteen pixels at a time with each channel in its
+// own 16-bit lanes: the texels' bytes sorted into channels, the target's fields widened by
+// multiplies that repeat their top bits, each channel blended and narrowed as above. A texel of
+// alpha 0 blends to the widened target pixel, which narrows back to itself, so see-through
+// pixels need no mask. Lanes hold pixels 0-3, 8-11, 4-7, 12-15 (as the byte unpacks leave
+// them); the target's values are put in that order and back.
+template <SpanBlend B, SpanTest T, bool M>
+__attribute__((always_inline)) inline void RowPlanar565(const SpanOps &o, const SpanRows565 &r) {
+    static_assert(B == SpanBlend::None || B == SpanBlend::AlphaInvAlpha, "plain and alpha blends only");
+    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+    const __m256i force = _mm256_set1_epi32((int)o.force);
+    const __m256i half = _mm256_set1_epi16(128), m257 = _mm256_set1_epi16(257), full = _mm256_set1_epi16(255);
+    const __m256i mulB = _mm256_set1_epi16((short)o.mul[0]), mulG = _mm256_set1_epi16((short)o.mul[1]),
+                  mulR = _mm256_set1_epi16((short)o.mul[2]), mulA = _mm256_set1_epi16((short)o.mul[3]);
+    const __m256i low = _mm256_set1_epi16((short)(o.low - 1)), high = _mm256_set1_epi16((short)(o.high + 1));
+    const __m256i invert = o.invert ? ones : zero;
+    // Each 128-bit lane's four pixels to their blue, green, red and alpha bytes, four of each.
+    const __m256i sortBytes = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    auto div255 = [&](__m256i x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, half), m257); };
+    auto narrow = [&](__m256i x, __m256i max) { return div255(_mm256_mullo_epi16(x, max)); };
+    const __m256i five = _mm256_set1_epi16(31), six = _mm256_set1_epi16(63);
+    const __m256i redField = _mm256_set1_epi16((short)0xF800), greenField = _mm256_set1_epi16(0x07E0);
+    const __m256i widen5 = _mm256_set1_epi16(0x108), widen6 = _mm256_set1_epi16(8320);
+    // Sixteen texels and target values (in lane order) to the sixteen results, in lane order.
+    auto group = [&](const uint32_t *src, __m256i d) {
+        __m256i c0 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src)), force);
+        __m256i c1 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 8)), force);
+        c0 = _mm256_shuffle_epi8(c0, sortBytes);
+        c1 = _mm256_shuffle_epi8(c1, sortBytes);
+        const __m256i bg = _mm256_unpacklo_epi32(c0, c1), ra = _mm256_unpackhi_epi32(c0, c1);
+        __m256i b = _mm256_unpacklo_epi8(bg, zero), g = _mm256_unpackhi_epi8(bg, zero);
+        __m256i red = _mm256_unpacklo_epi8(ra, zero), a = _mm256_unpackhi_epi8(ra, zero);
+        if constexpr (M) {
+            b = div255(_mm256_mullo_epi16(b, mulB));
+            g = div255(_mm256_mullo_epi16(g, mulG));
+            red = div255(_mm256_mullo_epi16(red, mulR));
+            a = div255(_mm256_mullo_epi16(a, mulA));
+        }
+        if constexpr (B == SpanBlend::AlphaInvAlpha) {
+            const __m256i ia = _mm256_sub_epi16(full, a);
+            const __m256i db = _mm256_mulhi_epu16(_mm256_slli_epi16(d, 11), widen5);
+            const __m256i dg = _mm256_mulhi_epu16(_mm256_and_si256(d, greenField), widen6);
+            const __m256i dr = _mm256_mulhi_epu16(_mm256_and_si256(d, redField), widen5);
+            b = div255(_mm256_add_epi16(_mm256_mullo_epi16(b, a), _mm256_mullo_epi16(db, ia)));
+            g = div255(_mm256_add_epi16(_mm256_mullo_epi16(g, a), _mm256_mullo_epi16(dg, ia)));
+            red = div255(_mm256_add_epi16(_mm256_mullo_epi16(red, a), _mm256_mullo_epi16(dr, ia)));
+        }
+        __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(narrow(red, five), 11),
+                                                      _mm256_slli_epi16(narrow(g, six), 5)),
+                                      narrow(b, five));
+        if constexpr (T != SpanTest::None) {
+            __m256i pass = _mm256_cmpgt_epi16(a, low);
+            if constexpr (T == SpanTest::Range)
+                pass = _mm256_xor_si256(_mm256_and_si256(pass, _mm256_cmpgt_epi16(high, a)), invert);
+            out = _mm256_blendv_epi8(d, out, pass);
+        }
+        return out;
+    };
+    // Whether every texel of the sixteen leaves its pixel as it is (alpha 0, alpha blended).
+    auto seeThrough = [&](const uint32_t *src) {
+        if constexpr (B != SpanBlend::AlphaInvAlpha || M) return false;
+        const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
+        const __m256i both = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 8)));
+        return _mm256_testz_si256(_mm256_or_si256(both, force), alpha) != 0;
+    };
+    const uint32_t *src = r.src;
+    uint16_t *dst = r.dst;
+    for (int row = 0; row < r.rows; ++row, src += r.srcStride, dst += r.dstStride) {
+        int i = 0;
+        for (; i + 16 <= r.count; i += 16) {
+            if (seeThrough(src + i)) continue;
+            __m256i *at = reinterpret_cast<__m256i *>(dst + i);
+            const __m256i d = _mm256_permute4x64_epi64(_mm256_loadu_si256(at), 0xD8);
+            _mm256_storeu_si256(at, _mm256_permute4x64_epi64(group(src + i, d), 0xD8));
+        }
+        if (i < r.count) {
+            // The last few through a group of sixteen on the stack, the rest of it see-through
+            // (or failing the test) where that leaves its pixel, else never stored.
+            const int n = r.count - i;
+            alignas(32) uint32_t texels[16] = {};
+            alignas(32) uint16_t values[16] = {};
+            for (int k = 0; k < n; ++k) texels[k] = src[i + k], values[k] = dst[i + k];
+            const __m256i d = _mm256_permute4x64_epi64(_mm256_load_si256(reinterpret_cast<const __m256i *>(values)), 0xD8);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(values), _mm256_permute4x64_epi64(group(texels, d), 0xD8));
+            for (int k = 0; k < n; ++k) dst[i + k] = values[k];
+        }
+    }
+}
+
 // A list of spans in one call: its constants are made once (the row kernel is inlined here).
+// Plain and alpha-blended spans over R5G6B5 take the kernel by channels.
 template <SpanBlend B, SpanTest T, bool M, class Px = uint32_t>
 void PiecesAvx2(const SpanOps &o, const SpanPieceOf<Px> *p, int n) {
-    for (int i = 0; i < n; ++i) RowAvx2<B, T, M, Px>(o, SpanRowsOf<Px>{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
+    for (int i = 0; i < n; ++i) {
+        const SpanRowsOf<Px> rows{p[i].src, 0, p[i].dst, 0, p[i].count, 1};
+        if constexpr (sizeof(Px) == 2 && (B == SpanBlend::None || B == SpanBlend::AlphaInvAlpha))
+            RowPlanar565<B, T, M>(o, rows);
+        else
+            RowAvx2<B, T, M, Px>(o, rows);
+    }
 }
 
 template <SpanBlend B, SpanTest T, bool M, class Px = uint32_t>
 void RowAvx2Call(const SpanOps &o, const SpanRowsOf<Px> &r) {
-    RowAvx2<B, T, M, Px>(o, r);
+    if constexpr (sizeof(Px) == 2 && (B == SpanBlend::None || B == SpanBlend::AlphaInvAlpha))
+        RowPlanar565<B, T, M>(o, r);
+    else
+        RowAvx2<B, T, M, Px>(o, r);
 }
 #pragma GCC pop_options
 
