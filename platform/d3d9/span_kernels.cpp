@@ -157,6 +157,16 @@ void PiecesSse2(const SpanOps &o, const SpanPiece *p, int n) {
     for (int i = 0; i < n; ++i) RowSse2<B, T, M>(o, SpanRows{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
 }
 
+// A span's last few values one at a time: a memcpy call costs more than these few, and the
+// empty asm keeps the compiler from making the loop one.
+template <class V>
+inline void CopyFew(V *to, const V *from, int n) {
+    for (int k = 0; k < n; ++k) {
+        to[k] = from[k];
+        __asm__ volatile("");
+    }
+}
+
 // R5G6B5 pixels in registers: eight values to ARGB8888 words (each field's top bits repeated,
 // alpha 255), and back (each channel x to (x * max + 128) * 257 >> 16, which is
 // (x * max + 127) / 255 here, the fields summed by their weights).
@@ -300,9 +310,9 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
                 // The last few through a group of eight on the stack.
                 const int n = count - i;
                 alignas(16) uint16_t group[8] = {};
-                for (int k = 0; k < n; ++k) group[k] = dst[i + k];
+                CopyFew(group, dst + i, n);
                 store(group, combine(c, B == SpanBlend::None ? zero : target(group)), pass, 0);
-                for (int k = 0; k < n; ++k) dst[i + k] = group[k];
+                CopyFew(dst + i, group, n);
             } else {
                 __m256i d =
                     B == SpanBlend::None ? zero : _mm256_maskload_epi32(reinterpret_cast<const int *>(dst + i), tail);
@@ -392,12 +402,19 @@ __attribute__((always_inline)) inline void RowPlanar565(const SpanOps &o, const 
             // The last few through a group of sixteen on the stack, the rest of it see-through
             // (or failing the test) where that leaves its pixel, else never stored.
             const int n = r.count - i;
-            alignas(32) uint32_t texels[16] = {};
+            alignas(32) uint32_t texels[16];
             alignas(32) uint16_t values[16] = {};
-            for (int k = 0; k < n; ++k) texels[k] = src[i + k], values[k] = dst[i + k];
+            const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(texels),
+                               _mm256_maskload_epi32(reinterpret_cast<const int *>(src + i),
+                                                     _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes)));
+            _mm256_store_si256(reinterpret_cast<__m256i *>(texels + 8),
+                               _mm256_maskload_epi32(reinterpret_cast<const int *>(src + i + 8),
+                                                     _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8), lanes)));
+            CopyFew(values, dst + i, n);
             const __m256i d = _mm256_permute4x64_epi64(_mm256_load_si256(reinterpret_cast<const __m256i *>(values)), 0xD8);
             _mm256_store_si256(reinterpret_cast<__m256i *>(values), _mm256_permute4x64_epi64(group(texels, d), 0xD8));
-            for (int k = 0; k < n; ++k) dst[i + k] = values[k];
+            CopyFew(dst + i, values, n);
         }
     }
 }
