@@ -167,46 +167,12 @@ inline void CopyFew(V *to, const V *from, int n) {
     }
 }
 
-// R5G6B5 pixels in registers: eight values to ARGB8888 words (each field's top bits repeated,
-// alpha 255), and back (each channel x to (x * max + 128) * 257 >> 16, which is
-// (x * max + 127) / 255 here, the fields summed by their weights).
-#pragma GCC push_options
-#pragma GCC target("avx2")
-__attribute__((always_inline)) inline __m256i Widen565(__m128i v) {
-    const __m256i w = _mm256_cvtepu16_epi32(v);
-    const __m256i r = _mm256_srli_epi32(w, 11), g = _mm256_and_si256(_mm256_srli_epi32(w, 5), _mm256_set1_epi32(63)),
-                  b = _mm256_and_si256(w, _mm256_set1_epi32(31));
-    const __m256i r8 = _mm256_or_si256(_mm256_slli_epi32(r, 3), _mm256_srli_epi32(r, 2));
-    const __m256i g8 = _mm256_or_si256(_mm256_slli_epi32(g, 2), _mm256_srli_epi32(g, 4));
-    const __m256i b8 = _mm256_or_si256(_mm256_slli_epi32(b, 3), _mm256_srli_epi32(b, 2));
-    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)),
-                           _mm256_or_si256(b8, _mm256_set1_epi32((int)0xFF000000u)));
-}
-__attribute__((always_inline)) inline __m128i Narrow565(__m256i c) {
-    const __m256i half = _mm256_set1_epi16(128), m257 = _mm256_set1_epi16(257);
-    const __m256i br = _mm256_and_si256(c, _mm256_set1_epi32(0x00FF00FF));  // blue low, red high
-    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(255));
-    const __m256i br5 = _mm256_mulhi_epu16(
-        _mm256_add_epi16(_mm256_mullo_epi16(br, _mm256_set1_epi32(31 | 31 << 16)), half), m257);
-    const __m256i g6 = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(g, _mm256_set1_epi32(63)), half), m257);
-    const __m256i v =
-        _mm256_add_epi32(_mm256_madd_epi16(br5, _mm256_set1_epi32(1 | 2048 << 16)), _mm256_slli_epi32(g6, 5));
-    return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-}
-// Eight 32-bit lane masks as eight 16-bit ones.
-__attribute__((always_inline)) inline __m128i Mask16(__m256i m) {
-    return _mm_packs_epi32(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
-}
-#pragma GCC pop_options
-
 // Eight pixels at a time, the last group through masked loads and stores. Built for AVX2
-// whatever the build's target; PickSpanKernel takes it only where the processor has it. An
-// R5G6B5 target's pixels are widened where the blend reads them and narrowed where written.
+// whatever the build's target; PickSpanKernel takes it only where the processor has it.
 #pragma GCC push_options
 #pragma GCC target("avx2")
-template <SpanBlend B, SpanTest T, bool M, class Px = uint32_t>
-__attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanRowsOf<Px> &r) {
-    constexpr bool k565 = sizeof(Px) == 2;
+template <SpanBlend B, SpanTest T, bool M>
+__attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanRows &r) {
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
     const __m256i force = _mm256_set1_epi32((int)o.force), keep = _mm256_set1_epi32((int)o.keep);
     const __m256i mul = _mm256_set1_epi64x((long long)((uint64_t)o.mul[0] | (uint64_t)o.mul[1] << 16 |
@@ -258,27 +224,9 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
                                     blend(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero)));
         return _mm256_or_si256(c, keep);
     };
-    // A group's new colour for the lanes in pass, its old pixels elsewhere, stored at `at`
-    // (`written` -1: every lane passes).
-    auto store = [&](Px *at, __m256i out, __m256i pass, int written) {
-        if constexpr (k565) {
-            __m128i *to = reinterpret_cast<__m128i *>(at);
-            __m128i n = Narrow565(out);
-            if (written != -1) n = _mm_blendv_epi8(_mm_loadu_si128(to), n, Mask16(pass));
-            _mm_storeu_si128(to, n);
-        } else {
-            __m256i *to = reinterpret_cast<__m256i *>(at);
-            if (written != -1) out = _mm256_blendv_epi8(_mm256_loadu_si256(to), out, pass);
-            _mm256_storeu_si256(to, out);
-        }
-    };
-    auto target = [&](const Px *at) {
-        if constexpr (k565) return Widen565(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)));
-        else return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
-    };
     const int count = r.count;
     const uint32_t *src = r.src;
-    Px *dst = r.dst;
+    uint32_t *dst = r.dst;
     const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(count & 7), lanes);
     for (int row = 0; row < r.rows; ++row, src += r.srcStride, dst += r.dstStride) {
         int i = 0;
@@ -290,6 +238,7 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
                 written = _mm256_movemask_epi8(pass);
                 if (written == 0) continue;
             }
+            __m256i *at = reinterpret_cast<__m256i *>(dst + i);
             __m256i out;
             if constexpr (B == SpanBlend::None) {
                 out = _mm256_or_si256(c, keep);
@@ -297,39 +246,31 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
                 if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(c, 24), opaque)) == -1)
                     out = _mm256_or_si256(c, keep);
                 else
-                    out = combine(c, target(dst + i));
+                    out = combine(c, _mm256_loadu_si256(at));
             } else {
-                out = combine(c, target(dst + i));
+                out = combine(c, _mm256_loadu_si256(at));
             }
-            store(dst + i, out, pass, written);
+            if (written != -1) out = _mm256_blendv_epi8(_mm256_loadu_si256(at), out, pass);
+            _mm256_storeu_si256(at, out);
         }
         if (i < count) {
             __m256i pass = tail;
             __m256i c = colour(_mm256_maskload_epi32(reinterpret_cast<const int *>(src + i), tail), pass);
-            if constexpr (k565) {
-                // The last few through a group of eight on the stack.
-                const int n = count - i;
-                alignas(16) uint16_t group[8] = {};
-                CopyFew(group, dst + i, n);
-                store(group, combine(c, B == SpanBlend::None ? zero : target(group)), pass, 0);
-                CopyFew(dst + i, group, n);
-            } else {
-                __m256i d =
-                    B == SpanBlend::None ? zero : _mm256_maskload_epi32(reinterpret_cast<const int *>(dst + i), tail);
-                _mm256_maskstore_epi32(reinterpret_cast<int *>(dst + i), pass, combine(c, d));
-            }
+            __m256i d =
+                B == SpanBlend::None ? zero : _mm256_maskload_epi32(reinterpret_cast<const int *>(dst + i), tail);
+            _mm256_maskstore_epi32(reinterpret_cast<int *>(dst + i), pass, combine(c, d));
         }
     }
 }
-// Plain and alpha-blended spans over R5G6B5, sixteen pixels at a time with each channel in its
-// own 16-bit lanes: the texels' bytes sorted into channels, the target's fields widened by
-// multiplies that repeat their top bits, each channel blended and narrowed as above. A texel of
-// alpha 0 blends to the widened target pixel, which narrows back to itself, so see-through
-// pixels need no mask. Lanes hold pixels 0-3, 8-11, 4-7, 12-15 (as the byte unpacks leave
-// them); the target's values are put in that order and back.
+// Spans over R5G6B5, sixteen pixels at a time with each channel in its own 16-bit lanes: the
+// texels' bytes sorted into channels, the target's fields widened by multiplies that repeat
+// their top bits (r * 0x108 >> 5 is r << 3 | r >> 2, g * 65 >> 4 is g << 2 | g >> 4), each
+// channel blended as the 32-bit kernels do and narrowed as (x * max + 127) / 255. A pixel the
+// blend leaves as it was (alpha 0 under the alpha blends) comes back from its widened value
+// unchanged, so it needs no mask. Lanes hold pixels 0-3, 8-11, 4-7, 12-15 (as the byte unpacks
+// leave them); the target's values are put in that order and back.
 template <SpanBlend B, SpanTest T, bool M>
-__attribute__((always_inline)) inline void RowPlanar565(const SpanOps &o, const SpanRows565 &r) {
-    static_assert(B == SpanBlend::None || B == SpanBlend::AlphaInvAlpha, "plain and alpha blends only");
+__attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const SpanRows565 &r) {
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
     const __m256i force = _mm256_set1_epi32((int)o.force);
     const __m256i half = _mm256_set1_epi16(128), m257 = _mm256_set1_epi16(257), full = _mm256_set1_epi16(255);
@@ -360,14 +301,29 @@ __attribute__((always_inline)) inline void RowPlanar565(const SpanOps &o, const 
             red = div255(_mm256_mullo_epi16(red, mulR));
             a = div255(_mm256_mullo_epi16(a, mulA));
         }
-        if constexpr (B == SpanBlend::AlphaInvAlpha) {
-            const __m256i ia = _mm256_sub_epi16(full, a);
+        if constexpr (B != SpanBlend::None) {
             const __m256i db = _mm256_mulhi_epu16(_mm256_slli_epi16(d, 11), widen5);
             const __m256i dg = _mm256_mulhi_epu16(_mm256_and_si256(d, greenField), widen6);
             const __m256i dr = _mm256_mulhi_epu16(_mm256_and_si256(d, redField), widen5);
-            b = div255(_mm256_add_epi16(_mm256_mullo_epi16(b, a), _mm256_mullo_epi16(db, ia)));
-            g = div255(_mm256_add_epi16(_mm256_mullo_epi16(g, a), _mm256_mullo_epi16(dg, ia)));
-            red = div255(_mm256_add_epi16(_mm256_mullo_epi16(red, a), _mm256_mullo_epi16(dr, ia)));
+            // One channel, s from the texel and t from the target.
+            auto mix = [&](__m256i s, __m256i t) {
+                if constexpr (B == SpanBlend::AlphaInvAlpha)
+                    return div255(_mm256_add_epi16(_mm256_mullo_epi16(s, a),
+                                                   _mm256_mullo_epi16(t, _mm256_sub_epi16(full, a))));
+                else if constexpr (B == SpanBlend::Additive)
+                    return _mm256_min_epu16(_mm256_add_epi16(s, t), full);
+                else if constexpr (B == SpanBlend::AddScaled)
+                    return _mm256_min_epu16(_mm256_add_epi16(t, div255(_mm256_mullo_epi16(s, a))), full);
+                else if constexpr (B == SpanBlend::SubScaled)
+                    return _mm256_subs_epu16(t, div255(_mm256_mullo_epi16(s, a)));
+                else if constexpr (B == SpanBlend::Multiply)
+                    return div255(_mm256_mullo_epi16(s, t));
+                else
+                    return div255(_mm256_mullo_epi16(s, _mm256_sub_epi16(full, t)));
+            };
+            b = mix(b, db);
+            g = mix(g, dg);
+            red = mix(red, dr);
         }
         __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(narrow(red, five), 11),
                                                       _mm256_slli_epi16(narrow(g, six), 5)),
@@ -380,9 +336,10 @@ __attribute__((always_inline)) inline void RowPlanar565(const SpanOps &o, const 
         }
         return out;
     };
-    // Whether every texel of the sixteen leaves its pixel as it is (alpha 0, alpha blended).
+    // Whether every texel of the sixteen leaves its pixel as it is (alpha 0 under an alpha blend).
     auto seeThrough = [&](const uint32_t *src) {
-        if constexpr (B != SpanBlend::AlphaInvAlpha || M) return false;
+        if constexpr (B != SpanBlend::AlphaInvAlpha && B != SpanBlend::AddScaled && B != SpanBlend::SubScaled)
+            return false;
         const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
         const __m256i both = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src)),
                                              _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 8)));
@@ -420,24 +377,22 @@ __attribute__((always_inline)) inline void RowPlanar565(const SpanOps &o, const 
 }
 
 // A list of spans in one call: its constants are made once (the row kernel is inlined here).
-// Plain and alpha-blended spans over R5G6B5 take the kernel by channels.
-template <SpanBlend B, SpanTest T, bool M, class Px = uint32_t>
-void PiecesAvx2(const SpanOps &o, const SpanPieceOf<Px> *p, int n) {
-    for (int i = 0; i < n; ++i) {
-        const SpanRowsOf<Px> rows{p[i].src, 0, p[i].dst, 0, p[i].count, 1};
-        if constexpr (sizeof(Px) == 2 && (B == SpanBlend::None || B == SpanBlend::AlphaInvAlpha))
-            RowPlanar565<B, T, M>(o, rows);
-        else
-            RowAvx2<B, T, M, Px>(o, rows);
-    }
+template <SpanBlend B, SpanTest T, bool M>
+void PiecesAvx2(const SpanOps &o, const SpanPiece *p, int n) {
+    for (int i = 0; i < n; ++i) RowAvx2<B, T, M>(o, SpanRows{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
+}
+template <SpanBlend B, SpanTest T, bool M>
+void PiecesAvx2Rgb565(const SpanOps &o, const SpanPiece565 *p, int n) {
+    for (int i = 0; i < n; ++i) RowAvx2Rgb565<B, T, M>(o, SpanRows565{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
 }
 
-template <SpanBlend B, SpanTest T, bool M, class Px = uint32_t>
-void RowAvx2Call(const SpanOps &o, const SpanRowsOf<Px> &r) {
-    if constexpr (sizeof(Px) == 2 && (B == SpanBlend::None || B == SpanBlend::AlphaInvAlpha))
-        RowPlanar565<B, T, M>(o, r);
-    else
-        RowAvx2<B, T, M, Px>(o, r);
+template <SpanBlend B, SpanTest T, bool M>
+void RowAvx2Call(const SpanOps &o, const SpanRows &r) {
+    RowAvx2<B, T, M>(o, r);
+}
+template <SpanBlend B, SpanTest T, bool M>
+void RowAvx2Rgb565Call(const SpanOps &o, const SpanRows565 &r) {
+    RowAvx2Rgb565<B, T, M>(o, r);
 }
 #pragma GCC pop_options
 
@@ -491,11 +446,11 @@ struct Avx2Pieces {
 };
 template <SpanBlend B, SpanTest T, bool M>
 struct Avx2Rgb565 {
-    static constexpr SpanKernel565 run = &RowAvx2Call<B, T, M, uint16_t>;
+    static constexpr SpanKernel565 run = &RowAvx2Rgb565Call<B, T, M>;
 };
 template <SpanBlend B, SpanTest T, bool M>
 struct Avx2Rgb565Pieces {
-    static constexpr SpanPieceKernel565 run = &PiecesAvx2<B, T, M, uint16_t>;
+    static constexpr SpanPieceKernel565 run = &PiecesAvx2Rgb565<B, T, M>;
 };
 #endif
 template <SpanBlend B, SpanTest T, bool M>
