@@ -347,18 +347,26 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
     };
     const uint32_t *src = r.src;
     uint16_t *dst = r.dst;
+    // The sixteen pixels at `at`, from their values as they were.
+    auto result = [&](const uint32_t *texels, const uint16_t *at) {
+        const __m256i d = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)), 0xD8);
+        return _mm256_permute4x64_epi64(group(texels, d), 0xD8);
+    };
     for (int row = 0; row < r.rows; ++row, src += r.srcStride, dst += r.dstStride) {
-        int i = 0;
-        for (; i + 16 <= r.count; i += 16) {
-            if (seeThrough(src + i)) continue;
-            __m256i *at = reinterpret_cast<__m256i *>(dst + i);
-            const __m256i d = _mm256_permute4x64_epi64(_mm256_loadu_si256(at), 0xD8);
-            _mm256_storeu_si256(at, _mm256_permute4x64_epi64(group(src + i, d), 0xD8));
-        }
-        if (i < r.count) {
-            // The last few through a group of sixteen on the stack, the rest of it see-through
+        const int count = r.count;
+        if (count >= 16) {
+            // The last sixteen are found first and stored last: the groups before them may
+            // overlap them, and give the pixels they share the same values.
+            const int last = count - 16;
+            const bool lastLeft = seeThrough(src + last);
+            const __m256i lastOut = lastLeft ? _mm256_setzero_si256() : result(src + last, dst + last);
+            for (int i = 0; i < last; i += 16)
+                if (!seeThrough(src + i)) _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), result(src + i, dst + i));
+            if (!lastLeft) _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + last), lastOut);
+        } else if (count > 0) {
+            // A short span through a group of sixteen on the stack, the rest of it see-through
             // (or failing the test) where that leaves its pixel, else never stored.
-            const int n = r.count - i;
+            const int i = 0, n = count;
             alignas(32) uint32_t texels[16];
             alignas(32) uint16_t values[16] = {};
             const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
