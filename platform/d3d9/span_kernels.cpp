@@ -157,16 +157,6 @@ void PiecesSse2(const SpanOps &o, const SpanPiece *p, int n) {
     for (int i = 0; i < n; ++i) RowSse2<B, T, M>(o, SpanRows{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
 }
 
-// A span's last few values one at a time: a memcpy call costs more than these few, and the
-// empty asm keeps the compiler from making the loop one.
-template <class V>
-inline void CopyFew(V *to, const V *from, int n) {
-    for (int k = 0; k < n; ++k) {
-        to[k] = from[k];
-        __asm__ volatile("");
-    }
-}
-
 // Eight pixels at a time, the last group through masked loads and stores. Built for AVX2
 // whatever the build's target; PickSpanKernel takes it only where the processor has it.
 #pragma GCC push_options
@@ -287,7 +277,7 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
     const __m256i redField = _mm256_set1_epi16((short)0xF800), greenField = _mm256_set1_epi16(0x07E0);
     const __m256i widen5 = _mm256_set1_epi16(0x108), widen6 = _mm256_set1_epi16(8320);
     // Sixteen texels and target values (in lane order) to the sixteen results, in lane order.
-    auto group = [&](const uint32_t *src, __m256i d) {
+    auto group = [&](const uint32_t *src, __m256i d) __attribute__((always_inline)) {
         __m256i c0 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src)), force);
         __m256i c1 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 8)), force);
         c0 = _mm256_shuffle_epi8(c0, sortBytes);
@@ -306,7 +296,7 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
             const __m256i dg = _mm256_mulhi_epu16(_mm256_and_si256(d, greenField), widen6);
             const __m256i dr = _mm256_mulhi_epu16(_mm256_and_si256(d, redField), widen5);
             // One channel, s from the texel and t from the target.
-            auto mix = [&](__m256i s, __m256i t) {
+            auto mix = [&](__m256i s, __m256i t) __attribute__((always_inline)) {
                 if constexpr (B == SpanBlend::AlphaInvAlpha)
                     return div255(_mm256_add_epi16(_mm256_mullo_epi16(s, a),
                                                    _mm256_mullo_epi16(t, _mm256_sub_epi16(full, a))));
@@ -337,7 +327,7 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
         return out;
     };
     // Whether every texel of the sixteen leaves its pixel as it is (alpha 0 under an alpha blend).
-    auto seeThrough = [&](const uint32_t *src) {
+    auto seeThrough = [&](const uint32_t *src) __attribute__((always_inline)) {
         if constexpr (B != SpanBlend::AlphaInvAlpha && B != SpanBlend::AddScaled && B != SpanBlend::SubScaled)
             return false;
         const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
@@ -348,7 +338,7 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
     const uint32_t *src = r.src;
     uint16_t *dst = r.dst;
     // The sixteen pixels at `at`, from their values as they were.
-    auto result = [&](const uint32_t *texels, const uint16_t *at) {
+    auto result = [&](const uint32_t *texels, const uint16_t *at) __attribute__((always_inline)) {
         const __m256i d = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)), 0xD8);
         return _mm256_permute4x64_epi64(group(texels, d), 0xD8);
     };
@@ -364,22 +354,32 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
                 if (!seeThrough(src + i)) _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), result(src + i, dst + i));
             if (!lastLeft) _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + last), lastOut);
         } else if (count > 0) {
-            // A short span through a group of sixteen on the stack, the rest of it see-through
-            // (or failing the test) where that leaves its pixel, else never stored.
-            const int i = 0, n = count;
-            alignas(32) uint32_t texels[16];
-            alignas(32) uint16_t values[16] = {};
+            // A short span: its texels through masked loads (the rest see-through, or failing
+            // the test, and never stored), its values as pairs through masked loads and stores
+            // of words, an odd last one alone.
+            const int n = count, pairs = n / 2;
             const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+            alignas(32) uint32_t texels[16];
             _mm256_store_si256(reinterpret_cast<__m256i *>(texels),
-                               _mm256_maskload_epi32(reinterpret_cast<const int *>(src + i),
+                               _mm256_maskload_epi32(reinterpret_cast<const int *>(src),
                                                      _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes)));
             _mm256_store_si256(reinterpret_cast<__m256i *>(texels + 8),
-                               _mm256_maskload_epi32(reinterpret_cast<const int *>(src + i + 8),
+                               _mm256_maskload_epi32(reinterpret_cast<const int *>(src + 8),
                                                      _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8), lanes)));
-            CopyFew(values, dst + i, n);
-            const __m256i d = _mm256_permute4x64_epi64(_mm256_load_si256(reinterpret_cast<const __m256i *>(values)), 0xD8);
-            _mm256_store_si256(reinterpret_cast<__m256i *>(values), _mm256_permute4x64_epi64(group(texels, d), 0xD8));
-            CopyFew(dst + i, values, n);
+            const __m256i pairMask = _mm256_cmpgt_epi32(_mm256_set1_epi32(pairs), lanes);
+            __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(dst), pairMask);
+            if (n & 1)
+                d = _mm256_blendv_epi8(d, _mm256_set1_epi16((short)dst[n - 1]),
+                                       _mm256_cmpeq_epi16(_mm256_set1_epi16((short)(n - 1)),
+                                                          _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                                                            12, 13, 14, 15)));
+            const __m256i out = _mm256_permute4x64_epi64(group(texels, _mm256_permute4x64_epi64(d, 0xD8)), 0xD8);
+            _mm256_maskstore_epi32(reinterpret_cast<int *>(dst), pairMask, out);
+            if (n & 1) {
+                alignas(32) uint16_t values[16];
+                _mm256_store_si256(reinterpret_cast<__m256i *>(values), out);
+                dst[n - 1] = values[n - 1];
+            }
         }
     }
 }
