@@ -27,22 +27,6 @@ using namespace blend_scene;
 enum Kind { kSprites, kTurned, kText, kFills, kClears, kKinds };
 const char *const kKindNames[kKinds] = {"sprites", "turned", "text", "fills", "clears"};
 
-struct Placed {
-    int x, y;
-    double angle, scale;
-};
-std::vector<Placed> Sprites(int count, int salt) {
-    std::vector<Placed> out;
-    for (int n = 0; n < count; ++n) {
-        Placed p{};
-        Place(n * 3 + salt, p.x, p.y);
-        p.angle = 0.37 * n;
-        p.scale = 0.75 + 0.125 * (n % 5);
-        out.push_back(p);
-    }
-    return out;
-}
-
 // 60 characters; each line takes 20 of them from its own starting point.
 const char kPool[] = "画面の文字を描く速さを比べるためのテキストです今日は晴れて風が強い山の上から海を見下ろす朝の光と"
                      "夜の星空に願いを込めて旅";
@@ -77,8 +61,8 @@ void BM_Screen(benchmark::State &state) {
         End();
         return;
     }
-    const std::vector<Placed> alpha = Sprites(2000, 0), keyed = Sprites(500, 1), added = Sprites(500, 2),
-                              turned = Sprites(500, 3);
+    const std::vector<Placed> alpha = FrameSprites(2000, 0), keyed = FrameSprites(500, 1),
+                              added = FrameSprites(500, 2), turned = FrameSprites(500, 3);
     const std::vector<Line> lines = Lines();
     const int font = kind == kText ? CreateFontToHandle(nullptr, kPixels, 6, FONTTYPE_ANTIALIAS, 1, 1, 0) : -1;
     const uint32_t white = MakeScreenColour(255, 255, 255);
