@@ -33,23 +33,6 @@ constexpr int kModeSprites = 500;
 constexpr int kAlphaSprites = 2000, kTurnedSprites = 500, kAddSprites = 500;
 constexpr double kPi = 3.14159265358979323846;
 
-// The frame's sprites: where each lands (partly past the edges) and how each turned one turns.
-struct Placed {
-    int x, y;
-    double angle, scale;
-};
-std::vector<Placed> FrameSprites(int count, int salt) {
-    std::vector<Placed> out;
-    for (int n = 0; n < count; ++n) {
-        Placed p{};
-        Place(n * 3 + salt, p.x, p.y);
-        p.angle = 0.37 * n;
-        p.scale = 0.75 + 0.125 * (n % 5);
-        out.push_back(p);
-    }
-    return out;
-}
-
 bool StartFor(benchmark::State &state, bool software, Graphs &g, int bits = 32) {
     if (!Start(software, bits)) {
         state.SkipWithError("graphics did not start");

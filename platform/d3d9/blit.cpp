@@ -278,6 +278,16 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9 *renderTarget, IDirect3DSu
 
 // ---- presentation ---------------------------------------------------------------
 
+const uint32_t *Device::ConvertedFrame(const RECT &source) {
+    if (!frameConverted) {
+        const Image &image = backBuffer->image;
+        frame.resize((size_t)image.width * image.height);
+        image.ToArgbArea(frame.data(), source);
+        frameConverted = true;
+    }
+    return frame.data();
+}
+
 HRESULT Device::Present(const RECT *src, const RECT *dst, HWND win, const RGNDATA *) {
     Record("Present", (const void *)src, (const void *)dst, (const void *)win);
     return PresentFrame(src, dst, win);
@@ -294,19 +304,25 @@ HRESULT Device::PresentFrame(const RECT *src, const RECT *dst, HWND win) {
         if (!InsideImage(source, image)) return D3DERR_INVALIDCALL;
     }
     // A 32-bit back buffer is already XRGB8888 (the host ignores the top byte): it is handed over
-    // as it stands; other formats are converted first.
+    // as it stands; other formats are converted where the host asks for the pixels.
     const bool direct = (image.format == D3DFMT_X8R8G8B8 || image.format == D3DFMT_A8R8G8B8) && image.pitch % 4 == 0;
-    if (!direct) image.ToArgb(frame);
-    D3D9PresentedFrame presented{direct ? reinterpret_cast<const uint32_t *>(image.Row(0)) : frame.data(),
+    frameConverted = false;
+    D3D9PresentedFrame presented{direct ? reinterpret_cast<const uint32_t *>(image.Row(0)) : nullptr,
                                  image.width,
                                  image.height,
                                  direct ? image.pitch / 4 : image.width,
                                  win ? win : window,
                                  source,
                                  dst ? *dst : RECT{0, 0, 0, 0},
-                                 dst != nullptr};
+                                 dst != nullptr,
+                                 this};
     if (D3D9PresentHook hook = PresentHook()) {
         if (!hook(presented)) return D3DERR_DRIVERINTERNALERROR;
+    }
+    if (!direct && PresentedPixelsKept()) {
+        // The test face keeps the whole frame.
+        image.ToArgb(frame);
+        presented.pixels = frame.data();
     }
     NotePresented(presented, image.format == D3DFMT_X8R8G8B8, direct ? nullptr : &frame);
     UINT interval = params.PresentationInterval;
@@ -315,3 +331,7 @@ HRESULT Device::PresentFrame(const RECT *src, const RECT *dst, HWND win) {
 }
 
 }  // namespace d3d9
+
+const uint32_t *D3D9FramePixels(const D3D9PresentedFrame &frame) {
+    return frame.pixels ? frame.pixels : static_cast<d3d9::Device *>(frame.device)->ConvertedFrame(frame.source);
+}

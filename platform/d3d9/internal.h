@@ -229,6 +229,8 @@ inline void SetTopBytes(uint32_t *words, size_t count) {
 // Keeps the frame for the test face; `opaque`: the top bytes read as 0xFF (an X8R8G8B8 buffer).
 // `converted`, the tight buffer the frame's pixels are in, is swapped in instead of copied.
 void NotePresented(const D3D9PresentedFrame &frame, bool opaque, std::vector<uint32_t> *converted = nullptr);
+// Whether the test face keeps the presented pixels.
+bool PresentedPixelsKept();
 // Texels decoded into a texture's ARGB copy (D3D9TestDecodedTexels counts them).
 void NoteTexelsDecoded(size_t count);
 // A surface's pixel memory: newly allocated or taken from a released surface; bytes written as zeros.
@@ -664,6 +666,9 @@ public:
     KeptPixels keptPixels;        // of its released surfaces
     KeptMemory<TexelWords> keptTexels;  // of its released textures' texel copies
     std::vector<uint32_t> frame;  // presented pixels
+    bool frameConverted = false;  // `frame` holds this present's source area
+    // This present's source area as XRGB8888 in `frame`, converted at the first call.
+    const uint32_t *ConvertedFrame(const RECT &source);
     // Draw-call scratch, reused from call to call.
     std::vector<RasterVertex> scratchVertices;
     std::vector<uint32_t> scratchOrder, scratchList;

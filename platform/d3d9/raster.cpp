@@ -782,11 +782,14 @@ constexpr int kChunk = 128;  // texels gathered per kernel call
 // fog: each span is a row of texels (or of the flat colour) run through a span kernel. Texels
 // are addressed exactly as the general pipeline does: coordinates from the planes at the
 // span's start, stepped per pixel in double. A 16-bit target's pixels are widened for the
-// kernel and narrowed back with the same tables as the general pipeline's conversions.
+// kernel and narrowed back with the same tables as the general pipeline's conversions, or, on
+// R5G6B5, by a kernel that does the same in registers.
 struct FastSetup {
     SpanOps ops;
     SpanKernel kernel;
     SpanPieceKernel pieces;  // the same over a list of spans
+    SpanKernel565 kernel565;  // an R5G6B5 target's, where there is one
+    SpanPieceKernel565 pieces565;
     int limit;               // the fastest path allowed
     Image *target;
     const Narrow16 *narrow;  // null: a 32-bit target
@@ -806,6 +809,10 @@ void RunKernel(const FastSetup &s, const uint32_t *src, ptrdiff_t srcStride, uin
                int count, int rows) {
     if (!s.narrow) {
         s.kernel(s.ops, SpanRows{src, srcStride, reinterpret_cast<uint32_t *>(dst), pitch / 4, count, rows});
+        return;
+    }
+    if (s.kernel565) {
+        s.kernel565(s.ops, SpanRows565{src, srcStride, reinterpret_cast<uint16_t *>(dst), pitch / 2, count, rows});
         return;
     }
     const Narrow16 &n = *s.narrow;
@@ -891,6 +898,13 @@ void TurnedRows(const FastSetup &s, const SpanAt *spans, int n) {
     WalkTexelSpans(walk, walked, n);
     if (!s.narrow) {
         s.pieces(s.ops, pieces, n);
+        return;
+    }
+    if (s.pieces565) {
+        SpanPiece565 narrow[kWalkSpans];
+        for (int r = 0; r < n; ++r)
+            narrow[r] = SpanPiece565{pieces[r].src, reinterpret_cast<uint16_t *>(pieces[r].dst), pieces[r].count};
+        s.pieces565(s.ops, narrow, n);
         return;
     }
     for (int r = 0; r < n; ++r)
@@ -1147,6 +1161,10 @@ bool ChooseFast(const Pipeline &p, const Triangle &t, FastSetup &s) {
     if (s.narrow && s.readsTarget && !s.narrow->exact) return false;
     s.kernel = PickSpanKernel(o, limit);
     s.pieces = PickSpanPieceKernel(o, limit);
+    // The R5G6B5 kernels widen and narrow as the tables do where the tables' vector rows do.
+    const bool rgb565 = s.narrow && s.narrow->vector && s.narrow->sixBitGreen;
+    s.kernel565 = rgb565 ? PickSpanKernel565(o, limit) : nullptr;
+    s.pieces565 = rgb565 ? PickSpanPieceKernel565(o, limit) : nullptr;
     s.limit = limit;
     s.target = p.target;
     return true;

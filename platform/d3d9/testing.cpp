@@ -165,6 +165,8 @@ D3D9PresentHook hook = nullptr;
 
 D3D9PresentHook PresentHook() { return hook; }
 
+bool PresentedPixelsKept() { return State().keepPixels; }
+
 std::vector<ProcessedVertex> &ProcessedVertexStore() { return State().processed; }
 
 void NotePresented(const D3D9PresentedFrame &frame, bool opaque, std::vector<uint32_t> *converted) {

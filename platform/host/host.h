@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace host {
@@ -64,6 +65,11 @@ public:
                               int pitchBytes, const int *dest) {
         (void)window, (void)pixels, (void)width, (void)height, (void)pitchBytes, (void)dest;
         return true;
+    }
+    // The same with the pixels made only where the host shows them: `pixels` gives them.
+    virtual bool PresentFrameMade(uintptr_t window, const std::function<const uint32_t *()> &pixels, int width,
+                                  int height, int pitchBytes, const int *dest) {
+        return PresentFrame(window, pixels(), width, height, pitchBytes, dest);
     }
 
     // Sound output is the sound stand-in's seam (platform/dsound/output.h); choosing the

@@ -197,6 +197,24 @@ inline void Place(int n, int &x, int &y) {
     y = (int)((seed >> 8) % (480 + kSize)) - kSize / 2;
 }
 
+// A frame's sprites: where each lands (partly past the edges) and how each turned one turns;
+// `salt` gives another frame's.
+struct Placed {
+    int x, y;
+    double angle, scale;
+};
+inline std::vector<Placed> FrameSprites(int count, int salt) {
+    std::vector<Placed> out;
+    for (int n = 0; n < count; ++n) {
+        Placed p{};
+        Place(n * 3 + salt, p.x, p.y);
+        p.angle = 0.37 * n;
+        p.scale = 0.75 + 0.125 * (n % 5);
+        out.push_back(p);
+    }
+    return out;
+}
+
 // `count` sprites in `mode` with `param`: the three graphs in turn, every fourth turned and
 // scaled about its centre.
 inline void DrawSprites(const Graphs &g, int mode, int param, int count) {

@@ -50,6 +50,13 @@ public:
         if (PlatformKeyScriptTakeSave(&path)) PlatformWriteFramePng(path.c_str(), pixels, width, height, pitchBytes);
         return true;
     }
+    // The pixels are made only for a frame that is saved.
+    bool PresentFrameMade(uintptr_t, const std::function<const uint32_t *()> &pixels, int width, int height,
+                          int pitchBytes, const int *) override {
+        std::string path;
+        if (PlatformKeyScriptTakeSave(&path)) PlatformWriteFramePng(path.c_str(), pixels(), width, height, pitchBytes);
+        return true;
+    }
 
 private:
     std::vector<uintptr_t> windows_;

@@ -202,6 +202,13 @@ public:
         return answer;
     }
 
+    // The pixels are made only for a window on the screen.
+    bool PresentFrameMade(uintptr_t window, const std::function<const uint32_t *()> &pixels, int width, int height,
+                          int pitchBytes, const int *dest) override {
+        if (views_.find(window) == views_.end()) return true;
+        return PresentFrame(window, pixels(), width, height, pitchBytes, dest);
+    }
+
     bool PresentFrame(uintptr_t window, const uint32_t *pixels, int width, int height,
                       int pitchBytes, const int *dest) override {
         auto it = views_.find(window);

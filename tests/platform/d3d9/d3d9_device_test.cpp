@@ -239,7 +239,7 @@ TEST_F(Device, PresentHandsTheFrameToTheHostAndReadBack) {
     hooked = 0;
     D3D9SetPresentHook([](const D3D9PresentedFrame &f) {
         ++hooked;
-        firstPixel = f.pixels[0];
+        firstPixel = D3D9FramePixels(f)[0];
         return true;
     });
     ColourQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFF123456u);
@@ -269,12 +269,12 @@ TEST_F(Device, PresentHandsTheFrameToTheHostAndReadBack) {
     dev->BeginScene();
 }
 
-// A 16-bit back buffer is converted for the host on every present; the test face keeps each
+// A 16-bit back buffer is converted where the host asks for its pixels; the test face keeps each
 // present's own pixels, and a fill reaches every pixel of its rectangle and no other.
 TEST_F(Device, SixteenBitBackBufferPresentsEachFrame) {
     static uint32_t hookedPixel = 0;
     D3D9SetPresentHook([](const D3D9PresentedFrame &f) {
-        hookedPixel = f.pixels[f.pitchPixels + 2];
+        hookedPixel = D3D9FramePixels(f)[f.pitchPixels + 2];
         return true;
     });
     ResetBackBuffer(7, 3, D3DFMT_R5G6B5, D3DPRESENT_INTERVAL_IMMEDIATE);
