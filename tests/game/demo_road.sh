@@ -56,10 +56,10 @@ hud="t:15,31,HP t:15,39,MP t:45,13,SB"
 # shellcheck disable=SC2086
 {
 # The opening talk's box, then the knife it put in the arms box; the shop: its command window, the
-# BOMB list with the money, the money less the price after the purchase.
+# BOMB list with the money, the money less the price after the purchase; no HUD over the shop.
 check talk $box
 check room $hud t:45,21,$knife_name
-check shop t:253,126,BUY_S t:253,136,SELL c:234,124 $box t:15,31,HP n:51,31,4
+check shop t:253,126,BUY_S t:253,136,SELL c:234,124 $box !t:15,31,HP !t:15,39,MP
 check bomb t:30,82,BOMB t:30,92,BUY t:30,110,$bought_name n:156,110,$bought_price n:166,92,$money
 check bought t:30,110,$bought_name n:166,92,$((money - bought_price))
 # The fight: a hit's number (1, the knife's damage) rises over the mushroom.
