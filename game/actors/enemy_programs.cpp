@@ -27,19 +27,23 @@ constexpr float kShotFireLeft = 20, kShotFireRight = 21; // a fireball rolling a
 constexpr float kSoundRock = 4, kSoundShot = 31, kSoundJump = 40, kSoundLand = 50, kSoundStep = 51,
                 kSoundRoar = 88;
 
-// キノコ: walks, turns at walls, charges the hero once it has noticed it.
+// キノコ: walks, turns at walls or at the end of its pace, charges the hero once it has noticed it
+// and walks back as far. Its pace, its short charge and the walk back keep it about its pen, whose
+// ramp lets a walking hero out.
+constexpr int kMushroomPace = 48;   // frames each way: 24 pixels
+constexpr int kMushroomCharge = 40; // frames: 48 pixels
 constexpr EnemyStep kWalker[] = {
     /* 0 */ Op(OP_DARKNESS, 0, 0),
     /* 1 */ Op(OP_CALM),
     /* 2 */ Op(OP_SET_FRAME, 0, 0, 0), // facing left
     /* 3 */ Op(OP_SET_VELOCITY, 0, -0.5f, 0),
-    /* 4 */ Op(OP_WALK, 9999, 3),      // a wall: 7
+    /* 4 */ Op(OP_WALK, kMushroomPace, 3), // a wall or its pace: 7
     /* 5 */ Op(OP_ANIMATE_COLUMN, 8, 3),
     /* 6 */ Op(OP_ALERTED, 0, 9, -2),  // noticed: 15, else 4
     /* 7 */ Op(OP_JUMP),               // the wall's state back to 0
     /* 8 */ Op(OP_SET_FRAME, 0, 0, 1), // facing right
     /* 9 */ Op(OP_SET_VELOCITY, 0, 0.5f, 0),
-    /* 10 */ Op(OP_WALK, 9999, 3),     // a wall: 13
+    /* 10 */ Op(OP_WALK, kMushroomPace, 3), // a wall or its pace: 13
     /* 11 */ Op(OP_ANIMATE_COLUMN, 8, 3),
     /* 12 */ Op(OP_ALERTED, 0, 3, -2), // noticed: 15, else 10
     /* 13 */ Op(OP_JUMP),
@@ -53,12 +57,23 @@ constexpr EnemyStep kWalker[] = {
     /* 20 */ Goto(20, 23),
     /* 21 */ Op(OP_SET_FRAME, 0, 0, 0),
     /* 22 */ Op(OP_SET_VELOCITY, 0, -1.2f, 0),
-    /* 23 */ Op(OP_WALK, 90, 3),       // 90 frames or a wall: 26
+    /* 23 */ Op(OP_WALK, kMushroomCharge, 3), // its charge's frames or a wall: 26
     /* 24 */ Op(OP_ANIMATE_COLUMN, 4, 3),
     /* 25 */ Goto(25, 23),
     /* 26 */ Op(OP_CALM),
     /* 27 */ Reset(),
-    /* 28 */ Goto(28, 2),
+    // back as far, away from the hero, so that charges do not carry it off
+    /* 28 */ Op(OP_PLAYER_SIDE, 0, 1, 4), // the hero right: 29, left: 32
+    /* 29 */ Op(OP_SET_FRAME, 0, 0, 0),
+    /* 30 */ Op(OP_SET_VELOCITY, 0, -0.5f, 0),
+    /* 31 */ Goto(31, 34),
+    /* 32 */ Op(OP_SET_FRAME, 0, 0, 1),
+    /* 33 */ Op(OP_SET_VELOCITY, 0, 0.5f, 0),
+    /* 34 */ Op(OP_WALK, kMushroomCharge * 12 / 5, 3), // as far as the charge, or a wall: 37
+    /* 35 */ Op(OP_ANIMATE_COLUMN, 8, 3),
+    /* 36 */ Goto(36, 34),
+    /* 37 */ Reset(),
+    /* 38 */ Goto(38, 2),
 };
 
 // コウモリ: flutters about; when it sees the hero it fires an aimed pellet, hovers above the hero
@@ -148,14 +163,18 @@ constexpr EnemyStep kJumper[] = {
 // fast charge, a rest, a hop back, two aimed pellets and a fireball. Nothing in it is drawn by chance, so a player learns it. Its lines space with full-width spaces:
 // the message box reads two bytes a character.
 constexpr float kBossHalfLife = 36; // half of its kind's life
+constexpr float kBossSecondRoundTouch = 2; // its first round's touch costs 3 (its kind's)
+constexpr int kBossSpeaksAfter = 100; // frames after it is made: the door's wipe has opened by then
 constexpr EnemyStep kBoss[] = {
     /* 0 */ Op(OP_DARKNESS, 0, 0),
-    /* 1 */ Say("ガルド「ここは　わしの　ねぐらだ。　かえらぬなら　つぶすまで！」"),
-    /* 2 */ Op(OP_SPAWN_PART, 0, 10, 5), // the crystals on its back (slots 10-12)
-    /* 3 */ Op(OP_SPAWN_PART, 0, 11, 5),
-    /* 4 */ Op(OP_SPAWN_PART, 0, 12, 5),
-    /* 5 */ Op(OP_SET_FRAME, 0, 0, 0),
-    /* 6 */ Op(OP_STAND, 150), // waking
+    /* 1 */ Op(OP_SPAWN_PART, 0, 10, 5), // the crystals on its back (slots 10-12)
+    /* 2 */ Op(OP_SPAWN_PART, 0, 11, 5),
+    /* 3 */ Op(OP_SPAWN_PART, 0, 12, 5),
+    // It speaks once the door's wipe has opened: a line said under the cover would stand on the
+    // black without its box.
+    /* 4 */ Op(OP_STAND, kBossSpeaksAfter),
+    /* 5 */ Say("ガルド「ここは　わしの　ねぐらだ。　かえらぬなら　つぶすまで！」"),
+    /* 6 */ Op(OP_STAND, 150 - kBossSpeaksAfter), // waking
     // the first phase
     /* 7 */ Op(OP_HP_AT_MOST, 0, kBossHalfLife, 32 - 7),
     /* 8 */ Op(OP_PLAYER_SIDE, 0, 1, 3), // right: 9, left: 11
@@ -184,7 +203,7 @@ constexpr EnemyStep kBoss[] = {
     /* 31 */ Goto(31, 7),
     // the second phase
     /* 32 */ Op(OP_EXCURSION, 90, PROGRAM_BOSS_ROAR),
-    /* 33 */ Op(OP_DARKNESS, 0, 0),
+    /* 33 */ Goto(33, 66), // the lights back, its touch eased
     /* 34 */ Op(OP_SET_FRAME, 0, 0, 1), // angry
     /* 35 */ Say("ガルド「ぐぬぬ……　まだまだ！」"),
     // the round
@@ -218,6 +237,11 @@ constexpr EnemyStep kBoss[] = {
     /* 63 */ Op(OP_SOUND, 0, kSoundRock),
     /* 64 */ Op(OP_STAND, 40),
     /* 65 */ Goto(65, 36),
+    // Its charge comes faster and more often in the second round, so its touch costs what its
+    // pellets cost: a hero with 8 to 11 HP reads the round before it ends him.
+    /* 66 */ Op(OP_DARKNESS, 0, 0),
+    /* 67 */ Op(OP_SET_DAMAGE, 0, kBossSecondRoundTouch),
+    /* 68 */ Goto(68, 34),
 };
 
 // ガルド's roar: stands, shouts, and the cave goes dark until the excursion ends.

@@ -46,6 +46,9 @@ constexpr C kTalkOldMan[] = {
     {0x01, 0, 0, "ろうじん「わしの　ふるい　かたなじゃ。\nＳＴＡＴＵＳの　ＡＴ．で　ＳＨＯＴを　おし、\nかたなを　えらんで　もつがよい。」\a"},
     {0x01, 0, 0, "ろうじん「ＣＨＡＮＧＥは　もちものの　ぶきを\nまえから　じゅんに　もちかえるのじゃ。」\a"},
     {0x10, 9},
+    // The way east is open now: its signboard stands at once, not only when the village is entered
+    // again.
+    {0x27, 57, 22, nullptr, 12},
     {0x47, 2},
     {0x07},
     {0x22},
@@ -103,11 +106,15 @@ constexpr C kTalkReset[] = {
     {0x22},
 };
 
-// 669: the ending: the cast roll, then back to the title.
+// 669: the ending: the cast roll, then back to the title. The hero has gone home with the light:
+// the roll rises over the still lair, the light glowing where the master stood.
 constexpr C kTalkEnding[] = {
     {0x06},
     {0x36, 1},
+    {0x29, 1},
+    {0x27, 20, 16, nullptr, 82},
     {0x80, 666},
+    {0x29, 0},
     {0x36, 0},
     {0x07},
     {0x50},
@@ -122,29 +129,42 @@ constexpr C kExitChild[] = {
     {0x22},
 };
 
-// Exit 5: the shop; on the first visit the shopkeeper tells how its shelves turn.
+// Exit 5: the shop; on the first visit the shopkeeper tells how its shelves turn. The HUD is off
+// while the shop's windows are up, so its numbers do not stand over them.
 constexpr C kExitShop[] = {
     {0x06},
+    {0x36, 1},
     {0x12, 10, 3},
     {0x01, 0, 0, "ゴロウ「いらっしゃい！　ＬＥＦＴ　ＲＩＧＨＴで\nたなを　かえて、ＳＨＯＴで　えらんでくれ。」\a"},
     {0x01, 0, 0, "ゴロウ「なにか　わからない　しなは　うってくれ。\nみきわめて　なまえを　つけ、たなに　ならべるよ。」\a"},
     {0x20},
+    {0x36, 0},
     {0x10, 10},
     {0x07},
     {0x22},
 };
 
-// Exit 14: the closed sign (until the old man has spoken).
+// Signs hold the world still while they are read, and say that JUMP reads on: their lines are
+// shown ones, which only JUMP closes.
+
+// Exit 14: the closed sign. Its gate is read only as the village is entered, so once the old man
+// has opened the way (flag 9) the sign says so at once and goes.
 constexpr C kExitClosedSign[] = {
-    {0x19, 0, 0, "とおれない。\nろうじんに　はなしを　きこう。"},
+    {0x06},
+    {0x12, 9, 4},
+    {0x19, 0, 0, "とおれない。\nろうじんに　はなしを　きこう。\n（ＪＵＭＰで　つぎへ）"},
+    {0x07},
     {0x22},
+    {0x19, 0, 0, "ひがしの　もりへの　みちが　ひらいた。\n（ＪＵＭＰで　つぎへ）"},
+    {0x07},
+    {0x00},
 };
 
 // Exit 17: the light home (shown once the master is beaten).
 constexpr C kExitLightHome[] = {{0x13, 50, 3}, {0x47, 4}, {0x38}, {0x22}};
 
-// Exit 41: the storage chest.
-constexpr C kExitStorage[] = {{0x06}, {0x54}, {0x10, 15}, {0x07}, {0x22}};
+// Exit 41: the storage chest, the HUD off while its windows are up.
+constexpr C kExitStorage[] = {{0x06}, {0x36, 1}, {0x54}, {0x36, 0}, {0x10, 15}, {0x07}, {0x22}};
 
 // Exit 42: the old man: his story once, then his reminder.
 constexpr C kExitOldMan[] = {{0x12, 9, 3}, {0x47, 1}, {0x38}, {0x47, 2}, {0x38}};
@@ -169,14 +189,18 @@ constexpr C kExitSavePoint[] = {
 
 // Exit 46: the signboard to the woods.
 constexpr C kExitSignboard[] = {
-    {0x19, 0, 0, "このさき　くらきもり"},
+    {0x06},
+    {0x19, 0, 0, "このさき　くらきもり\n（ＪＵＭＰで　つぎへ）"},
+    {0x07},
     {0x22},
 };
 
 // Exit 20: the cave's sign before the shaft, which tells what opens the cracked wall below.
 constexpr C kExitCaveSign[] = {
-    {0x19, 0, 0, "このさきの　ひびわれた　かべは\nけんや　ばくだんでは　こわれない。"},
-    {0x19, 0, 0, "じゅうの　テツノツツで　うてば　くずれる。\nうつたびに　ＭＰを　１　つかう。"},
+    {0x06},
+    {0x19, 0, 0, "このさきの　ひびわれた　かべは\nけんや　ばくだんでは　こわれない。\n（ＪＵＭＰで　つぎへ）"},
+    {0x19, 0, 0, "じゅうの　テツノツツで　うてば　くずれる。\nうつたびに　ＭＰを　１　つかう。\n（ＪＵＭＰで　おわり）"},
+    {0x07},
     {0x22},
 };
 

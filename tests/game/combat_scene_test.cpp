@@ -61,7 +61,8 @@ protected:
         int dropsAfter = 0;   // loose coins and items once the mushroom is gone
     };
 
-    // 360 frames: the hero faces the mushroom of cell (42, 19) and presses SHOT every 12 frames.
+    // 360 frames: the hero faces the mushroom of cell (42, 19) on the plateau, within its pace, and
+    // presses SHOT every 12 frames.
     Fight RunFight() {
         SetGameRandSeed(1);
         Fight f;
@@ -76,7 +77,7 @@ protected:
         EXPECT_NE(mushroom, nullptr);
         if (!mushroom) return f;
         const uint32_t serial = mushroom->serial;
-        game.player.x = game.companion.x = mushroom->x - 40;
+        game.player.x = game.companion.x = mushroom->x - 20;
         game.player.y = game.companion.y = mushroom->y - 8;
         game.player.facing = game.player.direction = 1;
         game.arms.weapon = kKnife;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The demo's road in the real game under the headless host with a key script: NEW GAME and the
 # opening talk, which puts the knife in the hand; the village's shop, where the hero buys a
-# grenade; the field, where the hero walks over the mound, drops into the mushroom's pen and
-# slashes it down, then hops onto the hill and takes the apple under the second tree with DOWN, and
-# goes back to the west door; back through the village to the save point (area 99), where the hero
+# grenade; the field, where the hero walks over the mound and through the mushroom's pen to its
+# ramp, turns and slashes the mushroom as it charges, steps down after it and slashes it down, then
+# walks up the ramp and takes the apple under the second tree with DOWN, and goes back to the west
+# door; back through the village (walked down to the shrine's door) to the save point (area 99), where the hero
 # climbs to the altar and prays (healed, the save); RESET to the title and CONTINUE. The saved
 # frames are checked at each stage (menu_frame_check.py and the sprite and title checks), and so is
 # the save file that CONTINUE reads back.
@@ -39,9 +40,9 @@ python3 "$here/road_keys.py" --names "$names" 1 \
   "-10 S1 -10 =talk -7 $(repeat 15 'S1 -7') -19 =room -1 D1" \
   "-11 R173 -10 D1 -20 S1 -10 S1 -10 S1 -10 S1 -19 =shop -1 $(repeat 3 'R1 -5') S1 -9 =bomb -1 S1 -9 =bought -1 J1 -10 J1 -20
    R216 RJ20 -40 R130 RJ20 R140 RJ20 R40 -20 D1" \
-  "-11 R103 RJ25 R60 -10 $(repeat 6 'S1 -11') =hit $(repeat 10 'S1 -11') R40 -10 J6 RJ10 J14 -30 D10 -9 =apple -1
+  "-11 R103 RJ25 R60 -10 L1 -5 $(repeat 6 'S1 -11') =hit L12 -5 $(repeat 10 'S1 -11') R20 -10 D10 -9 =apple -1
    L48 LJ25 L74 LJ25 L64 LJ25 L100 -20 D1" \
-  "-11 L39 LJ25 L1 LJ25 L60 -30 D1" \
+  "-11 L123 -30 D1" \
   "-31 R84 RJ20 R22 RJ20 R20 -26 =before -1 D1 -9 =ask -1 S1 -9 =saved -1 S1 -10 J1 -20 E10 -9 =reset -1
    S1 -10 J1 -29 =title -1 D1 -10 S1 -9 =continued -1 -10 A1 -9 =bag -1 J1 -10" > "$work/keys.txt"
 echo "$(($(sed -n '$s/ .*//p' "$work/keys.txt") + 10)) down 1" >> "$work/keys.txt"
@@ -56,10 +57,10 @@ hud="t:15,31,HP t:15,39,MP t:45,13,SB"
 # shellcheck disable=SC2086
 {
 # The opening talk's box, then the knife it put in the arms box; the shop: its command window, the
-# BOMB list with the money, the money less the price after the purchase.
+# BOMB list with the money, the money less the price after the purchase; no HUD over the shop.
 check talk $box
 check room $hud t:45,21,$knife_name
-check shop t:253,126,BUY_S t:253,136,SELL c:234,124 $box t:15,31,HP n:51,31,4
+check shop t:253,126,BUY_S t:253,136,SELL c:234,124 $box !t:15,31,HP !t:15,39,MP
 check bomb t:30,82,BOMB t:30,92,BUY t:30,110,$bought_name n:156,110,$bought_price n:166,92,$money
 check bought t:30,110,$bought_name n:166,92,$((money - bought_price))
 # The fight: a hit's number (1, the knife's damage) rises over the mushroom.

@@ -163,13 +163,11 @@ TEST_F(PlayFrameTest, EnemiesRunMoveAndDrawInTheirPlaces) {
     game.player.enemySet = 2; // the boss room's set: ガルド with its bar
     EnemyNode *boss = SpawnEnemy(9, game.enemies, 100, 96, 0, -1);
     ASSERT_NE(boss, nullptr);
-    // Behind the hero over layer 1; the bar and the speech's message window after the companion
-    // (its text goes out with the overlay's); the arms box shows the weapon of the item table.
+    // Behind the hero over layer 1; the bar after the companion; the arms box shows the weapon of
+    // the item table.
     EXPECT_EQ(Frame(game), (std::vector<std::string>{"pattern", "layer1", "enemies", "hero", "layer2", "lifebars",
-                                                      "notes", "bars", "icon", "minimap", "notes", "text",
-                                                      "present"}));
-    EXPECT_EQ(game.enemies.speechShown, 1) << "its first steps spoke";
-    EXPECT_EQ(game.enemies.head->next->program, PROGRAM_BOSS_SPINE) << "and grew its crystals";
+                                                      "bars", "icon", "minimap", "notes", "text", "present"}));
+    EXPECT_EQ(game.enemies.head->next->program, PROGRAM_BOSS_SPINE) << "its first steps grew its crystals";
     EXPECT_EQ(boss->screenX, (float)(int)(boss->x - game.tileView.camera.x + 160));
     const float y = boss->y;
     Frame(game);
@@ -179,6 +177,14 @@ TEST_F(PlayFrameTest, EnemiesRunMoveAndDrawInTheirPlaces) {
     const int counter = boss->stepCounter;
     Frame(game);
     EXPECT_EQ(boss->stepCounter, counter);
+    // It speaks once a door's wipe would have opened: the speech's message window after the bar
+    // (its text goes out with the overlay's).
+    game.control.playFreeze = 0;
+    std::vector<std::string> spoken;
+    for (int i = 0; i < 150 && game.enemies.speechShown == 0; i++) spoken = Frame(game);
+    EXPECT_EQ(game.enemies.speechShown, 1);
+    EXPECT_EQ(spoken, (std::vector<std::string>{"pattern", "layer1", "enemies", "hero", "layer2", "lifebars", "notes",
+                                                "bars", "icon", "minimap", "notes", "text", "present"}));
     // Leaving play frees them.
     game.ClearFieldLists();
     EXPECT_EQ(game.enemies.head, nullptr);

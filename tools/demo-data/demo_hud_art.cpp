@@ -91,10 +91,13 @@ Image CastRoll() {
         }
         y += l.heading ? 60 : 50;
     }
-    // A small crest at the end.
+    // A small crest and the end's word last, at the picture's foot, so that the roll leaves the
+    // screen as late as the picture lets it.
     for (int yy = 0; yy < 40; yy++)
         for (int x = 0; x < 40; x++)
-            if (std::hypot(x - 19.5, yy - 19.5) < 18 && std::hypot(x - 19.5, yy - 19.5) > 14) img.Set(44 + x, 1300 + yy, {240, 200, 90});
+            if (std::hypot(x - 19.5, yy - 19.5) < 18 && std::hypot(x - 19.5, yy - 19.5) > 14) img.Set(44 + x, 1340 + yy, {240, 200, 90});
+    const int w = MeasureSjis("おわり", 12);
+    OutlinedText(img, (128 - w) / 2, 1402, "おわり", 12);
     return img;
 }
 

@@ -109,9 +109,9 @@ constexpr const char *kVillageMap[] = {
     "B...WWWWWWWWW......rrrrrrrrrrr..........t.....t.rrrr....t......B",
     "B...WoWWWWWoW......WWWWWsWWWWW..........t.....t.WoWW....t.....HB",
     "B...WWWWWWWWW......WoWWWWWWWoW..........t.....t.WWWW....t....*HB",
-    "B...WWWEWWWWW..!...WWWWWEWWWWW....!.....t.....t.WWEW..ab##t####B",
+    "B...WWWEWWWWW..!...WWWWWEWWWWW....!.....t.....t.WWEW..ab#######B",
     "B.\".WWWEWWWWW......WWWWWEWWWWW.........%t%.*.%t.WWEWab#########B",
-    "###############################FFFFF###########%################",
+    "###############################FFFFF############################",
     "################################################################",
     "################################################################",
     "################################################################",
@@ -131,14 +131,14 @@ constexpr const char *kFieldMap[] = {
     "B......t.......===.....t......===........t.......BBB......t....B",
     "B......t...............t.................t................t....B", // 10
     "B..===.t...............t.................t......====......t....B",
-    "B......t...............t.........................t........t....B",
-    "B......t...............t...........====..........t........t....B",
-    "B......t...........................................j......t....B",
-    "B.@@@..t...............t.........................t...j....t...HB",
+    "B......t...............t.........................t.j......t....B",
+    "B......t...............t...........====..........t.j......t....B",
+    "B......t.........................................t.j......t....B",
+    "B.@@@..t...............t.........................t........t...HB",
     "B@@@@@.t...............t.........................t.......%t%..HB",
-    "B.@@@..t.......*.......t........\"................t.....###t####B",
+    "B.@@@..t.......*.......t........\"................t.....ab######B",
     "BH.t...t......###.....%t%......###...............t...ab#########",
-    "BH.t..%t%....#####....###dc.......ab##...%.*.%...t.ab###########",
+    "BH.t..%t%....#####..ab###dc.......ab##...%.*.%...t.ab###########",
     "#########...################dc..ab####...####BBB####..##########", // 20
     "##############################ab######...#######################",
     "################################################################",
@@ -350,7 +350,8 @@ uint32_t CellOf(const MapText &m, int x, int y, int background) {
         return Cell(TILE_GROUND_TOP, 1);
     }
     case 'B': return Cell(TILE_BLOCK, 1);
-    case '=': return Cell(TILE_PLATFORM, 1);
+    // Indoors the wall stands behind a platform's brackets and a crystal.
+    case '=': return Cell(background == TILE_BACK_WALL ? TILE_PLATFORM_ON_WALL : TILE_PLATFORM, 1);
     // A breakable block draws in front: a break clears tile 2 and keeps tile 1, which shows what
     // lies behind the opening.
     case 'X': return Cell(background, 10, TILE_BREAKABLE);
@@ -397,7 +398,7 @@ uint32_t CellOf(const MapText &m, int x, int y, int background) {
     case 'u': return Cell(TILE_BUSH_BACK, 0);
     case 'k': return Cell(TILE_ROCK_BACK, 0);
     case 'm': return Cell(TILE_STALAGMITE, 0);
-    case 'y': return Cell(TILE_CRYSTAL, 0);
+    case 'y': return Cell(background == TILE_BACK_WALL ? TILE_CRYSTAL_ON_WALL : TILE_CRYSTAL, 0);
     case '!': return Cell(TILE_TORCH, 0);
     case 'n': return Cell(TILE_BANNER, 0);
     // In front of the actors, over the map's background.

@@ -512,6 +512,18 @@ void Animated(Image &img, const Style &s) {
                 img.Set((k % 16) * T + x, 16 * T + y, img.Get(((TILE_WATER + k % 4) % 16) * T + x, 15 * T + y));
 }
 
+// A cell drawn over the back wall: what is clear in the piece shows the wall.
+void OverBackWall(Image &img, int piece, int composed) {
+    const int px = piece % 16 * T, py = piece / 16 * T, wx = TILE_BACK_WALL % 16 * T, wy = TILE_BACK_WALL / 16 * T;
+    const int cx = composed % 16 * T, cy = composed / 16 * T;
+    for (int y = 0; y < T; y++)
+        for (int x = 0; x < T; x++) {
+            const Rgb c = img.Get(px + x, py + y);
+            const bool clear = c.r == kClear.r && c.g == kClear.g && c.b == kClear.b;
+            img.Set(cx + x, cy + y, clear ? img.Get(wx + x, wy + y) : c);
+        }
+}
+
 Image TileSheet(const Style &s) {
     Image img(kDemoSheetColumns * T, kDemoSheetRows * T, kClear);
     Ground(img, s);
@@ -522,6 +534,8 @@ Image TileSheet(const Style &s) {
     Village(img, s);
     FrontPieces(img, s);
     Animated(img, s);
+    OverBackWall(img, TILE_PLATFORM, TILE_PLATFORM_ON_WALL);
+    OverBackWall(img, TILE_CRYSTAL, TILE_CRYSTAL_ON_WALL);
     return img;
 }
 

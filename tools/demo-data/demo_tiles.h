@@ -64,6 +64,9 @@ enum DemoTile {
     TILE_PILLAR_FRONT = 73,
     TILE_CURTAIN = 74,
     TILE_ROCK_FRONT = 75,
+    // The rooms' platform and crystal over their back wall (rooms show no backdrop behind them).
+    TILE_PLATFORM_ON_WALL = 76,
+    TILE_CRYSTAL_ON_WALL = 77,
     TILE_BEAM = 78,
     TILE_COBWEB = 79,
     // Animated: each steps through itself and the three cells after it.

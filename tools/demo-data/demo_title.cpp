@@ -69,9 +69,12 @@ void WriteWindowArt(const fs::path &dir) {
     for (int y = 0; y < 8; y++)
         for (int x = y / 2; x < 8 - y / 2; x++) win.Set(x, 32 + y, {250, 230, 120});
     WriteBmp(dir / "win.dds", win);
+    // The cursor points at the text of its row: the screens draw it 2 or 3 pixels above their rows'
+    // 8-pixel text and 10 pixels from row to row, so its arrow spans the cell's rows 1-11 with its
+    // point at row 6, never reaching the next row's text.
     Image cur(64, 16, kClear);
-    for (int y = 0; y < 16; y++) {
-        int reach = y < 8 ? y : 15 - y;
+    for (int y = 1; y <= 11; y++) {
+        const int reach = y <= 6 ? y - 1 : 11 - y;
         for (int x = 0; x <= reach; x++) cur.Set(16 + 2 + x, y, {255, 220, 100});
     }
     // The lists' markers, in the cursor's colour: more below (32, 0) points down, more above (32, 8)

@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(EnemySceneTest, TheMushroomInItsPenTurnsAtBothWalls) {
+TEST_F(EnemySceneTest, TheMushroomInItsPenTurnsAtItsWallAndAtItsPace) {
     EnemyNode *walker = FromCell(19, 19, 8);
     ASSERT_NE(walker, nullptr);
     EXPECT_EQ(walker->x, 19 * 16 + 8) << "the cell's centre";
@@ -69,9 +69,11 @@ TEST_F(EnemySceneTest, TheMushroomInItsPenTurnsAtBothWalls) {
         if (lastVx != 0 && walker->vx != 0 && (lastVx > 0) != (walker->vx > 0)) turns++;
         if (walker->vx != 0) lastVx = walker->vx;
     }
-    // The pen runs from the mound's foot at column 18 to the hill's at column 22 (pixels 288 to 352).
+    // The pen's floor runs from the mound's foot at column 18 to its ramp at column 20 (pixels 288
+    // to 320): it turns at the wall and at the end of its pace, short of the ramp.
     EXPECT_FLOAT_EQ(least, 288 + 6) << "against the left wall";
-    EXPECT_FLOAT_EQ(most, 352 - 6 - 0.1f) << "against the right wall";
+    EXPECT_LE(most, 320.0f) << "short of the ramp";
+    EXPECT_GE(most, 312.0f);
     EXPECT_GE(turns, 2);
     EXPECT_FLOAT_EQ(walker->y, 320 - 7 - 0.1f) << "on the pen's floor";
     EXPECT_EQ(walker->alerted, 0);

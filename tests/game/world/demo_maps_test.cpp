@@ -72,13 +72,40 @@ TEST_F(DemoMapsTest, EveryCrystalHasTheSavePointsLightUnderIt)
         ASSERT_NO_FATAL_FAILURE(LoadArea(area, grid));
         for (int row = 0; row < grid.height; row++)
             for (int column = 0; column < grid.width; column++) {
-                if (CellTile1(CellAt(grid, column, row)) != TILE_CRYSTAL) continue;
+                const int tile = CellTile1(CellAt(grid, column, row));
+                if (tile != TILE_CRYSTAL && tile != TILE_CRYSTAL_ON_WALL) continue;
                 crystals++;
                 EXPECT_EQ(CellLink(CellAt(grid, column, row + 1)), kSavePointKind + 15)
                     << "area " << area << " cell " << column << "," << row;
             }
     }
     EXPECT_GE(crystals, 3) << "the prayer hall's crystals, as wide as their light";
+}
+
+// Indoors nothing shows the sky: the rooms' platforms (the prayer hall's altar and its step among
+// them) and crystals are drawn over the back wall, on the rooms' sheet, not over the backdrop.
+TEST_F(DemoMapsTest, IndoorsPlatformsAndCrystalsStandBeforeTheWall)
+{
+    const Picture sheet = ReadBmp(dir_ / "DataForWork" / "map" / "ero.bmp");
+    ASSERT_GT(sheet.w, 0);
+    const uint32_t clear = 123u << 16 | 250u << 8 | 3u;
+    for (int tile : {TILE_PLATFORM_ON_WALL, TILE_CRYSTAL_ON_WALL}) {
+        int seeThrough = 0;
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++) seeThrough += sheet.At(tile % 16 * 16 + x, tile / 16 * 16 + y) == clear;
+        EXPECT_EQ(seeThrough, 0) << "tile " << tile;
+    }
+    for (int area : {111, 99}) {
+        MapGrid grid;
+        ASSERT_NO_FATAL_FAILURE(LoadArea(area, grid));
+        int platforms = 0;
+        for (uint32_t cell : grid.cells) {
+            EXPECT_NE(CellTile1(cell), TILE_PLATFORM) << "area " << area;
+            EXPECT_NE(CellTile1(cell), TILE_CRYSTAL) << "area " << area;
+            platforms += CellTile1(cell) == TILE_PLATFORM_ON_WALL;
+        }
+        EXPECT_GT(platforms, 0) << "area " << area;
+    }
 }
 
 // What stands in a room (crates, tables, plants) stands on something: the cell under it is solid
