@@ -1,7 +1,8 @@
 // The numbers of the effect sounds (PlayEffectSound, ukaseNNN.wav) and of the effect types
-// (SpawnEffect, the rows of kEffectKinds) that the game's code plays and spawns, named for what
-// they sound or look like; the value is the file's or the row's number. A number several uses
-// share has one name. Numbers no code names (tables, scripts' own data) are left out.
+// (SpawnEffect, the rows of kEffectKinds) that the game's code and scripts play and spawn, named
+// for what they sound or look like; the value is the file's or the row's number. A number several
+// uses share has one name. The content tables' sound columns and the enemies' programs keep
+// their own numbers and names.
 #pragma once
 
 enum EffectSoundNumber {
