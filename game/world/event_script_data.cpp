@@ -148,7 +148,8 @@ constexpr C kExitLightHome[] = {{CMD_IF_NOT_FLAG, 50, 3}, {CMD_SET_TALK, 4}, {CM
 constexpr C kExitStorage[] = {{CMD_FREEZE}, {CMD_STORAGE}, {CMD_SET_FLAG, 15}, {CMD_UNFREEZE}, {CMD_END}};
 
 // Exit 42: the old man: his story once, then his reminder.
-constexpr C kExitOldMan[] = {{CMD_IF_FLAG, 9, 3}, {CMD_SET_TALK, 1}, {CMD_START_TALK}, {CMD_SET_TALK, 2}, {CMD_START_TALK}};
+constexpr C kExitOldMan[] = {{CMD_IF_FLAG, 9, 3}, {CMD_SET_TALK, 1}, {CMD_START_TALK},
+                             {CMD_SET_TALK, 2}, {CMD_START_TALK}};
 
 // Exit 45: the save point's crystal. A prayer heals the hero (also after a game over) and saves;
 // its flag and the healing come before the save, so the record holds them. The saved line is
@@ -183,7 +184,8 @@ constexpr C kExitCaveSign[] = {
 
 // Exit 60: the lair's wisp wakes the master, once; touched again once the master is beaten, it
 // brings the light home (talk 4, the ending).
-constexpr C kExitWakeMaster[] = {{CMD_IF_FLAG, 50, 5}, {CMD_IF_FLAG, 49, 3}, {CMD_SET_TALK, 3}, {CMD_START_TALK}, {CMD_END}, {CMD_SET_TALK, 4}, {CMD_START_TALK}};
+constexpr C kExitWakeMaster[] = {{CMD_IF_FLAG, 50, 5}, {CMD_IF_FLAG, 49, 3}, {CMD_SET_TALK, 3}, {CMD_START_TALK},
+                                 {CMD_END}, {CMD_SET_TALK, 4}, {CMD_START_TALK}};
 
 // Exits 50, 51 and 52: unseen marks on the road that keep the event log with the story as the hero
 // passes them: into the woods; into the cave, the woods' way found; at the master's door. Each goes
