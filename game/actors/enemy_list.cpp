@@ -9,11 +9,11 @@
 #include "game/actors/enemy_kinds.h"
 #include "game/actors/shot_kinds.h"
 #include "game/frame/game_graphics.h"
+#include "game/frame/sound_lists.h"
 #include "library/base/log.h"
 
 namespace {
 
-constexpr int kSoundCount = 102;
 
 // Operations that move on to the following step on some path (so they may not be a program's last).
 bool Advances(int op)
@@ -103,7 +103,7 @@ const char *BrokenRule(const EnemyStep &s, int index, int count, const EnemyProg
         snprintf(scratch, size, "部品の出現枠 %d が使えない", (int)s.b);
         return scratch;
     }
-    if (s.op == OP_SOUND && (s.b < 0 || s.b >= kSoundCount)) {
+    if (s.op == OP_SOUND && (s.b < 0 || s.b >= kEffectSoundCount)) {
         snprintf(scratch, size, "効果音 %d がない", (int)s.b);
         return scratch;
     }

@@ -7,13 +7,13 @@
 #include "game/actors/enemies.h"
 #include "game/actors/player.h"
 #include "game/frame/game_random.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/world_services.h"
 
 namespace {
 
 constexpr float kFall = 2.2f;         // the fixed fall and ceiling-walk speed
 constexpr float kGravity = 0.13f;     // of the ballistic classes
-constexpr int kKnockSound = 50;
 
 enum MotionClass {
     MOTION_WALK = 0,
@@ -187,7 +187,7 @@ void MoveNode(Enemies &e, EnemyNode &n)
             break;
         }
         if (n.hitShake != 1) {
-            WorldServices().playEffectSound(kKnockSound);
+            WorldServices().playEffectSound(SFX_THUD);
             n.hitShake = 1;
         }
         n.vy += 0.25f;
@@ -268,10 +268,10 @@ void UpdateEnemyAmbient(Enemies &enemies)
     for (EnemyNode *n = enemies.head; n; n = n->next) {
         switch (n->operation) {
         case OP_HIDDEN:
-            if (GameRand() % 200 == 0) w.spawnEffect(enemies.effects, n->x + (float)(GameRand() % 16), n->y, 2);
+            if (GameRand() % 200 == 0) w.spawnEffect(enemies.effects, n->x + (float)(GameRand() % 16), n->y, FX_DRIP);
             break;
         case OP_SPARKLE:
-            if (GameRand() % 75 == 0) w.spawnEffect(enemies.effects, n->x + 12, n->y + 6, 13);
+            if (GameRand() % 75 == 0) w.spawnEffect(enemies.effects, n->x + 12, n->y + 6, FX_SPARKLE);
             break;
         case OP_NEAR_PLAYER: {
             float d = 1e30f;

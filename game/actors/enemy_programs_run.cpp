@@ -8,6 +8,7 @@
 #include "game/actors/enemies.h"
 #include "game/actors/handler_table.h"
 #include "game/frame/game_random.h"
+#include "game/world/effect_numbers.h"
 #include "library/base/log.h"
 #include "library/base/pathchar.h"
 #include "game/world/world_services.h"
@@ -18,8 +19,6 @@ constexpr int kStepLimit = 256;         // steps a node may run in one frame
 constexpr int kSpecialDeathMaxHp = 35000;
 constexpr int kWaitingDamage = 15;      // the damage a waiting node's shots carry
 constexpr float kPi = 3.14159265f;
-constexpr int kDeathSound = 11, kHurtSound = 8;
-constexpr int kEffectSmoke = 6, kEffectFlash = 23, kEffectHurt = 5, kEffectBigBlast = 31;
 constexpr int kSpecialDeathShot = 142;
 constexpr int kDebrisKind = 256;
 constexpr int kCostumeUnseen = 6;       // the player's costume that enemies do not see
@@ -56,10 +55,10 @@ void SwitchProgram(Frame &f, int program)
 void Die(Frame &f)
 {
     EnemyNode &n = f.n;
-    f.w.playEffectSound(kDeathSound);
-    f.w.spawnEffect(f.e.effects, n.x, n.y, kEffectSmoke);
-    f.w.spawnEffect(f.e.effects, n.x, n.y, kEffectFlash);
-    f.w.spawnEffect(f.e.effects, n.x, n.y, kEffectSmoke);
+    f.w.playEffectSound(SFX_DEATH);
+    f.w.spawnEffect(f.e.effects, n.x, n.y, FX_SMOKE);
+    f.w.spawnEffect(f.e.effects, n.x, n.y, FX_FLASH);
+    f.w.spawnEffect(f.e.effects, n.x, n.y, FX_SMOKE);
     if (n.linkedBody >= 0) f.w.destroyBodyById(n.linkedBody);
     n.linkedBody = -1;
     n.operation = OP_DIE;
@@ -89,14 +88,14 @@ void Dying(Frame &f)
     EnemyNode &n = f.n;
     n.vx = n.vy = 0;
     if (n.hitShake % 20 == 0) {
-        f.w.playEffectSound(kDeathSound);
+        f.w.playEffectSound(SFX_DEATH);
         // An even draw puts the blast below right, an odd one above left.
         const float sign = GameRand() % 2 == 0 ? 1.0f : -1.0f;
         const float ox = sign * (float)(GameRand() % 64);
         const float oy = sign * (float)(GameRand() % 64);
-        f.w.spawnEffect(f.e.effects, n.x + ox, n.y + oy, kEffectSmoke);
-        f.w.spawnEffect(f.e.effects, n.x + ox, n.y + oy, kEffectFlash);
-        f.w.spawnEffect(f.e.effects, n.x + ox, n.y + oy, kEffectFlash);
+        f.w.spawnEffect(f.e.effects, n.x + ox, n.y + oy, FX_SMOKE);
+        f.w.spawnEffect(f.e.effects, n.x + ox, n.y + oy, FX_FLASH);
+        f.w.spawnEffect(f.e.effects, n.x + ox, n.y + oy, FX_FLASH);
     }
     if (n.hitShake == 0) {
         Die(f);
@@ -112,7 +111,7 @@ void SpecialDeath(Frame &f)
     if (n.hitShake == 1 && f.e.arms)
         CreateShot(*f.e.arms, (int)n.x, (int)n.y, kSpecialDeathShot, n.damage, 1, -1, 0, 0, &n);
     if (n.hitShake % 20 == 0) {
-        f.w.spawnEffect(f.e.effects, n.x, n.y, kEffectBigBlast);
+        f.w.spawnEffect(f.e.effects, n.x, n.y, FX_BIG_BLAST);
         // Debris flies out both ways (body velocities, in physics units a second).
         static const float kDebris[4][2] = {{-24, -36}, {-9, -48}, {9, -48}, {24, -36}};
         for (const auto &v : kDebris) f.w.createFieldObject(n.x, n.y, kDebrisKind, 0, v[0], v[1], 0, 0, 0, 0);
@@ -329,7 +328,7 @@ bool Effect(Frame &f, const EnemyStep &s)
 bool HurtFlash(Frame &f, const EnemyStep &)
 {
     EnemyNode &n = f.n;
-    if (++n.hitShake == 1) f.w.playEffectSound(kHurtSound);
+    if (++n.hitShake == 1) f.w.playEffectSound(SFX_ENEMY_HURT);
     if (n.hitShake <= 14) return false;
     n.stepCounter -= 15;
     n.hit = 0;
@@ -414,7 +413,7 @@ bool HurtPose(Frame &f, const EnemyStep &)
         return true;
     }
     if (n.hitShake == 1 && n.damage != 0)
-        for (int i = 0; i < 3; i++) f.w.spawnEffect(f.e.effects, n.x, n.y, kEffectHurt);
+        for (int i = 0; i < 3; i++) f.w.spawnEffect(f.e.effects, n.x, n.y, FX_HIT_SPARK);
     return false;
 }
 

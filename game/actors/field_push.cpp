@@ -5,6 +5,7 @@
 #include "game/actors/actors.h"
 #include "game/actors/combat.h"
 #include "game/frame/game_random.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/field_objects.h"
 #include "game/world/world_services.h"
 
@@ -86,7 +87,7 @@ void Convert(PlayerContact &c, const ShotNode &s, FieldObjectNode &n)
     case 6:
         if (kind >= 256 && kind <= 258) break;
         if (c.enemies) SpawnEnemy(121, *c.enemies, n.x, n.y, 0, n.bodyId);
-        WorldServices().spawnEffect(c.effects, n.x, n.y, 27);
+        WorldServices().spawnEffect(c.effects, n.x, n.y, FX_PUFF);
         n.thrown = 1;
         n.lifetime = kLifetimeUnlimited;
         break;

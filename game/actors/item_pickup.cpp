@@ -2,6 +2,7 @@
 // near them; a taken item is equipped or carried and named in the HUD's notifications.
 #include "game/actors/actors.h"
 #include "game/actors/combat.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/field_objects.h"
 #include "game/world/world_services.h"
 
@@ -25,14 +26,14 @@ void PickUpItems(PlayerContact &c)
                           3.0f * p.halfHeight))
             continue;
         if (n.image == 0 || n.image == 1) {
-            w.playEffectSound(88);
+            w.playEffectSound(SFX_COIN);
             w.addMoney(c.inventory, n.value);
             n.image = kTaken;
             continue;
         }
         if (n.value == 0 || w.buttonCount(BUTTON_DOWN) == 0) continue;
         if (AutoEquipItem(n.value, arms) == -1 && w.addCarriedItem(c.inventory, n.value) == -1) continue;
-        w.playEffectSound(4);
+        w.playEffectSound(SFX_PICK_UP);
         n.image = kTaken;
         w.addNotification(c.hud, GetItemDisplayName(n.value, c.inventory));
     }

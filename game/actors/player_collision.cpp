@@ -2,6 +2,7 @@
 // their snaps to the tile edges, conveyors, floor and ceiling slopes, and the head bump.
 #include "game/actors/actor_map.h"
 #include "game/actors/player.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/world_services.h"
 
 namespace {
@@ -148,9 +149,9 @@ void CollidePlayerWithMap(Player &p)
 
     if (p.headBump && !p.bumpLatched) {
         const WorldServiceCalls &w = WorldServices();
-        w.playEffectSound(53);
-        w.spawnEffect(p.effects, p.x, p.y - 8, 3);
-        w.spawnEffect(p.effects, p.x, p.y - 8, 3);
+        w.playEffectSound(SFX_HEAD_BUMP);
+        w.spawnEffect(p.effects, p.x, p.y - 8, FX_DOT);
+        w.spawnEffect(p.effects, p.x, p.y - 8, FX_DOT);
         p.noise = 1;
         p.bumpLatched = 1;
     }

@@ -4,6 +4,7 @@
 #include "game/actors/companion.h"
 #include "game/actors/player.h"
 #include "game/frame/game_graphics.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/world_services.h"
 
 void LoadPlayerImages(Player &p)
@@ -45,7 +46,7 @@ void DrawPlayer(Player &p)
     // The blink counts down here, in the draw: while the hero is hidden it does not.
     if (p.invulnerable > 0) {
         if (p.costume == 6) p.costume = 0;
-        if (p.invulnerable == 100) WorldServices().playEffectSound(10);
+        if (p.invulnerable == 100) WorldServices().playEffectSound(SFX_HURT);
         if (p.companion && p.companion->mode == COMPANION_STEERED) StopCompanion(*p.companion);
         p.invulnerable--;
     }

@@ -4,6 +4,7 @@
 
 #include "game/actors/actor_map.h"
 #include "game/actors/player.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/world_services.h"
 
 namespace {
@@ -40,7 +41,7 @@ void Walk(Player &p)
     // The step cycle and the turn come only every fifth frame, so a tap shorter than that does
     // not turn the hero.
     if (walkFacing >= 0 && p.frameCounter % 5 == 0) {
-        if (p.onGround && p.frameCounter % 10 == 0) WorldServices().playEffectSound(51);
+        if (p.onGround && p.frameCounter % 10 == 0) WorldServices().playEffectSound(SFX_STEP);
         if (++p.pose > 2) p.pose = POSE_STAND;
         p.facing = walkFacing;
         p.direction = walkFacing;
@@ -73,7 +74,7 @@ void Jump(Player &p)
     bool fromGround = p.airborne == 0.0f && p.onGround && Pressed(BUTTON_JUMP);
     bool inAir = !fromGround && p.airJumpsLeft > 0 && Pressed(BUTTON_JUMP);
     if (!fromGround && !inAir) return;
-    WorldServices().playEffectSound(40);
+    WorldServices().playEffectSound(SFX_JUMP);
     p.vy = start;
     p.airborne = 1.0f;
     p.onGround = 0;
@@ -100,9 +101,9 @@ int ProbeWaterCells(Player &p)
     p.inWater = found != 0;
     if (p.inWater && !p.wasInWater) {
         const WorldServiceCalls &w = WorldServices();
-        w.playEffectSound(18);
+        w.playEffectSound(SFX_SPLASH);
         p.noise = 1;
-        for (int i = 0; i < 6; i++) w.spawnEffect(p.effects, p.x, p.y + 6, 4);
+        for (int i = 0; i < 6; i++) w.spawnEffect(p.effects, p.x, p.y + 6, FX_SPLASH);
     }
     p.wasInWater = p.inWater;
     return found;
@@ -132,7 +133,7 @@ void UpdatePlayerMovement(Player &p)
         p.pushRequest = 0;
     }
     if (p.pushFrames > 0) {
-        if (p.pushFrames % 20 == 0) WorldServices().spawnEffect(p.effects, p.previousX, p.previousY, 28);
+        if (p.pushFrames % 20 == 0) WorldServices().spawnEffect(p.effects, p.previousX, p.previousY, FX_DRIFT_RIGHT);
         p.pushFrames--;
         // The rise fades over the push's 50 frames.
         if (p.pushValue == kPushRise) dy = (float)p.pushFrames / 50.0f * -16.0f;
@@ -164,7 +165,7 @@ void UpdatePlayerMovement(Player &p)
         // Never true here: every landing clears airborne in the same frame it sets the ground
         // flag. Kept so the landing stays silent as it always was.
         if (p.onGround) {
-            WorldServices().playEffectSound(12);
+            WorldServices().playEffectSound(SFX_LAND);
             p.vy = 0;
         }
     } else {

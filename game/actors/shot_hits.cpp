@@ -6,6 +6,7 @@
 #include "game/actors/shot_kinds.h"
 #include "game/frame/game_random.h"
 #include "game/frame/status_window.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/world_services.h"
 
 namespace {
@@ -22,9 +23,9 @@ void BreakBlock(PlayerContact &c, ShotNode &s, WorldServiceCalls &w)
         MapPoint p = MapPointAt(c.grid, s.x + d[0], s.y + d[1]);
         if (!p.inside || CellAttribute(p.cell) != kBreakableAttribute) continue;
         if (s.behaviour != SHOT_PROBE) {
-            w.playEffectSound(56);
-            for (int i = 0; i < 4; i++) w.spawnEffect(c.effects, s.x, s.y, 6);
-            w.spawnEffect(c.effects, s.x + 10, s.y + 20, 9);
+            w.playEffectSound(SFX_BREAK);
+            for (int i = 0; i < 4; i++) w.spawnEffect(c.effects, s.x, s.y, FX_SMOKE);
+            w.spawnEffect(c.effects, s.x + 10, s.y + 20, FX_DUST);
             SetCellAt(*c.grid, p.column, p.row, p.cell & 0xFF0000FFu);
             w.destroyCellBody(c.arms ? c.arms->physics : nullptr, p.column, p.row);
         }
@@ -58,8 +59,8 @@ void HitEnemies(PlayerContact &c, ShotNode &s, WorldServiceCalls &w)
         const int d = factor != 0 ? s.damage * factor : s.damage;
         e->hp -= d;
         if (e->hp > e->maxHp) e->hp = e->maxHp;
-        w.playEffectSound(14);
-        for (int i = 0; i < 3; i++) w.spawnEffect(c.effects, e->x, e->y, 5);
+        w.playEffectSound(SFX_STRIKE);
+        for (int i = 0; i < 3; i++) w.spawnEffect(c.effects, e->x, e->y, FX_HIT_SPARK);
         e->hitShake = e->boss && e->hp <= 0 ? 200 : 15;
         if (e->dropChance != 0 && e->hp <= 0) {
             if (c.kills < kDropCap) Drop(c, *e, w);
@@ -99,7 +100,7 @@ void HitPlayer(PlayerContact &c, ShotNode &s, WorldServiceCalls &w)
         Arms &a = *c.arms;
         TakeWornArmour150(a);
         if (s.takesWeapon && a.weapon != 0) {
-            w.playEffectSound(38);
+            w.playEffectSound(SFX_SNATCH);
             const ItemKind *row = w.itemKind(a.weapon);
             const int units = row && row->kind == ITEM_COUNTED_WEAPON ? (a.weaponCount > 0 ? a.weaponCount : 1) : 1;
             for (int i = 0; i < units; i++) DropItem(c, a.weapon, w);
@@ -108,7 +109,7 @@ void HitPlayer(PlayerContact &c, ShotNode &s, WorldServiceCalls &w)
         }
         if (s.takesArmour && (a.armour1 != 0 || a.armour2 != 0)) {
             int &slot = a.armour1 != 0 ? a.armour1 : a.armour2;
-            w.playEffectSound(38);
+            w.playEffectSound(SFX_SNATCH);
             DropItem(c, slot, w);
             slot = 0;
             ApplyArmorEffects(a);

@@ -12,6 +12,7 @@
 #include "game/actors/handler_table.h"
 #include "game/actors/shot_kinds.h"
 #include "game/frame/game_random.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/world_services.h"
 
 namespace {
@@ -31,11 +32,11 @@ struct Update {
     void Effect(float x, float y, int kind) { w.spawnEffect(arms.effects, x, y, kind); }
     void Effect(int kind) { Effect(s.x, s.y, kind); }
     void Burst() {
-        Sound(33);
-        Effect(1);
+        Sound(SFX_EXPLOSION);
+        Effect(FX_BURST);
     }
-    void Spark() { Effect(8); }
-    void Pop() { Effect(7); }
+    void Spark() { Effect(FX_SPARK); }
+    void Pop() { Effect(FX_POP); }
     void Arm() {
         s.burstCode = 1;
         s.harmful = 1;
@@ -124,8 +125,8 @@ struct Update {
     bool CirclingBody() {
         if (age == 0) {
             if (!MakeBody(s.paramA, 0, 0, -666)) return false;
-            Effect(24);
-            Sound(5);
+            Effect(FX_RING);
+            Sound(SFX_HEAL);
         }
         return FollowBody();
     }
@@ -269,31 +270,31 @@ bool Update::Collector()
     }
     for (int k : {15, 16, 17, 18, 28}) {
         if (!take(k)) continue;
-        Sound(89);
+        Sound(SFX_COLLECT);
         make(GameRand() % 5 == 0 ? 175 : 151);
         return false;
     }
     if (take(151)) {
-        Sound(99);
+        Sound(SFX_HOARD);
         s.paramA++;
         return false;
     }
     if (s.paramA > 0 && take(116)) {
-        Sound(98);
+        Sound(SFX_TRADE);
         s.paramA--;
         make(9);
         return false;
     }
     for (int k : {82, 105}) {
         if (!take(k)) continue;
-        Sound(89);
+        Sound(SFX_COLLECT);
         int r = GameRand() % 10;
         make(r <= 4 ? 172 + r : 151);
         return false;
     }
     for (int k : {80, 81, 84, 85, 86, 87, 90, 91, 92, 93, 96, 97, 98, 99}) {
         if (!take(k)) continue;
-        Sound(89);
+        Sound(SFX_COLLECT);
         make(GameRand() % 3 == 0 ? 177 : 151);
         return false;
     }
@@ -307,7 +308,7 @@ bool Update::Thrust()
     if (age == 0) Spark();
     Move();
     if (age <= 7 && !s.hit) return false;
-    if (s.hit) Sound(7);
+    if (s.hit) Sound(SFX_HIT);
     Alert(100);
     Pop();
     return true;
@@ -316,7 +317,7 @@ bool Update::Thrust()
 bool Update::Grenade()
 {
     if (age == 0) {
-        Sound(54);
+        Sound(SFX_WHOOSH);
         if (!MakeBody(40, (float)(int)s.vx, (float)(int)s.vy, 150)) return true;
     }
     if (!FollowBody() || s.harmful) return true;
@@ -357,7 +358,7 @@ bool Update::SteeredBody()
         }
         SetVelocity(s.vx, s.vy);
     }
-    if (age % 15 == 0 && !(homing && s.paramC == 1)) Effect(ex, ey, 6);
+    if (age % 15 == 0 && !(homing && s.paramC == 1)) Effect(ex, ey, FX_SMOKE);
     if (age > 400 || s.hit) {
         Burst();
         if (homing) Flash();
@@ -394,7 +395,7 @@ bool Update::Bullet()
 {
     Move();
     if (age <= (s.behaviour == SHOT_BULLET ? s.paramB : 150) && !s.hit) return false;
-    if (s.hit) Sound(7);
+    if (s.hit) Sound(SFX_HIT);
     Pop();
     return true;
 }
@@ -411,7 +412,7 @@ bool Update::Jab()
     s.y = PlayerY() + s.paramB + s.vy;
     if (age <= 12) return false;
     if (shatters) {
-        Sound(58);
+        Sound(SFX_SLASH);
         const float sign = dir > 0 ? 1.0f : -1.0f;
         const float v[4][2] = {{-4, 2}, {2, -4}, {2, 0}, {-4, 0}};
         const float dx[4] = {12, 10, 8, 14};
@@ -425,21 +426,21 @@ bool Update::Flight()
 {
     const int c = (int)s.paramC;
     if (c == 0) {
-        if (age == 0 || age == 15) Effect(s.x + s.halfWidth, s.y, 6);
-        if (age == 1) Sound(31);
+        if (age == 0 || age == 15) Effect(s.x + s.halfWidth, s.y, FX_SMOKE);
+        if (age == 1) Sound(SFX_SHOT);
     } else if (c == 2) {
         s.cellX = (age / 5) % 2 ? 152 : 144;
     }
     Move();
     if (age <= s.paramA && !s.hit) return false;
     if (c == 0 || (c == 2 && s.hit)) {
-        Sound(33);
-        Effect(1);
+        Sound(SFX_EXPLOSION);
+        Effect(FX_BURST);
     } else if (c == 2) {
-        Effect(7);
+        Effect(FX_POP);
     } else {
-        Sound(7);
-        Effect(7);
+        Sound(SFX_HIT);
+        Effect(FX_POP);
     }
     return true;
 }
@@ -455,8 +456,8 @@ bool Update::Rocket()
     float vx, vy;
     if (age <= 60) {
         if (age == 1) {
-            Sound(13);
-            Effect(6);
+            Sound(SFX_LAUNCH);
+            Effect(FX_SMOKE);
         }
         Turn(age <= 30 ? std::atan2(-100.0f, 0.0f) : std::atan2(PlayerY() - s.y, PlayerX() - s.x));
         s.paramA = (int)(std::cos(s.direction) * s.vx);
@@ -471,8 +472,8 @@ bool Update::Rocket()
     w.setBodyAngleById(s.bodyId, s.direction);
     SetVelocity(vx, vy);
     if (age > 100 || (age > 30 && s.hit)) {
-        Sound(7);
-        Effect(15);
+        Sound(SFX_HIT);
+        Effect(FX_BIG_BURST);
         s.hitHalfWidth = s.hitHalfHeight = 32;
         s.harmful = 1;
     }
@@ -489,12 +490,12 @@ bool Update::Probe()
 bool Update::GrowingBolt()
 {
     const float dir = s.direction;
-    if (age == 1) Sound(13);
+    if (age == 1) Sound(SFX_LAUNCH);
     if (age == 7) s.cellX = dir == 1 ? 192 : 272;
     else if (age == 14) s.cellX = dir == 1 ? 224 : 288;
     Move();
     if (s.hit) {
-        Sound(7);
+        Sound(SFX_HIT);
         Spark();
         return true;
     }
@@ -506,7 +507,7 @@ bool Update::DriftingOrb()
     const float dir = s.direction;
     s.cellX = (age / 5) % 2 ? 128 : 144;
     if (age == 1) {
-        Sound(13);
+        Sound(SFX_LAUNCH);
         if (s.paramB == 0) s.paramB = GameRand() % 4;
     } else if (age > 1) {
         const int drift = s.paramB;
@@ -518,7 +519,7 @@ bool Update::DriftingOrb()
     }
     Move();
     if (s.hit) {
-        Sound(7);
+        Sound(SFX_HIT);
         Spark();
         return true;
     }
@@ -527,7 +528,7 @@ bool Update::DriftingOrb()
 
 bool Update::Flare()
 {
-    if (age == 1) Sound(27);
+    if (age == 1) Sound(SFX_FLARE);
     if (age == 5) s.cellY = 128;
     else if (age == 10) {
         s.cellY = 96;
@@ -542,15 +543,15 @@ bool Update::Flare()
 
 bool Update::Flutter()
 {
-    if (age == 0) Sound(18);
+    if (age == 0) Sound(SFX_SPLASH);
     if (age > 0 && age % 5 == 0) {
         s.cellX += s.paramA == 0 ? 64 : -64;
         s.paramA = s.paramA == 0 ? 1 : 0;
     }
     Move();
     if (s.hit) {
-        Sound(39);
-        Effect(15);
+        Sound(SFX_ZAP);
+        Effect(FX_BIG_BURST);
         return true;
     }
     return age > s.paramB;
@@ -560,7 +561,7 @@ bool Update::WideningWave()
 {
     if (age == 0) {
         Spark();
-        Sound(30);
+        Sound(SFX_WAVE);
     }
     Move();
     if (age % 2 == 0 && s.hitHalfWidth < 32) {
@@ -568,7 +569,7 @@ bool Update::WideningWave()
         s.hitHalfWidth += 4;
     }
     if (age <= 25 && !s.hit) return false;
-    Sound(89);
+    Sound(SFX_COLLECT);
     return true;
 }
 
@@ -595,7 +596,7 @@ bool Update::Weave()
         const float to = (float)s.paramA;
         if (std::fabs(s.vx - to) <= 0.5f) {
             s.vx = to;
-            Sound(6);
+            Sound(SFX_THROW);
             s.cellX = s.paramA > 0 ? 256 : 264;
             s.paramA = -s.paramA;
         } else {
@@ -631,7 +632,7 @@ bool Update::Rider()
         Shot(s.x, s.y - 4, (s.fromEnemy ? 61 : 78) + pick, s.damage, s.fromEnemy);
     }
     if (s.hit) {
-        if (spinning) Sound(85);
+        if (spinning) Sound(SFX_SPIN);
         else Alert(50);
         return true;
     }
@@ -641,7 +642,7 @@ bool Update::Rider()
 bool Update::Aura()
 {
     const float dir = s.direction;
-    if (age % 15 == 0) Effect(s.paramA == 0 ? 28 : s.paramA == 1 ? 29 : 28 + GameRand() % 2);
+    if (age % 15 == 0) Effect(s.paramA == 0 ? FX_DRIFT_RIGHT : s.paramA == 1 ? FX_DRIFT_LEFT : FX_DRIFT_RIGHT + GameRand() % 2);
     s.burstCode = 1;
     if (s.fromEnemy) {
         EnemyNode *o = Owner();
@@ -658,7 +659,7 @@ bool Update::Aura()
 bool Update::FuseBomb()
 {
     if (age == 0) {
-        Sound(54);
+        Sound(SFX_WHOOSH);
         if (!MakeBody(40, 0, -5, 150)) return true;
     }
     if (!FollowBody() || (age > 150 && s.harmful)) return true;
@@ -692,8 +693,8 @@ bool Update::Flourish()
     s.y = PlayerY() + s.paramB - 8;
     if (age == 10) {
         s.cellX = 16;
-        for (int i = 0; i < 3; i++) Effect(s.x, s.y - 5, 5);
-        Sound(58);
+        for (int i = 0; i < 3; i++) Effect(s.x, s.y - 5, FX_HIT_SPARK);
+        Sound(SFX_SLASH);
     }
     return age > 30;
 }
@@ -713,8 +714,8 @@ bool Update::Homing()
     s.cellX = (age / 5) % 2 ? s.paramA + 2 * s.halfWidth : s.paramA;
     if (age == 200 && s.paramC == 9999) s.harmful = 1;
     if (s.hit) {
-        Sound(39);
-        Effect(s.paramC != 0 ? 30 : 15);
+        Sound(SFX_ZAP);
+        Effect(s.paramC != 0 ? FX_SWIRL : FX_BIG_BURST);
         return true;
     }
     return age > 200;
@@ -728,18 +729,18 @@ bool Update::Dart()
     if (s.behaviour == SHOT_BIG_DART) {
         s.cellX = (age / 3) % 2 ? 160 : 128;
         if (!s.hit && age <= 30) return false;
-        if (s.hit) Sound(83);
+        if (s.hit) Sound(SFX_WHIRL_HIT);
         Pop();
         return true;
     }
     s.cellX = (age / 3) % 2 ? 328 : 304;
     if (age <= 14 && !s.hit) return false;
     if (s.behaviour == SHOT_SHATTERING_DART) {
-        Sound(58);
+        Sound(SFX_SLASH);
         const float v[8][2] = {{-8, 4}, {4, -8}, {4, 0}, {-8, 0}, {0, 4}, {0, -8}, {-4, -4}, {8, 4}};
         Shards(299, v, 8);
     } else if (s.hit) {
-        Sound(7);
+        Sound(SFX_HIT);
     }
     Alert(100);
     Pop();
@@ -750,14 +751,14 @@ bool Update::Cleave()
 {
     const float dir = s.direction;
     if (age == 0) {
-        Effect(s.x, s.y - 16, 26);
-        Sound(5);
+        Effect(s.x, s.y - 16, FX_CLEAVE_FLASH);
+        Sound(SFX_HEAL);
     }
     if (!Follow((float)s.paramA, (float)s.paramB)) return true;
     if (s.hit) {
-        Sound(11);
-        if (dir == 1) Effect(s.x, s.y - 16, 38);
-        else Effect(s.x, s.y + 16, 39);
+        Sound(SFX_DEATH);
+        if (dir == 1) Effect(s.x, s.y - 16, FX_CUT_UP);
+        else Effect(s.x, s.y + 16, FX_CUT_DOWN);
         s.hit = 0;
     }
     return age > 20;
@@ -768,8 +769,8 @@ bool Update::Guard()
     if (!Follow((float)s.paramA, (float)s.paramB)) return true;
     s.cellX = (age / 5) % 2 ? 160 : 96;
     if (s.hit) {
-        Effect(40);
-        Sound(11);
+        Effect(FX_GUARD_FLASH);
+        Sound(SFX_DEATH);
         s.hit = 0;
     }
     return age > 200;
@@ -791,7 +792,7 @@ bool Update::AfterContact()
     if (BodyContact()) s.hit = 1;
     if (s.counter == 0 && !s.hit) return false;
     s.counter++;
-    if (s.counter == 1) Sound(35);
+    if (s.counter == 1) Sound(SFX_BOMB_SET);
     if (s.behaviour == SHOT_CONTACT_BLAST) {
         if (s.counter == 20) {
             Burst();
@@ -815,8 +816,8 @@ bool Update::AfterContact()
 bool Update::Crusher()
 {
     if (age == 0) {
-        Sound(13);
-        Effect(6);
+        Sound(SFX_LAUNCH);
+        Effect(FX_SMOKE);
         if (!MakeBody(s.paramB, 0, 0, 1000)) return true;
     }
     if (!FollowBody()) return true;
@@ -845,8 +846,8 @@ bool Update::Circling()
         if (w.isBodyTouchingObject(arms.fieldObjects, s.bodyId)) {
             s.hit = 1;
             arms.heldShot = s.paramB;
-            Sound(3);
-            Effect(42);
+            Sound(SFX_CATCH);
+            Effect(FX_CATCH);
         } else if (o) {
             Orbit(*o);
         }
@@ -877,9 +878,9 @@ bool Update::DelayedBlast()
     if (!FollowBody()) return true;
     if (age <= s.paramA && !s.hit) return false;
     DestroyBody();
-    Sound(33);
+    Sound(SFX_EXPLOSION);
     s.hitsBoth = 1;
-    Effect(1);
+    Effect(FX_BURST);
     Alert(150);
     return true;
 }
@@ -888,7 +889,7 @@ bool Update::Detonator()
 {
     if (!FollowBody()) return true;
     if (!PlayerContact()) return false;
-    Sound(35);
+    Sound(SFX_BOMB_SET);
     arms.detonation = 1;
     w.makeAllBodiesDynamic();
     return true;
@@ -896,11 +897,11 @@ bool Update::Detonator()
 
 bool Update::Piercing()
 {
-    if (age == 0) Sound(18);
+    if (age == 0) Sound(SFX_SPLASH);
     Move();
     if (s.hit) {
-        Sound(39);
-        Effect(15);
+        Sound(SFX_ZAP);
+        Effect(FX_BIG_BURST);
         s.hit = 0;
     }
     return age > s.paramB;
@@ -910,12 +911,12 @@ bool Update::Piercing()
 bool Update::ScreenBomb()
 {
     if (age == 0) {
-        Sound(54);
+        Sound(SFX_WHOOSH);
         if (!MakeBody(47, s.vx, s.vy, 300)) return true;
     }
     if (!FollowBody()) return true;
     if (age == 150) {
-        Sound(33);
+        Sound(SFX_EXPLOSION);
         Alert(1000);
         s.burstCode = 1;
         s.hitsBoth = 1;
@@ -949,7 +950,7 @@ bool Update::ScreenEffect()
 
 bool Update::TimedBeam()
 {
-    if (age == 1) Sound(27);
+    if (age == 1) Sound(SFX_FLARE);
     if (age <= 9) s.cellX = 320;
     else if (age <= 49) {
         s.cellX = 384;
@@ -965,14 +966,14 @@ bool Update::TimedBeam()
 
 bool Update::Whirl()
 {
-    if (age == 0) Sound(82);
+    if (age == 0) Sound(SFX_WHIRL);
     if (age % 20 == 0) s.cellX = 320;
     else if (age % 5 == 0) s.cellX += 48;
     Move();
     if (age <= 150 && !s.hit) return false;
-    if (s.hit) Sound(83);
+    if (s.hit) Sound(SFX_WHIRL_HIT);
     Alert(100);
-    Effect(15);
+    Effect(FX_BIG_BURST);
     return true;
 }
 
@@ -992,7 +993,7 @@ bool Update::ShatteringSlash()
     if (age == 4) s.cellX = 176;
     else if (age == 8) s.cellX = 208;
     if (age <= 12) return false;
-    Sound(58);
+    Sound(SFX_SLASH);
     const float v[8][2] = {{-2, 1}, {1, -2}, {1, 0}, {-2, 0}, {0, 1}, {0, -2}, {-1, -1}, {2, 1}};
     Shards(999, v, 8);
     return true;
@@ -1002,7 +1003,7 @@ bool Update::BodyRider()
 {
     if (!FollowBody()) return true;
     if (s.hit) {
-        Sound(85);
+        Sound(SFX_SPIN);
         return true;
     }
     return age > 200;

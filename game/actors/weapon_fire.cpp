@@ -7,6 +7,7 @@
 #include "game/actors/handler_table.h"
 #include "game/frame/game_random.h"
 #include "game/frame/status_window.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/field_object_kinds.h"
 #include "game/world/inventory.h"
 #include "game/world/world_services.h"
@@ -149,7 +150,7 @@ struct Fire {
 // WEAPON_COMPANION_SHOT and WEAPON_COMPANION_GRAB: the first press takes the companion in hand.
 void Fire::Companion()
 {
-    Sound(55);
+    Sound(SFX_EQUIP);
     if (!arms.companion) return;
     ::Companion &c = *arms.companion;
     if (c.mode == COMPANION_STEERED || c.mode == COMPANION_STEERED_ANIMATED) {
@@ -157,7 +158,7 @@ void Fire::Companion()
             StopCompanion(c);
         } else if (use == WEAPON_COMPANION_SHOT) {
             int r = w.addPlayerMp(arms.status, -kCompanionShotCost);
-            Sound(16);
+            Sound(SFX_MAGIC);
             if (r >= 0) {
                 ShotWith(35, c.x + 15 - p.x, c.y + 16 + GetCompanionDistanceLevel(c) - p.y, row.power);
                 c.offsetY = (float)(-2 - GameRand() % 5);
@@ -183,18 +184,18 @@ void Fire::GuidedMissile()
 {
     if (arms.armed == 0) {
         if (w.addPlayerMp(arms.status, -row.secondValue) < 0) {
-            Sound(16);
+            Sound(SFX_MAGIC);
             return;
         }
         if (Up()) {
             arms.armed = 1;
-            Sound(16);
+            Sound(SFX_MAGIC);
         }
         return;
     }
     arms.armed = 0;
     const auto [dx, dy, vx, vy] = Aim(10, 30, {-6, 2, -30, 0});
-    Sound(54);
+    Sound(SFX_WHOOSH);
     int body = Carrier(102, dx, dy, vx, vy, 200);
     if (body >= 0) Shot(73, dx, dy, body);
 }
@@ -211,7 +212,7 @@ void Fire::DropCarriedPiece(int slot)
 // riding each.
 void Fire::ThrowAllCarried()
 {
-    Sound(54);
+    Sound(SFX_WHOOSH);
     if (!arms.inventory) return;
     const auto [dx, dy, vx, vy] = Aim(10, 30, {-10, 1, -30, -5});
     // A removed slot closes its gap, so the pieces are taken after all are thrown, last slot first.
@@ -242,7 +243,7 @@ void Fire::ThrowAllCarried()
 // The bow: the first carried arrow (use 9, a plain item) flies on its own object.
 void Fire::ShootArrow()
 {
-    Sound(54);
+    Sound(SFX_WHOOSH);
     if (!arms.inventory) return;
     const Inventory &inv = *arms.inventory;
     for (int i = 0; i < kCarriedSlots; i++) {
@@ -263,7 +264,7 @@ void Fire::ShootArrow()
 
 void Fire::Grenade()
 {
-    Sound(6);
+    Sound(SFX_THROW);
     Lob(300, 0, -6, -2, 0, 0, true);
 }
 
@@ -271,7 +272,7 @@ void Fire::Grenade()
 void Fire::Thrust()
 {
     const int b = use == WEAPON_STICK ? 4 : 29;
-    Sound(1);
+    Sound(SFX_ATTACK);
     static const float kOffsets[6][2] = {{-10, 0}, {10, 0}, {-2, -11}, {2, -11}, {-2, 9}, {2, 9}};
     const int kinds[6] = {b, b + 1, b + 2, b + 2, b + 3, b + 3};
     Shot(kinds[d], kOffsets[d][0], kOffsets[d][1]);
@@ -279,7 +280,7 @@ void Fire::Thrust()
 
 void Fire::Laser()
 {
-    Sound(1);
+    Sound(SFX_ATTACK);
     if (Left()) Shot(14, -15, 0);
     else Shot(15, -97, 0);
 }
@@ -287,7 +288,7 @@ void Fire::Laser()
 // WEAPON_CLAYMORE and WEAPON_REMOTE_BOMB: set on the ground while DOWN is held.
 void Fire::SetBomb()
 {
-    Sound(35);
+    Sound(SFX_BOMB_SET);
     if (!OnGroundHoldingDown()) {
         GiveBack();
         return;
@@ -302,10 +303,10 @@ void Fire::SetBomb()
 
 void Fire::BroadSword()
 {
-    Sound(1);
+    Sound(SFX_ATTACK);
     if ((Up() || Down()) && (Wearing(kRisingArmour) || Wearing(kSweepArmour))) {
         if (w.addPlayerMp(arms.status, -(row.secondValue > 0 ? row.secondValue : 1)) < 0) {
-            Sound(16);
+            Sound(SFX_MAGIC);
             return;
         }
         if (Wearing(kRisingArmour)) {
@@ -325,7 +326,7 @@ void Fire::BroadSword()
 // WEAPON_KNIFE and WEAPON_ICE_BLADE.
 void Fire::Jab()
 {
-    Sound(1);
+    Sound(SFX_ATTACK);
     Shot((use == WEAPON_KNIFE ? 10 : 12) + (Left() ? 0 : 1), 0, 0);
 }
 
@@ -333,12 +334,12 @@ void Fire::Jab()
 void Fire::Gun()
 {
     const int q = Quarter();
-    Sound(1);
+    Sound(SFX_ATTACK);
     float mx = 0, my = 0;
     if (Up()) my = 8;
     else if (Down()) my = -8;
     else if (!Left()) mx = -8;
-    for (int i = 0; i < 3; i++) w.spawnEffect(arms.effects, p.x + mx, p.y + my, 6);
+    for (int i = 0; i < 3; i++) w.spawnEffect(arms.effects, p.x + mx, p.y + my, FX_SMOKE);
     const int base = use == WEAPON_PISTOL ? 17 : 51;
     if (q < 2) Shot(base + q, 0, 0);
     else Shot(base + q, Left() ? -2 : 2, q == 2 ? -5 : 5);
@@ -347,7 +348,7 @@ void Fire::Gun()
 void Fire::SniperRifle()
 {
     const int q = Quarter();
-    Sound(10);
+    Sound(SFX_HURT);
     if (q == 0) Shot(21, -6, -2);
     else if (q == 1) Shot(22, 6, 1);
     else Shot(q == 2 ? 23 : 24, Left() ? -2 : 2, q == 2 ? -5 : 5);
@@ -356,7 +357,7 @@ void Fire::SniperRifle()
 void Fire::StarGun()
 {
     const int q = Quarter();
-    Sound(10);
+    Sound(SFX_HURT);
     if (q == 0) Shot(25, -6, -2);
     else if (q == 1) Shot(26, 6, 1);
     else Shot(q == 2 ? 27 : 28, 0, q == 2 ? -5 : 5);
@@ -364,7 +365,7 @@ void Fire::StarGun()
 
 void Fire::Shears()
 {
-    Sound(1);
+    Sound(SFX_ATTACK);
     Shot(Left() ? 33 : 34, Left() ? -10 : 10, 0);
 }
 
@@ -373,19 +374,19 @@ void Fire::Blast() { Shot((use == WEAPON_BLAST ? 36 : 44) + Quarter(), 0, 0); }
 
 void Fire::Rock()
 {
-    Sound(1);
+    Sound(SFX_ATTACK);
     Shot(Left() ? 40 : 41, Left() ? -10 : 10, 0);
 }
 
 void Fire::Fan()
 {
-    Sound(1);
+    Sound(SFX_ATTACK);
     Shot(Left() ? 42 : 43, 0, 0);
 }
 
 void Fire::Detonate()
 {
-    Sound(35);
+    Sound(SFX_BOMB_SET);
     arms.detonation = 1;
     w.makeAllBodiesDynamic();
 }
@@ -394,7 +395,7 @@ void Fire::Cannon() { Shot(65, 0, 0); }
 
 void Fire::RocketLauncher()
 {
-    Sound(1);
+    Sound(SFX_ATTACK);
     Shot(Left() ? 67 : 68, 0, 0);
 }
 
@@ -419,7 +420,7 @@ void Fire::PsychicHand()
 
 void Fire::Scatter()
 {
-    Sound(1);
+    Sound(SFX_ATTACK);
     if (d == 0 || d == 4) Shot(75, -10, 0);
     else if (d == 1 || d == 5) Shot(76, 10, 0);
     else {
@@ -435,7 +436,7 @@ void Fire::Scatter()
 
 void Fire::Firebomb()
 {
-    Sound(54);
+    Sound(SFX_WHOOSH);
     const auto [dx, dy, vx, vy] = Aim(10, 15, {-6, -2, -5, -13});
     int body = Carrier(116, dx, dy, vx, vy, 300);
     const bool rightOrDown = Down() || (!Up() && !Left());
@@ -445,7 +446,7 @@ void Fire::Firebomb()
 // WEAPON_AXE and WEAPON_BIG_AXE: thrown on an object of their own.
 void Fire::Axe()
 {
-    Sound(6);
+    Sound(SFX_THROW);
     const auto [dx, dy, vx, vy] = Aim(10, 10, {-10, -5, -8, -10});
     int body = Carrier(use == WEAPON_AXE ? 143 : 186, dx, dy, vx, vy, 200);
     if (body >= 0) Shot(d == 0 || d == 2 || d == 3 ? 83 : 82, dx, dy, body, 8, 8);
@@ -454,7 +455,7 @@ void Fire::Axe()
 void Fire::LostSword()
 {
     const int q = Quarter();
-    Sound(1);
+    Sound(SFX_ATTACK);
     if (q == 0) Shot(84, -10, 0);
     else if (q == 1) Shot(85, 10, 0);
     else Shot(q == 2 ? 86 : 87, 0, 0);
@@ -462,19 +463,19 @@ void Fire::LostSword()
 
 void Fire::ThrowingBlade()
 {
-    Sound(6);
+    Sound(SFX_THROW);
     Lob(200, 73, 0, 0, 8, 1, false);
 }
 
 void Fire::BigBomb()
 {
-    Sound(6);
+    Sound(SFX_THROW);
     Lob(300, 36, 0, 0, 0, 0, false);
 }
 
 void Fire::SelfDestruct()
 {
-    Sound(1);
+    Sound(SFX_ATTACK);
     w.addPopupNumber(arms.effects, p.x, p.y, 9999);
     if (arms.status) arms.status->hp = 0;
     ShotWith(91, 0, 0, 0);
@@ -561,7 +562,7 @@ void FireWeapon(Arms &arms)
         if (arms.fireCounter >= row->thirdValue) {
             const bool paid = PayMp(arms, *row, w);
             if (paid) arms.fireCounter = 0;
-            else w.playEffectSound(16);
+            else w.playEffectSound(SFX_MAGIC);
             if (row->kind == ITEM_COUNTED_WEAPON) arms.weaponCount--;
             if (paid) {
                 const int d = player->direction >= 0 && player->direction <= 5 ? player->direction : player->facing;

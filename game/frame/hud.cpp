@@ -7,14 +7,13 @@
 #include "game/frame/sjis_text.h"
 #include "game/frame/sound_lists.h"
 #include "game/frame/text_overlay.h"
+#include "game/world/effect_numbers.h"
 #include "library/base/pathchar.h"
 
 namespace {
 constexpr char kWaitMark = 7;
 constexpr char kLineBreak = 10;
 constexpr int kTypeFrames = 5;
-constexpr int kTypeSound = 51;
-constexpr int kCaptionSound = 96;
 constexpr int kCaptionFrames = 300;
 constexpr int kCastFrames = 8000;
 constexpr int kNotificationLife = 100; // freed on the draw after the life passes it: 102 frames
@@ -100,7 +99,7 @@ int ShowTypedMessage(Hud &hud, const char *text)
             pos = last;
             hud.messageCounter = 0;
         } else if (hud.messageCounter >= kTypeFrames) {
-            PlayEffectSound(kTypeSound);
+            PlayEffectSound(SFX_STEP);
             pos += PathCharLength(text + pos);
             hud.messageCounter = 0;
         }
@@ -129,7 +128,7 @@ int ShowNumberMessage(Hud &hud, int number)
 int ShowCaptionStrip(Hud &hud, int strip)
 {
     const int k = hud.presentationCounter;
-    if (k == 0) PlayEffectSound(kCaptionSound);
+    if (k == 0) PlayEffectSound(SFX_CAPTION);
     // Every b-th row stays empty; b grows from 0 to 32 over 250 frames, so the rows fill in.
     const int b = 32 - (int)std::trunc((float)(250 - k) / 250.0f * 32.0f);
     GameGraphicsCalls &g = GameGraphics();

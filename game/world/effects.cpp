@@ -8,6 +8,7 @@
 #include "game/frame/game_random.h"
 #include "game/frame/sound_lists.h"
 #include "game/world/camera.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/map_grid.h"
 #include "game/world/world_services.h" // the entries the actors call, as they declare them
 
@@ -87,7 +88,7 @@ void Effects::SpawnEffect(float x, float y, int type)
 
 void Effects::AddPopupNumber(float x, float y, int value, int digitRow)
 {
-    SpawnEffect(x, y, 0);
+    SpawnEffect(x, y, FX_NUMBER);
     EffectNode &n = nodes.back();
     n.vx = 0;
     n.vy = -1.0f;
@@ -191,11 +192,11 @@ void Effects::UpdateEffects()
             break;
         }
         case 16:
-            if (n.life == 19) PlayEffectSound(33);
+            if (n.life == 19) PlayEffectSound(SFX_EXPLOSION);
             SetRect(n, 384, (n.life / 4) * 128 + 160, 256, 128, -128, -128);
             break;
         case 17:
-            if (n.life == 19) PlayEffectSound(33);
+            if (n.life == 19) PlayEffectSound(SFX_EXPLOSION);
             SetRect(n, 0, (n.life % 2) * 512, 512, 512, -256, -256);
             break;
         default: {

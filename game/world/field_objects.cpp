@@ -10,6 +10,7 @@
 #include "game/frame/game_random.h"
 #include "game/frame/sound_lists.h"
 #include "game/world/camera.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/effects.h"
 #include "game/world/item_drop_table.h"
 #include "game/world/map_grid.h"
@@ -267,11 +268,11 @@ void FieldObjects::DrawFieldObjects()
         if (n.image == -1 || n.itemFlag != 0) continue;
         switch (n.image) {
         case 34: case 121: DrawNode(n, n.image + alternate); continue;
-        case 77: Sparkle(45, n.x, n.y - 8, 40); break;
-        case 6: case 22: case 36: case 181: case 182: case 183: case 184: Sparkle(41, n.x + 3, n.y - 4, 50); break;
-        case 54: case 187: case 199: case 246: Sparkle(35, n.x + 4, n.y - 4, 50); break;
-        case 70: case 71: case 92: Sparkle(3, n.x, n.y, 20); break;
-        case 93: Sparkle(13, n.x, n.y, 50); break;
+        case 77: Sparkle(FX_TWINKLE, n.x, n.y - 8, 40); break;
+        case 6: case 22: case 36: case 181: case 182: case 183: case 184: Sparkle(FX_GLEAM, n.x + 3, n.y - 4, 50); break;
+        case 54: case 187: case 199: case 246: Sparkle(FX_GLINT, n.x + 4, n.y - 4, 50); break;
+        case 70: case 71: case 92: Sparkle(FX_DOT, n.x, n.y, 20); break;
+        case 93: Sparkle(FX_SPARKLE, n.x, n.y, 50); break;
         default: break;
         }
         DrawNode(n, n.image);
@@ -283,12 +284,12 @@ void FieldObjects::DrawFieldObjects()
             GameGraphics().setBrightnessRGB(0, 0, 0);
             DrawNode(n, n.image);
             GameGraphics().setBrightnessRGB(254, 254, 254);
-            Sparkle(41, n.x, n.y, 50);
+            Sparkle(FX_GLEAM, n.x, n.y, 50);
             continue;
         }
         switch (n.image) {
-        case 144: Sparkle(41, n.x, n.y, 50); break;
-        case 346: Sparkle(35, n.x, n.y, 20); break;
+        case 144: Sparkle(FX_GLEAM, n.x, n.y, 50); break;
+        case 346: Sparkle(FX_GLINT, n.x, n.y, 20); break;
         case 202: DrawNode(n, n.image + alternate); continue;
         default: break;
         }
@@ -408,7 +409,7 @@ void FieldObjects::SpawnItemDrop(int row, float x, float y)
     int entry = d < 100 ? 5 : d < 250 ? 4 : d < 450 ? 3 : d < 700 ? 2 : 1;
     CreateFieldObject(x, y, -1, kItemDropTable[row][entry - 1] - 2, 0, 0, 0, 0, 0, 0);
     x += GameRand() % 8 - 4;
-    if (effects) SpawnEffect(*effects, x, y, 45 + entry);
+    if (effects) SpawnEffect(*effects, x, y, FX_RISING_SPARK_1 + entry - 1);
 }
 
 // ---- the game's field objects and the free entries -----------------------------------------

@@ -4,14 +4,13 @@
 
 #include "game/frame/game_graphics.h"
 #include "game/frame/sound_lists.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/tile_view.h"
 
 namespace {
 constexpr int kFadeEnd = 109;
 constexpr int kWaveEnd = 200;
 constexpr int kLongFadeEnd = 999999;
-constexpr int kFadeSound = 84;
-constexpr int kWaveSound = 81;
 
 void Stop(FullScreenEffect &e)
 {
@@ -84,7 +83,7 @@ void RunScreenEffect(FullScreenEffect &e)
     case FULLSCREEN_LONG_FADE: {
         if (e.tileView) e.tileView->dark = 1;
         e.picture = FadePicture(e.mode, e.frame);
-        if (e.frame == 50) PlayEffectSound(kFadeSound);
+        if (e.frame == 50) PlayEffectSound(SFX_FADE);
         g.drawGraphPart(0, 0, 0, 0, 320, 240, e.fades[e.picture], 0, 0);
         if (e.frame >= (e.mode == FULLSCREEN_FADE ? kFadeEnd : kLongFadeEnd)) Stop(e);
         break;
@@ -103,7 +102,7 @@ void RunScreenEffect(FullScreenEffect &e)
                 e.driftY--;
             }
         }
-        if (e.frame == 50) PlayEffectSound(kWaveSound);
+        if (e.frame == 50) PlayEffectSound(SFX_RIPPLE);
         if (e.mode == FULLSCREEN_WAVE_IMAGE) {
             DrawWaveRows(e, e.waveImage, -100);
             g.drawGraphPart(e.driftX - 88, e.driftY - 100, 0, 0, 512, 512, e.wavePicture, 1, 0);

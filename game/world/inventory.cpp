@@ -9,6 +9,7 @@
 #include "game/frame/hud.h"
 #include "game/frame/sound_lists.h"
 #include "game/frame/status_window.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/world_services.h"
 
 namespace {
@@ -219,35 +220,35 @@ int UseCarriedItem(int slot, Inventory &inventory)
     case 1: return -1;
     case 2:
         if (s) AddPlayerHp(*s, row->power);
-        PlayEffectSound(90);
+        PlayEffectSound(SFX_DRUG);
         return -1;
     case 3:
         if (s) AddPlayerHp(*s, row->power);
-        PlayEffectSound(5);
+        PlayEffectSound(SFX_HEAL);
         return -1;
     case 4:
         if (s) AddPlayerMp(*s, row->power);
-        PlayEffectSound(94);
+        PlayEffectSound(SFX_MP);
         return -1;
     case 5:
         if (s) AddPlayerHp(*s, row->power);
-        PlayEffectSound(row->secondValue == 1 ? 75 : 73);
+        PlayEffectSound(row->secondValue == 1 ? SFX_EAT_BETTER : SFX_EAT);
         return -1;
     case 6:
         if (s) s->hpMax = Raise(s->hpMax, MaximumRise(row->power));
-        PlayEffectSound(5);
+        PlayEffectSound(SFX_HEAL);
         return -1;
     case 7:
         if (s) s->mpMax = Raise(s->mpMax, MaximumRise(row->power) + 5);
-        PlayEffectSound(94);
+        PlayEffectSound(SFX_MP);
         return -1;
     case 8:
         if (s) s->timers[0] = row->power;
-        PlayEffectSound(92);
+        PlayEffectSound(SFX_TIMER);
         return -1;
     case 15:
         if (s) s->timers[1] += row->power;
-        PlayEffectSound(92);
+        PlayEffectSound(SFX_TIMER);
         return -1;
     default: // 9 (an arrow), 10..14 (documents) and the rest stay
         return -2;

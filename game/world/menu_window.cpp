@@ -3,6 +3,7 @@
 #include "game/frame/game_graphics.h"
 #include "game/frame/game_input.h"
 #include "game/frame/sound_lists.h"
+#include "game/world/effect_numbers.h"
 
 void LoadMenuWindowImages(MenuWindow &window)
 {
@@ -38,10 +39,10 @@ void DrawScrollMarkers(const MenuWindow &window, bool up, bool down)
 void PlayMenuButtonSound()
 {
     const GameInput &in = GetGameInput();
-    if (in.Pressed(BUTTON_JUMP)) PlayEffectSound(21);
-    else if (in.Pressed(BUTTON_SHOT)) PlayEffectSound(24);
+    if (in.Pressed(BUTTON_JUMP)) PlayEffectSound(SFX_CHIME);
+    else if (in.Pressed(BUTTON_SHOT)) PlayEffectSound(SFX_SELECT);
     else if (in.Pressed(BUTTON_LEFT) || in.Pressed(BUTTON_RIGHT) || in.Pressed(BUTTON_DOWN) || in.Pressed(BUTTON_UP))
-        PlayEffectSound(15);
+        PlayEffectSound(SFX_CURSOR);
 }
 
 void ScrollMenuList(int &row, int &top, int topMax)

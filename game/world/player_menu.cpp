@@ -11,6 +11,7 @@
 #include "game/frame/sound_lists.h"
 #include "game/frame/status_window.h"
 #include "game/frame/text_overlay.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/field_objects.h"
 #include "game/world/inventory.h"
 #include "game/world/menu_save_entries.h"
@@ -83,7 +84,7 @@ void DiscardSlot(PlayerMenu &menu, int slot)
             if (menu.fieldObjects->CreateFieldObject(x, y, -1, item, 0, 0, 0, 0, 0, 0) < 0) break;
     }
     RemoveCarriedItem(slot, inv);
-    PlayEffectSound(18);
+    PlayEffectSound(SFX_SPLASH);
 }
 
 struct EquipPage {
@@ -119,7 +120,7 @@ void EquipEntry(PlayerMenu &menu, const EquipPage &p)
     const int previous = p.equip(item, arms);
     if (previous == -1) return;
     menu.listRow = menu.cursor;
-    PlayEffectSound(55);
+    PlayEffectSound(SFX_EQUIP);
     const int slot = FindCarriedItem(item, inv);
     if (p.group == 0 && slot >= 0) arms.weaponCount = inv.counts[(size_t)slot];
     if (slot >= 0) RemoveCarriedItem(slot, inv);
@@ -134,7 +135,7 @@ void TakeOff(PlayerMenu &menu, const EquipPage &p)
 {
     Arms &arms = *menu.arms;
     int &slot = EquippedSlot(arms, p.group);
-    PlayEffectSound(28);
+    PlayEffectSound(SFX_REFUSED);
     if (slot != 0 && ReturnToCarried(*menu.inventory, slot, p.group == 0 ? arms.weaponCount : 0) != -1) {
         slot = 0;
         if (p.group == 0) arms.weaponCount = 0;
@@ -213,7 +214,7 @@ int RunUseOrDiscard(PlayerMenu &menu)
             DiscardSlot(menu, slot);
             BackToItems(menu);
         } else if (KindOf(menu.inventory->ids[(size_t)slot]) > 2) {
-            PlayEffectSound(28);
+            PlayEffectSound(SFX_REFUSED);
             BackToItems(menu);
         } else {
             menu.page = MENU_USING;
@@ -368,27 +369,27 @@ int RunCodeEntry(PlayerMenu &menu, int length)
     if (pos < -1 || pos >= n) pos = -1;
     if (Pressed(BUTTON_LEFT)) {
         pos = pos == -1 ? n - 1 : pos - 1;
-        PlayEffectSound(15);
+        PlayEffectSound(SFX_CURSOR);
     } else if (Pressed(BUTTON_RIGHT)) {
         pos = pos + 1 >= n ? -1 : pos + 1;
-        PlayEffectSound(15);
+        PlayEffectSound(SFX_CURSOR);
     }
     if (pos >= 0 && Pressed(BUTTON_UP)) {
         int c = menu.code[pos] - 1;
         if (c > '9' && c < 'A') c = '9';
         else if (c < '1') c = 'Z';
         menu.code[pos] = (char)c;
-        PlayEffectSound(55);
+        PlayEffectSound(SFX_EQUIP);
     } else if (pos >= 0 && Pressed(BUTTON_DOWN)) {
         int c = menu.code[pos] + 1;
         if (c > 'Z') c = '1';
         else if (c > '9' && c < 'A') c = 'A';
         menu.code[pos] = (char)c;
-        PlayEffectSound(55);
+        PlayEffectSound(SFX_EQUIP);
     }
     int result = 0;
     if (pos == -1 && Pressed(BUTTON_SHOT)) {
-        PlayEffectSound(37);
+        PlayEffectSound(SFX_CODE_ENTERED);
         pos = 0;
         result = 1;
     }

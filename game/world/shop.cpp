@@ -6,15 +6,13 @@
 #include "game/frame/hud.h"
 #include "game/frame/sound_lists.h"
 #include "game/frame/text_overlay.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/inventory.h"
 #include "game/world/shop_categories.h"
 #include "game/world/world_services.h"
 
 namespace {
 
-constexpr int kRefused = 28;
-constexpr int kSold = 87;       // a sale either way
-constexpr int kGivenAway = 78;  // an item the shop does not list goes for nothing
 // Selling is how an unknown item gets its name: the shop knows it from then on.
 constexpr const char *kSellHelp = "ヴェダの　もちものを　うります。\nうった　しなは　なまえが　わかり、たなに　ならぶ。";
 
@@ -54,10 +52,10 @@ void Buy(Shop &shop)
     const int item = shop.buyList[(size_t)(shop.top + shop.row)];
     const ItemKind *row = GetItemKind(item);
     if (item == 0 || !row || inv.money < row->price || AddCarriedItem(item, inv) < 0) {
-        PlayEffectSound(kRefused);
+        PlayEffectSound(SFX_REFUSED);
         return;
     }
-    PlayEffectSound(kSold);
+    PlayEffectSound(SFX_SOLD);
     int &stock = inv.stock[(size_t)item];
     stock = stock - 1 < 1 ? 1 : stock - 1;
     inv.money -= row->price;
@@ -73,7 +71,7 @@ void Sell(Shop &shop)
     int32_t &stock = inv.stock[(size_t)(row ? item : 0)];
     int32_t &count = inv.counts[(size_t)slot];
     if (row && IsSellableToShop(item)) {
-        PlayEffectSound(kSold);
+        PlayEffectSound(SFX_SOLD);
         AddMoney(inv, row->price / 2);
         stock = stock == 0 ? 2 : AddToStock(stock, 1);
         if (count != 0) count--;
@@ -81,7 +79,7 @@ void Sell(Shop &shop)
         return;
     }
     // The whole slot goes to the shop without payment.
-    PlayEffectSound(kGivenAway);
+    PlayEffectSound(SFX_GIVEN_AWAY);
     if (row) {
         if (count > 0) stock = stock == 0 ? count + 1 : AddToStock(stock, count);
         else stock = stock == 0 ? 2 : AddToStock(stock, 1);

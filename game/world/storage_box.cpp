@@ -4,13 +4,12 @@
 #include "game/frame/hud.h"
 #include "game/frame/sound_lists.h"
 #include "game/frame/text_overlay.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/inventory.h"
 #include "game/world/world_services.h"
 
 namespace {
 
-constexpr int kRefused = 28;
-constexpr int kMoved = 29;
 constexpr int kTakeOutTopMax = kStorageSlots - 4;
 constexpr int kDepositTopMax = kCarriedSlots - 4;
 
@@ -22,11 +21,11 @@ void Deposit(StorageBox &box)
     const int slot = box.top + box.row;
     const int item = inv.ids[(size_t)slot];
     if (item == 0 || StorageAddItem(item, box) < 0) {
-        PlayEffectSound(kRefused);
+        PlayEffectSound(SFX_REFUSED);
         return;
     }
     RemoveOneCarriedItem(slot, inv);
-    PlayEffectSound(kMoved);
+    PlayEffectSound(SFX_STORED);
 }
 
 void TakeOut(StorageBox &box)
@@ -34,10 +33,10 @@ void TakeOut(StorageBox &box)
     const int slot = box.top + box.row;
     const int item = box.ids[(size_t)slot];
     if (item == 0 || AddCarriedItem(item, *box.inventory) < 0) {
-        PlayEffectSound(kRefused);
+        PlayEffectSound(SFX_REFUSED);
         return;
     }
-    PlayEffectSound(kMoved);
+    PlayEffectSound(SFX_STORED);
     if (--box.counts[(size_t)slot] < 0) {
         box.ids[(size_t)slot] = 0;
         box.counts[(size_t)slot] = 0;

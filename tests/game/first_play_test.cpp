@@ -156,7 +156,7 @@ TEST_F(FirstPlayTest, TheShopAndTheStorageBoxTakeTheHudAwayWhileOpen)
                                                              : std::initializer_list<int>{BUTTON_JUMP});
             const Script *s = MapExitScript(script);
             const int code = s->commands[game.script.position].code;
-            if (code == 0x20 || code == 0x54) {
+            if (code == CMD_SHOP || code == CMD_STORAGE) {
                 open++;
                 hudDrawn += game.control.hudOff == 0;
             }

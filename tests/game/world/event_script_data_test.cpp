@@ -11,28 +11,37 @@
 
 namespace {
 
+// Every command the interpreter knows.
 const std::set<int> kKnownCodes = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
-    0x19, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37,
-    0x38, 0x39, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x50, 0x51, 0x52, 0x53, 0x54, 0x57, 0x58,
-    0x59, 0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77,
-    0x78, 0x79, 0x80};
-// Codes after which the script is over (0x38 hands over to the talk it starts).
-const std::set<int> kEndings = {0x00, 0x22, 0x38, 0x44, 0x50};
+    CMD_REMOVE_AND_END, CMD_TYPED_MESSAGE, CMD_STRIP_B, CMD_WAVE, CMD_IF_FEWER_COUNTED, CMD_SCREEN_EFFECT_OFF,
+    CMD_FREEZE, CMD_UNFREEZE, CMD_MOVE_COMPANION, CMD_NOTHING, CMD_SET_FLAG, CMD_CLEAR_FLAG, CMD_IF_FLAG,
+    CMD_IF_NOT_FLAG, CMD_GIVE_ITEM, CMD_TAKE_ITEM, CMD_NOTIFY_ITEM, CMD_WORLD_OFF, CMD_WORLD_ON, CMD_SHOWN_MESSAGE,
+    CMD_SHOP, CMD_SAVE, CMD_END, CMD_PLAYER_MENU, CMD_GIMMICK_CELLS, CMD_LOAD_AREA, CMD_GIMMICK_MOTION,
+    CMD_MAKE_GIMMICK, CMD_WIPE, CMD_HIDE_PLAYER, CMD_PICTURE, CMD_ASK_YES_NO, CMD_CHANGE_WEAPON, CMD_ADD_HP_MP,
+    CMD_EFFECT, CMD_WAIT, CMD_HUD_OFF, CMD_SOUND, CMD_START_TALK, CMD_MUSIC, CMD_GIMMICK_BY_FACING, CMD_SPAWN_ENEMY,
+    CMD_MAKE_OBJECTS, CMD_SET_CELL, CMD_TALK_BACK_AND_END, CMD_PLAYER_POSE, CMD_COUNT_OBJECTS, CMD_SET_TALK,
+    CMD_FREEZE_EFFECTS, CMD_UNFREEZE_EFFECTS, CMD_REQUEST_ENDING, CMD_RESET_WORLD, CMD_WARP_FLAG, CMD_NOTHING_53,
+    CMD_STORAGE, CMD_FREE_ENEMIES, CMD_CODE_ENTRY, CMD_SET_CODE_TEXT, CMD_IF_HAS_OBJECT_ITEM, CMD_END_SCREEN_EFFECT,
+    CMD_FORCE_POSE, CMD_COPY_WORLD, CMD_NUMBER_OBJECT, CMD_SHOW_STORED_COUNT, CMD_IF_PLAIN, CMD_FORCE_WARP,
+    CMD_DROP_EVERYTHING, CMD_SAVE_WITH_PENALTY, CMD_PAY, CMD_SYNC_OBJECTS, CMD_RELEASE_OBJECTS, CMD_IF_STORED_FEWER,
+    CMD_REMOVE_OBJECTS, CMD_IF_COSTUME, CMD_JUMP, CMD_SET_COSTUME, CMD_WEAR_ARMOUR, CMD_PICK_AREA, CMD_CAPTION};
+// Codes after which the script is over (CMD_START_TALK hands over to the talk it starts).
+const std::set<int> kEndings = {CMD_REMOVE_AND_END, CMD_END, CMD_START_TALK, CMD_TALK_BACK_AND_END, CMD_REQUEST_ENDING};
 // Codes that show their text: full-width only, plus wait (7) and line break (10).
-const std::set<int> kMessages = {0x01, 0x19, 0x31, 0x58};
+const std::set<int> kMessages = {CMD_TYPED_MESSAGE, CMD_SHOWN_MESSAGE, CMD_ASK_YES_NO, CMD_CODE_ENTRY};
 
 // Where a command can go next (positions relative to the script start).
 std::vector<int> Successors(const ScriptCommand &c, int p)
 {
     if (kEndings.count(c.code)) return {};
     switch (c.code) {
-    case 0x04: return {p + 1, p + c.m};
-    case 0x12: case 0x13: case 0x15: case 0x60: case 0x70: case 0x75: return {p + 1, p + c.b};
-    case 0x14: return {p + 1, p + c.m};
-    case 0x31: case 0x66: return {p + c.a, p + c.b};
-    case 0x73: return {p + 1, p + (int)c.x};
-    case 0x76: return {p + c.a};
+    case CMD_IF_FEWER_COUNTED: return {p + 1, p + c.m};
+    case CMD_IF_FLAG: case CMD_IF_NOT_FLAG: case CMD_TAKE_ITEM: case CMD_IF_HAS_OBJECT_ITEM: case CMD_PAY:
+    case CMD_IF_COSTUME: return {p + 1, p + c.b};
+    case CMD_GIVE_ITEM: return {p + 1, p + c.m};
+    case CMD_ASK_YES_NO: case CMD_IF_PLAIN: return {p + c.a, p + c.b};
+    case CMD_IF_STORED_FEWER: return {p + 1, p + (int)c.x};
+    case CMD_JUMP: return {p + c.a};
     default: return {p + 1};
     }
 }
@@ -78,7 +87,7 @@ TEST(EventScriptData, EveryScriptIsWellFormed) {
             if (kMessages.count(c.code) && c.text) {
                 EXPECT_TRUE(FullWidthText(c.text)) << "position " << p;
             }
-            if (c.code == 0x01 || c.code == 0x19) {
+            if (c.code == CMD_TYPED_MESSAGE || c.code == CMD_SHOWN_MESSAGE) {
                 EXPECT_NE(c.text, nullptr) << "position " << p;
             }
         }

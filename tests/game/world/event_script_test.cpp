@@ -17,6 +17,7 @@
 #include "game/frame/control_bytes.h"
 #include "game/frame/sound_lists.h"
 #include "game/world/area_transition.h"
+#include "game/world/effect_numbers.h"
 #include "game/world/effects.h"
 #include "game/world/field_objects.h"
 #include "game/world/gimmicks.h"
@@ -160,7 +161,7 @@ protected:
     }
     // One command placed at position 2 of ten no-ops, stepped once from there.
     int StepAt2(const ScriptCommand &cmd) {
-        std::vector<ScriptCommand> commands(10, ScriptCommand{0x09});
+        std::vector<ScriptCommand> commands(10, ScriptCommand{CMD_NOTHING});
         commands[2] = cmd;
         w->ctx.position = 2;
         return Step(commands);
@@ -185,122 +186,122 @@ struct Case {
 
 TEST_F(EventScriptTest, EachCommandsEffectAndPosition) {
     const std::vector<Case> cases = {
-        {"0x00 removes the exit's gimmick", {0x00}, nullptr, 0, [](auto &t) { return t.gimmicks.removeRequest == 1; }},
-        {"0x02 strip B", {0x02}, [](auto &t) { t.screen.wave = 1; }, kNext,
+        {"CMD_REMOVE_AND_END removes the exit's gimmick", {CMD_REMOVE_AND_END}, nullptr, 0, [](auto &t) { return t.gimmicks.removeRequest == 1; }},
+        {"CMD_STRIP_B strip B", {CMD_STRIP_B}, [](auto &t) { t.screen.wave = 1; }, kNext,
          [](auto &t) { return t.screen.stripB == 1 && t.screen.wave == 0; }},
-        {"0x03 wave", {0x03}, [](auto &t) { t.screen.stripB = 1; }, kNext,
+        {"CMD_WAVE wave", {CMD_WAVE}, [](auto &t) { t.screen.stripB = 1; }, kNext,
          [](auto &t) { return t.screen.wave == 1 && t.screen.stripB == 0; }},
-        {"0x05 all off", {0x05}, [](auto &t) { t.screen.wave = t.screen.stripA = 1; }, kNext,
+        {"CMD_SCREEN_EFFECT_OFF all off", {CMD_SCREEN_EFFECT_OFF}, [](auto &t) { t.screen.wave = t.screen.stripA = 1; }, kNext,
          [](auto &t) { return t.screen.wave + t.screen.stripA + t.screen.stripB == 0; }},
-        {"0x04 fewer counted: jump m", {0x04, 3, 2, nullptr, 4}, [](auto &t) { t.objects.kindCounts[3] = 1; }, 6, nullptr},
-        {"0x06 freeze", {0x06}, nullptr, kNext, [](auto &t) { return t.control.playFreeze == 1; }},
-        {"0x07 unfreeze", {0x07}, [](auto &t) { t.control.playFreeze = 1; }, kNext,
+        {"CMD_IF_FEWER_COUNTED fewer counted: jump m", {CMD_IF_FEWER_COUNTED, 3, 2, nullptr, 4}, [](auto &t) { t.objects.kindCounts[3] = 1; }, 6, nullptr},
+        {"CMD_FREEZE freeze", {CMD_FREEZE}, nullptr, kNext, [](auto &t) { return t.control.playFreeze == 1; }},
+        {"CMD_UNFREEZE unfreeze", {CMD_UNFREEZE}, [](auto &t) { t.control.playFreeze = 1; }, kNext,
          [](auto &t) { return t.control.playFreeze == 0; }},
-        {"0x10 sets a flag", {0x10, 9}, nullptr, kNext, [](auto &t) { return TestStoryFlag(9, t.status) == 1; }},
-        {"0x10 flag 256 is not written", {0x10, 256}, nullptr, kNext,
+        {"CMD_SET_FLAG sets a flag", {CMD_SET_FLAG, 9}, nullptr, kNext, [](auto &t) { return TestStoryFlag(9, t.status) == 1; }},
+        {"CMD_SET_FLAG flag 256 is not written", {CMD_SET_FLAG, 256}, nullptr, kNext,
          [](auto &t) { return t.status.storyFlags == decltype(t.status.storyFlags){}; }},
-        {"0x11 clears a flag", {0x11, 9}, [](auto &t) { SetStoryFlag(9, t.status); }, kNext,
+        {"CMD_CLEAR_FLAG clears a flag", {CMD_CLEAR_FLAG, 9}, [](auto &t) { SetStoryFlag(9, t.status); }, kNext,
          [](auto &t) { return TestStoryFlag(9, t.status) == -1; }},
-        {"0x12 set: jump b", {0x12, 9, 5}, [](auto &t) { SetStoryFlag(9, t.status); }, 7, nullptr},
-        {"0x12 clear: next", {0x12, 9, 5}, nullptr, kNext, nullptr},
-        {"0x12 flag -1 reads clear", {0x12, -1, 5}, nullptr, kNext, nullptr},
-        {"0x13 clear: jump b", {0x13, 9, 5}, nullptr, 7, nullptr},
-        {"0x14 added: jump m", {0x14, 11, 0, nullptr, 4}, nullptr, 6, [](auto &t) { return t.inv.ids[0] == 11; }},
-        {"0x14 full: next", {0x14, 11, 0, nullptr, 4}, [](auto &t) { t.inv.ids.fill(76); }, kNext, nullptr},
-        {"0x14 with a count stacks", {0x14, 3, 2, nullptr, 4}, [](auto &t) { t.inv.ids[0] = 3; }, 6,
+        {"CMD_IF_FLAG set: jump b", {CMD_IF_FLAG, 9, 5}, [](auto &t) { SetStoryFlag(9, t.status); }, 7, nullptr},
+        {"CMD_IF_FLAG clear: next", {CMD_IF_FLAG, 9, 5}, nullptr, kNext, nullptr},
+        {"CMD_IF_FLAG flag -1 reads clear", {CMD_IF_FLAG, -1, 5}, nullptr, kNext, nullptr},
+        {"CMD_IF_NOT_FLAG clear: jump b", {CMD_IF_NOT_FLAG, 9, 5}, nullptr, 7, nullptr},
+        {"CMD_GIVE_ITEM added: jump m", {CMD_GIVE_ITEM, 11, 0, nullptr, 4}, nullptr, 6, [](auto &t) { return t.inv.ids[0] == 11; }},
+        {"CMD_GIVE_ITEM full: next", {CMD_GIVE_ITEM, 11, 0, nullptr, 4}, [](auto &t) { t.inv.ids.fill(76); }, kNext, nullptr},
+        {"CMD_GIVE_ITEM with a count stacks", {CMD_GIVE_ITEM, 3, 2, nullptr, 4}, [](auto &t) { t.inv.ids[0] = 3; }, 6,
          [](auto &t) { return t.inv.counts[0] == 2; }},
-        {"0x14 item 300 refused", {0x14, 300, 0, nullptr, 4}, nullptr, kNext, [](auto &t) { return t.inv.ids[0] == 0; }},
-        {"0x15 found: removed, jump b", {0x15, 76, 4}, [](auto &t) { t.inv.ids = {5, 76}; }, 6,
+        {"CMD_GIVE_ITEM item 300 refused", {CMD_GIVE_ITEM, 300, 0, nullptr, 4}, nullptr, kNext, [](auto &t) { return t.inv.ids[0] == 0; }},
+        {"CMD_TAKE_ITEM found: removed, jump b", {CMD_TAKE_ITEM, 76, 4}, [](auto &t) { t.inv.ids = {5, 76}; }, 6,
          [](auto &t) { return t.inv.ids[1] == 0; }},
-        {"0x15 not found: next", {0x15, 76, 4}, nullptr, kNext, nullptr},
-        {"0x16 notification", {0x16, 5}, nullptr, kNext,
+        {"CMD_TAKE_ITEM not found: next", {CMD_TAKE_ITEM, 76, 4}, nullptr, kNext, nullptr},
+        {"CMD_NOTIFY_ITEM notification", {CMD_NOTIFY_ITEM, 5}, nullptr, kNext,
          [](auto &t) { return std::string(t.hud.notifications[0].text) == GetItemKind(5)->name; }},
-        {"0x16 item -1: none", {0x16, -1}, nullptr, kNext, [](auto &t) { return t.hud.notifications[0].free == 1; }},
-        {"0x17 world off", {0x17}, nullptr, kNext, [](auto &t) { return t.control.worldDrawingOff == 1; }},
-        {"0x18 world on", {0x18}, [](auto &t) { t.control.worldDrawingOff = 1; }, kNext,
+        {"CMD_NOTIFY_ITEM item -1: none", {CMD_NOTIFY_ITEM, -1}, nullptr, kNext, [](auto &t) { return t.hud.notifications[0].free == 1; }},
+        {"CMD_WORLD_OFF world off", {CMD_WORLD_OFF}, nullptr, kNext, [](auto &t) { return t.control.worldDrawingOff == 1; }},
+        {"CMD_WORLD_ON world on", {CMD_WORLD_ON}, [](auto &t) { t.control.worldDrawingOff = 1; }, kNext,
          [](auto &t) { return t.control.worldDrawingOff == 0; }},
-        {"0x19 waits for JUMP", {0x19, 0, 0, "テスト"}, nullptr, kStay, nullptr},
-        {"0x19 JUMP: next", {0x19, 0, 0, "テスト"}, [](auto &) { PressButtons({BUTTON_JUMP}); }, kNext, nullptr},
-        {"0x22 ends", {0x22}, nullptr, 0, nullptr},
-        {"0x24 slot 0's cells", {0x24, 16, 48, nullptr, 0, 3, 7}, [](auto &t) { t.Gimmick(); }, kNext,
+        {"CMD_SHOWN_MESSAGE waits for JUMP", {CMD_SHOWN_MESSAGE, 0, 0, "テスト"}, nullptr, kStay, nullptr},
+        {"CMD_SHOWN_MESSAGE JUMP: next", {CMD_SHOWN_MESSAGE, 0, 0, "テスト"}, [](auto &) { PressButtons({BUTTON_JUMP}); }, kNext, nullptr},
+        {"CMD_END ends", {CMD_END}, nullptr, 0, nullptr},
+        {"CMD_GIMMICK_CELLS slot 0's cells", {CMD_GIMMICK_CELLS, 16, 48, nullptr, 0, 3, 7}, [](auto &t) { t.Gimmick(); }, kNext,
          [](auto &t) {
              const GimmickNode &n = *t.gimmicks.exitNode;
              return n.sheetX == 16 && n.sheetY == 48 && n.frameCount == 3 && n.frameInterval == 7 && n.frame == 0;
          }},
-        {"0x24 empty slot 2 skipped", {0x24, 16, 48, nullptr, 2}, nullptr, kNext, nullptr},
-        {"0x26 slot 0's motion", {0x26, 2, 0, nullptr, 0, 1.5f, -2}, [](auto &t) { t.Gimmick(); }, kNext,
+        {"CMD_GIMMICK_CELLS empty slot 2 skipped", {CMD_GIMMICK_CELLS, 16, 48, nullptr, 2}, nullptr, kNext, nullptr},
+        {"CMD_GIMMICK_MOTION slot 0's motion", {CMD_GIMMICK_MOTION, 2, 0, nullptr, 0, 1.5f, -2}, [](auto &t) { t.Gimmick(); }, kNext,
          [](auto &t) { return t.gimmicks.exitNode->motion == 2 && t.gimmicks.exitNode->speedY == -2; }},
-        {"0x29 player hidden", {0x29, 5}, nullptr, kNext, [](auto &t) { return t.control.playerHidden == 1; }},
-        {"0x30 picture on", {0x30, 1}, nullptr, kNext, [](auto &t) { return t.effects.fullScreenPicture == 1; }},
-        {"0x31 without a menu: NO", {0x31, 3, 5, "?"}, nullptr, 7, nullptr},
-        {"0x33 HP and MP", {0x33, 2, -5}, [](auto &t) { t.status.hp = 2, t.status.hpMax = 10, t.status.mp = t.status.mpMax = 20; }, kNext, [](auto &t) { return t.status.hp == 4 && t.status.mp == 15; }},
-        {"0x34 effect at the player", {0x34, 46, 0, nullptr, 2, 4, -2}, [](auto &t) { t.player.x = 100, t.player.y = 50; },
+        {"CMD_HIDE_PLAYER player hidden", {CMD_HIDE_PLAYER, 5}, nullptr, kNext, [](auto &t) { return t.control.playerHidden == 1; }},
+        {"CMD_PICTURE picture on", {CMD_PICTURE, 1}, nullptr, kNext, [](auto &t) { return t.effects.fullScreenPicture == 1; }},
+        {"CMD_ASK_YES_NO without a menu: NO", {CMD_ASK_YES_NO, 3, 5, "?"}, nullptr, 7, nullptr},
+        {"CMD_ADD_HP_MP HP and MP", {CMD_ADD_HP_MP, 2, -5}, [](auto &t) { t.status.hp = 2, t.status.hpMax = 10, t.status.mp = t.status.mpMax = 20; }, kNext, [](auto &t) { return t.status.hp == 4 && t.status.mp == 15; }},
+        {"CMD_EFFECT effect at the player", {CMD_EFFECT, FX_RISING_SPARK_1, 0, nullptr, 2, 4, -2}, [](auto &t) { t.player.x = 100, t.player.y = 50; },
          kNext, [](auto &t) { return t.effects.nodes.size() == 1 && t.effects.nodes.front().x == 104; }},
-        {"0x34 type 51: none", {0x34, 51, 0, nullptr, 1}, nullptr, kNext, [](auto &t) { return t.effects.nodes.empty(); }},
-        {"0x34 empty slot: none", {0x34, 46, 0, nullptr, 3}, nullptr, kNext, [](auto &t) { return t.effects.nodes.empty(); }},
-        {"0x36 HUD off", {0x36, 1}, nullptr, kNext, [](auto &t) { return t.control.hudOff == 1; }},
-        {"0x37 sound", {0x37, 55}, nullptr, kNext, nullptr},
-        {"0x37 sound 102: none", {0x37, 102}, nullptr, kNext, nullptr},
-        {"0x38 starts the talk", {0x38}, [](auto &t) { t.gimmicks.exitRunning = 1; }, 0,
+        {"CMD_EFFECT type 51: none", {CMD_EFFECT, 51, 0, nullptr, 1}, nullptr, kNext, [](auto &t) { return t.effects.nodes.empty(); }},
+        {"CMD_EFFECT empty slot: none", {CMD_EFFECT, FX_RISING_SPARK_1, 0, nullptr, 3}, nullptr, kNext, [](auto &t) { return t.effects.nodes.empty(); }},
+        {"CMD_HUD_OFF HUD off", {CMD_HUD_OFF, 1}, nullptr, kNext, [](auto &t) { return t.control.hudOff == 1; }},
+        {"CMD_SOUND sound", {CMD_SOUND, SFX_EQUIP}, nullptr, kNext, nullptr},
+        {"CMD_SOUND sound 102: none", {CMD_SOUND, 102}, nullptr, kNext, nullptr},
+        {"CMD_START_TALK starts the talk", {CMD_START_TALK}, [](auto &t) { t.gimmicks.exitRunning = 1; }, 0,
          [](auto &t) { return t.events.talkActive == 1 && t.gimmicks.exitRunning == 0; }},
-        {"0x40 faces right: a", {0x40, 16, 32}, [](auto &t) { t.Gimmick(), t.player.facing = 1; }, kNext,
+        {"CMD_GIMMICK_BY_FACING faces right: a", {CMD_GIMMICK_BY_FACING, 16, 32}, [](auto &t) { t.Gimmick(), t.player.facing = 1; }, kNext,
          [](auto &t) { return t.gimmicks.exitNode->sheetY == 16; }},
-        {"0x43 writes a cell", {0x43, 3, 2, nullptr, 0x1234}, nullptr, kNext, [](auto &t) { return t.grid.cells[11] == 0x1234u; }},
-        {"0x43 outside: nothing", {0x43, 4, 0, nullptr, 7}, nullptr, kNext,
+        {"CMD_SET_CELL writes a cell", {CMD_SET_CELL, 3, 2, nullptr, 0x1234}, nullptr, kNext, [](auto &t) { return t.grid.cells[11] == 0x1234u; }},
+        {"CMD_SET_CELL outside: nothing", {CMD_SET_CELL, 4, 0, nullptr, 7}, nullptr, kNext,
          [](auto &t) { return t.grid.cells == std::vector<uint32_t>(12, 0); }},
-        {"0x44 talk - 1, ends", {0x44}, [](auto &t) { t.status.requestedTalk = 3; }, 0,
+        {"CMD_TALK_BACK_AND_END talk - 1, ends", {CMD_TALK_BACK_AND_END}, [](auto &t) { t.status.requestedTalk = 3; }, 0,
          [](auto &t) { return t.status.requestedTalk == 2; }},
-        {"0x45 pose", {0x45, 1, 9}, nullptr, kNext, [](auto &t) { return t.player.pose == 9; }},
-        {"0x47 talk number", {0x47, 4}, nullptr, kNext, [](auto &t) { return t.status.requestedTalk == 4; }},
-        {"0x48 effects freeze", {0x48}, nullptr, kNext, [](auto &t) { return t.control.effectsFreeze == 1; }},
-        {"0x50 ending request, ends", {0x50}, nullptr, 0, [](auto &t) { return t.control.endingRequest == 1; }},
-        {"0x51 clears every flag", {0x51}, [](auto &t) { SetStoryFlag(255, t.status); }, kNext,
+        {"CMD_PLAYER_POSE pose", {CMD_PLAYER_POSE, 1, 9}, nullptr, kNext, [](auto &t) { return t.player.pose == 9; }},
+        {"CMD_SET_TALK talk number", {CMD_SET_TALK, 4}, nullptr, kNext, [](auto &t) { return t.status.requestedTalk == 4; }},
+        {"CMD_FREEZE_EFFECTS effects freeze", {CMD_FREEZE_EFFECTS}, nullptr, kNext, [](auto &t) { return t.control.effectsFreeze == 1; }},
+        {"CMD_REQUEST_ENDING ending request, ends", {CMD_REQUEST_ENDING}, nullptr, 0, [](auto &t) { return t.control.endingRequest == 1; }},
+        {"CMD_RESET_WORLD clears every flag", {CMD_RESET_WORLD}, [](auto &t) { SetStoryFlag(255, t.status); }, kNext,
          [](auto &t) { return TestStoryFlag(255, t.status) == -1; }},
-        {"0x52 the warp's flag byte", {0x52, 0}, nullptr, kNext, [](auto &t) { return t.transition.warpFlag == 0; }},
-        {"0x60 in an armour slot: jump", {0x60, 22, 4}, [](auto &t) { t.arms.armour2 = 20; }, 6, nullptr},
-        {"0x60 carried: jump", {0x60, 7, 4}, [](auto &t) { t.inv.ids[3] = 5; }, 6, nullptr},
-        {"0x60 nowhere: next", {0x60, 7, 4}, nullptr, kNext, nullptr},
-        {"0x61 effect frame", {0x61}, nullptr, kNext, [](auto &t) { return t.full.frame == 99950; }},
-        {"0x62 forced pose", {0x62, 30, 1, nullptr, 10}, nullptr, kNext,
+        {"CMD_WARP_FLAG the warp's flag byte", {CMD_WARP_FLAG, 0}, nullptr, kNext, [](auto &t) { return t.transition.warpFlag == 0; }},
+        {"CMD_IF_HAS_OBJECT_ITEM in an armour slot: jump", {CMD_IF_HAS_OBJECT_ITEM, 22, 4}, [](auto &t) { t.arms.armour2 = 20; }, 6, nullptr},
+        {"CMD_IF_HAS_OBJECT_ITEM carried: jump", {CMD_IF_HAS_OBJECT_ITEM, 7, 4}, [](auto &t) { t.inv.ids[3] = 5; }, 6, nullptr},
+        {"CMD_IF_HAS_OBJECT_ITEM nowhere: next", {CMD_IF_HAS_OBJECT_ITEM, 7, 4}, nullptr, kNext, nullptr},
+        {"CMD_END_SCREEN_EFFECT effect frame", {CMD_END_SCREEN_EFFECT}, nullptr, kNext, [](auto &t) { return t.full.frame == 99950; }},
+        {"CMD_FORCE_POSE forced pose", {CMD_FORCE_POSE, 30, 1, nullptr, 10}, nullptr, kNext,
          [](auto &t) { return t.player.poseOverrideOn == 30 && t.player.poseOverrideColumn == 1 && t.player.poseOverrideRow == 10; }},
-        {"0x64 without a menu: cancelled", {0x64}, nullptr, kNext, [](auto &) { return g_made.empty(); }},
-        {"0x66 plain: jump a", {0x66, 4, 6}, [](auto &t) { t.inv.ids = {122, 128}; }, 6, nullptr},
-        {"0x66 a weapon worn: jump b", {0x66, 4, 6}, [](auto &t) { t.arms.weapon = 5; }, 8, nullptr},
-        {"0x67 forced warp", {0x67, 2}, nullptr, kNext, [](auto &t) { return t.transition.forcedWarp == 2; }},
-        {"0x70 paid: jump b", {0x70, 9, 4}, [](auto &t) { t.inv.money = 10; }, 6, [](auto &t) { return t.inv.money == 1; }},
-        {"0x70 short: next", {0x70, 9, 4}, [](auto &t) { t.inv.money = 8; }, kNext, [](auto &t) { return t.inv.money == 8; }},
-        {"0x75 costume: jump", {0x75, 2, 4}, [](auto &t) { t.player.costume = 2; }, 6, nullptr},
-        {"0x76 jump", {0x76, 5}, nullptr, 7, nullptr},
-        {"0x77 costume", {0x77, 3}, nullptr, kNext, [](auto &t) { return t.player.costume == 3; }},
-        {"0x78 armour 1", {0x78, 20}, nullptr, kNext, [](auto &t) { return t.arms.armour1 == 20; }},
-        {"0x78 item 300: none", {0x78, 300}, nullptr, kNext, [](auto &t) { return t.arms.armour1 == 0; }},
-        {"0x79 without a menu: nothing", {0x79}, nullptr, kNext, [](auto &t) { return t.transition.currentArea == 0; }},
-        {"0x80 picture 9: none", {0x80, 9}, nullptr, kNext, nullptr},
-        {"0x08 the companion on its way: stay", {0x08, 200, 100}, nullptr, kStay, nullptr},
-        {"0x08 the companion there: next", {0x08, 0, 0}, nullptr, kNext, nullptr},
-        {"0x20 the shop open: stay", {0x20}, [](auto &t) { t.ctx.shop = &t.shop, t.shop.overlay = t.hud.overlay; }, kStay, nullptr},
-        {"0x21 without a save record: next", {0x21}, nullptr, kNext, nullptr},
-        {"0x23 without a menu: closed", {0x23}, nullptr, kNext, nullptr},
-        {"0x28 a cover running: stay", {0x28, 0, 0}, nullptr, kStay, [](auto &t) { return t.effects.fullScreenPicture == 0; }},
-        {"0x28 pattern 9: done, the picture on", {0x28, 9, 0}, nullptr, kNext,
+        {"CMD_NUMBER_OBJECT without a menu: cancelled", {CMD_NUMBER_OBJECT}, nullptr, kNext, [](auto &) { return g_made.empty(); }},
+        {"CMD_IF_PLAIN plain: jump a", {CMD_IF_PLAIN, 4, 6}, [](auto &t) { t.inv.ids = {122, 128}; }, 6, nullptr},
+        {"CMD_IF_PLAIN a weapon worn: jump b", {CMD_IF_PLAIN, 4, 6}, [](auto &t) { t.arms.weapon = 5; }, 8, nullptr},
+        {"CMD_FORCE_WARP forced warp", {CMD_FORCE_WARP, 2}, nullptr, kNext, [](auto &t) { return t.transition.forcedWarp == 2; }},
+        {"CMD_PAY paid: jump b", {CMD_PAY, 9, 4}, [](auto &t) { t.inv.money = 10; }, 6, [](auto &t) { return t.inv.money == 1; }},
+        {"CMD_PAY short: next", {CMD_PAY, 9, 4}, [](auto &t) { t.inv.money = 8; }, kNext, [](auto &t) { return t.inv.money == 8; }},
+        {"CMD_IF_COSTUME costume: jump", {CMD_IF_COSTUME, 2, 4}, [](auto &t) { t.player.costume = 2; }, 6, nullptr},
+        {"CMD_JUMP jump", {CMD_JUMP, 5}, nullptr, 7, nullptr},
+        {"CMD_SET_COSTUME costume", {CMD_SET_COSTUME, 3}, nullptr, kNext, [](auto &t) { return t.player.costume == 3; }},
+        {"CMD_WEAR_ARMOUR armour 1", {CMD_WEAR_ARMOUR, 20}, nullptr, kNext, [](auto &t) { return t.arms.armour1 == 20; }},
+        {"CMD_WEAR_ARMOUR item 300: none", {CMD_WEAR_ARMOUR, 300}, nullptr, kNext, [](auto &t) { return t.arms.armour1 == 0; }},
+        {"CMD_PICK_AREA without a menu: nothing", {CMD_PICK_AREA}, nullptr, kNext, [](auto &t) { return t.transition.currentArea == 0; }},
+        {"CMD_CAPTION picture 9: none", {CMD_CAPTION, 9}, nullptr, kNext, nullptr},
+        {"CMD_MOVE_COMPANION the companion on its way: stay", {CMD_MOVE_COMPANION, 200, 100}, nullptr, kStay, nullptr},
+        {"CMD_MOVE_COMPANION the companion there: next", {CMD_MOVE_COMPANION, 0, 0}, nullptr, kNext, nullptr},
+        {"CMD_SHOP the shop open: stay", {CMD_SHOP}, [](auto &t) { t.ctx.shop = &t.shop, t.shop.overlay = t.hud.overlay; }, kStay, nullptr},
+        {"CMD_SAVE without a save record: next", {CMD_SAVE}, nullptr, kNext, nullptr},
+        {"CMD_PLAYER_MENU without a menu: closed", {CMD_PLAYER_MENU}, nullptr, kNext, nullptr},
+        {"CMD_WIPE a cover running: stay", {CMD_WIPE, 0, 0}, nullptr, kStay, [](auto &t) { return t.effects.fullScreenPicture == 0; }},
+        {"CMD_WIPE pattern 9: done, the picture on", {CMD_WIPE, 9, 0}, nullptr, kNext,
          [](auto &t) { return t.effects.fullScreenPicture == 1; }},
-        {"0x39 track 14: none", {0x39, 14}, nullptr, kNext, nullptr},
-        {"0x46 counts the rectangle", {0x46, 0, 0, nullptr, 16}, [](auto &t) { t.objects.kindCounts.fill(3); }, kNext,
+        {"CMD_MUSIC track 14: none", {CMD_MUSIC, 14}, nullptr, kNext, nullptr},
+        {"CMD_COUNT_OBJECTS counts the rectangle", {CMD_COUNT_OBJECTS, 0, 0, nullptr, 16}, [](auto &t) { t.objects.kindCounts.fill(3); }, kNext,
          [](auto &t) { return t.objects.kindCounts[3] == 0; }},
-        {"0x49 effects run", {0x49}, [](auto &t) { t.control.effectsFreeze = 1; }, kNext,
+        {"CMD_UNFREEZE_EFFECTS effects run", {CMD_UNFREEZE_EFFECTS}, [](auto &t) { t.control.effectsFreeze = 1; }, kNext,
          [](auto &t) { return t.control.effectsFreeze == 0; }},
-        {"0x54 the box open: stay", {0x54}, [](auto &t) { t.ctx.storage = &t.storage, t.storage.overlay = t.hud.overlay; }, kStay, nullptr},
-        {"0x57 enemies freed", {0x57}, nullptr, kNext, nullptr},
-        {"0x58 without a menu: the code kept", {0x58, 0, 0, "?", 0}, nullptr, kNext,
+        {"CMD_STORAGE the box open: stay", {CMD_STORAGE}, [](auto &t) { t.ctx.storage = &t.storage, t.storage.overlay = t.hud.overlay; }, kStay, nullptr},
+        {"CMD_FREE_ENEMIES enemies freed", {CMD_FREE_ENEMIES}, nullptr, kNext, nullptr},
+        {"CMD_CODE_ENTRY without a menu: the code kept", {CMD_CODE_ENTRY, 0, 0, "?", 0}, nullptr, kNext,
          [](auto &t) { return std::string(t.ctx.code) == std::string(30, 'A'); }},
-        {"0x59 without a menu: next", {0x59, 3, 0, "ABC"}, nullptr, kNext, nullptr},
-        {"0x63 without a save record: next", {0x63}, nullptr, kNext, nullptr},
-        {"0x65 the count shown: stay", {0x65, 4, 3}, nullptr, kStay, nullptr},
-        {"0x65 dismissed: next", {0x65, 4, 3}, [](auto &) { PressButtons({BUTTON_SHOT}); }, kNext, nullptr},
-        {"0x69 without a save record: next", {0x69}, nullptr, kNext, nullptr},
-        {"0x71 positions read back", {0x71}, nullptr, kNext, nullptr},
-        {"0x72 release", {0x72}, nullptr, kNext, [](auto &t) { return t.objects.release == 1; }},
-        {"0x74 removal in a rectangle", {0x74, 0, 0, nullptr, 16, 3, 2}, nullptr, kNext, nullptr},
+        {"CMD_SET_CODE_TEXT without a menu: next", {CMD_SET_CODE_TEXT, 3, 0, "ABC"}, nullptr, kNext, nullptr},
+        {"CMD_COPY_WORLD without a save record: next", {CMD_COPY_WORLD}, nullptr, kNext, nullptr},
+        {"CMD_SHOW_STORED_COUNT the count shown: stay", {CMD_SHOW_STORED_COUNT, 4, 3}, nullptr, kStay, nullptr},
+        {"CMD_SHOW_STORED_COUNT dismissed: next", {CMD_SHOW_STORED_COUNT, 4, 3}, [](auto &) { PressButtons({BUTTON_SHOT}); }, kNext, nullptr},
+        {"CMD_SAVE_WITH_PENALTY without a save record: next", {CMD_SAVE_WITH_PENALTY}, nullptr, kNext, nullptr},
+        {"CMD_SYNC_OBJECTS positions read back", {CMD_SYNC_OBJECTS}, nullptr, kNext, nullptr},
+        {"CMD_RELEASE_OBJECTS release", {CMD_RELEASE_OBJECTS}, nullptr, kNext, [](auto &t) { return t.objects.release == 1; }},
+        {"CMD_REMOVE_OBJECTS removal in a rectangle", {CMD_REMOVE_OBJECTS, 0, 0, nullptr, 16, 3, 2}, nullptr, kNext, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,7 +309,7 @@ TEST_F(EventScriptTest, EachCommandsEffectAndPosition) {
         if (c.before) c.before(*w);
         const int r = StepAt2(c.cmd);
         EXPECT_EQ(w->ctx.position, c.position);
-        EXPECT_EQ(r, c.position == 0 && c.cmd.code != 0x38 ? 0 : 1); // 0x38 hands over to the talk
+        EXPECT_EQ(r, c.position == 0 && c.cmd.code != CMD_START_TALK ? 0 : 1); // starting a talk hands over to the talk
         EXPECT_EQ(w->ctx.ranThisFrame, 1);
         if (c.effect) {
             EXPECT_TRUE(c.effect(*w));
@@ -320,7 +321,7 @@ TEST_F(EventScriptTest, WaitsCountCallsAndAFrameWithoutAStepRestarts) {
     for (int frames : {0, 30}) {
         SCOPED_TRACE(frames);
         Renew();
-        const std::vector<ScriptCommand> wait = {{0x35, frames}, {0x22}};
+        const std::vector<ScriptCommand> wait = {{CMD_WAIT, frames}, {CMD_END}};
         int calls = 1;
         while (Step(wait) == 1 && w->ctx.position == 0) calls++;
         EXPECT_EQ(calls, frames + 1);
@@ -329,7 +330,7 @@ TEST_F(EventScriptTest, WaitsCountCallsAndAFrameWithoutAStepRestarts) {
     }
     // A frame with a step keeps the place; the frame after one without goes back to the start.
     Renew();
-    const std::vector<ScriptCommand> two = {{0x09}, {0x09}, {0x22}};
+    const std::vector<ScriptCommand> two = {{CMD_NOTHING}, {CMD_NOTHING}, {CMD_END}};
     Step(two);
     EndScriptFrame(w->ctx);
     EXPECT_EQ(w->ctx.position, 1);
@@ -338,9 +339,9 @@ TEST_F(EventScriptTest, WaitsCountCallsAndAFrameWithoutAStepRestarts) {
 }
 
 TEST_F(EventScriptTest, ScriptGimmicksStopAtThreeAndAnAreaLoadClearsThem) {
-    const std::vector<ScriptCommand> make = {{0x27, 2, 3, nullptr, 5}, {0x27, 2, 3, nullptr, 5}, {0x27, 2, 3, nullptr, 5},
-                                             {0x27, 2, 3, nullptr, 5}, {0x26, 7, 0, nullptr, 3},
-                                             {0x25, 0, 0, nullptr, 500}, {0x22}};
+    const std::vector<ScriptCommand> make = {{CMD_MAKE_GIMMICK, 2, 3, nullptr, 5}, {CMD_MAKE_GIMMICK, 2, 3, nullptr, 5}, {CMD_MAKE_GIMMICK, 2, 3, nullptr, 5},
+                                             {CMD_MAKE_GIMMICK, 2, 3, nullptr, 5}, {CMD_GIMMICK_MOTION, 7, 0, nullptr, 3},
+                                             {CMD_LOAD_AREA, 0, 0, nullptr, 500}, {CMD_END}};
     for (int i = 0; i < 4; i++) Step(make);
     EXPECT_EQ(w->gimmicks.nodes.size(), 3u);
     EXPECT_EQ(w->ctx.scriptGimmickCount, 3);
@@ -353,7 +354,7 @@ TEST_F(EventScriptTest, ScriptGimmicksStopAtThreeAndAnAreaLoadClearsThem) {
     EXPECT_EQ(w->ctx.position, 6);
     // A kind outside the table makes nothing.
     Renew();
-    Step({{0x27, 2, 3, nullptr, 177}, {0x22}});
+    Step({{CMD_MAKE_GIMMICK, 2, 3, nullptr, 177}, {CMD_END}});
     EXPECT_TRUE(w->gimmicks.nodes.empty());
 }
 
@@ -363,7 +364,7 @@ TEST_F(EventScriptTest, AnAreaLoadPlacesTheHeroAtItsPixelPosition) {
     ASSERT_TRUE(WriteDemoData(log_.dir_));
     w->transition.grid = &w->grid;
     w->transition.player = &w->player;
-    Step({{0x25, 248, 328, nullptr, 99}, {0x22}});
+    Step({{CMD_LOAD_AREA, 248, 328, nullptr, 99}, {CMD_END}});
     EXPECT_EQ(w->transition.currentArea, 99);
     EXPECT_EQ(w->player.x, 248.0f);
     EXPECT_EQ(w->player.y, 328.0f);
@@ -380,7 +381,7 @@ TEST_F(EventScriptTest, ObjectsMadeAndDroppedStopAtTheFirstRefusal) {
     w->arms.weapon = 6;
     w->arms.weaponCount = 1;
     w->arms.armour1 = 20;
-    Step({{0x68}, {0x22}});
+    Step({{CMD_DROP_EVERYTHING}, {CMD_END}});
     // MK2's own row is the body its throw rides, so it goes as the dropped item carrying its id.
     std::vector<int> kinds, values;
     for (const Made &m : g_made) kinds.push_back(m.kind), values.push_back(m.value);
@@ -394,7 +395,7 @@ TEST_F(EventScriptTest, ObjectsMadeAndDroppedStopAtTheFirstRefusal) {
     for (int refuse : {1000, 1}) {
         Renew();
         g_refuseAfter = refuse;
-        Step({{0x42, 40, 80, nullptr, 5, 3.9f}, {0x22}});
+        Step({{CMD_MAKE_OBJECTS, 40, 80, nullptr, 5, 3.9f}, {CMD_END}});
         EXPECT_EQ(g_made.size(), refuse == 1 ? 1u : 3u);
         EXPECT_EQ(g_made[0].kind, 3);
         EXPECT_EQ(w->ctx.position, 1);
@@ -409,7 +410,7 @@ TEST_F(EventScriptTest, ScriptedEnemiesDropNothingAndHangOnNoBody) {
     for (float which : {0.0f, 1.0f, 2.0f}) {
         SCOPED_TRACE(which);
         Renew();
-        Step({{0x41, 40, 60, nullptr, kind + 1, which}, {0x22}});
+        Step({{CMD_SPAWN_ENEMY, 40, 60, nullptr, kind + 1, which}, {CMD_END}});
         ASSERT_NE(w->enemies.head, nullptr);
         const EnemyNode &e = *w->enemies.head;
         EXPECT_EQ(e.linkedBody, -1);
@@ -426,7 +427,7 @@ TEST_F(EventScriptTest, StoredCountJumpsByTheTruncatedX) {
     // Nothing is stored in block 4: a count of 0.
     for (int m : {0, 1}) {
         Renew();
-        const int r = StepAt2({0x73, 4, 3, nullptr, m, 2.9f});
+        const int r = StepAt2({CMD_IF_STORED_FEWER, 4, 3, nullptr, m, 2.9f});
         EXPECT_EQ(r, 1);
         EXPECT_EQ(w->ctx.position, m > 0 ? 3 : 4) << m;
     }
@@ -461,7 +462,7 @@ TEST_F(EventScriptTest, TalksRunByNumberAndSpecialTalksReportOnce) {
     EXPECT_EQ(w->events.talkActive, 1);
     EXPECT_EQ(w->status.requestedTalk, 666);
 
-    // Talk 4 names the ending (0x47) and starts over (0x38) into it: the number is read at the start.
+    // Talk 4 names the ending (CMD_SET_TALK) and starts over (CMD_START_TALK) into it: the number is read at the start.
     Renew();
     w->status.requestedTalk = 4;
     w->events.talkActive = 1;
@@ -567,7 +568,7 @@ TEST_F(EventScriptTest, ButtonScripts) {
     w->inv.ids = {76, 6};
     PressButtons({BUTTON_CHANGE});
     EXPECT_EQ(RunChangeButtonScript(w->buttons), 1);
-    EXPECT_EQ(TakeSounds(), std::vector<int>{55});
+    EXPECT_EQ(TakeSounds(), std::vector<int>{SFX_EQUIP});
     ReleaseButtons();
     EXPECT_EQ(RunChangeButtonScript(w->buttons), 1);
     EXPECT_EQ(w->arms.weapon, 6);
@@ -620,13 +621,13 @@ TEST_F(EventScriptTest, BrokenScriptsEndWithTheirLineAndPlayGoesOn) {
         const char *line;
     };
     const std::vector<Broken> cases = {
-        {"unknown code", {{0x06}, {0x0A}, {0x22}}, 2, "イベントスクリプト broken の位置 1 で不明な命令です"},
-        {"jump past the end", {{0x06}, {0x76, 5}, {0x22}}, 2, "イベントスクリプト broken の位置 1 でスクリプトの外に出ました"},
-        {"jump before the start", {{0x06}, {0x13, 3, -2}, {0x22}}, 2, "の位置 1 でスクリプトの外に出ました"},
-        {"no ending", {{0x06}, {0x17}, {0x36, 1}, {0x29, 1}}, 4, "の位置 3 でスクリプトの外に出ました"},
-        {"lone lead byte", {{0x06}, {0x01, 0, 0, "\x82"}, {0x09}}, 3, "の位置 2 でスクリプトの外に出ました"},
-        {"odd text", {{0x06}, {0x01, 0, 0, "\x82\xa0\x41"}, {0x09}}, 3, "の位置 2 でスクリプトの外に出ました"},
-        {"null text", {{0x06}, {0x01}, {0x19}, {0x09}}, 4, "の位置 3 でスクリプトの外に出ました"},
+        {"unknown code", {{CMD_FREEZE}, {0x0A}, {CMD_END}}, 2, "イベントスクリプト broken の位置 1 で不明な命令です"},
+        {"jump past the end", {{CMD_FREEZE}, {CMD_JUMP, 5}, {CMD_END}}, 2, "イベントスクリプト broken の位置 1 でスクリプトの外に出ました"},
+        {"jump before the start", {{CMD_FREEZE}, {CMD_IF_NOT_FLAG, 3, -2}, {CMD_END}}, 2, "の位置 1 でスクリプトの外に出ました"},
+        {"no ending", {{CMD_FREEZE}, {CMD_WORLD_OFF}, {CMD_HUD_OFF, 1}, {CMD_HIDE_PLAYER, 1}}, 4, "の位置 3 でスクリプトの外に出ました"},
+        {"lone lead byte", {{CMD_FREEZE}, {CMD_TYPED_MESSAGE, 0, 0, "\x82"}, {CMD_NOTHING}}, 3, "の位置 2 でスクリプトの外に出ました"},
+        {"odd text", {{CMD_FREEZE}, {CMD_TYPED_MESSAGE, 0, 0, "\x82\xa0\x41"}, {CMD_NOTHING}}, 3, "の位置 2 でスクリプトの外に出ました"},
+        {"null text", {{CMD_FREEZE}, {CMD_TYPED_MESSAGE}, {CMD_SHOWN_MESSAGE}, {CMD_NOTHING}}, 4, "の位置 3 でスクリプトの外に出ました"},
     };
     for (const Broken &c : cases) {
         SCOPED_TRACE(c.what);

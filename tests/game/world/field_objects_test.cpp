@@ -481,7 +481,7 @@ TEST_F(FieldObjectsTest, EveryItemTheScriptDropsCanBeTakenAgain) {
         ctx.inventory = &inv;
         ctx.arms = &hands;
         ctx.player = &player;
-        const ScriptCommand drop[] = {{0x68}, {0x22}};
+        const ScriptCommand drop[] = {{CMD_DROP_EVERYTHING}, {CMD_END}};
         const Script script{"drop", drop, 2};
         RunScriptStep(&script, ctx);
         ASSERT_EQ(objects->nodes.size(), 1u);
