@@ -4,6 +4,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/device.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/vertex_batch.h"
 #include "platform/d3d9/d3d9.h"
@@ -34,19 +35,19 @@ struct Scene {
         std::memset(&g_renderState, 0, sizeof g_renderState);
         ResetDrawSettings();
         g_drawArea = MakeDrawArea(0, 0, kWidth, kHeight);
-        g_deviceState.device = dev;
-        g_screenSetup.direct3D = 1;
-        g_screenSetup.bits = 32;
-        g_deviceState.backBuffer = back;
+        g_graphics.deviceState.device = dev;
+        g_graphics.screenSetup.direct3D = 1;
+        g_graphics.screenSetup.bits = 32;
+        g_graphics.deviceState.backBuffer = back;
         RestoreDeviceStates();
     }
     ~Scene() {
         LeaveDeviceScene();
         for (int i = 0; i < 8; ++i) dev->SetTexture(i, nullptr);
         std::memset(&g_renderState, 0, sizeof g_renderState);
-        g_deviceState.device = nullptr;
-        g_screenSetup.direct3D = 0;
-        g_deviceState.backBuffer = nullptr;
+        g_graphics.deviceState.device = nullptr;
+        g_graphics.screenSetup.direct3D = 0;
+        g_graphics.deviceState.backBuffer = nullptr;
         texture->Release();
         back->Release();
         dev->Release();

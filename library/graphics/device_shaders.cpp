@@ -1,6 +1,7 @@
 // The programmable-shader trial of a new device and the model vertex declarations.
 #include "library/base/log.h"
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/shader_pack.h"
 
@@ -73,7 +74,7 @@ int BuildElements(const BASELAYOUT &layout, int coords, D3DVERTEXELEMENT9 *out) 
 }  // namespace
 
 int SetupProgrammableShaders() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     ReleaseShaderObjects();
     d.programmableShaders = d.vertexShaderUsable && d.pixelShaderUsable;
     if (!d.programmableShaders) {
@@ -103,7 +104,7 @@ int SetupProgrammableShaders() {
 }
 
 int ReleaseVertexDeclarations() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     if (d.device) {
         d.device->SetVertexShader(nullptr);
         d.device->SetPixelShader(nullptr);
@@ -119,7 +120,7 @@ int ReleaseVertexDeclarations() {
 }
 
 int CreateVertexDeclarations() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     ReleaseVertexDeclarations();
     if (!d.device) return -1;
     D3DVERTEXELEMENT9 elements[24];

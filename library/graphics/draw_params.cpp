@@ -6,6 +6,7 @@
 #include "library/base/pump.h"
 #include "library/graphics/device.h"
 #include "library/graphics/draw_area.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/mask.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/screen.h"
@@ -136,7 +137,7 @@ int SetTextureMipLevels(int useFlag, int count) {
 
 int SelectHardwareRendering(int flag) {
     if (g_library.initialised) return -1;
-    g_screenSetup.softwareOnly = flag == 0 ? 1 : 0;
+    g_graphics.screenSetup.softwareOnly = flag == 0 ? 1 : 0;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "library/base/pump.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 
 namespace {
@@ -27,13 +28,13 @@ int SetBlendGraph(int graph, int parameter, int range) {
     WaitWhileInactive();
     parameter = Clamp255(parameter);
     range = Clamp255(range);
-    if (!g_graphBridge.direct3D) {
+    if (!g_graphics.graphBridge.direct3D) {
         g_graphs.softBlendImage = entry && !entry->source->desc.hardware ? GraphMemImg(entry) : nullptr;
         SetBlendGraphThreshold(parameter, range);
         S.blendGraphParam = parameter;
         S.blendGraphRange = range;
     } else {
-        if (!g_graphBridge.device) return -1;
+        if (!g_graphics.graphBridge.device) return -1;
         IDirect3DBaseTexture9 *texture = nullptr;
         int width = 0, height = 0;
         if (entry) {
@@ -61,6 +62,6 @@ void ForgetBlendGraph(int graph) {
     // The textures or the image go with the graph: nothing may keep pointing at them.
     S.blendGraph = -1;
     g_graphs.softBlendImage = nullptr;
-    if (g_graphBridge.direct3D && g_graphBridge.device)
+    if (g_graphics.graphBridge.direct3D && g_graphics.graphBridge.device)
         SetBlendGraphTextureParams(nullptr, 0, 0, S.blendGraphParam, S.blendGraphRange);
 }

@@ -8,9 +8,9 @@
 #include "library/base/memory.h"
 #include "library/base/path.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 
 GRAPHSYS g_graphs;
-GRAPHBRIDGE g_graphBridge;
 
 namespace {
 
@@ -146,7 +146,7 @@ int DestroyGraph(int handle) {
     GRAPHENTRY *entry = GetGraphEntry(handle);
     if (!entry) return -1;
     GRAPHSYS &G = g_graphs;
-    if (entry->boundMovie != -1 && g_graphBridge.closeMovie) g_graphBridge.closeMovie(entry->boundMovie);
+    if (entry->boundMovie != -1 && g_graphics.graphBridge.closeMovie) g_graphics.graphBridge.closeMovie(entry->boundMovie);
     entry->boundMovie = -1;
     ForgetBlendGraph(handle);
     if (entry->source && !entry->source->desc.hardware) ReleaseMemImg(GraphMemImg(entry));
@@ -168,7 +168,7 @@ int DestroyGraph(int handle) {
 }
 
 void DeleteAllGraphs() {
-    if (!g_graphBridge.started) return;
+    if (!g_graphics.graphBridge.started) return;
     for (int slot = 0; slot < g_graphs.usedEnd; ++slot) {
         if (g_graphs.slots[slot]) DestroyGraph(g_graphs.slots[slot]->handle);
     }
@@ -214,7 +214,7 @@ int SetDefaultPoolGraphs(int flag) {
 int GetDefaultPoolGraphs() { return g_graphs.defaultPool; }
 
 int SetTransparentKey(int r, int g, int b) {
-    if (g_graphBridge.started && g_graphBridge.screenBits == 8) return 0;
+    if (g_graphics.graphBridge.started && g_graphics.graphBridge.screenBits == 8) return 0;
     g_drawState.transparentKey = (uint32_t)(r & 0xFF) << 16 | (uint32_t)(g & 0xFF) << 8 | (uint32_t)(b & 0xFF);
     return 0;
 }

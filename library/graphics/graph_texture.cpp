@@ -6,6 +6,7 @@
 
 #include "library/base/log.h"
 #include "library/base/memory.h"
+#include "library/graphics/graphics_state.h"
 
 namespace {
 
@@ -97,12 +98,12 @@ int SplitTextureLength(int length, int *out, int one) {
         out[0] = 8;
         return 1;
     }
-    int deviceMax = g_graphBridge.maxTextureSize > 0 ? g_graphBridge.maxTextureSize : 256;
+    int deviceMax = g_graphics.graphBridge.maxTextureSize > 0 ? g_graphics.graphBridge.maxTextureSize : 256;
     int maxSide = g_graphs.userMaxTexture > 0 ? g_graphs.userMaxTexture : deviceMax;
     int e = maxSide;
     while (e > 8 && e > length) e >>= 1;
     if (g_graphs.oneTexturePerSide || one == 1 ||
-        (g_graphs.userMaxTexture <= 0 && length < g_graphBridge.screenWidth)) {
+        (g_graphs.userMaxTexture <= 0 && length < g_graphics.graphBridge.screenWidth)) {
         if (2 * e <= maxSide) {
             out[0] = e < length ? 2 * e : e;
             return 1;
@@ -130,9 +131,9 @@ int SplitTextureLength(int length, int *out, int one) {
 
 int CreateGraphTextures(GRAPHSOURCE *source, bool usedPartFilled) {
     if (!source->desc.hardware) return 0;
-    IDirect3DDevice9 *device = g_graphBridge.device;
+    IDirect3DDevice9 *device = g_graphics.graphBridge.device;
     if (!device) return -1;
-    D3DFORMAT format = g_graphBridge.textureFormats[source->formatCode];
+    D3DFORMAT format = g_graphics.graphBridge.textureFormats[source->formatCode];
     if (format == 0) return WriteLog("指定のフォーマットで作成できるテクスチャフォーマットがありませんでした\n");
     int levels = source->mipLevelCount > 0 ? source->mipLevelCount : 1;
     COLOURFORMAT layout;

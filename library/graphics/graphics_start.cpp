@@ -8,19 +8,22 @@
 #include "library/graphics/font.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graph_bridge.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/mask.h"
 #include "library/graphics/memimg.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/shader_pack.h"
 #include "library/graphics/state3d.h"
 
+GRAPHICSSYSTEM g_graphics;
+
 namespace {
 
 void PublishDisplay() {
-    const SCREENSETUP &s = g_screenSetup;
-    const DEVICESTATE &d = g_deviceState;
-    const DEVICEFORMATS &f = g_deviceFormats;
-    GRAPHBRIDGE &b = g_graphBridge;
+    const SCREENSETUP &s = g_graphics.screenSetup;
+    const DEVICESTATE &d = g_graphics.deviceState;
+    const DEVICEFORMATS &f = g_graphics.deviceFormats;
+    GRAPHBRIDGE &b = g_graphics.graphBridge;
     b.started = 1;
     b.direct3D = s.direct3D;
     b.device = s.direct3D ? d.device : nullptr;
@@ -37,7 +40,7 @@ void PublishDisplay() {
 }
 
 void WithdrawDisplay() {
-    GRAPHBRIDGE &b = g_graphBridge;
+    GRAPHBRIDGE &b = g_graphics.graphBridge;
     b.started = 0;
     b.direct3D = 0;
     b.device = nullptr;
@@ -54,7 +57,7 @@ void DropMemImg(MEMIMG *image) {
 }  // namespace
 
 int StartGraphics() {
-    SCREENSETUP &s = g_screenSetup;
+    SCREENSETUP &s = g_graphics.screenSetup;
     if (s.initialised) return 0;
     g_graphs.count = 0;
     g_graphs.usedEnd = 0;
@@ -84,7 +87,7 @@ int StartGraphics() {
 }
 
 int ShutdownGraphics() {
-    SCREENSETUP &s = g_screenSetup;
+    SCREENSETUP &s = g_graphics.screenSetup;
     StopFontSystem();
     if (!s.initialised) return 0;
     DeleteAllGraphs();
@@ -93,10 +96,10 @@ int ShutdownGraphics() {
     DeleteAllLights();
     DeleteDefaultLight();
     ReleaseDisplayDevice();
-    DropMemImg(&g_softScreen.screen);
-    DropMemImg(&g_softScreen.work);
-    DropMemImg(&g_softScreen.workAlpha);
-    g_softScreen.drawTarget = nullptr;
+    DropMemImg(&g_graphics.softScreen.screen);
+    DropMemImg(&g_graphics.softScreen.work);
+    DropMemImg(&g_graphics.softScreen.workAlpha);
+    g_graphics.softScreen.drawTarget = nullptr;
     FreeShaderPack();
     WithdrawDisplay();
     s.initialised = 0;
@@ -104,8 +107,8 @@ int ShutdownGraphics() {
 }
 
 int CreateSoftwareScreen() {
-    const SCREENSETUP &s = g_screenSetup;
-    SOFTSCREEN &soft = g_softScreen;
+    const SCREENSETUP &s = g_graphics.screenSetup;
+    SOFTSCREEN &soft = g_graphics.softScreen;
     int type = s.bits == 16 ? MEMIMG_TYPE_RGB16 : MEMIMG_TYPE_RGB32;
     DropMemImg(&soft.screen);
     DropMemImg(&soft.work);

@@ -8,6 +8,7 @@
 #include "library/base/window.h"
 #include "library/graphics/device.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/text_draw.h"
 #include "library/graphics/text_link.h"
 
@@ -19,9 +20,9 @@ constexpr int kFormatBufferBytes = 1024;
 
 // Before the display is set up the log lays out for the default 640 x 480 screen.
 void ScreenSize(int *w, int *h) {
-    bool known = g_screenSetup.width > 0 && g_screenSetup.height > 0;
-    *w = known ? g_screenSetup.width : 640;
-    *h = known ? g_screenSetup.height : 480;
+    bool known = g_graphics.screenSetup.width > 0 && g_graphics.screenSetup.height > 0;
+    *w = known ? g_graphics.screenSetup.width : 640;
+    *h = known ? g_graphics.screenSetup.height : 480;
 }
 
 int VisibleLines() {
@@ -76,7 +77,7 @@ int AddScreenLogChar(const unsigned char *p) {
 }  // namespace
 
 int SetupScreenLog() {
-    if (g_deviceState.directDraw == nullptr || GetMainWindow() == nullptr) return -1;
+    if (g_graphics.deviceState.directDraw == nullptr || GetMainWindow() == nullptr) return -1;
     SCREENLOG &s = g_screenLog;
     if (s.setUp) return 0;
     s.setUp = 1;

@@ -7,6 +7,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 #include "library/graphics/pixel_convert.h"
 #include "library/graphics/render_device.h"
@@ -70,7 +71,7 @@ struct SCREENBITMAPINFO {
 
 // The software screen into the main window's client area.
 int PresentSoftwareScreen(const PRESENTRECTS &r) {
-    const MEMIMG &screen = g_softScreen.screen;
+    const MEMIMG &screen = g_graphics.softScreen.screen;
     if (!IsMemImgValid(&screen)) return 0;
     if (!g_drawState.vsyncWaitOff) WaitVerticalBlank();
     const COLOURFORMAT *format = screen.base->colourFormat;
@@ -107,7 +108,7 @@ int PresentSoftwareScreen(const PRESENTRECTS &r) {
 
 int WaitVerticalBlank() {
     Sleep(0);
-    IDirectDraw7 *dd = g_deviceState.directDraw;
+    IDirectDraw7 *dd = g_graphics.deviceState.directDraw;
     if (!dd) return -1;
     BOOL inBlank = FALSE;
     if (FAILED(dd->GetVerticalBlankStatus(&inBlank))) return -1;
@@ -121,8 +122,8 @@ int PresentBackScreen() {
     GetScreenExtent(&w, &h);
     if (GetScreenLogUsed()) DrawScreenLogOverFrame(w, h);
     const PRESENTRECTS r = PresentRects();
-    if (!g_screenSetup.direct3D) return PresentSoftwareScreen(r);
-    DEVICESTATE &d = g_deviceState;
+    if (!g_graphics.screenSetup.direct3D) return PresentSoftwareScreen(r);
+    DEVICESTATE &d = g_graphics.deviceState;
     if (!GetRenderDevice() || !d.swapChain) return -1;
     FlushVertexBatch();
     LeaveDeviceScene();
@@ -141,7 +142,7 @@ int PresentBackScreen() {
 int ShowFrame() {
     // A present that failed while the window stayed active is mended here.
     if (g_screenState.deviceLost && RecoverLostDevice() != 0) return -1;
-    if (!IsWindowMode() && g_screenSetup.direct3D) UseSubBackBuffer();
+    if (!IsWindowMode() && g_graphics.screenSetup.direct3D) UseSubBackBuffer();
     return PresentBackScreen();
 }
 
@@ -155,7 +156,7 @@ void FrontScreenTimerProc(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 int UseSubBackBuffer() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     if (d.subBackBuffer) return 0;
     if (!GetRenderDevice()) return -1;
     FlushVertexBatch();

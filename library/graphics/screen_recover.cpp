@@ -10,6 +10,7 @@
 #include "library/graphics/font.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graph_bridge.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/mask.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/screen.h"
@@ -38,7 +39,7 @@ void ForgetDeviceObjects() {
 
 int RecoverLostDevice() {
     const SCREENLINKS &links = g_screenState.links;
-    const bool direct3D = g_screenSetup.direct3D != 0;
+    const bool direct3D = g_graphics.screenSetup.direct3D != 0;
     if (direct3D) {
         ReleaseMaskResources();
         ReleaseAllGraphTextures();
@@ -52,9 +53,9 @@ int RecoverLostDevice() {
     if (input) StartDirectInput();
     if (setup != 0) return -1;
     g_screenState.deviceLost = 0;
-    g_graphBridge.direct3D = g_screenSetup.direct3D;
-    g_graphBridge.device = g_screenSetup.direct3D ? g_deviceState.device : nullptr;
-    if (!g_screenSetup.direct3D) return 0;
+    g_graphics.graphBridge.direct3D = g_graphics.screenSetup.direct3D;
+    g_graphics.graphBridge.device = g_graphics.screenSetup.direct3D ? g_graphics.deviceState.device : nullptr;
+    if (!g_graphics.screenSetup.direct3D) return 0;
 
     RecreateAllGraphTextures();
     RestoreMaskScreen();
@@ -109,10 +110,10 @@ void RemakeDefaultFont(const KEPTFONT &kept) {
 }
 
 int StartInMode(const SCREENMODE &mode, void *) {
-    g_screenSetup.width = mode.width;
-    g_screenSetup.height = mode.height;
-    g_screenSetup.bits = mode.bits;
-    g_screenSetup.refresh = mode.refresh;
+    g_graphics.screenSetup.width = mode.width;
+    g_graphics.screenSetup.height = mode.height;
+    g_graphics.screenSetup.bits = mode.bits;
+    g_graphics.screenSetup.refresh = mode.refresh;
     g_drawState.emulation320 = mode.emulation320;
     return StartGraphics() == -1 ? -1 : 0;
 }
@@ -143,7 +144,7 @@ bool RefusedScreenValues(int width, int height, int bits, int refresh) {
 }  // namespace
 
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
-    SCREENSETUP &s = g_screenSetup;
+    SCREENSETUP &s = g_graphics.screenSetup;
     const SCREENMODE previous{s.width, s.height, s.bits, s.refresh, g_drawState.emulation320};
     const SCREENMODE requested{width == -1 ? s.width : width, height == -1 ? s.height : height,
                                bits == -1 ? s.bits : bits, refresh == -1 ? s.refresh : refresh,

@@ -6,6 +6,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/mask.h"
 #include "library/graphics/memimg.h"
 #include "library/graphics/render_device.h"
@@ -34,7 +35,7 @@ IDirect3DSurface9 *GraphTargetSurface(GRAPHENTRY *e) {
 }
 
 IDirect3DSurface9 *ScreenSurface() {
-    return g_deviceState.subBackBuffer ? g_deviceState.subBackBuffer : g_deviceState.backBuffer;
+    return g_graphics.deviceState.subBackBuffer ? g_graphics.deviceState.subBackBuffer : g_graphics.deviceState.backBuffer;
 }
 
 IDirect3DSurface9 *DrawTargetSurface() {
@@ -44,7 +45,7 @@ IDirect3DSurface9 *DrawTargetSurface() {
 }
 
 MEMIMG *DrawTargetMemImg() {
-    if (IsScreenPage(g_drawState.drawTarget)) return &g_softScreen.screen;
+    if (IsScreenPage(g_drawState.drawTarget)) return &g_graphics.softScreen.screen;
     GRAPHENTRY *e = GetGraphEntry(g_drawState.drawTarget);
     return e && !e->source->desc.hardware ? GraphMemImg(e) : nullptr;
 }
@@ -52,8 +53,8 @@ MEMIMG *DrawTargetMemImg() {
 int GetGraphExtent(int handle, int *width, int *height) {
     int w, h;
     if (IsScreenPage(handle)) {
-        w = g_screenSetup.width;
-        h = g_screenSetup.height;
+        w = g_graphics.screenSetup.width;
+        h = g_graphics.screenSetup.height;
     } else if (GetGraphSize(handle, &w, &h) != 0) {
         return -1;
     }
@@ -87,8 +88,8 @@ int SetDrawTarget(int handle) {
             g_renderState.drawTexture = nullptr;
         }
         if (IDirect3DSurface9 *surface = DrawTargetSurface()) SetDeviceRenderTarget(surface);
-    } else if (!g_screenSetup.direct3D) {
-        g_softScreen.drawTarget = DrawTargetMemImg();
+    } else if (!g_graphics.screenSetup.direct3D) {
+        g_graphics.softScreen.drawTarget = DrawTargetMemImg();
     }
     if (handle != FRONT_PAGE && g_screenState.frontTimerArmed) {
         // Leaving the front screen: its timer has no frame left to show.
@@ -135,7 +136,7 @@ int SetDrawClipRect(int x1, int y1, int x2, int y2) {
         return 0;
     }
     g_drawState.emptyArea = 0;
-    if (!g_screenSetup.direct3D) return 0;
+    if (!g_graphics.screenSetup.direct3D) return 0;
     if (!GetRenderDevice()) return -1;
     SetViewportRect(x1, y1, x2, y2);
     const RECT scissor{x1, y1, x2, y2};
@@ -145,9 +146,9 @@ int SetDrawClipRect(int x1, int y1, int x2, int y2) {
 }
 
 int ClearDrawTarget() {
-    if (!g_graphBridge.started) return -1;
+    if (!g_graphics.graphBridge.started) return -1;
     const int rgb = GetWindowBackgroundColour() & 0xFFFFFF;
-    if (!g_screenSetup.direct3D) {
+    if (!g_graphics.screenSetup.direct3D) {
         MEMIMG *target = DrawTargetMemImg();
         if (target && IsMemImgValid(target))
             FillMemImg(target, nullptr,
@@ -160,7 +161,7 @@ int ClearDrawTarget() {
     LeaveDeviceScene();
     IDirect3DSurface9 *surface = DrawTargetSurface();
     if (surface) d->ColorFill(surface, nullptr, static_cast<D3DCOLOR>(rgb));
-    if (g_deviceState.depthSurface) {
+    if (g_graphics.deviceState.depthSurface) {
         SetViewportRect(0, 0, g_drawState.drawTargetWidth, g_drawState.drawTargetHeight);
         d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         SetViewportRect(g_drawArea.left, g_drawArea.top, g_drawArea.right, g_drawArea.bottom);
@@ -178,25 +179,25 @@ int SetRestoreCallback(void (*callback)()) {
 int HasRestoreCallback() { return g_drawState.restoreCallback != nullptr; }
 
 int GetScreenSettings(int *width, int *height, int *bits) {
-    if (width) *width = g_screenSetup.width;
-    if (height) *height = g_screenSetup.height;
-    if (bits) *bits = g_screenSetup.bits;
+    if (width) *width = g_graphics.screenSetup.width;
+    if (height) *height = g_graphics.screenSetup.height;
+    if (bits) *bits = g_graphics.screenSetup.bits;
     return 0;
 }
 
 int GetScreenExtent(int *width, int *height) {
-    if (width) *width = g_screenSetup.width ? g_screenSetup.width : 640;
-    if (height) *height = g_screenSetup.height ? g_screenSetup.height : 480;
+    if (width) *width = g_graphics.screenSetup.width ? g_graphics.screenSetup.width : 640;
+    if (height) *height = g_graphics.screenSetup.height ? g_graphics.screenSetup.height : 480;
     return 0;
 }
 
-int GetScreenColourBits() { return g_screenSetup.bits ? g_screenSetup.bits : 16; }
+int GetScreenColourBits() { return g_graphics.screenSetup.bits ? g_graphics.screenSetup.bits : 16; }
 
 int IsFullScreen() { return !IsWindowMode(); }
 
-int IsHardwareRenderingSelected() { return !g_screenSetup.softwareOnly; }
+int IsHardwareRenderingSelected() { return !g_graphics.screenSetup.softwareOnly; }
 
-IDirectDraw7 *GetDirectDrawObject() { return g_deviceState.directDraw; }
+IDirectDraw7 *GetDirectDrawObject() { return g_graphics.deviceState.directDraw; }
 
 void *ClearScreenSurfaceInfo(void *record) {
     if (record) std::memset(record, 0, kScreenSurfaceInfoBytes);

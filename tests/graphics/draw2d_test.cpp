@@ -7,6 +7,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph_bridge.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/device.h"
 #include "library/graphics/vertex_batch.h"
@@ -156,7 +157,7 @@ TEST_F(GraphDraw, BadHandlesAndEmptyAreas) {
 TEST_F(GraphDraw, AGraphBoundToAMovieMovesItOnBeforeEachDraw) {
     static std::vector<std::pair<int, int>> calls;
     calls.clear();
-    g_graphBridge.advanceMovieFrame = [](int movie, int flag) {
+    g_graphics.graphBridge.advanceMovieFrame = [](int movie, int flag) {
         calls.emplace_back(movie, flag);
         return 0;
     };
@@ -166,7 +167,7 @@ TEST_F(GraphDraw, AGraphBoundToAMovieMovesItOnBeforeEachDraw) {
     EXPECT_EQ(DrawGraphPart(0, 0, 2, 2, 4, 4, graph_, 1, 0), 0);
     GetGraphEntry(graph_)->boundMovie = -1;
     EXPECT_EQ(DrawGraphAt(0, 0, graph_, 1), 0);
-    g_graphBridge.advanceMovieFrame = nullptr;
+    g_graphics.graphBridge.advanceMovieFrame = nullptr;
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0], std::make_pair(7, 0));
 }

@@ -3,6 +3,7 @@
 #include "graph_fixture.h"
 
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/vertex_batch.h"
@@ -14,13 +15,13 @@ protected:
     void SetUp() override {
         GraphTest::SetUp();
         ResetDrawSettings();
-        g_deviceState.device = dev_;
-        g_screenSetup.direct3D = 1;
+        g_graphics.deviceState.device = dev_;
+        g_graphics.screenSetup.direct3D = 1;
     }
     void TearDown() override {
         g_renderState.blendTexture = nullptr;
-        g_deviceState.device = nullptr;
-        g_screenSetup.direct3D = 0;
+        g_graphics.deviceState.device = nullptr;
+        g_graphics.screenSetup.direct3D = 0;
         ResetDrawSettings();
         GraphTest::TearDown();
     }
@@ -64,8 +65,8 @@ TEST_F(GraphBlendTest, DirectPathHandsTheFirstTextureToTheStateCompiler) {
 }
 
 TEST_F(GraphBlendTest, SoftwarePathSetsTheBlendImageAndItsThresholds) {
-    g_graphBridge.direct3D = 0;
-    g_graphBridge.device = nullptr;
+    g_graphics.graphBridge.direct3D = 0;
+    g_graphics.graphBridge.device = nullptr;
     int blend = CreateBlankGraph(6, 4);
     ASSERT_NE(blend, -1);
     EXPECT_EQ(GraphFirstTexture(blend), nullptr);
@@ -87,8 +88,8 @@ TEST_F(GraphBlendTest, DeletingTheBlendGraphSwitchesItOff) {
     DestroyGraph(blend);
     EXPECT_EQ(g_drawState.blendGraph, -1);
     EXPECT_EQ(g_renderState.blendTexture, nullptr);
-    g_graphBridge.direct3D = 0;
-    g_graphBridge.device = nullptr;
+    g_graphics.graphBridge.direct3D = 0;
+    g_graphics.graphBridge.device = nullptr;
     blend = CreateBlankGraph(8, 8);
     ASSERT_EQ(SetBlendGraph(blend, 5, 6), 0);
     DestroyGraph(blend);

@@ -14,6 +14,7 @@
 #include "image_fixtures.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "platform/testing/d3d9.h"
 
 // The ARGB pixel (x, y) of a graph as its textures hold it.
@@ -39,7 +40,7 @@ protected:
         ASSERT_EQ(OpenStandInDevice(640, 480, 0, &d3d_, &dev_), D3D_OK);
         baseObjects_ = D3D9TestLiveObjects();
         g_graphs = GRAPHSYS{};
-        GRAPHBRIDGE &b = g_graphBridge;
+        GRAPHBRIDGE &b = g_graphics.graphBridge;
         b = GRAPHBRIDGE{};
         b.started = 1;
         b.direct3D = 1;
@@ -61,7 +62,7 @@ protected:
         DeleteAllGraphs();
         EXPECT_EQ(g_graphs.count, 0);
         EXPECT_EQ(D3D9TestLiveObjects(), baseObjects_) << "textures left behind";
-        g_graphBridge = GRAPHBRIDGE{};
+        g_graphics.graphBridge = GRAPHBRIDGE{};
         if (dev_) {
             EXPECT_EQ(dev_->Release(), 0u);
         }

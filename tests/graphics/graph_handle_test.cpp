@@ -2,6 +2,7 @@
 // deletion without leaks, the file record and the missing-file log.
 #include "graph_fixture.h"
 
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/mask.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST_F(GraphHandleTest, SidesOutOfRangeAreRefusedWithoutAGraph) {
     }
     EXPECT_EQ(g_graphs.count, 0);
     // The longest side still splits, on a small device maximum too.
-    g_graphBridge.maxTextureSize = 256;
+    g_graphics.graphBridge.maxTextureSize = 256;
     int g = CreateBlankGraph(65536, 8);
     ASSERT_NE(g, -1);
     EXPECT_EQ(GetGraphEntry(g)->source->tileCount, 256);
@@ -147,9 +148,9 @@ int SetStubCallback(int, void (*)(int, int), int value) {
 // The movie's graph is made with its own settings and gives back four of them; the one-piece
 // split it sets stays set, so a wide image made later is one texture a side, not three.
 TEST_F(GraphHandleTest, MovieFallBackMakesDrawableOnePieceGraphAndLeavesTheOnePieceSplitSet) {
-    g_graphBridge.openMovie = OpenStubMovie;
-    g_graphBridge.closeMovie = CloseStubMovie;
-    g_graphBridge.setMovieFrameCallback = SetStubCallback;
+    g_graphics.graphBridge.openMovie = OpenStubMovie;
+    g_graphics.graphBridge.closeMovie = CloseStubMovie;
+    g_graphics.graphBridge.setMovieFrameCallback = SetStubCallback;
     WriteFile("movie.ogv", Bytes(64, 0x11));
     SetGraphColourBits(16);
     const int wideBefore = CreateBlankGraph(700, 16);

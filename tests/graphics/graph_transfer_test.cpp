@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library/base/memory.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/image_load.h"
 #include "tools/imagewrite/image_write.h"
 
@@ -42,7 +43,7 @@ TEST_F(GraphTransferTest, FileLoadsWithItsPixelsAndTheKeyColourTransparent) {
 }
 
 TEST_F(GraphTransferTest, SixteenBitScreenConvertsIntoOneBitAlpha) {
-    g_graphBridge.screenBits = 16;
+    g_graphics.graphBridge.screenBits = 16;
     WriteFile("sprite.bmp", Bmp24(12, 10, Sprite));
     int g = LoadGraphFile("sprite.bmp", 0, 0, 0);
     ASSERT_NE(g, -1);
@@ -58,7 +59,7 @@ TEST_F(GraphTransferTest, SixteenBitScreenConvertsIntoOneBitAlpha) {
 // The 16-bit texture is drawn from an ARGB copy: made as the picture loads (every level, one
 // decode), so that no frame that draws it for the first time pays for it.
 TEST_F(GraphTransferTest, SixteenBitPicturesAreReadyToDrawWhenLoaded) {
-    g_graphBridge.screenBits = 16;
+    g_graphics.graphBridge.screenBits = 16;
     g_drawState.mipLevels = 2;
     WriteFile("sprite.bmp", Bmp24(12, 10, Sprite));
     const long long before = D3D9TestDecodedTexels();
@@ -301,7 +302,7 @@ TEST_F(GraphTransferTest, TexelsAroundThePictureAreCleared) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         g_drawState.mipLevels = c.mipLevels;
-        g_graphBridge.screenBits = c.screenBits;
+        g_graphics.graphBridge.screenBits = c.screenBits;
         BASEIMAGE picture;
         ASSERT_EQ(LoadImageToBaseImage(nullptr, c.file, (int)c.size, 1, &picture, 0), 0);
         const int g = MakeGraphFromMemory(c.file, (int)c.size, nullptr, 0, 0, 0);
@@ -404,7 +405,7 @@ BASEIMAGE *FrameImage(int) { return &g_movieFrame; }
 IDirect3DSurface9 *FrameSurface(int) { return g_movieSurface; }
 
 TEST_F(GraphTransferTest, MovieFramesReachTheirGraphFromImagesOrSurfaces) {
-    GRAPHBRIDGE &b = g_graphBridge;
+    GRAPHBRIDGE &b = g_graphics.graphBridge;
     b.openMovie = OpenFrameMovie;
     b.closeMovie = CloseFrameMovie;
     b.setMovieFrameCallback = SetFrameCallback;

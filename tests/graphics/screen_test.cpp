@@ -15,6 +15,7 @@
 #include "library/graphics/draw_params.h"
 #include "library/graphics/font.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/screen.h"
@@ -57,7 +58,7 @@ protected:
         g_drawState.vsyncWaitOff = 1;
         SetRestoreCallback(nullptr);
         ASSERT_EQ(StartGraphics(), 0);
-        ASSERT_EQ(g_screenSetup.direct3D, 1);
+        ASSERT_EQ(g_graphics.screenSetup.direct3D, 1);
         ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
     }
 
@@ -83,7 +84,7 @@ protected:
 
     static uint32_t ScreenPixel(int x, int y) {
         FlushVertexBatch();
-        IDirect3DSurface9 *s = g_deviceState.subBackBuffer ? g_deviceState.subBackBuffer : g_deviceState.backBuffer;
+        IDirect3DSurface9 *s = g_graphics.deviceState.subBackBuffer ? g_graphics.deviceState.subBackBuffer : g_graphics.deviceState.backBuffer;
         return D3D9TestReadPixel(s, x, y) & 0xFFFFFF;
     }
 
@@ -175,7 +176,7 @@ struct PIXEL {
     float x, y;
 };
 PIXEL DevicePixelOf(float wx, float wy, float wz) {
-    IDirect3DDevice9 *d = g_deviceState.device;
+    IDirect3DDevice9 *d = g_graphics.deviceState.device;
     D3DMATRIX m[3];
     d->GetTransform(D3DTS_WORLD, &m[0]);
     d->GetTransform(D3DTS_VIEW, &m[1]);
@@ -247,10 +248,10 @@ TEST_F(ScreenTest, ARebuiltDeviceGetsTheCameraAndTheLightsBack) {
     ASSERT_NE(light, -1);
     RefreshLights();
     D3DMATRIX before{};
-    g_deviceState.device->GetTransform(D3DTS_PROJECTION, &before);
+    g_graphics.deviceState.device->GetTransform(D3DTS_PROJECTION, &before);
 
     ASSERT_EQ(RecoverLostDevice(), 0);
-    IDirect3DDevice9 *d = g_deviceState.device;
+    IDirect3DDevice9 *d = g_graphics.deviceState.device;
     D3DMATRIX m{};
     d->GetTransform(D3DTS_VIEW, &m);
     EXPECT_EQ(std::memcmp(&m, &view, sizeof m), 0);
@@ -280,7 +281,7 @@ TEST_F(ScreenTest, ResetDrawSettingsEndsOnTheFrontScreenWithTheWholeAreaAndTheFo
     EXPECT_EQ(g_drawArea.top, 0);
     EXPECT_EQ(g_drawArea.right, 640);
     EXPECT_EQ(g_drawArea.bottom, 480);
-    IDirect3DDevice9 *d = g_deviceState.device;
+    IDirect3DDevice9 *d = g_graphics.deviceState.device;
     DWORD v = 0;
     d->GetRenderState(D3DRS_FOGVERTEXMODE, &v);
     EXPECT_EQ(v, (DWORD)D3DFOG_LINEAR);
@@ -313,8 +314,8 @@ TEST_F(ScreenTest, DrawStateBlocksTakeTheFirstTextureOfAGraph) {
     block.stages[1].texture = graph + 1;
     ASSERT_EQ(ApplyDrawStateBlock(&block, 0, 1), 0);
     IDirect3DBaseTexture9 *t0 = nullptr, *t1 = nullptr;
-    g_deviceState.device->GetTexture(0, &t0);
-    g_deviceState.device->GetTexture(1, &t1);
+    g_graphics.deviceState.device->GetTexture(0, &t0);
+    g_graphics.deviceState.device->GetTexture(1, &t1);
     EXPECT_NE(t0, nullptr);
     EXPECT_EQ(t0, GraphFirstTexture(graph));
     EXPECT_EQ(t1, nullptr);
@@ -357,8 +358,8 @@ TEST_F(ScreenTest, SubBackBufferTakesTheScreenAndIsCopiedOnPresent) {
     ASSERT_EQ(DrawGraphAt(3, 4, graph, 0), 0);
     FlushVertexBatch();
     ASSERT_EQ(UseSubBackBuffer(), 0);
-    ASSERT_NE(g_deviceState.subBackBuffer, nullptr);
-    EXPECT_EQ(g_renderState.renderTarget, g_deviceState.subBackBuffer);
+    ASSERT_NE(g_graphics.deviceState.subBackBuffer, nullptr);
+    EXPECT_EQ(g_renderState.renderTarget, g_graphics.deviceState.subBackBuffer);
     ASSERT_EQ(DrawGraphAt(100, 4, graph, 0), 0);
     ASSERT_EQ(PresentBackScreen(), 0);
     const D3D9TestFrame f = D3D9TestLastFrame();
@@ -426,7 +427,7 @@ TEST_F(ScreenTest, ScreenCopiesIntoGraphsWhoseTexturesFellBackToSixteenBits) {
 TEST_F(ScreenTest, AFailedPresentRebuildsTheDeviceAtTheNextFrameAndGraphsComeBackFromTheirFiles) {
     const int graph = LoadPicture("p.bmp", 16, 12);
     ASSERT_NE(graph, -1);
-    IDirect3DDevice9 *old = g_deviceState.device;
+    IDirect3DDevice9 *old = g_graphics.deviceState.device;
     (void)old;
     D3D9TestFailCall("Present", 1);
     EXPECT_EQ(ShowFrame(), -1);
@@ -501,7 +502,7 @@ TEST_F(ScreenTest, TheOnScreenLogCoversTheWholeFrameWhateverTheDrawArea) {
 
 TEST_F(ScreenTest, QueriesReportTheScreenAsStored) {
     EXPECT_NE(GetDirectDrawObject(), nullptr);
-    EXPECT_EQ(GetDirectDrawObject(), g_deviceState.directDraw);
+    EXPECT_EQ(GetDirectDrawObject(), g_graphics.deviceState.directDraw);
     EXPECT_EQ(GetNullSurface(), nullptr);
     uint8_t record[381];
     std::memset(record, 0xAB, sizeof record);
@@ -513,7 +514,7 @@ TEST_F(ScreenTest, QueriesReportTheScreenAsStored) {
     int w = 0, h = 0, bits = 0;
     EXPECT_EQ(GetScreenSettings(&w, &h, &bits), 0);
     EXPECT_EQ(w, 640);
-    EXPECT_EQ(bits, g_screenSetup.bits);
+    EXPECT_EQ(bits, g_graphics.screenSetup.bits);
     EXPECT_EQ(IsHardwareRenderingSelected(), 1);
 }
 
@@ -531,11 +532,11 @@ TEST_F(ScreenTest, RestoreCallbackRunsInsteadOfTheFileRestore) {
 TEST_F(ScreenTest, SoftwareScreenIsClearedInTheScreenFormat) {
     RestartOnSoftwarePath();
     ASSERT_EQ(StartGraphics(), 0);
-    ASSERT_EQ(g_screenSetup.direct3D, 0);
+    ASSERT_EQ(g_graphics.screenSetup.direct3D, 0);
     ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
-    EXPECT_EQ(g_softScreen.drawTarget, &g_softScreen.screen);
+    EXPECT_EQ(g_graphics.softScreen.drawTarget, &g_graphics.softScreen.screen);
     ASSERT_EQ(ClearScreen(), 0);
-    const MEMIMG &m = g_softScreen.screen;
+    const MEMIMG &m = g_graphics.softScreen.screen;
     int r, g, b, a;
     const uint8_t *p = m.pixels + (size_t)7 * m.base->pitch + 9 * (m.base->colourFormat->bytesPerPixel);
     SplitColourCode(m.base->colourFormat, LoadPixelValue(p, m.base->colourFormat->bytesPerPixel), &r, &g, &b, &a);
@@ -549,7 +550,7 @@ TEST_F(ScreenTest, TextDrawsOnTheSoftwareScreenPlainAndBlended) {
     ASSERT_EQ(StartGraphics(), 0);
     ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
     ASSERT_EQ(ClearScreen(), 0);
-    const MEMIMG &m = g_softScreen.screen;
+    const MEMIMG &m = g_graphics.softScreen.screen;
     const COLOURFORMAT *f = m.base->colourFormat;
     const uint32_t background = MakeColourCode(f, 0x20, 0x30, 0x40, 255);
     const uint32_t white = MakeColourCode(f, 255, 255, 255, 255);
@@ -580,7 +581,7 @@ TEST_F(ScreenTest, TextDrawsOnTheSoftwareScreenPlainAndBlended) {
 
 // The software screen painted with the picture, in its own pixel format.
 void PaintSoftwareScreen() {
-    const MEMIMG &m = g_softScreen.screen;
+    const MEMIMG &m = g_graphics.softScreen.screen;
     const COLOURFORMAT *f = m.base->colourFormat;
     for (int y = 0; y < m.height; ++y)
         for (int x = 0; x < m.width; ++x) {
@@ -613,9 +614,9 @@ protected:
     void StartSoftware(int bits) {
         RestartOnSoftwarePath();
         MakeWindow();
-        g_screenSetup.bits = bits;
+        g_graphics.screenSetup.bits = bits;
         ASSERT_EQ(StartGraphics(), 0);
-        ASSERT_EQ(g_screenSetup.direct3D, 0);
+        ASSERT_EQ(g_graphics.screenSetup.direct3D, 0);
         ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
     }
 
@@ -698,7 +699,7 @@ uint32_t Sprite(int x, int y) {
     return ((uint32_t)(x * 20 + 10) << 16 | (uint32_t)(y * 30 + 6) << 8 | (uint32_t)(x * y * 2 + 100)) & 0xFEFEFE;
 }
 
-uint32_t SoftwareScreenPixel(int x, int y) { return MemImgPixelRGB(g_softScreen.screen, x, y); }
+uint32_t SoftwareScreenPixel(int x, int y) { return MemImgPixelRGB(g_graphics.softScreen.screen, x, y); }
 
 TEST_F(SoftwareScreenTest, GraphsDrawOneToOneWithTheKeyColourBlendBrightAndDrawArea) {
     StartSoftware(32);
@@ -790,7 +791,7 @@ int SoftwareScreenTest::StartWithKeyedSprite(int bits) {
 // The screen's bytes as the reference model of the software kernels has them after a draw it
 // is given, under the draw area `area` (the one the library narrows to for part draws).
 std::vector<uint8_t> ScreenBytes() {
-    const MEMIMG &m = g_softScreen.screen;
+    const MEMIMG &m = g_graphics.softScreen.screen;
     return std::vector<uint8_t>(m.base->pixels, m.base->pixels + (size_t)m.base->pitch * m.base->height);
 }
 // The screen painted with the picture under a blend mode, bright colour and draw area; its bytes.
@@ -840,7 +841,7 @@ TEST_F(SoftwareScreenTest, StretchedMirroredPartAndFilledGraphsGiveTheModelsPixe
             SCOPED_TRACE(c.name);
             const std::vector<uint8_t> painted = PaintUnder(c.mode, c.param, c.bright, c.area);
             const softtest::ORACLESETTINGS o = softtest::OracleSettings(c.transparent, nullptr, 128, 255);
-            const MEMIMG &screen = g_softScreen.screen;
+            const MEMIMG &screen = g_graphics.softScreen.screen;
             std::vector<uint8_t> want;
             int r = -1;
             const int *a = c.a;
@@ -911,7 +912,7 @@ TEST_F(SoftwareScreenTest, RotatedGraphsGiveTheModelsPixels) {
         const int graph = StartWithKeyedSprite(bits);
         ASSERT_NE(graph, -1);
         MEMIMG *view = GraphMemImg(GetGraphEntry(graph));
-        const MEMIMG &screen = g_softScreen.screen;
+        const MEMIMG &screen = g_graphics.softScreen.screen;
         const RECT all{0, 0, 640, 480};
         struct Case {
             const char *name;
@@ -991,7 +992,7 @@ TEST_F(SoftwareScreenTest, FourCornerDrawsGiveTheModelsPixels) {
             }
             const int32_t first[12] = {x[0], y[0], 0, 0, x[1], y[1], 12, 0, x[3], y[3], 0, 8};
             const int32_t second[12] = {x[1], y[1], 12, 0, x[3], y[3], 0, 8, x[2], y[2], 12, 8};
-            const MEMIMG &screen = g_softScreen.screen;
+            const MEMIMG &screen = g_graphics.softScreen.screen;
             const auto s = softtest::OracleSettings(c.transparent, c.blendGraph ? rampView : nullptr, 90, 200);
             std::vector<uint8_t> want = softtest::ReferenceTriangle(screen, view, first, s, 0);
             std::memcpy(screen.base->pixels, want.data(), want.size());
@@ -1050,11 +1051,11 @@ TEST_F(ScreenTest, ScreenModeChangeWalksItsFallBacks) {
         D3D9TestFailCall("LoadLibraryA:d3d9.dll", c.refusals);  // each refused start loads once
         ASSERT_EQ(ChangeScreenMode(c.width, c.height, -1, 0, -1), c.wantResult);
         D3D9TestFailCall("LoadLibraryA:d3d9.dll", 0);
-        EXPECT_EQ(g_screenSetup.width, c.wantWidth);
-        EXPECT_EQ(g_screenSetup.height, c.wantHeight);
+        EXPECT_EQ(g_graphics.screenSetup.width, c.wantWidth);
+        EXPECT_EQ(g_graphics.screenSetup.height, c.wantHeight);
         EXPECT_EQ(g_drawState.emulation320, c.wantEmulation);
         EXPECT_EQ(g_drawArea.right, c.wantWidth);
-        EXPECT_EQ(g_screenSetup.initialised, 1);
+        EXPECT_EQ(g_graphics.screenSetup.initialised, 1);
     }
     g_drawState.emulation320 = 0;
     const std::string log = LogBytes();

@@ -3,6 +3,7 @@
 
 #include "library/graphics/device.h"
 
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/shader_pack.h"
 #include "tools/lz/lz_encoder.h"
 #include "tools/shaderpack/shader_pack_writer.h"
@@ -18,18 +19,18 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         FreeShaderPack();
-        g_deviceState.programmableShaders = 1;
+        g_graphics.deviceState.programmableShaders = 1;
         // One declaration per table position, told apart by their pointers.
         const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
                                               D3DDECL_END()};
-        for (int i = 0; i < 57; ++i) ASSERT_EQ(dev->CreateVertexDeclaration(elements, &g_deviceState.vertexDecls[i]), D3D_OK);
+        for (int i = 0; i < 57; ++i) ASSERT_EQ(dev->CreateVertexDeclaration(elements, &g_graphics.deviceState.vertexDecls[i]), D3D_OK);
     }
     void TearDown() override {
         FreeShaderPack();
         SetEmbeddedShaderPack(nullptr, 0);
-        g_deviceState.programmableShaders = 0;
+        g_graphics.deviceState.programmableShaders = 0;
         dev->SetVertexDeclaration(nullptr);
-        for (IDirect3DVertexDeclaration9 *&d : g_deviceState.vertexDecls)
+        for (IDirect3DVertexDeclaration9 *&d : g_graphics.deviceState.vertexDecls)
             if (d) {
                 d->Release();
                 d = nullptr;
@@ -104,7 +105,7 @@ TEST_F(ShaderPackTest, SelectingTwiceCreatesAndSetsOnce) {
     ps->Release();
     IDirect3DVertexDeclaration9 *decl = nullptr;
     dev->GetVertexDeclaration(&decl);
-    EXPECT_EQ(decl, g_deviceState.vertexDecls[1]);
+    EXPECT_EQ(decl, g_graphics.deviceState.vertexDecls[1]);
     if (decl) decl->Release();
 }
 
@@ -157,7 +158,7 @@ TEST_F(ShaderPackTest, FailedCreationReturnsZeroAndIsTriedAgainLater) {
 TEST_F(ShaderPackTest, NothingIsSelectedWithoutProgrammableShaders) {
     UseStandardPack();
     ASSERT_EQ(LoadShaderPack(), 1);
-    g_deviceState.programmableShaders = 0;
+    g_graphics.deviceState.programmableShaders = 0;
     Record();
     EXPECT_EQ(SelectVertexShader(7), 0);
     EXPECT_EQ(SelectPixelShader(1), 0);
@@ -177,7 +178,7 @@ TEST_F(ShaderPackTest, DeclarationFollowsTheTangentBitAndTheSkinningKind) {
     UseStandardPack();
     ASSERT_EQ(LoadShaderPack(), 1);
     ASSERT_EQ(SelectVertexShader(8192 + 2048 + 3), 1);
-    EXPECT_EQ(g_renderState.vertexDecl, g_deviceState.vertexDecls[37]);
+    EXPECT_EQ(g_renderState.vertexDecl, g_graphics.deviceState.vertexDecls[37]);
 }
 
 struct BrokenPack {

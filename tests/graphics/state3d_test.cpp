@@ -5,6 +5,7 @@
 
 #include "library/graphics/device.h"
 
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/state3d.h"
 
 #include <cmath>
@@ -21,7 +22,7 @@ protected:
         g_drawState.lightsChanged = 0;
     }
     void TearDown() override {
-        g_deviceState.programmableShaders = 0;
+        g_graphics.deviceState.programmableShaders = 0;
         ShutdownState3D();
         RenderTest::TearDown();
     }
@@ -354,7 +355,7 @@ class ShaderConstantTest : public State3DTest {
 protected:
     void SetUp() override {
         State3DTest::SetUp();
-        g_deviceState.programmableShaders = 1;
+        g_graphics.deviceState.programmableShaders = 1;
     }
     std::vector<float> VertexF(UINT start, UINT count) { return D3D9TestShaderConstantsF(dev, false, start, count); }
     std::vector<float> PixelF(UINT start, UINT count) { return D3D9TestShaderConstantsF(dev, true, start, count); }

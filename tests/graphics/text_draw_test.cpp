@@ -13,6 +13,7 @@
 #include "library/graphics/device.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen_log.h"
 #include "library/graphics/text_draw.h"
 #include "library/graphics/text_link.h"
@@ -145,9 +146,9 @@ protected:
         g_fake = FakeFont{};
         g_fake.info = TEXTFONTINFO{16, 0, 1, 10, 0, 1, 0, -1, -1, 0, 0};
         saved_ = g_textLink;
-        savedScreen_ = g_screenSetup;
-        g_screenSetup.width = 640;
-        g_screenSetup.height = 480;
+        savedScreen_ = g_graphics.screenSetup;
+        g_graphics.screenSetup.width = 640;
+        g_graphics.screenSetup.height = 480;
         g_textLink = TEXTLINK{};
         g_textLink.fontInfo = FakeInfo;
         g_textLink.glyph = FakeGlyph;
@@ -167,8 +168,8 @@ protected:
         ReleaseMemImg(&g_workAlpha);
         ReleaseMemImg(&g_lastWork);
         g_textLink = saved_;
-        g_screenSetup = savedScreen_;
-        g_deviceState.directDraw = nullptr;
+        g_graphics.screenSetup = savedScreen_;
+        g_graphics.deviceState.directDraw = nullptr;
     }
     // The screen and its two work images of the same size, as the software screen has them.
     void Screen(int type, int w, int h) {
@@ -391,7 +392,7 @@ struct LogWindow {
     HWND savedWindow = g_window.window;
     int savedActive = g_window.active;
     LogWindow() {
-        g_deviceState.directDraw = (IDirectDraw7 *)&dd;
+        g_graphics.deviceState.directDraw = (IDirectDraw7 *)&dd;
         g_window.window = (HWND)&dd;
         g_window.active = 1;  // no waiting for activation
     }
@@ -423,23 +424,23 @@ TEST_F(TextDraw, ScreenLogLinesTabsAndScrolling) {
     EXPECT_STREQ(g_screenLog.lines[29], "");
 
     // A tall screen shows all 80: the 81st line scrolls the first out.
-    g_screenSetup.height = 2000;
+    g_graphics.screenSetup.height = 2000;
     g_screenLog = SCREENLOG{};
     ASSERT_EQ(SetupScreenLog(), 0);
     for (int i = 0; i < 81; ++i) PrintScreenLog("L%d\n", i);
     EXPECT_EQ(g_screenLog.currentLine, 79);
     EXPECT_STREQ(g_screenLog.lines[0], "L2");
     EXPECT_STREQ(g_screenLog.lines[78], "L80");
-    g_screenSetup.height = 480;
+    g_graphics.screenSetup.height = 480;
 
     // Width: a character that reaches the screen width starts a new line (4 pixels each).
-    g_screenSetup.width = 20;
+    g_graphics.screenSetup.width = 20;
     g_screenLog = SCREENLOG{};
     ASSERT_EQ(SetupScreenLog(), 0);
     PrintScreenLog("AAAAAAA");
     EXPECT_STREQ(g_screenLog.lines[0], "AAAA");
     EXPECT_STREQ(g_screenLog.lines[1], "AAA");
-    g_screenSetup.width = 640;
+    g_graphics.screenSetup.width = 640;
 
     // A font deleted by the font system is made again at the next use.
     g_screenLog.fontMissing = 1;
@@ -453,8 +454,8 @@ TEST_F(TextDraw, ScreenLogDrawsWhiteWithABlackEdge) {
     FillMemImg(&g_screen, nullptr, 0xFF808080);
     g_screenLog = SCREENLOG{};
     LogWindow window;
-    g_screenSetup.width = 64;
-    g_screenSetup.height = 40;
+    g_graphics.screenSetup.width = 64;
+    g_graphics.screenSetup.height = 40;
     ASSERT_EQ(SetupScreenLog(), 0);
     PrintScreenLog("中\n中");
     ASSERT_EQ(DrawScreenLog(), 0);
@@ -466,7 +467,7 @@ TEST_F(TextDraw, ScreenLogDrawsWhiteWithABlackEdge) {
         for (int x = 2; x < 6; ++x) sawWhite |= (At(g_screen, x, y) & 0xFFFFFF) == 0xFFFFFF;
     EXPECT_TRUE(sawWhite);
     EXPECT_EQ(At(g_screen, 0, 0), 0xFF808080u);
-    g_screenSetup.width = 640;
-    g_screenSetup.height = 480;
+    g_graphics.screenSetup.width = 640;
+    g_graphics.screenSetup.height = 480;
     g_screenLog = SCREENLOG{};
 }

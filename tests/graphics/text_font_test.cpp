@@ -12,6 +12,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/font.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen_log.h"
 #include "library/graphics/text_draw.h"
 #include "library/graphics/text_link.h"
@@ -121,8 +122,8 @@ protected:
     void TearDown() override {
         ReleaseMemImg(&g_target);
         ReleaseMemImg(&g_blitted);
-        ReleaseMemImg(&g_softScreen.work);
-        ReleaseMemImg(&g_softScreen.workAlpha);
+        ReleaseMemImg(&g_graphics.softScreen.work);
+        ReleaseMemImg(&g_graphics.softScreen.workAlpha);
         g_textLink = saved_;
         g_fontSystem.cacheCapacitySetting = 0;
         StopFontSystem();
@@ -131,11 +132,11 @@ protected:
     // The draw target, and the software screen's work images of its size and type.
     void Target(int type, int w, int h, uint32_t fill) {
         ReleaseMemImg(&g_target);
-        ReleaseMemImg(&g_softScreen.work);
-        ReleaseMemImg(&g_softScreen.workAlpha);
+        ReleaseMemImg(&g_graphics.softScreen.work);
+        ReleaseMemImg(&g_graphics.softScreen.workAlpha);
         ASSERT_EQ(SetupMemImg(&g_target, w, h, -1, 0, type, 0, 0, 0, nullptr), 0);
-        ASSERT_EQ(SetupMemImg(&g_softScreen.work, w, h, -1, 0, type, 0, 0, 0, nullptr), 0);
-        ASSERT_EQ(SetupMemImg(&g_softScreen.workAlpha, w, h, -1, 0, type, 0, 1, 0, nullptr), 0);
+        ASSERT_EQ(SetupMemImg(&g_graphics.softScreen.work, w, h, -1, 0, type, 0, 0, 0, nullptr), 0);
+        ASSERT_EQ(SetupMemImg(&g_graphics.softScreen.workAlpha, w, h, -1, 0, type, 0, 1, 0, nullptr), 0);
         FillMemImg(&g_target, nullptr, fill);
         g_drawArea = MakeDrawArea(0, 0, w, h);
     }
@@ -322,11 +323,11 @@ TEST_F(TextFont, PackagedFaceDrawsTheGlyphsTheGdiStandInRenders) {
 
 TEST_F(TextFont, ScreenLogLinesInWhiteWithABlackEdgeAcrossFontRecreation) {
     Target(MEMIMG_TYPE_RGB32, 96, 40, 0xFF808080);
-    SCREENSETUP savedScreen = g_screenSetup;
-    g_screenSetup.width = 96;
-    g_screenSetup.height = 40;
+    SCREENSETUP savedScreen = g_graphics.screenSetup;
+    g_graphics.screenSetup.width = 96;
+    g_graphics.screenSetup.height = 40;
     int dd = 0;
-    g_deviceState.directDraw = (IDirectDraw7 *)&dd;
+    g_graphics.deviceState.directDraw = (IDirectDraw7 *)&dd;
     HWND savedWindow = g_window.window;
     int savedActive = g_window.active;
     g_window.window = (HWND)&dd;
@@ -368,6 +369,6 @@ TEST_F(TextFont, ScreenLogLinesInWhiteWithABlackEdgeAcrossFontRecreation) {
     g_screenLog = SCREENLOG{};
     g_window.window = savedWindow;
     g_window.active = savedActive;
-    g_deviceState.directDraw = nullptr;
-    g_screenSetup = savedScreen;
+    g_graphics.deviceState.directDraw = nullptr;
+    g_graphics.screenSetup = savedScreen;
 }

@@ -1,6 +1,7 @@
 // Draw set-up: the view-volume test of a box, the blend words of every mode, the shader-number
 // additions of a mesh, the fixed-function stage lists and filter triples on the device, and the
 // software vertices of a list.
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/state3d.h"
 #include "library/model/model_draw_setup.h"
 #include "model/model_device_fixture.h"
@@ -125,7 +126,7 @@ TEST_F(StageTest, FixedFunctionStagesFadeWithTheOpacityAndFiltersFollowTheMode) 
     const int model = Model(BuildTexturedCubeBase((dir_ / "t.png").string(), 11));
     SetModelScale(model, 30, 30, 30);
     SetModelPosition(model, 160, 120, 0);
-    IDirect3DDevice9 *d = g_deviceState.device;
+    IDirect3DDevice9 *d = g_graphics.deviceState.device;
     auto stage = [&](DWORD s, D3DTEXTURESTAGESTATETYPE t) {
         DWORD v = 0;
         d->GetTextureStageState(s, t, &v);
