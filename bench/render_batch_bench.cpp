@@ -32,9 +32,9 @@ struct Scene {
         OpenStandInDevice(kWidth, kHeight, 0, &d3d, &dev);
         dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
         texture = MakeSpriteTexture(dev, binaryAlpha);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
         ResetDrawSettings();
-        g_drawArea = MakeDrawArea(0, 0, kWidth, kHeight);
+        g_graphics.drawArea = MakeDrawArea(0, 0, kWidth, kHeight);
         g_graphics.deviceState.device = dev;
         g_graphics.screenSetup.direct3D = 1;
         g_graphics.screenSetup.bits = 32;
@@ -44,7 +44,7 @@ struct Scene {
     ~Scene() {
         LeaveDeviceScene();
         for (int i = 0; i < 8; ++i) dev->SetTexture(i, nullptr);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
         g_graphics.deviceState.device = nullptr;
         g_graphics.screenSetup.direct3D = 0;
         g_graphics.deviceState.backBuffer = nullptr;
@@ -61,8 +61,8 @@ struct Scene {
             SetDrawStateForDraw(texture, alphaKind, DRAWFLAG_TEXALPHA | DRAWFLAG_POINT);
             auto *v = static_cast<VERTEX2DTEX *>(ReserveBatchVertices(VERTEXKIND_TEX1, D3DPT_TRIANGLELIST, 6));
             float l = (float)p.first - 0.5f, t = (float)p.second - 0.5f, r = l + kSize, b = t + kSize;
-            uint32_t c = g_vertexBatch.colour;
-            float z = g_drawState.depth2D;
+            uint32_t c = g_graphics.vertexBatch.colour;
+            float z = g_graphics.drawState.depth2D;
             v[0] = {l, t, z, 1, c, 0, 0};
             v[1] = {r, t, z, 1, c, 1, 0};
             v[2] = {l, b, z, 1, c, 0, 1};

@@ -28,9 +28,9 @@ int Setup(int type, int pixelType) {
     SetupMemImg(&g_graphics.softScreen.work, 640, 480, -1, 0, pixelType, 0, 0, 0, nullptr);
     SetupMemImg(&g_graphics.softScreen.workAlpha, 640, 480, -1, 0, pixelType, 0, 1, 0, nullptr);
     g_textLink.screenImage = Screen;
-    g_drawArea = MakeDrawArea(0, 0, 640, 480);
-    g_drawState.brightness = 0xFFFFFF;
-    g_drawState.blendMode = BLENDMODE_NONE;
+    g_graphics.drawArea = MakeDrawArea(0, 0, 640, 480);
+    g_graphics.drawState.brightness = 0xFFFFFF;
+    g_graphics.drawState.blendMode = BLENDMODE_NONE;
     return CreateFontToHandle(nullptr, 16, 6, type, 1, 1, 0);
 }
 

@@ -34,7 +34,7 @@ void TrackWindowMove(LPARAM lParam) {
         const int mask = IsMaskDrawOn();
         if (mask) SetMaskDraw(0);
         if (mask) SetMaskDraw(1);
-        const int32_t *r = g_screenState.requested;
+        const int32_t *r = g_graphics.screenState.requested;
         SetDrawClipRect(r[0], r[1], r[2], r[3]);
     }
 }
@@ -46,10 +46,10 @@ void OnPaint(HWND hwnd) {
         g_window.painting = 1;
         if (g_library.initialised) {
             if (GetDrawTarget() == BACK_PAGE) {
-                const int32_t waitOff = g_drawState.vsyncWaitOff;
-                g_drawState.vsyncWaitOff = 1;
+                const int32_t waitOff = g_graphics.drawState.vsyncWaitOff;
+                g_graphics.drawState.vsyncWaitOff = 1;
                 PresentBackScreen();
-                g_drawState.vsyncWaitOff = waitOff;
+                g_graphics.drawState.vsyncWaitOff = waitOff;
             }
         } else {
             FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

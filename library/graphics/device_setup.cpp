@@ -81,7 +81,7 @@ int ChangeDisplayModeForSoftware() {
         // A display without 320 x 240 shows it doubled on 640 x 480.
         s.width = 640;
         s.height = 480;
-        g_drawState.emulation320 = 1;
+        g_graphics.drawState.emulation320 = 1;
         mode.dmPelsWidth = 640;
         mode.dmPelsHeight = 480;
         result = ChangeDisplaySettingsA(&mode, 0);
@@ -190,7 +190,7 @@ int CreateDirect3DDevice() {
     pp.hDeviceWindow = window;
     pp.EnableAutoDepthStencil = FALSE;
     pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    pp.PresentationInterval = g_drawState.vsyncWaitOff ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_ONE;
+    pp.PresentationInterval = g_graphics.drawState.vsyncWaitOff ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_ONE;
     if (IsWindowMode()) {
         D3DDISPLAYMODE desktop{};
         d.direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
@@ -210,7 +210,7 @@ int CreateDirect3DDevice() {
         }
         pp.Windowed = FALSE;
         pp.FullScreen_RefreshRateInHz = s.refresh;
-        pp.SwapEffect = g_drawState.emulation320 ? D3DSWAPEFFECT_COPY : D3DSWAPEFFECT_DISCARD;
+        pp.SwapEffect = g_graphics.drawState.emulation320 ? D3DSWAPEFFECT_COPY : D3DSWAPEFFECT_DISCARD;
     }
 
     D3DCAPS9 caps{};
@@ -254,8 +254,8 @@ int CreateDirect3DDevice() {
     int maxHeight = d.caps.MaxTextureHeight ? static_cast<int>(d.caps.MaxTextureHeight) : 256;
     d.maxTextureSize = maxWidth < maxHeight ? maxWidth : maxHeight;
     // A value no setter stores, so the next setter call reaches the device.
-    g_renderState.diffuseSource = 255;
-    g_renderState.specularSource = 255;
+    g_graphics.renderState.diffuseSource = 255;
+    g_graphics.renderState.specularSource = 255;
 
     D3DADAPTER_IDENTIFIER9 id;
     std::memset(&id, 0, sizeof id);

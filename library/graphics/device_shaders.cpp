@@ -109,9 +109,9 @@ int ReleaseVertexDeclarations() {
         d.device->SetVertexShader(nullptr);
         d.device->SetPixelShader(nullptr);
     }
-    g_renderState.vertexShader = nullptr;
-    g_renderState.pixelShader = nullptr;
-    g_renderState.vertexDecl = nullptr;
+    g_graphics.renderState.vertexShader = nullptr;
+    g_graphics.renderState.pixelShader = nullptr;
+    g_graphics.renderState.vertexDecl = nullptr;
     for (IDirect3DVertexDeclaration9 *&decl : d.vertexDecls) {
         if (decl) decl->Release();
         decl = nullptr;

@@ -68,9 +68,9 @@ DISPLAYMODE *QueryDisplayMode(DISPLAYMODE *out, int index) {
 int SetDeviceDialogBoxMode(int mode) {
     IDirect3DDevice9 *device = g_graphics.deviceState.device;
     if (!device) return 0;
-    if (g_graphics.deviceState.direct3D && g_renderState.inScene) {
+    if (g_graphics.deviceState.direct3D && g_graphics.renderState.inScene) {
         device->EndScene();
-        g_renderState.inScene = 0;
+        g_graphics.renderState.inScene = 0;
     }
     device->SetDialogBoxMode(mode ? TRUE : FALSE);
     return 0;

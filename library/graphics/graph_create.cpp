@@ -94,7 +94,7 @@ int SetupSoftSource(int handle, int W, int H, int alpha, int palette) {
     desc.drawable = 1;
     desc.software = 1;
     desc.palette = (uint8_t)(palette != 0);
-    desc.colourBits = (uint8_t)(g_graphs.colourBits != 0 ? g_graphs.colourBits : g_graphics.graphBridge.screenBits);
+    desc.colourBits = (uint8_t)(g_graphics.graphs.colourBits != 0 ? g_graphics.graphs.colourBits : g_graphics.graphBridge.screenBits);
     auto *source = (GRAPHSOURCE *)MEM_ALLOC_ZERO(sizeof(GRAPHSOURCE) + sizeof(GRAPHSOFTSOURCE));
     if (!source) {
         WriteLog("グラフィックのオリジナル画像データ保存用メモリの確保に失敗しました\n");
@@ -103,7 +103,7 @@ int SetupSoftSource(int handle, int W, int H, int alpha, int palette) {
     }
     int wide = desc.colourBits != 16 ? 1 : 0;
     source->desc = desc;
-    source->transparentKey = g_drawState.transparentKey;
+    source->transparentKey = g_graphics.drawState.transparentKey;
     source->width = W;
     source->height = H;
     source->refCount = 1;
@@ -146,10 +146,10 @@ int SetupSource(int handle, int W, int H, int alpha, int palette, int compressed
         DestroyGraph(handle);
         return -1;
     }
-    GRAPHSYS &G = g_graphs;
+    GRAPHSYS &G = g_graphics.graphs;
     int M = mipLevels;
     if (M == -1) {
-        int setting = g_drawState.mipLevels;
+        int setting = g_graphics.drawState.mipLevels;
         M = setting == -1 ? FullMipChain(W, H) : setting == 0 ? 1 : setting;
     }
     GRAPHDESC desc{};
@@ -184,7 +184,7 @@ int SetupSource(int handle, int W, int H, int alpha, int palette, int compressed
         return -1;
     }
     source->desc = desc;
-    source->transparentKey = g_drawState.transparentKey;
+    source->transparentKey = g_graphics.drawState.transparentKey;
     source->width = W;
     source->height = H;
     source->refCount = 1;
@@ -278,7 +278,7 @@ int CreateBlankGraph(int width, int height) {
         return WriteLogFmt("グラフィックのサイズ %d x %d は使えません ( 1 から %d まで ) in CreateBlankGraph", width, height,
                            kMaxImageSide);
     int handle = AllocGraphHandle();
-    if (SetupGraphSource(handle, width, height, g_graphs.blankAlpha, 0, 0, -1) != 0) return -1;
+    if (SetupGraphSource(handle, width, height, g_graphics.graphs.blankAlpha, 0, 0, -1) != 0) return -1;
     return handle;
 }
 
@@ -374,7 +374,7 @@ int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
 
     // The movie's graph: a drawable, one-piece texture per side in the default pool. The one-piece
     // split stays on for the graphs made after it.
-    GRAPHSYS &G = g_graphs;
+    GRAPHSYS &G = g_graphics.graphs;
     int savedBits = G.colourBits, savedDrawable = G.drawableMode, savedAlphaTest = G.alphaTestMode;
     int savedPool = G.defaultPool;
     int width = 0, height = 0;
@@ -464,10 +464,10 @@ int FillGraphColour(int graph, int r, int g, int b, int a) {
             return 0;
         }
         // The whole graph, whatever the screen's draw area is now.
-        const DRAWAREA saved = g_drawArea;
-        g_drawArea = MakeDrawArea(0, 0, view->width, view->height);
+        const DRAWAREA saved = g_graphics.drawArea;
+        g_graphics.drawArea = MakeDrawArea(0, 0, view->width, view->height);
         FillMemImgRectangle(view, nullptr, colour);
-        g_drawArea = saved;
+        g_graphics.drawArea = saved;
         return 0;
     }
     IDirect3DDevice9 *device = g_graphics.graphBridge.device;

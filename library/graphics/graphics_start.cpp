@@ -15,7 +15,12 @@
 #include "library/graphics/shader_pack.h"
 #include "library/graphics/state3d.h"
 
-GRAPHICSSYSTEM g_graphics;
+// Constant-initialised: nothing run before main can see the draw settings still unset.
+constinit GRAPHICSSYSTEM g_graphics = [] {
+    GRAPHICSSYSTEM g{};
+    g.drawState = InitialDrawState();
+    return g;
+}();
 
 namespace {
 
@@ -36,7 +41,7 @@ void PublishDisplay() {
         f.colour16, f.colour32, f.alpha16, f.alpha32, f.alphaTest16, f.alphaTest32, f.dxt[0],
         f.dxt[1],   f.dxt[2],   f.dxt[3],  f.dxt[4],  f.drawTarget16, f.drawTarget32, f.alphaDrawTarget32};
     for (int i = 0; i < GRAPHFMT_COUNT; ++i) b.textureFormats[i] = s.direct3D ? formats[i] : D3DFMT_UNKNOWN;
-    g_memImgState.screenColourBits = s.bits;
+    g_graphics.memImgState.screenColourBits = s.bits;
 }
 
 void WithdrawDisplay() {
@@ -59,8 +64,8 @@ void DropMemImg(MEMIMG *image) {
 int StartGraphics() {
     SCREENSETUP &s = g_graphics.screenSetup;
     if (s.initialised) return 0;
-    g_graphs.count = 0;
-    g_graphs.usedEnd = 0;
+    g_graphics.graphs.count = 0;
+    g_graphics.graphs.usedEnd = 0;
     if (s.width == 0) s.width = 640;
     if (s.height == 0) s.height = 480;
     if (s.bits == 0) s.bits = 16;
@@ -75,7 +80,7 @@ int StartGraphics() {
     s.initialised = 1;
     PublishDisplay();
     // Draw-state blocks that name graph handles take the graph's first texture.
-    g_renderState.graphTexture = GraphFirstTexture;
+    g_graphics.renderState.graphTexture = GraphFirstTexture;
     if (s.direct3D)
         RestoreDeviceStates();
     else

@@ -22,7 +22,7 @@ namespace {
 // The cache still names objects of the device that went: forget them so that the new
 // device gets every one of its own.
 void ForgetDeviceObjects() {
-    RENDERSTATECACHE &c = g_renderState;
+    RENDERSTATECACHE &c = g_graphics.renderState;
     c.inScene = 0;
     c.renderTarget = nullptr;
     c.drawTexture = nullptr;
@@ -38,7 +38,7 @@ void ForgetDeviceObjects() {
 }  // namespace
 
 int RecoverLostDevice() {
-    const SCREENLINKS &links = g_screenState.links;
+    const SCREENLINKS &links = g_graphics.screenState.links;
     const bool direct3D = g_graphics.screenSetup.direct3D != 0;
     if (direct3D) {
         ReleaseMaskResources();
@@ -52,7 +52,7 @@ int RecoverLostDevice() {
     // Input comes back whatever the display did.
     if (input) StartDirectInput();
     if (setup != 0) return -1;
-    g_screenState.deviceLost = 0;
+    g_graphics.screenState.deviceLost = 0;
     g_graphics.graphBridge.direct3D = g_graphics.screenSetup.direct3D;
     g_graphics.graphBridge.device = g_graphics.screenSetup.direct3D ? g_graphics.deviceState.device : nullptr;
     if (!g_graphics.screenSetup.direct3D) return 0;
@@ -60,14 +60,14 @@ int RecoverLostDevice() {
     RecreateAllGraphTextures();
     RestoreMaskScreen();
     KeepCameraMatrices();
-    SetDrawTarget(g_drawState.drawTarget);
+    SetDrawTarget(g_graphics.drawState.drawTarget);
     RestoreAllDrawStates();
     for (int i = 0; i < 2; ++i) {
         ClearDrawTarget();
         PresentBackScreen();
     }
-    if (g_drawState.restoreCallback)
-        g_drawState.restoreCallback();
+    if (g_graphics.drawState.restoreCallback)
+        g_graphics.drawState.restoreCallback();
     else
         RestoreGraphsFromFiles();
     if (links.rebuildModelTextures) links.rebuildModelTextures();
@@ -104,9 +104,9 @@ bool KeepDefaultFont(KEPTFONT *kept) {
 
 void RemakeDefaultFont(const KEPTFONT &kept) {
     FreeFontHandle(FetchDefaultFont());
-    g_fontSystem.defaultFont = CreateFontToHandle(kept.face, kept.size, kept.thickness, kept.type, kept.charSet,
+    g_graphics.fontSystem.defaultFont = CreateFontToHandle(kept.face, kept.size, kept.thickness, kept.type, kept.charSet,
                                                   kept.edgeSize, kept.italic);
-    SetFontCharGap(kept.charGap, g_fontSystem.defaultFont);
+    SetFontCharGap(kept.charGap, g_graphics.fontSystem.defaultFont);
 }
 
 int StartInMode(const SCREENMODE &mode, void *) {
@@ -114,7 +114,7 @@ int StartInMode(const SCREENMODE &mode, void *) {
     g_graphics.screenSetup.height = mode.height;
     g_graphics.screenSetup.bits = mode.bits;
     g_graphics.screenSetup.refresh = mode.refresh;
-    g_drawState.emulation320 = mode.emulation320;
+    g_graphics.drawState.emulation320 = mode.emulation320;
     return StartGraphics() == -1 ? -1 : 0;
 }
 
@@ -145,10 +145,10 @@ bool RefusedScreenValues(int width, int height, int bits, int refresh) {
 
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
     SCREENSETUP &s = g_graphics.screenSetup;
-    const SCREENMODE previous{s.width, s.height, s.bits, s.refresh, g_drawState.emulation320};
+    const SCREENMODE previous{s.width, s.height, s.bits, s.refresh, g_graphics.drawState.emulation320};
     const SCREENMODE requested{width == -1 ? s.width : width, height == -1 ? s.height : height,
                                bits == -1 ? s.bits : bits, refresh == -1 ? s.refresh : refresh,
-                               g_drawState.emulation320};
+                               g_graphics.drawState.emulation320};
     if (!force && requested.width == previous.width && requested.height == previous.height &&
         requested.bits == previous.bits && requested.refresh == previous.refresh)
         return 0;
@@ -182,9 +182,9 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
         WriteLogFmt("画面モード %d x %d %d bit に変更できませんでした in ChangeScreenMode", requested.width,
                     requested.height, requested.bits);
 
-    g_screenState.deviceLost = 0;
+    g_graphics.screenState.deviceLost = 0;
     // The new screen's size: the area and the camera follow it.
-    if (g_library.initialised) SetDrawTarget(g_drawState.drawTarget);
+    if (g_library.initialised) SetDrawTarget(g_graphics.drawState.drawTarget);
     if (IsWindowMode()) ApplyWindowStyle();
     if (fontKept) RemakeDefaultFont(font);
     LowerLogIndent();

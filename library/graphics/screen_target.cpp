@@ -39,14 +39,14 @@ IDirect3DSurface9 *ScreenSurface() {
 }
 
 IDirect3DSurface9 *DrawTargetSurface() {
-    if (g_mask.drawOn && g_mask.screenSurface) return g_mask.screenSurface;
-    if (IsScreenPage(g_drawState.drawTarget)) return ScreenSurface();
-    return GraphTargetSurface(GetGraphEntry(g_drawState.drawTarget));
+    if (g_graphics.mask.drawOn && g_graphics.mask.screenSurface) return g_graphics.mask.screenSurface;
+    if (IsScreenPage(g_graphics.drawState.drawTarget)) return ScreenSurface();
+    return GraphTargetSurface(GetGraphEntry(g_graphics.drawState.drawTarget));
 }
 
 MEMIMG *DrawTargetMemImg() {
-    if (IsScreenPage(g_drawState.drawTarget)) return &g_graphics.softScreen.screen;
-    GRAPHENTRY *e = GetGraphEntry(g_drawState.drawTarget);
+    if (IsScreenPage(g_graphics.drawState.drawTarget)) return &g_graphics.softScreen.screen;
+    GRAPHENTRY *e = GetGraphEntry(g_graphics.drawState.drawTarget);
     return e && !e->source->desc.hardware ? GraphMemImg(e) : nullptr;
 }
 
@@ -63,7 +63,7 @@ int GetGraphExtent(int handle, int *width, int *height) {
     return 0;
 }
 
-int GetDrawTarget() { return g_drawState.drawTarget; }
+int GetDrawTarget() { return g_graphics.drawState.drawTarget; }
 
 int SetDrawTarget(int handle) {
     if (!g_library.initialised) return -1;
@@ -77,65 +77,65 @@ int SetDrawTarget(int handle) {
     const int maskWas = IsMaskDrawOn();
     if (maskWas) SetMaskDraw(0);
 
-    const int oldWidth = g_drawState.drawTargetWidth, oldHeight = g_drawState.drawTargetHeight;
-    g_drawState.drawTarget = handle;
+    const int oldWidth = g_graphics.drawState.drawTargetWidth, oldHeight = g_graphics.drawState.drawTargetHeight;
+    g_graphics.drawState.drawTarget = handle;
     if (GetRenderDevice()) {
         FlushVertexBatch();
         LeaveDeviceScene();
-        if (g_renderState.drawTexture || g_renderState.forceAll) {
+        if (g_graphics.renderState.drawTexture || g_graphics.renderState.forceAll) {
             FlushVertexBatch();
-            g_renderState.blendDirty = 1;
-            g_renderState.drawTexture = nullptr;
+            g_graphics.renderState.blendDirty = 1;
+            g_graphics.renderState.drawTexture = nullptr;
         }
         if (IDirect3DSurface9 *surface = DrawTargetSurface()) SetDeviceRenderTarget(surface);
     } else if (!g_graphics.screenSetup.direct3D) {
         g_graphics.softScreen.drawTarget = DrawTargetMemImg();
     }
-    if (handle != FRONT_PAGE && g_screenState.frontTimerArmed) {
+    if (handle != FRONT_PAGE && g_graphics.screenState.frontTimerArmed) {
         // Leaving the front screen: its timer has no frame left to show.
         KillTimer(g_window.window, kFrontScreenTimer);
-        g_screenState.frontTimerArmed = 0;
+        g_graphics.screenState.frontTimerArmed = 0;
     }
     if (handle == FRONT_PAGE) {
         SetTimer(g_window.window, kFrontScreenTimer, kFrontScreenTimerMs, FrontScreenTimerProc);
-        g_screenState.frontTimerArmed = 1;
+        g_graphics.screenState.frontTimerArmed = 1;
     }
 
     int width = 0, height = 0;
     GetGraphExtent(handle, &width, &height);
-    g_drawState.drawTargetWidth = width;
-    g_drawState.drawTargetHeight = height;
+    g_graphics.drawState.drawTargetWidth = width;
+    g_graphics.drawState.drawTargetHeight = height;
     // The camera first: a kept draw area then cuts its picture instead of squeezing it.
     ResetTargetCamera(width, height);
     if (width != oldWidth || height != oldHeight)
         SetDrawClipRect(0, 0, width, height);
     else
-        SetDrawClipRect(g_drawArea.left, g_drawArea.top, g_drawArea.right, g_drawArea.bottom);
+        SetDrawClipRect(g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right, g_graphics.drawArea.bottom);
 
     if (maskWas) SetMaskDraw(1);
     return 0;
 }
 
 int SetDrawClipRect(int x1, int y1, int x2, int y2) {
-    if (g_drawState.drawingSuppressed) return 0;
+    if (g_graphics.drawState.drawingSuppressed) return 0;
     int width, height;
-    if (GetGraphExtent(g_drawState.drawTarget, &width, &height) != 0) return -1;
-    g_screenState.requested[0] = x1;
-    g_screenState.requested[1] = y1;
-    g_screenState.requested[2] = x2;
-    g_screenState.requested[3] = y2;
+    if (GetGraphExtent(g_graphics.drawState.drawTarget, &width, &height) != 0) return -1;
+    g_graphics.screenState.requested[0] = x1;
+    g_graphics.screenState.requested[1] = y1;
+    g_graphics.screenState.requested[2] = x2;
+    g_graphics.screenState.requested[3] = y2;
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::clamp(x1, 0, width);
     x2 = std::clamp(x2, 0, width);
     y1 = std::clamp(y1, 0, height);
     y2 = std::clamp(y2, 0, height);
-    g_drawArea = MakeDrawArea(x1, y1, x2, y2);
+    g_graphics.drawArea = MakeDrawArea(x1, y1, x2, y2);
     if (x1 == x2 || y1 == y2) {
-        g_drawState.emptyArea = 1;
+        g_graphics.drawState.emptyArea = 1;
         return 0;
     }
-    g_drawState.emptyArea = 0;
+    g_graphics.drawState.emptyArea = 0;
     if (!g_graphics.screenSetup.direct3D) return 0;
     if (!GetRenderDevice()) return -1;
     SetViewportRect(x1, y1, x2, y2);
@@ -162,9 +162,9 @@ int ClearDrawTarget() {
     IDirect3DSurface9 *surface = DrawTargetSurface();
     if (surface) d->ColorFill(surface, nullptr, static_cast<D3DCOLOR>(rgb));
     if (g_graphics.deviceState.depthSurface) {
-        SetViewportRect(0, 0, g_drawState.drawTargetWidth, g_drawState.drawTargetHeight);
+        SetViewportRect(0, 0, g_graphics.drawState.drawTargetWidth, g_graphics.drawState.drawTargetHeight);
         d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        SetViewportRect(g_drawArea.left, g_drawArea.top, g_drawArea.right, g_drawArea.bottom);
+        SetViewportRect(g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right, g_graphics.drawArea.bottom);
     }
     return 0;
 }
@@ -172,11 +172,11 @@ int ClearDrawTarget() {
 int ClearScreen() { return ClearDrawTarget(); }
 
 int SetRestoreCallback(void (*callback)()) {
-    g_drawState.restoreCallback = callback ? callback : RestoreGraphsFromFiles;
+    g_graphics.drawState.restoreCallback = callback ? callback : RestoreGraphsFromFiles;
     return 0;
 }
 
-int HasRestoreCallback() { return g_drawState.restoreCallback != nullptr; }
+int HasRestoreCallback() { return g_graphics.drawState.restoreCallback != nullptr; }
 
 int GetScreenSettings(int *width, int *height, int *bits) {
     if (width) *width = g_graphics.screenSetup.width;

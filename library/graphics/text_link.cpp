@@ -67,7 +67,7 @@ MEMIMG *ScreenImage() { return g_graphics.softScreen.drawTarget; }
 
 MEMIMG *WorkImage(int alpha) { return alpha ? &g_graphics.softScreen.workAlpha : &g_graphics.softScreen.work; }
 
-MEMIMG *BlendImage() { return g_graphs.softBlendImage; }
+MEMIMG *BlendImage() { return g_graphics.graphs.softBlendImage; }
 
 }  // namespace
 

@@ -31,7 +31,7 @@ namespace {
 // Largest texture side a model texture may have: one graph is one texture.
 int MaxTextureSide() {
     const int device = g_graphics.graphBridge.maxTextureSize > 0 ? g_graphics.graphBridge.maxTextureSize : 256;
-    return g_graphs.userMaxTexture > 0 ? g_graphs.userMaxTexture : device;
+    return g_graphics.graphs.userMaxTexture > 0 ? g_graphics.graphs.userMaxTexture : device;
 }
 
 int TextureSide(int length) {

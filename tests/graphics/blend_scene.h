@@ -110,7 +110,7 @@ inline bool Start(bool software, int bits) {
     D3D9TestSetDesktop(1280, 1024, bits == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8, 60);
     std::memset(&g_graphics.deviceState, 0, sizeof g_graphics.deviceState);
     g_graphics.deviceFormats = DEVICEFORMATS{};
-    std::memset(&g_renderState, 0, sizeof g_renderState);
+    std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
     g_window = WINDOWSTATE{};
     g_window.settings.windowMode = 1;
     g_window.active = 1;
@@ -119,8 +119,8 @@ inline bool Start(bool software, int bits) {
     g_graphics.screenSetup.bits = bits;
     SelectHardwareRendering(software ? 0 : 1);
     g_library.initialised = 1;
-    g_drawState.vsyncWaitOff = 1;
-    g_drawState.emulation320 = 0;
+    g_graphics.drawState.vsyncWaitOff = 1;
+    g_graphics.drawState.emulation320 = 0;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = DefWindowProcA;

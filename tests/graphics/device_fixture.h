@@ -28,8 +28,8 @@ protected:
         g_graphics.screenSetup = SCREENSETUP{};
         std::memset(&g_graphics.deviceState, 0, sizeof g_graphics.deviceState);
         g_graphics.deviceFormats = DEVICEFORMATS{};
-        std::memset(&g_renderState, 0, sizeof g_renderState);
-        g_drawState.emulation320 = 0;
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
+        g_graphics.drawState.emulation320 = 0;
     }
 
     void TearDown() override {
@@ -38,7 +38,7 @@ protected:
         EXPECT_EQ(g_graphics.deviceState.displayModes, nullptr);
         D3D9TestRecordCalls(false);
         D3D9TestReset();
-        g_drawState.emulation320 = 0;
+        g_graphics.drawState.emulation320 = 0;
         PlatformTestResetWindowManager();
         LogStartTest::TearDown();
     }

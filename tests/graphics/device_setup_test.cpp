@@ -35,7 +35,7 @@ class DeviceSetup : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        g_drawState.vsyncWaitOff = 0;
+        g_graphics.drawState.vsyncWaitOff = 0;
     }
 
     // The log's lines without their stamps and indentation.
@@ -139,7 +139,7 @@ TEST_F(DeviceSetup, WindowModeLogsTheFullFormatReportAndPublishesTheDisplay) {
     EXPECT_EQ(g_graphics.graphBridge.textureFormats[GRAPHFMT_ALPHATEST16], D3DFMT_A1R5G5B5);
     EXPECT_EQ(g_graphics.graphBridge.textureFormats[GRAPHFMT_DXT1 + 4], D3DFMT_DXT5);
     EXPECT_EQ(g_graphics.graphBridge.textureFormats[GRAPHFMT_DRAWABLE16], D3DFMT_X1R5G5B5);
-    EXPECT_EQ(g_memImgState.screenColourBits, 32);
+    EXPECT_EQ(g_graphics.memImgState.screenColourBits, 32);
 
     // A second start does nothing; the end takes everything down.
     EXPECT_EQ(StartGraphics(), 0);
@@ -152,7 +152,7 @@ TEST_F(DeviceSetup, WindowModeLogsTheFullFormatReportAndPublishesTheDisplay) {
 
 TEST_F(DeviceSetup, DeviceCreationCallsFollowThePresentSettings) {
     D3D9TestSetDesktop(1280, 1024, D3DFMT_R5G6B5, 60);
-    g_drawState.vsyncWaitOff = 1;
+    g_graphics.drawState.vsyncWaitOff = 1;
     D3D9TestRecordCalls(true);
     ASSERT_EQ(StartGraphics(), 0);
     std::vector<std::string> calls = D3D9TestTakeCalls();
@@ -382,7 +382,7 @@ TEST_F(DeviceSetup, ShaderTrialDecidesTheProgrammablePath) {
         ASSERT_EQ(StartGraphics(), 0);
         std::vector<std::string> calls = D3D9TestTakeCalls();
         EXPECT_EQ(g_graphics.deviceState.programmableShaders, c.on ? 1 : 0);
-        EXPECT_EQ(g_shaderPack.pack != nullptr, c.pack);  // kept even when the trial fails
+        EXPECT_EQ(g_graphics.shaderPack.pack != nullptr, c.pack);  // kept even when the trial fails
         std::vector<std::string> lines = LogLines();
         auto at = lines.begin();
         for (const std::string &l : c.lines) {
@@ -403,16 +403,16 @@ TEST_F(DeviceSetup, ShaderTrialDecidesTheProgrammablePath) {
             IDirect3DDevice9 *dev = g_graphics.deviceState.device;
             EXPECT_EQ(D3D9TestShaderConstantsF(dev, false, 0, 1), (std::vector<float>{0, 1, 0, 0}));
             EXPECT_EQ(D3D9TestShaderConstantsF(dev, true, 0, 1), (std::vector<float>{0, 0.5f, 1, 2}));
-            EXPECT_NE(g_shaderPack.vertexShaders[32774], nullptr);
-            EXPECT_EQ(g_renderState.vertexShader, nullptr);
+            EXPECT_NE(g_graphics.shaderPack.vertexShaders[32774], nullptr);
+            EXPECT_EQ(g_graphics.renderState.vertexShader, nullptr);
             EXPECT_EQ(SelectVertexShader(7), 1);
         }
         // The end releases the shaders before the device and frees the pack.
         ShutdownGraphics();
-        EXPECT_EQ(g_shaderPack.pack, nullptr);
-        EXPECT_EQ(g_shaderPack.archiveImage, nullptr);
-        EXPECT_EQ(g_shaderPack.vertexShaders[32774], nullptr);
-        EXPECT_EQ(g_shaderPack.vertexShaders[7], nullptr);
+        EXPECT_EQ(g_graphics.shaderPack.pack, nullptr);
+        EXPECT_EQ(g_graphics.shaderPack.archiveImage, nullptr);
+        EXPECT_EQ(g_graphics.shaderPack.vertexShaders[32774], nullptr);
+        EXPECT_EQ(g_graphics.shaderPack.vertexShaders[7], nullptr);
         EXPECT_EQ(D3D9TestLiveObjects(), 0);
         SetEmbeddedShaderPack(nullptr, 0);
     }
@@ -427,13 +427,13 @@ TEST_F(DeviceSetup, RebuildKeepsThePackAndMakesTheShadersAgain) {
     SetEmbeddedShaderPack(block.data(), block.size());
     ASSERT_EQ(StartGraphics(), 0);
     ASSERT_EQ(g_graphics.deviceState.programmableShaders, 1);
-    const uint8_t *pack = g_shaderPack.pack;
+    const uint8_t *pack = g_graphics.shaderPack.pack;
 
     D3D9TestRecordCalls(true);
     ASSERT_EQ(ReleaseDisplayDevice(), 0);
     std::vector<std::string> released = D3D9TestTakeCalls();
-    EXPECT_EQ(g_shaderPack.vertexShaders[32774], nullptr);
-    EXPECT_EQ(g_shaderPack.pixelShaders[2454], nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.vertexShaders[32774], nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.pixelShaders[2454], nullptr);
     for (IDirect3DVertexDeclaration9 *decl : g_graphics.deviceState.vertexDecls) EXPECT_EQ(decl, nullptr);
     EXPECT_EQ(g_graphics.deviceState.device, nullptr);
     ASSERT_FALSE(released.empty());
@@ -442,12 +442,12 @@ TEST_F(DeviceSetup, RebuildKeepsThePackAndMakesTheShadersAgain) {
     ASSERT_EQ(SetupDisplayDevice(), 0);
     g_graphics.graphBridge.device = g_graphics.deviceState.device;  // as the lost-device rebuild hands it on
     std::vector<std::string> made = D3D9TestTakeCalls();
-    EXPECT_EQ(g_shaderPack.pack, pack);  // not unpacked again
+    EXPECT_EQ(g_graphics.shaderPack.pack, pack);  // not unpacked again
     EXPECT_EQ(g_graphics.deviceState.programmableShaders, 1);
     EXPECT_EQ(CallsStarting(made, "CreateVertexShader").size(), 1u);
     EXPECT_EQ(CallsStarting(made, "CreatePixelShader").size(), 1u);
     EXPECT_EQ(CallsStarting(made, "CreateVertexDeclaration").size(), 57u);
-    EXPECT_NE(g_shaderPack.vertexShaders[32774], nullptr);
+    EXPECT_NE(g_graphics.shaderPack.vertexShaders[32774], nullptr);
     SetEmbeddedShaderPack(nullptr, 0);
 }
 
@@ -499,7 +499,7 @@ TEST_F(DeviceSetup, SoftwareFallBackInWindowMode) {
         EXPECT_TRUE(IsMemImgValid(&g_graphics.softScreen.work));
         ASSERT_TRUE(IsMemImgValid(&g_graphics.softScreen.workAlpha));
         EXPECT_EQ(g_graphics.softScreen.workAlpha.base->alphaFlag, 1);
-        EXPECT_EQ(g_memImgState.screenColourBits, 16);
+        EXPECT_EQ(g_graphics.memImgState.screenColourBits, 16);
         D3D9TestHideEntryPoint(false);
         unsetenv("KELMOR_NO_3D");
     }
@@ -593,7 +593,7 @@ TEST_F(DeviceSetup, SoftwareFullScreenChangesTheDisplayMode) {
         EXPECT_EQ(g_graphics.screenSetup.width, c.endWidth);
         EXPECT_EQ(g_graphics.screenSetup.height, c.endHeight);
         EXPECT_EQ(g_graphics.screenSetup.refresh, c.endRefresh);
-        EXPECT_EQ(g_drawState.emulation320, c.emulation);
+        EXPECT_EQ(g_graphics.drawState.emulation320, c.emulation);
         EXPECT_EQ(D3D9TestLiveObjects(), c.result == 0 ? 1 : 0);
     }
 }
@@ -731,12 +731,12 @@ TEST_F(DeviceSetup, SubBackBufferAndDialogBoxMode) {
 
     // An open scene is closed before the dialog-box mode changes.
     EnterDeviceScene();
-    ASSERT_EQ(g_renderState.inScene, 1);
+    ASSERT_EQ(g_graphics.renderState.inScene, 1);
     D3D9TestRecordCalls(true);
     EXPECT_EQ(SetDeviceDialogBoxMode(1), 0);
     EXPECT_EQ(ResetDialogBoxMode(1), 0);
     std::vector<std::string> calls = D3D9TestTakeCalls();
-    EXPECT_EQ(g_renderState.inScene, 0);
+    EXPECT_EQ(g_graphics.renderState.inScene, 0);
     std::vector<std::string> wanted = {"EndScene()", "SetDialogBoxMode(1)", "SetDialogBoxMode(0)",
                                        "SetDialogBoxMode(1)"};
     EXPECT_EQ(calls, wanted);

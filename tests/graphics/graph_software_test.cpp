@@ -72,7 +72,7 @@ TEST_F(GraphSoftwareTest, FilesLoadIntoMemoryImagesOfTheScreenKind) {
         EXPECT_NE(e->restoreFile, nullptr);
         DestroyGraph(g);
     }
-    EXPECT_EQ(g_graphs.count, 0);
+    EXPECT_EQ(g_graphics.graphs.count, 0);
 }
 
 TEST_F(GraphSoftwareTest, DivisionsAreViewsThatKeepTheImageAlive) {
@@ -99,7 +99,7 @@ TEST_F(GraphSoftwareTest, DivisionsAreViewsThatKeepTheImageAlive) {
     EXPECT_EQ(Colour(cells[3], 3, 1), Pattern(7, 3));
     // The last cell frees the body (the sanitizer build sees a leak otherwise).
     DestroyGraph(cells[3]);
-    EXPECT_EQ(g_graphs.count, 0);
+    EXPECT_EQ(g_graphics.graphs.count, 0);
 }
 
 TEST_F(GraphSoftwareTest, BlankGraphsWithAlphaAndDrawImagesAreReleased) {
@@ -121,7 +121,7 @@ TEST_F(GraphSoftwareTest, BlankGraphsWithAlphaAndDrawImagesAreReleased) {
     EXPECT_EQ(GraphSoftSource(s)->drawImage, drawImage);
     EXPECT_EQ(DestroyGraph(g), 0);
     SetBlankGraphAlpha(0);
-    g_graphs.colourBits = 16;
+    g_graphics.graphs.colourBits = 16;
     g = CreateBlankGraph(5, 3);
     EXPECT_EQ(GetGraphEntry(g)->source->formatCode, GRAPHFMT_SOFT16);
 }

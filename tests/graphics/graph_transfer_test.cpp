@@ -60,7 +60,7 @@ TEST_F(GraphTransferTest, SixteenBitScreenConvertsIntoOneBitAlpha) {
 // decode), so that no frame that draws it for the first time pays for it.
 TEST_F(GraphTransferTest, SixteenBitPicturesAreReadyToDrawWhenLoaded) {
     g_graphics.graphBridge.screenBits = 16;
-    g_drawState.mipLevels = 2;
+    g_graphics.drawState.mipLevels = 2;
     WriteFile("sprite.bmp", Bmp24(12, 10, Sprite));
     const long long before = D3D9TestDecodedTexels();
     int g = LoadGraphFile("sprite.bmp", 0, 0, 0);
@@ -152,7 +152,7 @@ TEST_F(GraphTransferTest, DrawableGraphsTakeImagesThroughAStagingSurfaceAndFill)
 
 // Mip chains: each level from the halving of the one before, written into the lock row by row.
 TEST_F(GraphTransferTest, MipChainLevelsAreHalvedWithTheirOwnSizeAndPitch) {
-    g_drawState.mipLevels = -1;
+    g_graphics.drawState.mipLevels = -1;
     // 16 x 4: levels 16x4, 8x2, 4x1, 2x1, 1x1.
     auto colour = [](int x, int y) { return (uint32_t)(x * 16) << 16 | (uint32_t)(y * 64) << 8 | 0x80; };
     WriteFile("m.bmp", Bmp24(16, 4, colour));
@@ -301,7 +301,7 @@ TEST_F(GraphTransferTest, TexelsAroundThePictureAreCleared) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        g_drawState.mipLevels = c.mipLevels;
+        g_graphics.drawState.mipLevels = c.mipLevels;
         g_graphics.graphBridge.screenBits = c.screenBits;
         BASEIMAGE picture;
         ASSERT_EQ(LoadImageToBaseImage(nullptr, c.file, (int)c.size, 1, &picture, 0), 0);

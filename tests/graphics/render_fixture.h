@@ -27,9 +27,9 @@ protected:
     void SetUp() override {
         D3D9TestReset();
         D3D9TestSetPacing(false);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
         ResetDrawSettings();
-        g_drawArea = MakeDrawArea(0, 0, (int)kWidth, (int)kHeight);
+        g_graphics.drawArea = MakeDrawArea(0, 0, (int)kWidth, (int)kHeight);
         ASSERT_EQ(OpenStandInDevice(kWidth, kHeight, D3DPRESENTFLAG_LOCKABLE_BACKBUFFER, &d3d, &dev), D3D_OK);
         ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
         g_graphics.deviceState.device = dev;
@@ -47,7 +47,7 @@ protected:
         D3D9TestRecordCalls(false);
         // Drop the cache's bindings before the device goes.
         for (int i = 0; i < 8; ++i) dev->SetTexture(i, nullptr);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
         g_graphics.deviceState.device = nullptr;
         g_graphics.screenSetup.direct3D = 0;
         g_graphics.deviceState.backBuffer = nullptr;

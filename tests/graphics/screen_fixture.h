@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         GraphTest::SetUp();
         ASSERT_EQ(dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_), D3D_OK);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
         ResetDrawSettings();
         SetTransparentKey(123, 250, 3);  // the reset put back the default key
         // A library run earlier in the process leaves its device's caps and set-up behind.
@@ -35,9 +35,9 @@ protected:
         g_graphics.screenSetup.bits = 32;
         ASSERT_EQ(RestoreDeviceStates(), 0);
         FlushVertexBatch();
-        g_drawArea = MakeDrawArea(0, 0, kScreenW, kScreenH);
-        g_drawState.drawTarget = -2;
-        g_drawState.emptyArea = 0;
+        g_graphics.drawArea = MakeDrawArea(0, 0, kScreenW, kScreenH);
+        g_graphics.drawState.drawTarget = -2;
+        g_graphics.drawState.emptyArea = 0;
         savedInitialised_ = g_library.initialised;
         savedActive_ = g_window.active;
         savedQuit_ = g_window.quit;
@@ -49,7 +49,7 @@ protected:
     void TearDown() override {
         LeaveDeviceScene();
         for (int i = 0; i < 8; ++i) dev_->SetTexture(i, nullptr);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
         g_graphics.deviceState.device = nullptr;
         g_graphics.deviceState.backBuffer = nullptr;
         g_graphics.screenSetup.direct3D = 0;

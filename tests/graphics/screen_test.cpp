@@ -54,8 +54,8 @@ protected:
         g_library.initialised = 1;
         g_window.settings.backgroundColour = (int)kBackground;
         g_window.active = 1;
-        g_screenState = SCREENSTATE{};
-        g_drawState.vsyncWaitOff = 1;
+        g_graphics.screenState = SCREENSTATE{};
+        g_graphics.drawState.vsyncWaitOff = 1;
         SetRestoreCallback(nullptr);
         ASSERT_EQ(StartGraphics(), 0);
         ASSERT_EQ(g_graphics.screenSetup.direct3D, 1);
@@ -65,7 +65,7 @@ protected:
     void TearDown() override {
         DeviceTest::TearDown();
         g_library = savedLibrary_;
-        g_screenState = SCREENSTATE{};
+        g_graphics.screenState = SCREENSTATE{};
     }
 
     // The graphics end and start again on the software path, chosen as a program does it
@@ -106,29 +106,29 @@ protected:
 
 TEST_F(ScreenTest, ClipRectIsOrderedClampedAndAnEmptyOneStopsDrawing) {
     ASSERT_EQ(SetDrawClipRect(100, 50, 20, 10), 0);
-    EXPECT_EQ(g_drawArea.left, 20);
-    EXPECT_EQ(g_drawArea.top, 10);
-    EXPECT_EQ(g_drawArea.right, 100);
-    EXPECT_EQ(g_drawArea.bottom, 50);
-    EXPECT_FLOAT_EQ(g_drawArea.fright, 100.0f);
-    EXPECT_EQ(g_screenState.requested[0], 100);
-    EXPECT_EQ(g_renderState.viewport.X, 20u);
-    EXPECT_EQ(g_renderState.viewport.Width, 80u);
+    EXPECT_EQ(g_graphics.drawArea.left, 20);
+    EXPECT_EQ(g_graphics.drawArea.top, 10);
+    EXPECT_EQ(g_graphics.drawArea.right, 100);
+    EXPECT_EQ(g_graphics.drawArea.bottom, 50);
+    EXPECT_FLOAT_EQ(g_graphics.drawArea.fright, 100.0f);
+    EXPECT_EQ(g_graphics.screenState.requested[0], 100);
+    EXPECT_EQ(g_graphics.renderState.viewport.X, 20u);
+    EXPECT_EQ(g_graphics.renderState.viewport.Width, 80u);
 
     ASSERT_EQ(SetDrawClipRect(-30, -5, 9000, 700), 0);
-    EXPECT_EQ(g_drawArea.left, 0);
-    EXPECT_EQ(g_drawArea.top, 0);
-    EXPECT_EQ(g_drawArea.right, 640);
-    EXPECT_EQ(g_drawArea.bottom, 480);
+    EXPECT_EQ(g_graphics.drawArea.left, 0);
+    EXPECT_EQ(g_graphics.drawArea.top, 0);
+    EXPECT_EQ(g_graphics.drawArea.right, 640);
+    EXPECT_EQ(g_graphics.drawArea.bottom, 480);
 
     const int graph = LoadPicture("p.bmp", 8, 8);
     ASSERT_NE(graph, -1);
     ASSERT_EQ(ClearDrawTarget(), 0);
     ASSERT_EQ(SetDrawClipRect(30, 0, 30, 480), 0);
-    EXPECT_EQ(g_drawState.emptyArea, 1);
+    EXPECT_EQ(g_graphics.drawState.emptyArea, 1);
     EXPECT_EQ(DrawGraphAt(28, 4, graph, 0), 0);
     ASSERT_EQ(SetDrawClipRect(0, 0, 640, 480), 0);
-    EXPECT_EQ(g_drawState.emptyArea, 0);
+    EXPECT_EQ(g_graphics.drawState.emptyArea, 0);
     EXPECT_EQ(ScreenPixel(30, 5), kBackground);  // nothing drew while the area was empty
     ASSERT_EQ(DrawGraphAt(28, 4, graph, 0), 0);
     EXPECT_EQ(ScreenPixel(30, 5), Picture(2, 1));
@@ -146,11 +146,11 @@ TEST_F(ScreenTest, DrawTargetsKeepOrResetTheAreaAndRefuseWhatCannotBeDrawnOn) {
 
     ASSERT_EQ(SetDrawClipRect(10, 20, 30, 40), 0);
     ASSERT_EQ(SetDrawTarget(same), 0);
-    EXPECT_EQ(g_drawArea.right, 30);  // same size: the area stays
+    EXPECT_EQ(g_graphics.drawArea.right, 30);  // same size: the area stays
     ASSERT_EQ(SetDrawTarget(small), 0);
-    EXPECT_EQ(g_drawArea.left, 0);
-    EXPECT_EQ(g_drawArea.right, 64);
-    EXPECT_EQ(g_drawArea.bottom, 32);
+    EXPECT_EQ(g_graphics.drawArea.left, 0);
+    EXPECT_EQ(g_graphics.drawArea.right, 64);
+    EXPECT_EQ(g_graphics.drawArea.bottom, 32);
     EXPECT_EQ(GetDrawTarget(), small);
 
     for (int bad : {plain, -3, -5, small + 1}) {
@@ -168,7 +168,7 @@ TEST_F(ScreenTest, DrawTargetsKeepOrResetTheAreaAndRefuseWhatCannotBeDrawnOn) {
     ASSERT_EQ(ClearDrawTarget(), 0);
     EXPECT_EQ(GraphPixel(small, 5, 5) & 0xFFFFFF, kBackground);
     ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
-    EXPECT_EQ(g_drawArea.right, 640);
+    EXPECT_EQ(g_graphics.drawArea.right, 640);
 }
 
 // Where the device puts a world point: world, view and projection of the device, then its viewport.
@@ -219,9 +219,9 @@ TEST_F(ScreenTest, DrawTargetsBringACameraWhoseWorldUnitsArePixels) {
         // The eye looks down +z from the target's centre; y grows upwards on the target, and an
         // area only cuts the picture, it never moves it.
         const float d = (float)(c.height / 2) / 0.5773502588272095f;
-        EXPECT_NEAR(g_state3D.nearZ, d * 0.1f, 1e-3f);
-        EXPECT_NEAR(g_state3D.farZ, d + 20000.0f, 1e-2f);
-        EXPECT_NEAR(g_state3D.fieldOfView, 1.0471976f, 1e-6f);
+        EXPECT_NEAR(g_graphics.state3D.nearZ, d * 0.1f, 1e-3f);
+        EXPECT_NEAR(g_graphics.state3D.farZ, d + 20000.0f, 1e-2f);
+        EXPECT_NEAR(g_graphics.state3D.fieldOfView, 1.0471976f, 1e-6f);
         for (const PIXEL p : {PIXEL{10, 5}, PIXEL{33, 17}, PIXEL{60, 30}}) {
             PIXEL got = DevicePixelOf(p.x, p.y, 0.0f);
             EXPECT_NEAR(got.x, p.x, 1e-2f) << p.x << "," << p.y;
@@ -232,7 +232,7 @@ TEST_F(ScreenTest, DrawTargetsBringACameraWhoseWorldUnitsArePixels) {
     ASSERT_EQ(SetDrawTarget(FRONT_PAGE), 0);
     ASSERT_EQ(SetDrawClipRect(100, 50, 300, 200), 0);
     ASSERT_EQ(SetDrawTarget(same), 0);
-    EXPECT_EQ(g_drawArea.left, 100);
+    EXPECT_EQ(g_graphics.drawArea.left, 100);
     PIXEL got = DevicePixelOf(150.0f, 300.0f, 0.0f);
     EXPECT_NEAR(got.x, 150.0f, 1e-2f);
     EXPECT_NEAR(got.y, 180.0f, 1e-2f);
@@ -257,7 +257,7 @@ TEST_F(ScreenTest, ARebuiltDeviceGetsTheCameraAndTheLightsBack) {
     EXPECT_EQ(std::memcmp(&m, &view, sizeof m), 0);
     d->GetTransform(D3DTS_PROJECTION, &m);
     EXPECT_EQ(std::memcmp(&m, &before, sizeof m), 0);
-    EXPECT_EQ(std::memcmp(&g_state3D.view, &view, sizeof view), 0);
+    EXPECT_EQ(std::memcmp(&g_graphics.state3D.view, &view, sizeof view), 0);
 
     // Both lights (the default one and ours) reach the new device at the next refresh.
     RefreshLights();
@@ -276,11 +276,11 @@ TEST_F(ScreenTest, ResetDrawSettingsEndsOnTheFrontScreenWithTheWholeAreaAndTheFo
     ASSERT_EQ(SetDrawClipRect(5, 6, 7, 8), 0);
     ASSERT_EQ(ResetDrawSettings(), 0);
     EXPECT_EQ(GetDrawTarget(), FRONT_PAGE);
-    EXPECT_EQ(g_screenState.frontTimerArmed, 1);
-    EXPECT_EQ(g_drawArea.left, 0);
-    EXPECT_EQ(g_drawArea.top, 0);
-    EXPECT_EQ(g_drawArea.right, 640);
-    EXPECT_EQ(g_drawArea.bottom, 480);
+    EXPECT_EQ(g_graphics.screenState.frontTimerArmed, 1);
+    EXPECT_EQ(g_graphics.drawArea.left, 0);
+    EXPECT_EQ(g_graphics.drawArea.top, 0);
+    EXPECT_EQ(g_graphics.drawArea.right, 640);
+    EXPECT_EQ(g_graphics.drawArea.bottom, 480);
     IDirect3DDevice9 *d = g_graphics.deviceState.device;
     DWORD v = 0;
     d->GetRenderState(D3DRS_FOGVERTEXMODE, &v);
@@ -295,7 +295,7 @@ TEST_F(ScreenTest, ResetDrawSettingsEndsOnTheFrontScreenWithTheWholeAreaAndTheFo
     EXPECT_NEAR(got.x, 320.0f, 1e-2f);
     EXPECT_NEAR(got.y, 380.0f, 1e-2f);
     ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
-    EXPECT_EQ(g_screenState.frontTimerArmed, 0);
+    EXPECT_EQ(g_graphics.screenState.frontTimerArmed, 0);
 }
 
 // Blocks naming graph handles draw with the graph's first texture; a bad handle gives none.
@@ -335,14 +335,14 @@ TEST_F(ScreenTest, FramesShowTheBackScreenAndTheEmulationDoublesTheTopLeft) {
     EXPECT_EQ(f.source.right, 640);
     EXPECT_EQ(f.dest.bottom, 480);
 
-    g_drawState.emulation320 = 1;
+    g_graphics.drawState.emulation320 = 1;
     ASSERT_EQ(ShowFrame(), 0);
     f = D3D9TestLastFrame();
     EXPECT_EQ(f.source.right, 320);
     EXPECT_EQ(f.source.bottom, 240);
     EXPECT_EQ(f.dest.right, 640);
     EXPECT_EQ(f.dest.bottom, 480);
-    g_drawState.emulation320 = 0;
+    g_graphics.drawState.emulation320 = 0;
 
     // Without the library up nothing is shown.
     g_library.initialised = 0;
@@ -359,7 +359,7 @@ TEST_F(ScreenTest, SubBackBufferTakesTheScreenAndIsCopiedOnPresent) {
     FlushVertexBatch();
     ASSERT_EQ(UseSubBackBuffer(), 0);
     ASSERT_NE(g_graphics.deviceState.subBackBuffer, nullptr);
-    EXPECT_EQ(g_renderState.renderTarget, g_graphics.deviceState.subBackBuffer);
+    EXPECT_EQ(g_graphics.renderState.renderTarget, g_graphics.deviceState.subBackBuffer);
     ASSERT_EQ(DrawGraphAt(100, 4, graph, 0), 0);
     ASSERT_EQ(PresentBackScreen(), 0);
     const D3D9TestFrame f = D3D9TestLastFrame();
@@ -388,14 +388,14 @@ TEST_F(ScreenTest, ScreenCopiesBackIntoAGraphAndTheFrameRoadLeaksNothing) {
     const int work = CreateBlankGraph(320, 240);
     ASSERT_NE(work, -1);
     const int objects = D3D9TestLiveObjects();
-    const int graphs = g_graphs.count;  // the font system's glyph cache graph may be among them
+    const int graphs = g_graphics.graphs.count;  // the font system's glyph cache graph may be among them
     for (int frame = 0; frame < 60; ++frame) {
         ASSERT_EQ(GetDrawScreenGraph(0, 0, 320, 240, work), 0);
         ASSERT_EQ(DrawGraphStretched(0, 0, 640, 480, work, 0), 0);
         ASSERT_EQ(ShowFrame(), 0);
     }
     EXPECT_EQ(D3D9TestLiveObjects(), objects);
-    EXPECT_EQ(g_graphs.count, graphs);
+    EXPECT_EQ(g_graphics.graphs.count, graphs);
 }
 
 // Graphs whose textures fell back to a format of another size (the device refuses the 32-bit
@@ -431,11 +431,11 @@ TEST_F(ScreenTest, AFailedPresentRebuildsTheDeviceAtTheNextFrameAndGraphsComeBac
     (void)old;
     D3D9TestFailCall("Present", 1);
     EXPECT_EQ(ShowFrame(), -1);
-    EXPECT_EQ(g_screenState.deviceLost, 1);
+    EXPECT_EQ(g_graphics.screenState.deviceLost, 1);
     EXPECT_EQ(DrawGraphAt(0, 0, graph, 0), -1);  // nothing draws on a lost device
 
     ASSERT_EQ(ShowFrame(), 0);
-    EXPECT_EQ(g_screenState.deviceLost, 0);
+    EXPECT_EQ(g_graphics.screenState.deviceLost, 0);
     for (int y = 0; y < 12; y += 5)
         for (int x = 0; x < 16; x += 3) EXPECT_EQ(GraphPixel(graph, x, y) & 0xFFFFFF, Picture(x, y)) << x << "," << y;
     ASSERT_EQ(ClearScreen(), 0);
@@ -458,9 +458,9 @@ TEST_F(ScreenTest, FontsLiveThroughALostDeviceAndTheDefaultFontThroughAModeChang
 
     // The default font made with other settings comes back with them after the change.
     FreeFontHandle(FetchDefaultFont());
-    g_fontSystem.defaultFont = CreateFontToHandle(nullptr, 24, 5, FONTTYPE_ANTIALIAS, 1, -1, 1);
-    ASSERT_NE(g_fontSystem.defaultFont, -1);
-    SetFontCharGap(2, g_fontSystem.defaultFont);
+    g_graphics.fontSystem.defaultFont = CreateFontToHandle(nullptr, 24, 5, FONTTYPE_ANTIALIAS, 1, -1, 1);
+    ASSERT_NE(g_graphics.fontSystem.defaultFont, -1);
+    SetFontCharGap(2, g_graphics.fontSystem.defaultFont);
     ASSERT_EQ(ChangeScreenMode(800, 600, -1, 0, -1), 0);
     const FONTREC *def = LookupFontRec(FetchDefaultFont());
     ASSERT_NE(def, nullptr);
@@ -478,7 +478,7 @@ TEST_F(ScreenTest, TheOnScreenLogCoversTheWholeFrameWhateverTheDrawArea) {
     D3D9TestKeepPresentedPixels(true);
     PlatformTestUseSyntheticFonts(true);
     MakeWindow();
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenLog = SCREENLOG{};
     ASSERT_EQ(SetupScreenLog(), 0);
     PrintScreenLog("AAAAAAAAAAAA");
     ASSERT_EQ(ClearScreen(), 0);
@@ -492,11 +492,11 @@ TEST_F(ScreenTest, TheOnScreenLogCoversTheWholeFrameWhateverTheDrawArea) {
             drawn += (x >= 10 || y >= 10) && (f.pixels[(size_t)y * 640 + x] & 0xFFFFFF) != kBackground;
     EXPECT_GT(drawn, 20);
     // The area comes back, on the device too.
-    EXPECT_EQ(g_drawArea.right, 10);
-    EXPECT_EQ(g_drawArea.bottom, 10);
-    EXPECT_EQ(g_renderState.viewport.Width, 10u);
+    EXPECT_EQ(g_graphics.drawArea.right, 10);
+    EXPECT_EQ(g_graphics.drawArea.bottom, 10);
+    EXPECT_EQ(g_graphics.renderState.viewport.Width, 10u);
     EndScreenLog();
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenLog = SCREENLOG{};
     PlatformTestUseSyntheticFonts(false);
 }
 
@@ -526,7 +526,7 @@ TEST_F(ScreenTest, RestoreCallbackRunsInsteadOfTheFileRestore) {
     ASSERT_EQ(RecoverLostDevice(), 0);
     EXPECT_EQ(calls, 1);
     SetRestoreCallback(nullptr);
-    EXPECT_EQ(g_drawState.restoreCallback, &RestoreGraphsFromFiles);
+    EXPECT_EQ(g_graphics.drawState.restoreCallback, &RestoreGraphsFromFiles);
 }
 
 TEST_F(ScreenTest, SoftwareScreenIsClearedInTheScreenFormat) {
@@ -542,7 +542,7 @@ TEST_F(ScreenTest, SoftwareScreenIsClearedInTheScreenFormat) {
     SplitColourCode(m.base->colourFormat, LoadPixelValue(p, m.base->colourFormat->bytesPerPixel), &r, &g, &b, &a);
     EXPECT_EQ((uint32_t)(r << 16 | g << 8 | b), kBackground);
     EXPECT_EQ(SetDrawClipRect(5, 5, 50, 50), 0);
-    EXPECT_EQ(g_drawArea.right, 50);
+    EXPECT_EQ(g_graphics.drawArea.right, 50);
 }
 
 TEST_F(ScreenTest, TextDrawsOnTheSoftwareScreenPlainAndBlended) {
@@ -576,7 +576,7 @@ TEST_F(ScreenTest, TextDrawsOnTheSoftwareScreenPlainAndBlended) {
     count(96, 96, &whites, &mixed);
     EXPECT_EQ(whites, 0);
     EXPECT_GT(mixed, 4 * 20);
-    EXPECT_EQ(g_drawArea.right, 640);
+    EXPECT_EQ(g_graphics.drawArea.right, 640);
 }
 
 // The software screen painted with the picture, in its own pixel format.
@@ -605,7 +605,7 @@ protected:
     // the transparent colour until the test ends.
     int StartWithKeyedSprite(int bits);
     void TearDown() override {
-        if (keySaved_) g_drawState.transparentKey = savedKey_;
+        if (keySaved_) g_graphics.drawState.transparentKey = savedKey_;
         ScreenTest::TearDown();
     }
     bool keySaved_ = false;
@@ -643,19 +643,19 @@ TEST_F(SoftwareScreenTest, FramesShowTheScreenImageOnTheWindowAndTheEmulationDou
             for (int x = 0; x < 640; ++x)
                 ASSERT_EQ(shown[(size_t)y * 640 + x], OnWindow(Picture(x, y), bits)) << x << "," << y;
 
-        g_drawState.emulation320 = 1;
+        g_graphics.drawState.emulation320 = 1;
         ASSERT_EQ(ShowFrame(), 0);
         shown = Window();
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
                 ASSERT_EQ(shown[(size_t)y * 640 + x], OnWindow(Picture(x / 2, y / 2), bits)) << x << "," << y;
-        g_drawState.emulation320 = 0;
+        g_graphics.drawState.emulation320 = 0;
     }
 }
 
 TEST_F(SoftwareScreenTest, TheFrameWaitsForTheNextVerticalBlankUnlessOneIsOn) {
     StartSoftware(16);
-    g_drawState.vsyncWaitOff = 0;
+    g_graphics.drawState.vsyncWaitOff = 0;
     D3D9TestSetPacing(true);
     D3D9TestRecordCalls(true);
     PlatformTestUseFakeClock(true);
@@ -673,7 +673,7 @@ TEST_F(SoftwareScreenTest, TheFrameWaitsForTheNextVerticalBlankUnlessOneIsOn) {
     for (const std::string &call : D3D9TestTakeCalls()) waits += call.rfind("DirectDraw::WaitForVerticalBlank", 0) == 0;
     EXPECT_EQ(waits, 1);
     D3D9TestRecordCalls(false);
-    g_drawState.vsyncWaitOff = 1;
+    g_graphics.drawState.vsyncWaitOff = 1;
 }
 
 TEST_F(SoftwareScreenTest, ScreenCopiesIntoASoftwareGraph) {
@@ -703,7 +703,7 @@ uint32_t SoftwareScreenPixel(int x, int y) { return MemImgPixelRGB(g_graphics.so
 
 TEST_F(SoftwareScreenTest, GraphsDrawOneToOneWithTheKeyColourBlendBrightAndDrawArea) {
     StartSoftware(32);
-    const uint32_t savedKey = g_drawState.transparentKey;
+    const uint32_t savedKey = g_graphics.drawState.transparentKey;
     ASSERT_EQ(SetTransparentKey(123, 250, 3), 0);
     WriteFile("sprite.bmp", Bmp24(12, 8, Sprite));
     const int graph = LoadGraphFile("sprite.bmp", 0, 0, 0);
@@ -747,8 +747,8 @@ TEST_F(SoftwareScreenTest, GraphsDrawOneToOneWithTheKeyColourBlendBrightAndDrawA
         case SAME_SIZE_STRETCH: r = DrawGraphStretched(c.x, c.y, c.x + 12, c.y + 8, graph, c.transparent); break;
         }
         ASSERT_EQ(r, 0);
-        EXPECT_EQ(g_drawArea.left, c.area.left);
-        EXPECT_EQ(g_drawArea.right, c.area.right);
+        EXPECT_EQ(g_graphics.drawArea.left, c.area.left);
+        EXPECT_EQ(g_graphics.drawArea.right, c.area.right);
         // The sprite's rectangle within the area and the part (the screen clips the rest).
         const int left = std::max({c.x, c.area.left, c.part.left});
         const int right = std::min({c.x + 12, c.area.right, c.part.right});
@@ -776,12 +776,12 @@ TEST_F(SoftwareScreenTest, GraphsDrawOneToOneWithTheKeyColourBlendBrightAndDrawA
     ASSERT_EQ(SetBlendMode(BLENDMODE_NONE, 255), 0);
     ASSERT_EQ(SetBrightnessRGB(255, 255, 255), 0);
     ASSERT_EQ(SetDrawClipRect(0, 0, 640, 480), 0);
-    g_drawState.transparentKey = savedKey;
+    g_graphics.drawState.transparentKey = savedKey;
 }
 
 int SoftwareScreenTest::StartWithKeyedSprite(int bits) {
     StartSoftware(bits);
-    if (!keySaved_) savedKey_ = g_drawState.transparentKey;
+    if (!keySaved_) savedKey_ = g_graphics.drawState.transparentKey;
     keySaved_ = true;
     if (SetTransparentKey(123, 250, 3) != 0) return -1;
     WriteFile("sprite.bmp", Bmp24(12, 8, Sprite));
@@ -804,10 +804,10 @@ std::vector<uint8_t> PaintUnder(int mode, int param, const int bright[3], const 
 }
 template <typename Model>
 std::vector<uint8_t> Expected(const RECT &area, Model model) {
-    const DRAWAREA saved = g_drawArea;
-    g_drawArea = MakeDrawArea(area.left, area.top, area.right, area.bottom);
+    const DRAWAREA saved = g_graphics.drawArea;
+    g_graphics.drawArea = MakeDrawArea(area.left, area.top, area.right, area.bottom);
     std::vector<uint8_t> want = model();
-    g_drawArea = saved;
+    g_graphics.drawArea = saved;
     return want;
 }
 
@@ -897,8 +897,8 @@ TEST_F(SoftwareScreenTest, StretchedMirroredPartAndFilledGraphsGiveTheModelsPixe
                                        view->base->pixels + (size_t)view->base->pitch * view->base->height);
         EXPECT_NE(got, before);
         EXPECT_TRUE(got == want);
-        EXPECT_EQ(g_drawArea.left, 500);
-        EXPECT_EQ(g_drawArea.bottom, 410);
+        EXPECT_EQ(g_graphics.drawArea.left, 500);
+        EXPECT_EQ(g_graphics.drawArea.bottom, 410);
         ASSERT_EQ(SetBlendMode(BLENDMODE_NONE, 255), 0);
         ASSERT_EQ(SetBrightnessRGB(255, 255, 255), 0);
         ASSERT_EQ(SetDrawClipRect(0, 0, 640, 480), 0);
@@ -1047,17 +1047,17 @@ TEST_F(ScreenTest, ScreenModeChangeWalksItsFallBacks) {
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(ChangeScreenMode(640, 480, 32, 1, 0), 0);
-        g_drawState.emulation320 = 0;
+        g_graphics.drawState.emulation320 = 0;
         D3D9TestFailCall("LoadLibraryA:d3d9.dll", c.refusals);  // each refused start loads once
         ASSERT_EQ(ChangeScreenMode(c.width, c.height, -1, 0, -1), c.wantResult);
         D3D9TestFailCall("LoadLibraryA:d3d9.dll", 0);
         EXPECT_EQ(g_graphics.screenSetup.width, c.wantWidth);
         EXPECT_EQ(g_graphics.screenSetup.height, c.wantHeight);
-        EXPECT_EQ(g_drawState.emulation320, c.wantEmulation);
-        EXPECT_EQ(g_drawArea.right, c.wantWidth);
+        EXPECT_EQ(g_graphics.drawState.emulation320, c.wantEmulation);
+        EXPECT_EQ(g_graphics.drawArea.right, c.wantWidth);
         EXPECT_EQ(g_graphics.screenSetup.initialised, 1);
     }
-    g_drawState.emulation320 = 0;
+    g_graphics.drawState.emulation320 = 0;
     const std::string log = LogBytes();
     EXPECT_NE(log.find("画面モード変更処理を開始します"), std::string::npos);
     EXPECT_NE(log.find("画面モード変更処理は正常に終了しました"), std::string::npos);

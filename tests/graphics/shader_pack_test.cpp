@@ -66,17 +66,17 @@ protected:
 TEST_F(ShaderPackTest, LoadingPointsEveryPresentNumberAtItsCode) {
     UseStandardPack();
     ASSERT_EQ(LoadShaderPack(), 1);
-    const uint8_t *code = g_shaderPack.pack + SHADERPACK_CODE_AT;
+    const uint8_t *code = g_graphics.shaderPack.pack + SHADERPACK_CODE_AT;
     // Vertex shaders first in number order, then pixel shaders; 16 bytes each.
     const int vertex[] = {0, 7, 2048, 8192 + 2048 + 3, 98303};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(g_shaderPack.vertexCode[vertex[i]], code + 16 * i) << vertex[i];
-    EXPECT_EQ(g_shaderPack.pixelCode[1], code + 16 * 5);
-    EXPECT_EQ(g_shaderPack.pixelCode[27647], code + 16 * 6);
-    EXPECT_EQ(g_shaderPack.vertexCode[1], nullptr);
-    EXPECT_EQ(g_shaderPack.pixelCode[0], nullptr);
-    const uint8_t *pack = g_shaderPack.pack;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(g_graphics.shaderPack.vertexCode[vertex[i]], code + 16 * i) << vertex[i];
+    EXPECT_EQ(g_graphics.shaderPack.pixelCode[1], code + 16 * 5);
+    EXPECT_EQ(g_graphics.shaderPack.pixelCode[27647], code + 16 * 6);
+    EXPECT_EQ(g_graphics.shaderPack.vertexCode[1], nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.pixelCode[0], nullptr);
+    const uint8_t *pack = g_graphics.shaderPack.pack;
     EXPECT_EQ(LoadShaderPack(), 1);  // already loaded: kept
-    EXPECT_EQ(g_shaderPack.pack, pack);
+    EXPECT_EQ(g_graphics.shaderPack.pack, pack);
 }
 
 TEST_F(ShaderPackTest, SelectingTwiceCreatesAndSetsOnce) {
@@ -113,7 +113,7 @@ TEST_F(ShaderPackTest, ANumberWithoutCodeLeavesTheCurrentShader) {
     UseStandardPack();
     ASSERT_EQ(LoadShaderPack(), 1);
     ASSERT_EQ(SelectVertexShader(0), 1);
-    IDirect3DVertexShader9 *current = g_renderState.vertexShader;
+    IDirect3DVertexShader9 *current = g_graphics.renderState.vertexShader;
     Record();
     EXPECT_EQ(SelectVertexShader(1), 0);
     EXPECT_EQ(SelectPixelShader(2), 0);
@@ -121,7 +121,7 @@ TEST_F(ShaderPackTest, ANumberWithoutCodeLeavesTheCurrentShader) {
     EXPECT_EQ(SelectVertexShader(SHADERPACK_VERTEX_COUNT), 0);
     EXPECT_EQ(SelectPixelShader(SHADERPACK_PIXEL_COUNT), 0);
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(g_renderState.vertexShader, current);
+    EXPECT_EQ(g_graphics.renderState.vertexShader, current);
 }
 
 TEST_F(ShaderPackTest, ReleasedObjectsAreCreatedAgainFromTheKeptCode) {
@@ -134,16 +134,16 @@ TEST_F(ShaderPackTest, ReleasedObjectsAreCreatedAgainFromTheKeptCode) {
     std::vector<std::string> calls = Calls();
     EXPECT_EQ(CountOf(calls, "SetVertexShader(null)"), 1);
     EXPECT_EQ(CountOf(calls, "SetPixelShader(null)"), 1);
-    EXPECT_EQ(g_renderState.vertexShader, nullptr);
-    EXPECT_EQ(g_shaderPack.vertexShaders[2048], nullptr);
-    EXPECT_NE(g_shaderPack.vertexCode[2048], nullptr);
+    EXPECT_EQ(g_graphics.renderState.vertexShader, nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.vertexShaders[2048], nullptr);
+    EXPECT_NE(g_graphics.shaderPack.vertexCode[2048], nullptr);
     Record();
     EXPECT_EQ(SelectVertexShader(2048), 1);
     EXPECT_EQ(SelectPixelShader(27647), 1);
     calls = Calls();
     EXPECT_EQ(CountOf(calls, "CreateVertexShader"), 1);
     EXPECT_EQ(CountOf(calls, "CreatePixelShader"), 1);
-    EXPECT_EQ(NumberIn(g_shaderPack.vertexShaders[2048]), 2048);
+    EXPECT_EQ(NumberIn(g_graphics.shaderPack.vertexShaders[2048]), 2048);
 }
 
 TEST_F(ShaderPackTest, FailedCreationReturnsZeroAndIsTriedAgainLater) {
@@ -151,7 +151,7 @@ TEST_F(ShaderPackTest, FailedCreationReturnsZeroAndIsTriedAgainLater) {
     ASSERT_EQ(LoadShaderPack(), 1);
     D3D9TestFailCall("CreateVertexShader", 1);
     EXPECT_EQ(SelectVertexShader(7), 0);
-    EXPECT_EQ(g_shaderPack.vertexShaders[7], nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.vertexShaders[7], nullptr);
     EXPECT_EQ(SelectVertexShader(7), 1);
 }
 
@@ -178,7 +178,7 @@ TEST_F(ShaderPackTest, DeclarationFollowsTheTangentBitAndTheSkinningKind) {
     UseStandardPack();
     ASSERT_EQ(LoadShaderPack(), 1);
     ASSERT_EQ(SelectVertexShader(8192 + 2048 + 3), 1);
-    EXPECT_EQ(g_renderState.vertexDecl, g_graphics.deviceState.vertexDecls[37]);
+    EXPECT_EQ(g_graphics.renderState.vertexDecl, g_graphics.deviceState.vertexDecls[37]);
 }
 
 struct BrokenPack {
@@ -210,9 +210,9 @@ TEST_P(BrokenPackTest, LoadingFailsCleanly) {
     block = c.make();
     SetEmbeddedShaderPack(block.data(), block.size());
     EXPECT_EQ(LoadShaderPack(), 0) << c.what;
-    EXPECT_EQ(g_shaderPack.pack, nullptr);
-    EXPECT_EQ(g_shaderPack.archiveImage, nullptr);
-    EXPECT_EQ(g_shaderPack.vertexCode[0], nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.pack, nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.archiveImage, nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.vertexCode[0], nullptr);
     EXPECT_EQ(SelectVertexShader(0), 0);
 }
 

@@ -251,7 +251,7 @@ TEST_F(ShaderPathTest, ListsDrawFromTheirBuffersWithTheirMatricesInConstants) {
     // The shader numbers this draw asks for: the light and fog base plus vertex diffuse (+4).
     RefreshLights();
     ComputeShaderSelection();
-    const int vs = g_state3D.vertexShaderBase + 4, ps = g_state3D.pixelShaderBase + 4;
+    const int vs = g_graphics.state3D.vertexShaderBase + 4, ps = g_graphics.state3D.pixelShaderBase + 4;
     Use({32774, vs, vs + 8192}, {2454, ps});
     ASSERT_EQ(LoadShaderPack(), 1);
 

@@ -46,8 +46,8 @@ protected:
         g_library.initialised = 1;
         g_window.settings.backgroundColour = (int)kBackground;
         g_window.active = 1;
-        g_screenState = SCREENSTATE{};
-        g_drawState.vsyncWaitOff = 1;
+        g_graphics.screenState = SCREENSTATE{};
+        g_graphics.drawState.vsyncWaitOff = 1;
         g_graphics.screenSetup.width = kW;
         g_graphics.screenSetup.height = kH;
         g_graphics.screenSetup.bits = 32;
@@ -67,7 +67,7 @@ protected:
         DeleteAllModels();
         DeviceTest::TearDown();
         g_library = savedLibrary_;
-        g_screenState = SCREENSTATE{};
+        g_graphics.screenState = SCREENSTATE{};
     }
 
     // A model of the base, with the base's device buffers built as LoadModel does.

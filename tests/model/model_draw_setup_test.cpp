@@ -21,9 +21,9 @@ void SimpleCamera() {
     p.m[10] = 100.0f / 99.0f;
     p.m[11] = 1;
     p.m[14] = -100.0f / 99.0f;
-    MakeIdentityMatrix(&g_state3D.view);
-    g_state3D.projection = p;
-    g_state3D.combinedValid = 0;
+    MakeIdentityMatrix(&g_graphics.state3D.view);
+    g_graphics.state3D.projection = p;
+    g_graphics.state3D.combinedValid = 0;
 }
 
 TEST_F(DrawSetupTest, BoxesOutsideOneSideOfTheViewAreCulled) {
@@ -52,7 +52,7 @@ TEST_F(DrawSetupTest, BoxesOutsideOneSideOfTheViewAreCulled) {
 }
 
 TEST_F(DrawSetupTest, EveryBlendModeStartsFromModeZero) {
-    g_renderState.srcBlend = 9, g_renderState.destBlend = 10, g_renderState.blendOp = 3;  // the layer's words
+    g_graphics.renderState.srcBlend = 9, g_graphics.renderState.destBlend = 10, g_graphics.renderState.blendOp = 3;  // the layer's words
     struct Case {
         int mode, enable, src, dest, op;
     } cases[] = {{0, 0, 9, 10, 3},  {1, 1, 5, 6, 1},  {2, 1, 5, 2, 1}, {3, 0, 9, 10, 3},

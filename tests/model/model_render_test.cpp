@@ -162,12 +162,12 @@ TEST_F(RenderTest, LitAndFoggedVerticesFollowTheFormulas) {
     EnableLighting(1);
     SetFogMode2D(3);
     SetFogRangeSetting(150.0f, 300.0f);
-    g_drawState.fogEnable = 1;
+    g_graphics.drawState.fogEnable = 1;
     ASSERT_EQ(RenderModel(model), 0);
     const std::vector<D3D9TestProcessedVertex> done = D3D9TestLastProcessedVertices();
     ASSERT_EQ(done.size(), 24u);
 
-    const LIGHTREC *light = GetLightRec(g_state3D.defaultLight);
+    const LIGHTREC *light = GetLightRec(g_graphics.state3D.defaultLight);
     ASSERT_NE(light, nullptr);
     DWORD ambientWord = 0;
     g_graphics.deviceState.device->GetRenderState(D3DRS_AMBIENT, &ambientWord);

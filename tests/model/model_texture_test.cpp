@@ -3,6 +3,7 @@
 // an alpha file without a colour file, and the bare-name retry.
 #include "library/base/memory.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/image_load.h"
 #include "library/model/model_texture.h"
 #include "model/model_device_fixture.h"
@@ -79,7 +80,7 @@ TEST_F(TextureTest, SidesGrowToPowersOfTwoWithinTheDeviceMaximum) {
         int w, h, most, graphW, graphH;
     } cases[] = {{100, 60, 0, 128, 64}, {64, 64, 0, 64, 64}, {200, 100, 64, 64, 64}, {300, 20, 128, 128, 32}};
     for (const Case &c : cases) {
-        g_graphs.userMaxTexture = c.most;
+        g_graphics.graphs.userMaxTexture = c.most;
         WriteFile("t.png", ColourPng(c.w, c.h, [](int x, int y) { return (uint32_t)(x * 7 + y * 13); }));
         LOADED t;
         Load(t, "t.png", nullptr);
@@ -90,7 +91,7 @@ TEST_F(TextureTest, SidesGrowToPowersOfTwoWithinTheDeviceMaximum) {
         EXPECT_EQ(h, c.graphH) << c.w << " x " << c.h;
         EXPECT_EQ(GetGraphEntry(t.graph)->texPartCount, 1) << "one graph is one texture";
     }
-    g_graphs.userMaxTexture = 0;
+    g_graphics.graphs.userMaxTexture = 0;
 }
 
 TEST_F(TextureTest, UsesAlphaFollowsTheFirstPixelBelowOpaqueOrAnAlphaFile) {
