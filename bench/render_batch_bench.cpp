@@ -4,6 +4,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/device.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/vertex_batch.h"
 #include "platform/d3d9/d3d9.h"
@@ -31,22 +32,22 @@ struct Scene {
         OpenStandInDevice(kWidth, kHeight, 0, &d3d, &dev);
         dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
         texture = MakeSpriteTexture(dev, binaryAlpha);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
         ResetDrawSettings();
-        g_drawArea = MakeDrawArea(0, 0, kWidth, kHeight);
-        g_deviceState.device = dev;
-        g_screenSetup.direct3D = 1;
-        g_screenSetup.bits = 32;
-        g_deviceState.backBuffer = back;
+        g_graphics.drawArea = MakeDrawArea(0, 0, kWidth, kHeight);
+        g_graphics.deviceState.device = dev;
+        g_graphics.screenSetup.direct3D = 1;
+        g_graphics.screenSetup.bits = 32;
+        g_graphics.deviceState.backBuffer = back;
         RestoreDeviceStates();
     }
     ~Scene() {
         LeaveDeviceScene();
         for (int i = 0; i < 8; ++i) dev->SetTexture(i, nullptr);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
-        g_deviceState.device = nullptr;
-        g_screenSetup.direct3D = 0;
-        g_deviceState.backBuffer = nullptr;
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
+        g_graphics.deviceState.device = nullptr;
+        g_graphics.screenSetup.direct3D = 0;
+        g_graphics.deviceState.backBuffer = nullptr;
         texture->Release();
         back->Release();
         dev->Release();
@@ -60,8 +61,8 @@ struct Scene {
             SetDrawStateForDraw(texture, alphaKind, DRAWFLAG_TEXALPHA | DRAWFLAG_POINT);
             auto *v = static_cast<VERTEX2DTEX *>(ReserveBatchVertices(VERTEXKIND_TEX1, D3DPT_TRIANGLELIST, 6));
             float l = (float)p.first - 0.5f, t = (float)p.second - 0.5f, r = l + kSize, b = t + kSize;
-            uint32_t c = g_vertexBatch.colour;
-            float z = g_drawState.depth2D;
+            uint32_t c = g_graphics.vertexBatch.colour;
+            float z = g_graphics.drawState.depth2D;
             v[0] = {l, t, z, 1, c, 0, 0};
             v[1] = {r, t, z, 1, c, 1, 0};
             v[2] = {l, b, z, 1, c, 0, 1};

@@ -9,6 +9,7 @@
 
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 
 inline uint32_t PicturePixel(int x, int y) {
@@ -31,10 +32,10 @@ struct PICTUREIMAGES {
                 const uint32_t v = type == 1 ? PicturePixel(x, y) : To565(PicturePixel(x, y));
                 std::memcpy(src.pixels + (size_t)y * src.base->pitch + (size_t)x * bytes, &v, bytes);
             }
-        g_drawArea = MakeDrawArea(0, 0, dstW, dstH);
-        g_drawState.blendMode = BLENDMODE_NONE;
-        g_drawState.blendParam = 255;
-        g_drawState.brightness = 0xFFFFFF;
+        g_graphics.drawArea = MakeDrawArea(0, 0, dstW, dstH);
+        g_graphics.drawState.blendMode = BLENDMODE_NONE;
+        g_graphics.drawState.blendParam = 255;
+        g_graphics.drawState.brightness = 0xFFFFFF;
     }
     ~PICTUREIMAGES() {
         ReleaseMemImg(&src);

@@ -6,6 +6,7 @@
 #include "library/base/library.h"
 #include "library/base/window.h"
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen.h"
 #include "platform/testing.h"
 #include "platform/testing/d3d9.h"
@@ -20,10 +21,10 @@ inline bool StartStandInGraphics(int width = 0, int height = 0, int bits = 0) {
     g_window.settings.windowMode = 1;
     g_window.active = 1;
     g_library.initialised = 1;
-    g_screenSetup = SCREENSETUP{};
-    g_screenSetup.width = width;
-    g_screenSetup.height = height;
-    if (bits) g_screenSetup.bits = bits;
+    g_graphics.screenSetup = SCREENSETUP{};
+    g_graphics.screenSetup.width = width;
+    g_graphics.screenSetup.height = height;
+    if (bits) g_graphics.screenSetup.bits = bits;
     return StartGraphics() == 0 && SetDrawTarget(BACK_PAGE) == 0;
 }
 

@@ -4,6 +4,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/font.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/text_draw.h"
 #include "library/graphics/text_link.h"
 #include "platform/testing.h"
@@ -24,20 +25,20 @@ int Setup(int type, int pixelType) {
     StartFontSystem();
     SetupMemImg(&g_screen, 640, 480, -1, 0, pixelType, 0, 0, 0, nullptr);
     // Antialiased text goes through the screen's alpha work image and the copy kernel.
-    SetupMemImg(&g_softScreen.work, 640, 480, -1, 0, pixelType, 0, 0, 0, nullptr);
-    SetupMemImg(&g_softScreen.workAlpha, 640, 480, -1, 0, pixelType, 0, 1, 0, nullptr);
+    SetupMemImg(&g_graphics.softScreen.work, 640, 480, -1, 0, pixelType, 0, 0, 0, nullptr);
+    SetupMemImg(&g_graphics.softScreen.workAlpha, 640, 480, -1, 0, pixelType, 0, 1, 0, nullptr);
     g_textLink.screenImage = Screen;
-    g_drawArea = MakeDrawArea(0, 0, 640, 480);
-    g_drawState.brightness = 0xFFFFFF;
-    g_drawState.blendMode = BLENDMODE_NONE;
+    g_graphics.drawArea = MakeDrawArea(0, 0, 640, 480);
+    g_graphics.drawState.brightness = 0xFFFFFF;
+    g_graphics.drawState.blendMode = BLENDMODE_NONE;
     return CreateFontToHandle(nullptr, 16, 6, type, 1, 1, 0);
 }
 
 void Teardown() {
     g_textLink.screenImage = nullptr;
     ReleaseMemImg(&g_screen);
-    ReleaseMemImg(&g_softScreen.work);
-    ReleaseMemImg(&g_softScreen.workAlpha);
+    ReleaseMemImg(&g_graphics.softScreen.work);
+    ReleaseMemImg(&g_graphics.softScreen.workAlpha);
     StopFontSystem();
 }
 

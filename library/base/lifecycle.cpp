@@ -15,6 +15,7 @@
 #include "library/base/system_info.h"
 #include "library/base/window.h"
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/screen_log.h"
 #include "platform/com/com.h"
@@ -37,8 +38,8 @@ int DesktopDepth() {
 
 // A display mode of the requested screen size (colour depth and rate not compared).
 bool DisplayHasScreenSize() {
-    int width = g_screenSetup.width > 0 ? g_screenSetup.width : 640;
-    int height = g_screenSetup.height > 0 ? g_screenSetup.height : 480;
+    int width = g_graphics.screenSetup.width > 0 ? g_graphics.screenSetup.width : 640;
+    int height = g_graphics.screenSetup.height > 0 ? g_graphics.screenSetup.height : 480;
     bool found = false;
     for (int i = 0, n = CountDisplayModes(); i < n && !found; ++i) {
         DISPLAYMODE mode;
@@ -75,7 +76,7 @@ int StartLibrarySystems() {
     StartLogFile();
     g_library.logStarted = 1;
 
-    if ((DesktopDepth() == 24 && IsWindowMode()) || g_screenSetup.bits == 24) {
+    if ((DesktopDepth() == 24 && IsWindowMode()) || g_graphics.screenSetup.bits == 24) {
         WriteLog("Ｋｅｌｍｏｒは２４ビットカラーモードに対応していません\n");
         g_library.initialising = 0;
         return -1;

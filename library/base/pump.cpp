@@ -4,6 +4,7 @@
 #include "library/base/component_links.h"
 #include "library/base/window.h"
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 #include "platform/kernel32/kernel32.h"
 
 namespace {
@@ -68,7 +69,7 @@ int PumpWindowMessages() {
     if (mainThread && !g_window.settings.windowMode) {
         int x, y;
         GetMousePosition(&x, &y);
-        if (!g_screenSetup.direct3D || y > 60) SetMouseDisplay(-1);
+        if (!g_graphics.screenSetup.direct3D || y > 60) SetMouseDisplay(-1);
     }
     RefillStreams();
     JoypadEffectProcess();

@@ -9,6 +9,7 @@
 #include "library/base/pump.h"
 #include "library/base/system_info.h"
 #include "library/base/timer.h"
+#include "library/graphics/graphics_state.h"
 #include "platform/gdi32/gdi32.h"
 #include "platform/imm32/imm32.h"
 #include "platform/kernel32/kernel32.h"
@@ -120,8 +121,8 @@ void TestTimers() {
 }  // namespace
 
 void GetWindowScreenSize(int *width, int *height) {
-    *width = g_screenSetup.width > 0 ? g_screenSetup.width : 640;
-    *height = g_screenSetup.height > 0 ? g_screenSetup.height : 480;
+    *width = g_graphics.screenSetup.width > 0 ? g_graphics.screenSetup.width : 640;
+    *height = g_graphics.screenSetup.height > 0 ? g_graphics.screenSetup.height : 480;
 }
 
 int CreateMainWindow() {

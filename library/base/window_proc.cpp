@@ -6,6 +6,7 @@
 #include "library/base/window.h"
 #include "library/graphics/device.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/mask.h"
 #include "library/graphics/screen.h"
 #include "library/base/input.h"
@@ -33,7 +34,7 @@ void TrackWindowMove(LPARAM lParam) {
         const int mask = IsMaskDrawOn();
         if (mask) SetMaskDraw(0);
         if (mask) SetMaskDraw(1);
-        const int32_t *r = g_screenState.requested;
+        const int32_t *r = g_graphics.screenState.requested;
         SetDrawClipRect(r[0], r[1], r[2], r[3]);
     }
 }
@@ -45,10 +46,10 @@ void OnPaint(HWND hwnd) {
         g_window.painting = 1;
         if (g_library.initialised) {
             if (GetDrawTarget() == BACK_PAGE) {
-                const int32_t waitOff = g_drawState.vsyncWaitOff;
-                g_drawState.vsyncWaitOff = 1;
+                const int32_t waitOff = g_graphics.drawState.vsyncWaitOff;
+                g_graphics.drawState.vsyncWaitOff = 1;
                 PresentBackScreen();
-                g_drawState.vsyncWaitOff = waitOff;
+                g_graphics.drawState.vsyncWaitOff = waitOff;
             }
         } else {
             FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -62,7 +63,7 @@ void OnActivation(int active, int minimised) {
     g_window.active = active;
     if (g_window.creating) return;
     if (active) {
-        if (g_library.initialised && g_screenSetup.initialised) {
+        if (g_library.initialised && g_graphics.screenSetup.initialised) {
             if (g_window.settings.windowMode) {
                 if (PresentBackScreen() == -1) RecoverLostDevice();
             } else if (!minimised) {
@@ -73,7 +74,7 @@ void OnActivation(int active, int minimised) {
         RefreshInputDeviceAcquireState();
     } else {
         // Full screen without Direct3D changed the display itself: give the desktop back.
-        if (!g_window.settings.windowMode && g_screenSetup.initialised && !g_screenSetup.direct3D) {
+        if (!g_window.settings.windowMode && g_graphics.screenSetup.initialised && !g_graphics.screenSetup.direct3D) {
             ChangeDisplaySettingsA(nullptr, 0);
             ShowWindow(g_window.window, SW_MINIMIZE);
         }
@@ -91,7 +92,7 @@ void OnDisplayChange(WPARAM wParam, LPARAM lParam) {
     int depth = static_cast<int>(wParam), width = LOWORD(lParam), height = HIWORD(lParam);
     int screenWidth, screenHeight;
     GetWindowScreenSize(&screenWidth, &screenHeight);
-    const int screenDepth = g_screenSetup.bits > 0 ? g_screenSetup.bits : 16;
+    const int screenDepth = g_graphics.screenSetup.bits > 0 ? g_graphics.screenSetup.bits : 16;
     if (depth == screenDepth && width == screenWidth && height == screenHeight) {
         g_window.displayChanged = 1;
         return;
@@ -154,7 +155,7 @@ LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         OnDisplayChange(wParam, lParam);
         break;
     case WM_NCHITTEST:
-        if (!g_window.settings.windowMode && g_screenSetup.direct3D) {
+        if (!g_window.settings.windowMode && g_graphics.screenSetup.direct3D) {
             int y = static_cast<SHORT>(HIWORD(lParam));
             if (y >= 0 && y <= 7) return HTMENU;
         }

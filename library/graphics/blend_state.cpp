@@ -1,6 +1,7 @@
 // The state compiler: blend mode, alpha kind and brightness (or a caller's block) become
 // alpha-test, blend and texture-stage settings, sent through the cache.
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/state3d.h"
 #include "library/graphics/vertex_batch.h"
@@ -74,7 +75,7 @@ struct StageTable {
 };
 constexpr StageTable kStageTable;
 
-RENDERSTATECACHE &C = g_renderState;
+RENDERSTATECACHE &C = g_graphics.renderState;
 
 int SendRS(D3DRENDERSTATETYPE state, DWORD &slot, DWORD value) {
     IDirect3DDevice9 *d = GetRenderDevice();
@@ -176,7 +177,7 @@ bool ReadsSourceAlpha(int factor) {
            factor == kBothSrcAlpha || factor == kBothInvSrcAlpha;
 }
 int VertexAlphaModulates(int mode) {
-    return (mode != BLENDMODE_NONE && mode != BLENDMODE_NONE2) || g_drawState.alphaUse;
+    return (mode != BLENDMODE_NONE && mode != BLENDMODE_NONE2) || g_graphics.drawState.alphaUse;
 }
 }  // namespace
 
@@ -326,7 +327,7 @@ int ApplyBlendState(int graphHandleFlag, const DRAWSTATEBLOCK *block, int value)
 int SetDrawStateForDraw(IDirect3DBaseTexture9 *texture, int alphaKind, int flags) {
     IDirect3DDevice9 *d = GetRenderDevice();
     if (!d) return -1;
-    const DRAWSTATE &ds = g_drawState;
+    const DRAWSTATE &ds = g_graphics.drawState;
 
     // 1. Fixed function.
     if (C.vertexShader || C.pixelShader || C.vertexDecl) {
@@ -342,7 +343,7 @@ int SetDrawStateForDraw(IDirect3DBaseTexture9 *texture, int alphaKind, int flags
         EnableLightingState(1);
         if (ds.materialPending) {
             ApplyMaterial(&ds.material);
-            g_drawState.materialPending = 0;
+            g_graphics.drawState.materialPending = 0;
         }
         UseVertexDiffuse(!ds.materialDiffuse);
         UseVertexSpecular(!ds.materialSpecular);

@@ -84,11 +84,6 @@ struct SOFTSCREEN {
     MEMIMG *drawTarget;
 };
 
-extern SCREENSETUP g_screenSetup;
-extern DEVICESTATE g_deviceState;
-extern DEVICEFORMATS g_deviceFormats;
-extern SOFTSCREEN g_softScreen;
-
 int StartGraphics();
 int ShutdownGraphics();
 

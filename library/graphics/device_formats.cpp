@@ -2,6 +2,7 @@
 // device accepts, and writes one log line naming it.
 #include "library/base/log.h"
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 
 namespace {
 
@@ -11,14 +12,14 @@ struct CANDIDATE {
 };
 
 bool TextureOk(D3DFORMAT format, DWORD usage) {
-    return SUCCEEDED(g_deviceState.direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
-                                                               g_deviceFormats.screen, usage, D3DRTYPE_TEXTURE,
+    return SUCCEEDED(g_graphics.deviceState.direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                                               g_graphics.deviceFormats.screen, usage, D3DRTYPE_TEXTURE,
                                                                format));
 }
 
 bool DepthOk(D3DFORMAT format) {
-    IDirect3D9 *d3d = g_deviceState.direct3D;
-    D3DFORMAT screen = g_deviceFormats.screen;
+    IDirect3D9 *d3d = g_graphics.deviceState.direct3D;
+    D3DFORMAT screen = g_graphics.deviceFormats.screen;
     return SUCCEEDED(d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, screen, D3DUSAGE_DEPTHSTENCIL,
                                             D3DRTYPE_SURFACE, format)) &&
            SUCCEEDED(d3d->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, screen, screen, format));
@@ -71,7 +72,7 @@ const char *TextureName(D3DFORMAT format) {
 }  // namespace
 
 int ChooseDeviceFormats() {
-    DEVICEFORMATS &f = g_deviceFormats;
+    DEVICEFORMATS &f = g_graphics.deviceFormats;
 
     static const CANDIDATE kDepth[] = {
         {D3DFMT_D16, "D3DFMT_D16"}, {D3DFMT_D24X8, "D3DFMT_D24X8"}, {D3DFMT_D32, "D3DFMT_D32"}};
@@ -154,7 +155,7 @@ int ChooseDeviceFormats() {
     DrawTarget(&f.alphaDrawTarget32, kAlphaTarget32, 2, "描画用アルファ付き 32bit カラーフォーマットは %s です",
                "使用できる描画用アルファ付き 32bit カラーフォーマットがありませんでした\n");
 
-    bool screen32 = g_screenSetup.bits == 32;
+    bool screen32 = g_graphics.screenSetup.bits == 32;
     f.drawTarget = screen32 ? f.drawTarget32 : f.drawTarget16;
     f.alphaTest = screen32 ? f.alphaTest32 : f.alphaTest16;
     return 0;

@@ -5,6 +5,7 @@
 #include "library/graphics/device.h"
 #include "library/graphics/device_links.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/shader_pack.h"
 #include "platform/com/com.h"
@@ -39,17 +40,17 @@ int PowerOfTwoAtLeast(int side) {
 }
 
 void ReleaseDirect3DParts() {
-    ReleaseSlot(g_deviceState.depthSurface);
-    ReleaseSlot(g_deviceState.subBackBuffer);
-    ReleaseSlot(g_deviceState.backBuffer);
-    ReleaseSlot(g_deviceState.swapChain);
-    ReleaseSlot(g_deviceState.device);
-    ReleaseSlot(g_deviceState.direct3D);
+    ReleaseSlot(g_graphics.deviceState.depthSurface);
+    ReleaseSlot(g_graphics.deviceState.subBackBuffer);
+    ReleaseSlot(g_graphics.deviceState.backBuffer);
+    ReleaseSlot(g_graphics.deviceState.swapChain);
+    ReleaseSlot(g_graphics.deviceState.device);
+    ReleaseSlot(g_graphics.deviceState.direct3D);
 }
 
 // The software path in full screen: the display itself changes mode.
 int ChangeDisplayModeForSoftware() {
-    SCREENSETUP &s = g_screenSetup;
+    SCREENSETUP &s = g_graphics.screenSetup;
     int desktopWidth, desktopHeight, desktopBits;
     GetDesktopSize(&desktopWidth, &desktopHeight, &desktopBits);
     WriteLogFmt("画面モードの変更処理を開始します %u x %u  %u bit ", (unsigned)s.width, (unsigned)s.height,
@@ -80,7 +81,7 @@ int ChangeDisplayModeForSoftware() {
         // A display without 320 x 240 shows it doubled on 640 x 480.
         s.width = 640;
         s.height = 480;
-        g_drawState.emulation320 = 1;
+        g_graphics.drawState.emulation320 = 1;
         mode.dmPelsWidth = 640;
         mode.dmPelsHeight = 480;
         result = ChangeDisplaySettingsA(&mode, 0);
@@ -99,7 +100,7 @@ int ChangeDisplayModeForSoftware() {
 }  // namespace
 
 int SetupDisplayDevice() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     d.d3d9Module = LoadLibraryA("d3d9.dll");
     if (!d.d3d9Module) {
         WriteLog("d3d9.dll の読み込みに失敗しました\n");
@@ -111,10 +112,10 @@ int SetupDisplayDevice() {
         return -1;
     }
 
-    if (!g_screenSetup.softwareOnly) {
-        g_screenSetup.direct3D = 0;
+    if (!g_graphics.screenSetup.softwareOnly) {
+        g_graphics.screenSetup.direct3D = 0;
         if (CreateDirect3DObject() == 0 && CreateDirect3DDevice() == 0 && CreateDepthBuffer() == 0) {
-            g_screenSetup.direct3D = 1;
+            g_graphics.screenSetup.direct3D = 1;
             SetupProgrammableShaders();
             if (d.programmableShaders) CreateVertexDeclarations();
             return 0;
@@ -122,14 +123,14 @@ int SetupDisplayDevice() {
         // The back buffer and swap chain go too, or the device would outlive this.
         ReleaseDirect3DParts();
     }
-    g_screenSetup.direct3D = 0;
+    g_graphics.screenSetup.direct3D = 0;
 
     if (IsWindowMode()) return 0;
     return ChangeDisplayModeForSoftware();
 }
 
 int CreateDirectDrawObject() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     ReleaseSlot(d.directDraw);
     WriteLog("DirectDraw オブジェクトの取得を行います....  ");
     void *object = nullptr;
@@ -151,7 +152,7 @@ int CreateDirectDrawObject() {
 }
 
 int CreateDirect3DObject() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     ReleaseSlot(d.direct3D);
     WriteLog("IDirect3D9 オブジェクトを取得します.... ");
     typedef IDirect3D9 *(*CREATE9)(UINT);
@@ -171,8 +172,8 @@ int CreateDirect3DObject() {
 }
 
 int CreateDirect3DDevice() {
-    DEVICESTATE &d = g_deviceState;
-    SCREENSETUP &s = g_screenSetup;
+    DEVICESTATE &d = g_graphics.deviceState;
+    SCREENSETUP &s = g_graphics.screenSetup;
     if (!d.direct3D) return -1;
     ReleaseSlot(d.backBuffer);
     ReleaseSlot(d.swapChain);
@@ -189,7 +190,7 @@ int CreateDirect3DDevice() {
     pp.hDeviceWindow = window;
     pp.EnableAutoDepthStencil = FALSE;
     pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    pp.PresentationInterval = g_drawState.vsyncWaitOff ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_ONE;
+    pp.PresentationInterval = g_graphics.drawState.vsyncWaitOff ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_ONE;
     if (IsWindowMode()) {
         D3DDISPLAYMODE desktop{};
         d.direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
@@ -209,7 +210,7 @@ int CreateDirect3DDevice() {
         }
         pp.Windowed = FALSE;
         pp.FullScreen_RefreshRateInHz = s.refresh;
-        pp.SwapEffect = g_drawState.emulation320 ? D3DSWAPEFFECT_COPY : D3DSWAPEFFECT_DISCARD;
+        pp.SwapEffect = g_graphics.drawState.emulation320 ? D3DSWAPEFFECT_COPY : D3DSWAPEFFECT_DISCARD;
     }
 
     D3DCAPS9 caps{};
@@ -253,8 +254,8 @@ int CreateDirect3DDevice() {
     int maxHeight = d.caps.MaxTextureHeight ? static_cast<int>(d.caps.MaxTextureHeight) : 256;
     d.maxTextureSize = maxWidth < maxHeight ? maxWidth : maxHeight;
     // A value no setter stores, so the next setter call reaches the device.
-    g_renderState.diffuseSource = 255;
-    g_renderState.specularSource = 255;
+    g_graphics.renderState.diffuseSource = 255;
+    g_graphics.renderState.specularSource = 255;
 
     D3DADAPTER_IDENTIFIER9 id;
     std::memset(&id, 0, sizeof id);
@@ -263,7 +264,7 @@ int CreateDirect3DDevice() {
 
     D3DSURFACE_DESC desc{};
     if (d.backBuffer) d.backBuffer->GetDesc(&desc);
-    g_deviceFormats.screen = desc.Format;
+    g_graphics.deviceFormats.screen = desc.Format;
     switch (desc.Format) {
     case D3DFMT_X8R8G8B8: WriteLogFmt("画面のフォーマットは %s です", "D3DFMT_X8R8G8B8"); break;
     case D3DFMT_R5G6B5: WriteLogFmt("画面のフォーマットは %s です", "D3DFMT_R5G6B5"); break;
@@ -274,13 +275,13 @@ int CreateDirect3DDevice() {
 }
 
 int CreateDepthBuffer() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     if (!d.device) return -1;
     ReleaseSlot(d.depthSurface);
     WriteLog("Ｚバッファを作成します.... ");
-    d.depthWidth = PowerOfTwoAtLeast(g_screenSetup.width);
-    d.depthHeight = PowerOfTwoAtLeast(g_screenSetup.height);
-    if (FAILED(d.device->CreateDepthStencilSurface(d.depthWidth, d.depthHeight, g_deviceFormats.depth,
+    d.depthWidth = PowerOfTwoAtLeast(g_graphics.screenSetup.width);
+    d.depthHeight = PowerOfTwoAtLeast(g_graphics.screenSetup.height);
+    if (FAILED(d.device->CreateDepthStencilSurface(d.depthWidth, d.depthHeight, g_graphics.deviceFormats.depth,
                                                    D3DMULTISAMPLE_NONE, 0, TRUE, &d.depthSurface, nullptr))) {
         d.depthSurface = nullptr;
         WriteLog("Ｚバッファの作成に失敗しました\n");
@@ -293,10 +294,10 @@ int CreateDepthBuffer() {
 }
 
 int CreateSubBackBuffer() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     ReleaseSlot(d.subBackBuffer);
     if (!d.device) return -1;
-    if (FAILED(d.device->CreateRenderTarget(g_screenSetup.width, g_screenSetup.height, g_deviceFormats.screen,
+    if (FAILED(d.device->CreateRenderTarget(g_graphics.screenSetup.width, g_graphics.screenSetup.height, g_graphics.deviceFormats.screen,
                                             D3DMULTISAMPLE_NONE, 0, FALSE, &d.subBackBuffer, nullptr))) {
         d.subBackBuffer = nullptr;
         WriteLog("サブバックバッファの作成に失敗しました\n");
@@ -306,11 +307,11 @@ int CreateSubBackBuffer() {
 }
 
 int ReleaseDisplayDevice() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     ReleaseAllModelDeviceResources();
     ReleaseVertexDeclarations();
     ReleaseShaderObjects();
-    if (!g_screenSetup.direct3D) ChangeDisplaySettingsA(nullptr, 0);
+    if (!g_graphics.screenSetup.direct3D) ChangeDisplaySettingsA(nullptr, 0);
     ReleaseDirect3DParts();
     ReleaseSlot(d.directDraw);
     if (d.d3d9Module) FreeLibrary(d.d3d9Module);

@@ -1,6 +1,7 @@
 // The programmable-shader trial of a new device and the model vertex declarations.
 #include "library/base/log.h"
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/shader_pack.h"
 
@@ -73,7 +74,7 @@ int BuildElements(const BASELAYOUT &layout, int coords, D3DVERTEXELEMENT9 *out) 
 }  // namespace
 
 int SetupProgrammableShaders() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     ReleaseShaderObjects();
     d.programmableShaders = d.vertexShaderUsable && d.pixelShaderUsable;
     if (!d.programmableShaders) {
@@ -103,14 +104,14 @@ int SetupProgrammableShaders() {
 }
 
 int ReleaseVertexDeclarations() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     if (d.device) {
         d.device->SetVertexShader(nullptr);
         d.device->SetPixelShader(nullptr);
     }
-    g_renderState.vertexShader = nullptr;
-    g_renderState.pixelShader = nullptr;
-    g_renderState.vertexDecl = nullptr;
+    g_graphics.renderState.vertexShader = nullptr;
+    g_graphics.renderState.pixelShader = nullptr;
+    g_graphics.renderState.vertexDecl = nullptr;
     for (IDirect3DVertexDeclaration9 *&decl : d.vertexDecls) {
         if (decl) decl->Release();
         decl = nullptr;
@@ -119,7 +120,7 @@ int ReleaseVertexDeclarations() {
 }
 
 int CreateVertexDeclarations() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     ReleaseVertexDeclarations();
     if (!d.device) return -1;
     D3DVERTEXELEMENT9 elements[24];

@@ -1,6 +1,7 @@
 // The display-mode list (modes of at least 16 bits, built on first use) and the device's
 // dialog-box mode.
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/user32/user32.h"
@@ -33,14 +34,14 @@ int WalkModes(DISPLAYMODE *out, int capacity) {
 }  // namespace
 
 void FreeDisplayModeList() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     if (d.displayModes) HeapFree(GetProcessHeap(), 0, d.displayModes);
     d.displayModes = nullptr;
     d.displayModeCount = 0;
 }
 
 int BuildDisplayModeList() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     FreeDisplayModeList();
     int count = WalkModes(nullptr, 0);
     if (count == 0) return 0;
@@ -51,33 +52,33 @@ int BuildDisplayModeList() {
 }
 
 int CountDisplayModes() {
-    if (!g_deviceState.displayModes) BuildDisplayModeList();
-    return g_deviceState.displayModeCount;
+    if (!g_graphics.deviceState.displayModes) BuildDisplayModeList();
+    return g_graphics.deviceState.displayModeCount;
 }
 
 DISPLAYMODE *QueryDisplayMode(DISPLAYMODE *out, int index) {
-    if (!g_deviceState.displayModes) BuildDisplayModeList();
-    if (index < 0 || index >= g_deviceState.displayModeCount)
+    if (!g_graphics.deviceState.displayModes) BuildDisplayModeList();
+    if (index < 0 || index >= g_graphics.deviceState.displayModeCount)
         *out = DISPLAYMODE{-1, -1, -1, -1};
     else
-        *out = g_deviceState.displayModes[index];
+        *out = g_graphics.deviceState.displayModes[index];
     return out;
 }
 
 int SetDeviceDialogBoxMode(int mode) {
-    IDirect3DDevice9 *device = g_deviceState.device;
+    IDirect3DDevice9 *device = g_graphics.deviceState.device;
     if (!device) return 0;
-    if (g_deviceState.direct3D && g_renderState.inScene) {
+    if (g_graphics.deviceState.direct3D && g_graphics.renderState.inScene) {
         device->EndScene();
-        g_renderState.inScene = 0;
+        g_graphics.renderState.inScene = 0;
     }
     device->SetDialogBoxMode(mode ? TRUE : FALSE);
     return 0;
 }
 
 int ResetDialogBoxMode(int flag) {
-    IDirect3DDevice9 *device = g_deviceState.device;
-    if (!g_screenSetup.direct3D || !device) return 0;
+    IDirect3DDevice9 *device = g_graphics.deviceState.device;
+    if (!g_graphics.screenSetup.direct3D || !device) return 0;
     device->SetDialogBoxMode(FALSE);
     if (flag) device->SetDialogBoxMode(TRUE);
     return 0;

@@ -11,6 +11,7 @@
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graph_bridge.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_device.h"
 
 #include <algorithm>
@@ -28,12 +29,12 @@ struct PASSRECT {
 // active. Returns the graph, or null with *result set.
 GRAPHENTRY *BeginDraw(int graph, int *result) {
     *result = 0;
-    if (g_drawState.drawingSuppressed || g_drawState.emptyArea) return nullptr;
+    if (g_graphics.drawState.drawingSuppressed || g_graphics.drawState.emptyArea) return nullptr;
     GRAPHENTRY *e = GetGraphEntry(graph);
     *result = -1;
     if (!e) return nullptr;
-    if (g_drawState.blendGraph != -1) {
-        GRAPHENTRY *b = GetGraphEntry(g_drawState.blendGraph);
+    if (g_graphics.drawState.blendGraph != -1) {
+        GRAPHENTRY *b = GetGraphEntry(g_graphics.drawState.blendGraph);
         if (!b || b->width < e->width || b->height < e->height) return nullptr;
     }
     if (!g_window.active) WaitWhileInactive();
@@ -42,13 +43,13 @@ GRAPHENTRY *BeginDraw(int graph, int *result) {
 }
 
 bool NeedsSubtractPasses(const GRAPHENTRY *e) {
-    return g_drawState.blendMode == BLENDMODE_SUB && e->source->desc.hardware && !RenderDeviceHasBlendOp();
+    return g_graphics.drawState.blendMode == BLENDMODE_SUB && e->source->desc.hardware && !RenderDeviceHasBlendOp();
 }
 
 // Steps 7-9: the back end between the subtractive passes when they are needed.
 template <typename Draw>
 int RunBackEnd(GRAPHENTRY *e, const PASSRECT &rect, Draw draw) {
-    if (e->boundMovie != -1 && g_graphBridge.advanceMovieFrame) g_graphBridge.advanceMovieFrame(e->boundMovie, 0);
+    if (e->boundMovie != -1 && g_graphics.graphBridge.advanceMovieFrame) g_graphics.graphBridge.advanceMovieFrame(e->boundMovie, 0);
     const bool passes = NeedsSubtractPasses(e);
     if (passes) BlendGraphPrePass(rect.x1, rect.y1, rect.x2, rect.y2);
     const int r = draw();
@@ -62,14 +63,14 @@ struct SAVEDAREA {
     int32_t empty;
 };
 SAVEDAREA NarrowDrawArea(int x1, int y1, int x2, int y2) {
-    SAVEDAREA saved{g_drawArea, g_drawState.emptyArea};
-    g_drawArea = IntersectDrawArea(g_drawArea, x1, y1, x2, y2);
-    if (g_drawArea.left == g_drawArea.right || g_drawArea.top == g_drawArea.bottom) g_drawState.emptyArea = 1;
+    SAVEDAREA saved{g_graphics.drawArea, g_graphics.drawState.emptyArea};
+    g_graphics.drawArea = IntersectDrawArea(g_graphics.drawArea, x1, y1, x2, y2);
+    if (g_graphics.drawArea.left == g_graphics.drawArea.right || g_graphics.drawArea.top == g_graphics.drawArea.bottom) g_graphics.drawState.emptyArea = 1;
     return saved;
 }
 void RestoreDrawArea(const SAVEDAREA &saved) {
-    g_drawArea = saved.area;
-    g_drawState.emptyArea = saved.empty;
+    g_graphics.drawArea = saved.area;
+    g_graphics.drawState.emptyArea = saved.empty;
 }
 
 }  // namespace

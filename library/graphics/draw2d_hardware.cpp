@@ -4,6 +4,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_device.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/screen.h"
@@ -34,7 +35,7 @@ int AlphaKindOf(const GRAPHSOURCE *s) {
 // The shared head of every hardware draw: a device that is not lost, an open scene and the
 // per-draw state for the graph's format.
 bool BeginHardwareDraw(GRAPHENTRY *e, int transparent, bool unfiltered) {
-    if (!GetRenderDevice() || g_screenState.deviceLost) return false;
+    if (!GetRenderDevice() || g_graphics.screenState.deviceLost) return false;
     EnterDeviceScene();
     int flags = 0;
     if (transparent) flags |= DRAWFLAG_TEXALPHA;
@@ -47,13 +48,13 @@ bool BeginHardwareDraw(GRAPHENTRY *e, int transparent, bool unfiltered) {
 // Six vertices of one part into the batch, in the batch's current kind (with the blend
 // graph's coordinates for kind 2); `graphPos` are the graph-space corners behind them.
 void WritePart(const TEXPART &part, const SCREENVERTEX v[6], const QUADCORNER *graphPos) {
-    if (g_renderState.drawTexture != part.tile->texture) SetDrawTexture(part.tile->texture);
+    if (g_graphics.renderState.drawTexture != part.tile->texture) SetDrawTexture(part.tile->texture);
     const uint32_t colour = PackBatchColour();
-    const float z = g_drawState.depth2D;
-    if (g_renderState.blendTexture) {
+    const float z = g_graphics.drawState.depth2D;
+    if (g_graphics.renderState.blendTexture) {
         auto *out = static_cast<VERTEX2DTEX2 *>(ReserveBatchVertices(VERTEXKIND_TEX2, D3DPT_TRIANGLELIST, 6));
         static const int kCorner[6] = {QUAD_TL, QUAD_TR, QUAD_BL, QUAD_BR, QUAD_BL, QUAD_TR};
-        const VERTEXBATCH &b = g_vertexBatch;
+        const VERTEXBATCH &b = g_graphics.vertexBatch;
         for (int i = 0; i < 6; ++i) {
             const QUADCORNER &g = graphPos[kCorner[i]];
             out[i] = VERTEX2DTEX2{v[i].x, v[i].y, z, 1.0f, colour, 0xFFFFFFFFu, v[i].u, v[i].v,
@@ -78,11 +79,11 @@ void WriteQuad(const TEXPART &part, const SCREENVERTEX corners[4]) {
 
 int DrawQuadParts(GRAPHENTRY *e, int x, int y, int transparent) {
     if (!BeginHardwareDraw(e, transparent, true)) return -1;
-    const bool inside = GraphInsideArea(x, y, x + e->width, y + e->height, g_drawArea);
+    const bool inside = GraphInsideArea(x, y, x + e->width, y + e->height, g_graphics.drawArea);
     TEXPART *parts = GraphTexParts(e);
     for (int i = 0; i < e->texPartCount; ++i) {
         SCREENVERTEX c[4];
-        PlaceQuadPart(ToQuadPart(parts[i]), x, y, inside, g_drawArea, c);
+        PlaceQuadPart(ToQuadPart(parts[i]), x, y, inside, g_graphics.drawArea, c);
         WriteQuad(parts[i], c);
     }
     return 0;
@@ -90,13 +91,13 @@ int DrawQuadParts(GRAPHENTRY *e, int x, int y, int transparent) {
 
 int DrawStretchedParts(GRAPHENTRY *e, int x1, int y1, int x2, int y2, int transparent) {
     if (x2 == x1 || y2 == y1) return -1;
-    if (!BeginHardwareDraw(e, transparent, g_drawState.filterMode != 1)) return -1;
+    if (!BeginHardwareDraw(e, transparent, g_graphics.drawState.filterMode != 1)) return -1;
     const bool inside = GraphInsideArea(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
-                                        g_drawArea);
+                                        g_graphics.drawArea);
     TEXPART *parts = GraphTexParts(e);
     for (int i = 0; i < e->texPartCount; ++i) {
         SCREENVERTEX c[4];
-        PlaceStretchedPart(ToQuadPart(parts[i]), x1, y1, x2, y2, e->width, e->height, inside, g_drawArea, c);
+        PlaceStretchedPart(ToQuadPart(parts[i]), x1, y1, x2, y2, e->width, e->height, inside, g_graphics.drawArea, c);
         WriteQuad(parts[i], c);
     }
     return 0;
@@ -132,11 +133,11 @@ void DrawCornerQuad(const TEXPART &part, const float x[4], const float y[4]) {
     for (int i = 0; i < 4; ++i) hx[i] = x[i] - 0.5f, hy[i] = y[i] - 0.5f;
     SCREENVERTEX grid[kCornerGridSide * kCornerGridSide];
     BuildCornerGrid(hx, hy, q, grid);
-    if (g_renderState.drawTexture != part.tile->texture) SetDrawTexture(part.tile->texture);
+    if (g_graphics.renderState.drawTexture != part.tile->texture) SetDrawTexture(part.tile->texture);
     VERTEX2DTEX out[kCornerGridSide * kCornerGridSide];
     const uint32_t colour = PackBatchColour();
     for (int i = 0; i < kCornerGridSide * kCornerGridSide; ++i)
-        out[i] = VERTEX2DTEX{grid[i].x, grid[i].y, g_drawState.depth2D, 1.0f, colour, grid[i].u, grid[i].v};
+        out[i] = VERTEX2DTEX{grid[i].x, grid[i].y, g_graphics.drawState.depth2D, 1.0f, colour, grid[i].u, grid[i].v};
     DrawVertexGrid(kCornerGridSide, kCornerGridSide, out);
 }
 
@@ -144,14 +145,14 @@ void DrawCornerQuad(const TEXPART &part, const float x[4], const float y[4]) {
 // area narrowed for one draw (a vertical glyph out of the font cache) clips through the viewport
 // for that draw, as free corners cannot be cut to it.
 struct NarrowedViewport {
-    D3DVIEWPORT9 saved = g_renderState.viewport;
+    D3DVIEWPORT9 saved = g_graphics.renderState.viewport;
     bool narrowed = false, empty = false;
     NarrowedViewport() {
         const D3DVIEWPORT9 &v = saved;
         if (v.Width == 0 || v.Height == 0) return;  // none set yet: the device's whole target
-        const int left = std::max((int)v.X, g_drawArea.left), top = std::max((int)v.Y, g_drawArea.top);
-        const int right = std::min((int)(v.X + v.Width), g_drawArea.right);
-        const int bottom = std::min((int)(v.Y + v.Height), g_drawArea.bottom);
+        const int left = std::max((int)v.X, g_graphics.drawArea.left), top = std::max((int)v.Y, g_graphics.drawArea.top);
+        const int right = std::min((int)(v.X + v.Width), g_graphics.drawArea.right);
+        const int bottom = std::min((int)(v.Y + v.Height), g_graphics.drawArea.bottom);
         if (left >= right || top >= bottom) {
             empty = true;
             return;
@@ -175,7 +176,7 @@ int DrawCornerParts(GRAPHENTRY *e, const FREECORNERS &c, int transparent) {
     if (viewport.empty) return 0;
     if (!BeginHardwareDraw(e, transparent, false)) return -1;
     TEXPART *parts = GraphTexParts(e);
-    if (!g_renderState.blendTexture) {
+    if (!g_graphics.renderState.blendTexture) {
         for (int i = 0; i < e->texPartCount; ++i) {
             float x[4], y[4];
             if (e->texPartCount == 1) {

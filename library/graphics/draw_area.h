@@ -9,7 +9,5 @@ struct DRAWAREA {
     float fleft, ftop, fright, fbottom;
 };
 
-extern DRAWAREA g_drawArea;
-
 // The area with both halves set from the four ints.
 DRAWAREA MakeDrawArea(int left, int top, int right, int bottom);

@@ -6,6 +6,7 @@
 #include "library/base/pump.h"
 #include "library/graphics/device.h"
 #include "library/graphics/draw_area.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/mask.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/screen.h"
@@ -13,20 +14,6 @@
 #include "library/graphics/vertex_batch.h"
 
 #include <cstring>
-
-DRAWSTATE g_drawState = [] {
-    DRAWSTATE s{};
-    s.depth2D = 0.2f;
-    s.maxAnisotropy = 1;
-    s.blendGraph = -1;
-    s.brightness = 0xFFFFFF;
-    s.cullMode = 0;  // unculled: mirrored 2D draws turn their triangles round
-    s.depth2DSet.zCompare = s.depth3DSet.zCompare = D3DCMP_LESSEQUAL;
-    for (int i = 0; i < 8; ++i) s.addressU[i] = s.addressV[i] = D3DTADDRESS_CLAMP;
-    s.drawTarget = -2;
-    return s;
-}();
-
 
 const BLENDMODEINFO g_blendModes[BLENDMODE_COUNT] = {
     {-1, -1, -1, 0, 0},
@@ -45,12 +32,12 @@ const BLENDMODEINFO g_blendModes[BLENDMODE_COUNT] = {
 
 namespace {
 
-DRAWSTATE &S = g_drawState;
+DRAWSTATE &S = g_graphics.drawState;
 
 int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 void RecomputeBatchColour() {
-    if (GetRenderDevice()) g_vertexBatch.colour = PackBatchColour();
+    if (GetRenderDevice()) g_graphics.vertexBatch.colour = PackBatchColour();
 }
 
 }  // namespace
@@ -96,7 +83,7 @@ int SetBlendGraphTextureParams(IDirect3DBaseTexture9 *texture, int width, int he
     S.blendGraphParam = parameter;
     S.blendGraphRange = range;
     SetBlendGraphTexture(range, texture, parameter);
-    VERTEXBATCH &b = g_vertexBatch;
+    VERTEXBATCH &b = g_graphics.vertexBatch;
     if (texture && width > 0 && height > 0) {
         b.sourceWidth = (float)width;
         b.sourceHeight = (float)height;
@@ -136,7 +123,7 @@ int SetTextureMipLevels(int useFlag, int count) {
 
 int SelectHardwareRendering(int flag) {
     if (g_library.initialised) return -1;
-    g_screenSetup.softwareOnly = flag == 0 ? 1 : 0;
+    g_graphics.screenSetup.softwareOnly = flag == 0 ? 1 : 0;
     return 0;
 }
 
@@ -230,7 +217,7 @@ int ResetDrawSettings() {
     SetFogMode2D(3);
     SetFogColour(255, 255, 255);
     SetFogRangeSetting(0.0f, 1500.0f);
-    g_mask.drawOn = 0;
+    g_graphics.mask.drawOn = 0;
     S.drawingSuppressed = 0;
     // Projection settings and world before the target: the target's camera is what stays.
     ResetState3D();

@@ -78,7 +78,19 @@ struct DRAWSTATE {
     int32_t materialSpecular;   // specular likewise
 };
 
-extern DRAWSTATE g_drawState;
+// The draw settings before the graphics start, which reset them again (ResetDrawSettings).
+constexpr DRAWSTATE InitialDrawState() {
+    DRAWSTATE s{};
+    s.depth2D = 0.2f;
+    s.maxAnisotropy = 1;
+    s.blendGraph = -1;
+    s.brightness = 0xFFFFFF;
+    s.cullMode = 0;  // unculled: mirrored 2D draws turn their triangles round
+    s.depth2DSet.zCompare = s.depth3DSet.zCompare = D3DCMP_LESSEQUAL;
+    for (int i = 0; i < 8; ++i) s.addressU[i] = s.addressV[i] = D3DTADDRESS_CLAMP;
+    s.drawTarget = -2;
+    return s;
+}
 
 void SetBrightnessColour(uint32_t rgb);
 // The Direct3D half of the blend graph: a texture of `width` x `height` (null = none) with its

@@ -6,10 +6,9 @@
 #include "library/base/memory.h"
 #include "library/base/strings.h"
 #include "library/base/window.h"
+#include "library/graphics/graphics_state.h"
 #include "platform/gdi32/gdi32.h"
 #include "platform/kernel32/kernel32.h"
-
-FONTSYSTEM g_fontSystem;
 
 namespace {
 
@@ -72,7 +71,7 @@ int RefuseFontSize(int size, int edgeSize)
 // Frees what a font holds and its record, and clears the slot.
 void DestroyFont(int slot)
 {
-    FONTREC *font = g_fontSystem.fonts[slot];
+    FONTREC *font = g_graphics.fontSystem.fonts[slot];
     if (!font) return;
     if (font->gdiFont) DeleteObject(font->gdiFont);
     MEM_FREE(font->memCache);
@@ -83,15 +82,15 @@ void DestroyFont(int slot)
     FreeBaseImage(&font->cacheImage);
     if (font->deleteFlag) *font->deleteFlag = 1;
     MEM_FREE(font);
-    g_fontSystem.fonts[slot] = nullptr;
+    g_graphics.fontSystem.fonts[slot] = nullptr;
 }
 
 int SetupTextureCache(FONTREC *font)
 {
     int cell = font->cellWidth;
     int w, h;
-    if (g_fontSystem.cacheCapacitySetting > 0) {
-        w = h = NextPowerOfTwo((IntSqrt(g_fontSystem.cacheCapacitySetting) + 1) * cell);
+    if (g_graphics.fontSystem.cacheCapacitySetting > 0) {
+        w = h = NextPowerOfTwo((IntSqrt(g_graphics.fontSystem.cacheCapacitySetting) + 1) * cell);
         font->capacity = (w / cell) * (w / cell);
     } else {
         w = h = 512;
@@ -114,7 +113,7 @@ int SetupMemoryCache(FONTREC *font)
 {
     int cell = font->cellWidth;
     font->memCacheBits = (font->fontType & 3) == 0 ? 1 : 8;
-    int capacity = g_fontSystem.cacheCapacitySetting > 0 ? g_fontSystem.cacheCapacitySetting : 327680 / (cell * cell);
+    int capacity = g_graphics.fontSystem.cacheCapacitySetting > 0 ? g_graphics.fontSystem.cacheCapacitySetting : 327680 / (cell * cell);
     if (capacity < 20) capacity = 20;
     if (capacity > kMaxFontGlyphs) capacity = kMaxFontGlyphs;
     font->capacity = capacity;
@@ -141,7 +140,7 @@ FONTREC *LookupFontRec(int handle)
     if (handle < 0 || ((handle >> 27) & 0xF) != HTYPE_FONT) return nullptr;
     int slot = SlotOf(handle);
     if (slot >= kMaxFontHandles) return nullptr;
-    FONTREC *font = g_fontSystem.fonts[slot];
+    FONTREC *font = g_graphics.fontSystem.fonts[slot];
     if (!font || font->checkId != ((handle >> 16) & 0x7FF)) return nullptr;
     return font;
 }
@@ -152,7 +151,7 @@ int CreateFontToHandle(const char *face, int size, int thickness, int fontType, 
                        int italic, int slot, int checkId)
 {
     // Before the graphics start there is no font system to hold it (the start clears the table).
-    if (!g_fontSystem.started || g_window.destroyed) return -1;
+    if (!g_graphics.fontSystem.started || g_window.destroyed) return -1;
     if (fontType == -1) fontType = 0;
     fontType &= FONTTYPE_EDGE | FONTTYPE_ANTIALIAS;  // higher bits have no meaning
     if (edgeSize > 1) fontType |= FONTTYPE_EDGE;
@@ -166,16 +165,16 @@ int CreateFontToHandle(const char *face, int size, int thickness, int fontType, 
     if ((size < 0 ? -(int64_t)size : size) + edges > kMaxFontLine) return RefuseFontSize(size, edgeSize);
 
     if (slot == -1) {
-        for (slot = 0; slot < kMaxFontHandles && g_fontSystem.fonts[slot]; ++slot) {
+        for (slot = 0; slot < kMaxFontHandles && g_graphics.fontSystem.fonts[slot]; ++slot) {
         }
         if (slot == kMaxFontHandles) return WriteLogFmt("作成できるフォントハンドル数 %d の限界を超えました", kMaxFontHandles);
-    } else if (slot < 0 || slot >= kMaxFontHandles || g_fontSystem.fonts[slot]) {
+    } else if (slot < 0 || slot >= kMaxFontHandles || g_graphics.fontSystem.fonts[slot]) {
         return -1;
     }
 
     FONTREC *font = (FONTREC *)MEM_ALLOC_ZERO(sizeof(FONTREC));
     if (!font) return WriteLog("フォント管理用メモリ領域の確保に失敗しました\n");
-    g_fontSystem.fonts[slot] = font;
+    g_graphics.fontSystem.fonts[slot] = font;
     font->cacheGraph = font->edgeCacheGraph = -1;
     if (g_fontTextureHooks.screenColourBits && g_fontTextureHooks.screenColourBits() == 8)
         fontType &= ~FONTTYPE_ANTIALIAS;
@@ -187,8 +186,8 @@ int CreateFontToHandle(const char *face, int size, int thickness, int fontType, 
     font->charGap = 0;
     font->charSet = charSet;
     if (checkId == -1) {
-        checkId = g_fontSystem.nextCheckId;
-        g_fontSystem.nextCheckId = (g_fontSystem.nextCheckId + 1) % kCheckIdLimit;
+        checkId = g_graphics.fontSystem.nextCheckId;
+        g_graphics.fontSystem.nextCheckId = (g_graphics.fontSystem.nextCheckId + 1) % kCheckIdLimit;
     }
     font->checkId = checkId & 0x7FF;
     int handle = MakeFontHandle(slot, font->checkId);
@@ -304,7 +303,7 @@ int FontHandleSize(int handle)
     return font ? font->size : -1;
 }
 
-int FetchDefaultFont() { return g_fontSystem.defaultFont; }
+int FetchDefaultFont() { return g_graphics.fontSystem.defaultFont; }
 
 int SetupFontCacheTexture(int handle)
 {
@@ -347,7 +346,7 @@ int ResetFontSystem()
 {
     WriteLog("フォントの初期化を行います\n");
     RaiseLogIndent();
-    FONTREC *def = LookupFontRec(g_fontSystem.defaultFont);
+    FONTREC *def = LookupFontRec(g_graphics.fontSystem.defaultFont);
     char face[256] = "";
     int size = 16, thickness = 6, type = -1, charSet = -1, edge = -1, italic = 0;
     if (def) {
@@ -360,7 +359,7 @@ int ResetFontSystem()
         italic = def->italic;
     }
     for (int slot = 0; slot < kMaxFontHandles; ++slot) DestroyFont(slot);
-    g_fontSystem.defaultFont = CreateFontToHandle(face, size, thickness, type, charSet, edge, italic);
+    g_graphics.fontSystem.defaultFont = CreateFontToHandle(face, size, thickness, type, charSet, edge, italic);
     LowerLogIndent();
     WriteLog("フォントの初期化は正常に終了しました\n");
     return 0;
@@ -368,16 +367,16 @@ int ResetFontSystem()
 
 int StartFontSystem()
 {
-    FillBytes(&g_fontSystem, 0, sizeof g_fontSystem);
-    g_fontSystem.defaultFont = -1;
-    g_fontSystem.defaultSize = 16;
-    g_fontSystem.defaultThickness = 6;
-    g_fontSystem.defaultType = 0;
-    g_fontSystem.defaultCharSet = 1;
-    g_fontSystem.defaultEdgeSize = 1;
-    g_fontSystem.defaultItalic = 0;
-    g_fontSystem.defaultCharGap = 0;
-    g_fontSystem.started = 1;
+    FillBytes(&g_graphics.fontSystem, 0, sizeof g_graphics.fontSystem);
+    g_graphics.fontSystem.defaultFont = -1;
+    g_graphics.fontSystem.defaultSize = 16;
+    g_graphics.fontSystem.defaultThickness = 6;
+    g_graphics.fontSystem.defaultType = 0;
+    g_graphics.fontSystem.defaultCharSet = 1;
+    g_graphics.fontSystem.defaultEdgeSize = 1;
+    g_graphics.fontSystem.defaultItalic = 0;
+    g_graphics.fontSystem.defaultCharGap = 0;
+    g_graphics.fontSystem.started = 1;
     ResetFontSystem();
     return 0;
 }
@@ -385,15 +384,15 @@ int StartFontSystem()
 int StopFontSystem()
 {
     ResetFontSystem();
-    FreeFontHandle(g_fontSystem.defaultFont);
-    g_fontSystem.defaultFont = -1;
-    g_fontSystem.started = 0;
+    FreeFontHandle(g_graphics.fontSystem.defaultFont);
+    g_graphics.fontSystem.defaultFont = -1;
+    g_graphics.fontSystem.started = 0;
     return 0;
 }
 
 int SyncDefaultFont()
 {
-    FONTSYSTEM &fs = g_fontSystem;
+    FONTSYSTEM &fs = g_graphics.fontSystem;
     FONTREC *def = LookupFontRec(fs.defaultFont);
     if (def && CompareStrings(def->faceName, fs.defaultFace) == 0 && def->fontType == fs.defaultType &&
         def->size == fs.defaultSize && def->thickness == fs.defaultThickness && def->charSet == fs.defaultCharSet &&
@@ -409,15 +408,15 @@ int SyncDefaultFont()
 
 int StoreDefaultFontSize(int, int size, int thickness)
 {
-    g_fontSystem.defaultSize = size == -1 ? 16 : size;
-    g_fontSystem.defaultThickness = thickness == -1 ? 6 : thickness;
+    g_graphics.fontSystem.defaultSize = size == -1 ? 16 : size;
+    g_graphics.fontSystem.defaultThickness = thickness == -1 ? 6 : thickness;
     return SyncDefaultFont();
 }
 
 int RecreateAllFonts()
 {
     for (int slot = 0; slot < kMaxFontHandles; ++slot) {
-        FONTREC *font = g_fontSystem.fonts[slot];
+        FONTREC *font = g_graphics.fontSystem.fonts[slot];
         if (!font) continue;
         char face[256];
         CopyString(face, font->faceName);

@@ -80,8 +80,6 @@ struct FONTSYSTEM {
     int32_t started;  // between StartFontSystem and StopFontSystem: fonts can be made
 };
 
-extern FONTSYSTEM g_fontSystem;
-
 // The character's bytes as a little-endian number: c, or trail x 256 + lead.
 inline int FontCharCode(const unsigned char *ch) { return ch[0] | (ch[1] << 8); }
 // Cache cells run column by column.

@@ -2,12 +2,13 @@
 // transfer of rendered cells and the staging image's format.
 #include "library/graphics/font.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 
 namespace {
 
-int GraphDrawsOnDirect3D() { return g_graphBridge.started && g_graphBridge.direct3D ? 1 : 0; }
+int GraphDrawsOnDirect3D() { return g_graphics.graphBridge.started && g_graphics.graphBridge.direct3D ? 1 : 0; }
 
-int GraphScreenBits() { return g_graphBridge.screenBits; }
+int GraphScreenBits() { return g_graphics.graphBridge.screenBits; }
 
 int GraphCreateCacheGraph(int width, int height, int antialias, int edged, int32_t *deletedFlag, int *edgeGraph)
 {

@@ -139,8 +139,6 @@ struct GRAPHSYS {
     MEMIMG *softBlendImage;     // the blend graph's image on the software path, null none
 };
 
-extern GRAPHSYS g_graphs;
-
 // ---- handles ----------------------------------------------------------------------
 int AllocGraphHandle();
 GRAPHENTRY *GetGraphEntry(int handle);

@@ -4,6 +4,7 @@
 
 #include "library/base/pump.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 
 namespace {
@@ -19,7 +20,7 @@ IDirect3DBaseTexture9 *GraphFirstTexture(int graph) {
 }
 
 int SetBlendGraph(int graph, int parameter, int range) {
-    DRAWSTATE &S = g_drawState;
+    DRAWSTATE &S = g_graphics.drawState;
     if (S.drawingSuppressed) return 0;
     if (graph == S.blendGraph && parameter == S.blendGraphParam && range == S.blendGraphRange) return 0;
     GRAPHENTRY *entry = graph == -1 ? nullptr : GetGraphEntry(graph);
@@ -27,13 +28,13 @@ int SetBlendGraph(int graph, int parameter, int range) {
     WaitWhileInactive();
     parameter = Clamp255(parameter);
     range = Clamp255(range);
-    if (!g_graphBridge.direct3D) {
-        g_graphs.softBlendImage = entry && !entry->source->desc.hardware ? GraphMemImg(entry) : nullptr;
+    if (!g_graphics.graphBridge.direct3D) {
+        g_graphics.graphs.softBlendImage = entry && !entry->source->desc.hardware ? GraphMemImg(entry) : nullptr;
         SetBlendGraphThreshold(parameter, range);
         S.blendGraphParam = parameter;
         S.blendGraphRange = range;
     } else {
-        if (!g_graphBridge.device) return -1;
+        if (!g_graphics.graphBridge.device) return -1;
         IDirect3DBaseTexture9 *texture = nullptr;
         int width = 0, height = 0;
         if (entry) {
@@ -50,17 +51,17 @@ int SetBlendGraph(int graph, int parameter, int range) {
 }
 
 int CheckBlendGraphSize(const GRAPHENTRY *graph) {
-    GRAPHENTRY *blend = GetGraphEntry(g_drawState.blendGraph);
+    GRAPHENTRY *blend = GetGraphEntry(g_graphics.drawState.blendGraph);
     if (!blend || !graph || blend->width < graph->width || blend->height < graph->height) return -1;
     return 0;
 }
 
 void ForgetBlendGraph(int graph) {
-    DRAWSTATE &S = g_drawState;
+    DRAWSTATE &S = g_graphics.drawState;
     if (graph == -1 || graph != S.blendGraph) return;
     // The textures or the image go with the graph: nothing may keep pointing at them.
     S.blendGraph = -1;
-    g_graphs.softBlendImage = nullptr;
-    if (g_graphBridge.direct3D && g_graphBridge.device)
+    g_graphics.graphs.softBlendImage = nullptr;
+    if (g_graphics.graphBridge.direct3D && g_graphics.graphBridge.device)
         SetBlendGraphTextureParams(nullptr, 0, 0, S.blendGraphParam, S.blendGraphRange);
 }

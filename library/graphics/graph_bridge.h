@@ -56,5 +56,3 @@ struct GRAPHBRIDGE {
     // The frame when the decoder keeps it in a device surface (null when it does not).
     IDirect3DSurface9 *(*movieFrameSurface)(int movie);
 };
-
-extern GRAPHBRIDGE g_graphBridge;

@@ -12,6 +12,7 @@
 #include "library/base/stream.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/image_load.h"
 #include "library/graphics/vertex_batch.h"
 #include "library/softrender/fill_memimg_rectangle.h"
@@ -58,7 +59,7 @@ int PlanTiles(int W, int H, int one, TILEPLAN *plan) {
         }
         y += heights[r];
     }
-    if (g_graphBridge.squareOnly) {
+    if (g_graphics.graphBridge.squareOnly) {
         int original = plan->count;
         for (int i = 0; i < original; ++i) {
             GRAPHTILE &t = plan->tiles[i];
@@ -93,7 +94,7 @@ int SetupSoftSource(int handle, int W, int H, int alpha, int palette) {
     desc.drawable = 1;
     desc.software = 1;
     desc.palette = (uint8_t)(palette != 0);
-    desc.colourBits = (uint8_t)(g_graphs.colourBits != 0 ? g_graphs.colourBits : g_graphBridge.screenBits);
+    desc.colourBits = (uint8_t)(g_graphics.graphs.colourBits != 0 ? g_graphics.graphs.colourBits : g_graphics.graphBridge.screenBits);
     auto *source = (GRAPHSOURCE *)MEM_ALLOC_ZERO(sizeof(GRAPHSOURCE) + sizeof(GRAPHSOFTSOURCE));
     if (!source) {
         WriteLog("グラフィックのオリジナル画像データ保存用メモリの確保に失敗しました\n");
@@ -102,7 +103,7 @@ int SetupSoftSource(int handle, int W, int H, int alpha, int palette) {
     }
     int wide = desc.colourBits != 16 ? 1 : 0;
     source->desc = desc;
-    source->transparentKey = g_drawState.transparentKey;
+    source->transparentKey = g_graphics.drawState.transparentKey;
     source->width = W;
     source->height = H;
     source->refCount = 1;
@@ -145,10 +146,10 @@ int SetupSource(int handle, int W, int H, int alpha, int palette, int compressed
         DestroyGraph(handle);
         return -1;
     }
-    GRAPHSYS &G = g_graphs;
+    GRAPHSYS &G = g_graphics.graphs;
     int M = mipLevels;
     if (M == -1) {
-        int setting = g_drawState.mipLevels;
+        int setting = g_graphics.drawState.mipLevels;
         M = setting == -1 ? FullMipChain(W, H) : setting == 0 ? 1 : setting;
     }
     GRAPHDESC desc{};
@@ -162,9 +163,9 @@ int SetupSource(int handle, int W, int H, int alpha, int palette, int compressed
         desc.mipLevels = (uint8_t)std::min(M, 255);
         desc.alpha = (uint8_t)(alpha != 0);
     }
-    if (!g_graphBridge.direct3D) return SetupSoftSource(handle, W, H, desc.alpha, palette);
+    if (!g_graphics.graphBridge.direct3D) return SetupSoftSource(handle, W, H, desc.alpha, palette);
     desc.hardware = 1;
-    desc.colourBits = (uint8_t)(G.colourBits != 0 ? G.colourBits : alpha == 1 ? 32 : g_graphBridge.screenBits);
+    desc.colourBits = (uint8_t)(G.colourBits != 0 ? G.colourBits : alpha == 1 ? 32 : g_graphics.graphBridge.screenBits);
     if (desc.alpha) desc.alphaTest = 0;
     (void)palette;
 
@@ -183,7 +184,7 @@ int SetupSource(int handle, int W, int H, int alpha, int palette, int compressed
         return -1;
     }
     source->desc = desc;
-    source->transparentKey = g_drawState.transparentKey;
+    source->transparentKey = g_graphics.drawState.transparentKey;
     source->width = W;
     source->height = H;
     source->refCount = 1;
@@ -228,7 +229,7 @@ bool SameSize(const BASEIMAGE *a, const BASEIMAGE *b) { return a->width == b->wi
 
 // A graph for an image; with `pictureFollows` the caller moves the whole image in next.
 int MakeGraphShell(BASEIMAGE *image, BASEIMAGE *alpha, bool pictureFollows) {
-    if (!g_graphBridge.started) return -1;
+    if (!g_graphics.graphBridge.started) return -1;
     WaitWhileInactive();
     if (alpha && !SameSize(image, alpha)) return WriteLog("アルファチャンネル用画像の大きさが元の画像と違います\n");
     const COLOURFORMAT &f = image->colourFormat;
@@ -249,7 +250,7 @@ int SetupGraphSource(int handle, int width, int height, int alpha, int palette, 
 
 int TransferImageToGraph(int graph, const char *fileName, BASEIMAGE *colour, BASEIMAGE *alpha, const RECT *srcRect,
                          int x, int y, int loadFlag) {
-    if (!g_graphBridge.started) return -1;
+    if (!g_graphics.graphBridge.started) return -1;
     GRAPHENTRY *entry = GetGraphEntry(graph);
     if (!entry) return -1;
     if (SetGraphRestoreFile(graph, fileName, -1) != 0) return -1;
@@ -272,12 +273,12 @@ int MakeGraphForBaseImage(BASEIMAGE *image, BASEIMAGE *alpha) { return MakeGraph
 
 int CreateBlankGraph(int width, int height) {
     WaitWhileInactive();
-    if (!g_graphBridge.started) return -1;
+    if (!g_graphics.graphBridge.started) return -1;
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
         return WriteLogFmt("グラフィックのサイズ %d x %d は使えません ( 1 から %d まで ) in CreateBlankGraph", width, height,
                            kMaxImageSide);
     int handle = AllocGraphHandle();
-    if (SetupGraphSource(handle, width, height, g_graphs.blankAlpha, 0, 0, -1) != 0) return -1;
+    if (SetupGraphSource(handle, width, height, g_graphics.graphs.blankAlpha, 0, 0, -1) != 0) return -1;
     return handle;
 }
 
@@ -345,7 +346,7 @@ int CreateDivGraphFromGraphImage(BASEIMAGE *image, BASEIMAGE *alpha, int total, 
 }
 
 int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
-    if (!g_graphBridge.started) return -1;
+    if (!g_graphics.graphBridge.started) return -1;
     if (!fileName) return WriteLog("グラフィックファイル名が NULL です in LoadGraphFile\n");
     WaitWhileInactive();
     BASEIMAGE image, alpha;
@@ -366,20 +367,20 @@ int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
     if (probe == 0) return WriteLogFmt("グラフィックファイル %s がありません", fileName);
     CloseDataFile(probe);
     // A file no reader takes would open as a movie: without the movie component it is missing.
-    if (!g_graphBridge.openMovie) {
+    if (!g_graphics.graphBridge.openMovie) {
         CheckComponentLinked(COMPONENT_MOVIE);
         return WriteLogFmt("右記のグラフィックファイルのロードに失敗しました：%s ", fileName);
     }
 
     // The movie's graph: a drawable, one-piece texture per side in the default pool. The one-piece
     // split stays on for the graphs made after it.
-    GRAPHSYS &G = g_graphs;
+    GRAPHSYS &G = g_graphics.graphs;
     int savedBits = G.colourBits, savedDrawable = G.drawableMode, savedAlphaTest = G.alphaTestMode;
     int savedPool = G.defaultPool;
     int width = 0, height = 0;
-    int movie = g_graphBridge.openMovie(fileName, &width, &height, movieOption);
+    int movie = g_graphics.graphBridge.openMovie(fileName, &width, &height, movieOption);
     if (movie == -1) return WriteLogFmt("右記のグラフィックファイルのロードに失敗しました：%s ", fileName);
-    G.colourBits = g_graphBridge.screenBits ? g_graphBridge.screenBits : 16;
+    G.colourBits = g_graphics.graphBridge.screenBits ? g_graphics.graphBridge.screenBits : 16;
     G.alphaTestMode = 0;
     G.defaultPool = 1;
     G.drawableMode = 1;
@@ -392,19 +393,19 @@ int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
     G.defaultPool = savedPool;
     if (result != 0) {
         WriteLogFmt("右記のグラフィックファイルの格納用グラフィック領域の作成に失敗しました：%s", fileName);
-        if (g_graphBridge.closeMovie) g_graphBridge.closeMovie(movie);
+        if (g_graphics.graphBridge.closeMovie) g_graphics.graphBridge.closeMovie(movie);
         return -1;
     }
     GetGraphEntry(handle)->boundMovie = movie;
-    if (g_graphBridge.setMovieFrameCallback) g_graphBridge.setMovieFrameCallback(movie, MovieFrameToGraph, handle);
+    if (g_graphics.graphBridge.setMovieFrameCallback) g_graphics.graphBridge.setMovieFrameCallback(movie, MovieFrameToGraph, handle);
     // Nothing else starts a movie: the graph's pixels follow it from now on.
-    if (g_graphBridge.playMovie) g_graphBridge.playMovie(movie);
+    if (g_graphics.graphBridge.playMovie) g_graphics.graphBridge.playMovie(movie);
     return handle;
 }
 
 int LoadDivGraphFile(const char *fileName, int total, int columns, int rows, int cellWidth, int cellHeight,
                      int *handles, int option, int turn) {
-    if (!g_graphBridge.started) return -1;
+    if (!g_graphics.graphBridge.started) return -1;
     if (!fileName) return WriteLog("グラフィックファイル名が NULL です in LoadDivGraphFile\n");
     if (!handles) return WriteLogFmt("グラフィックハンドルを格納する配列が NULL です：%s in LoadDivGraphFile", fileName);
     WaitWhileInactive();
@@ -463,13 +464,13 @@ int FillGraphColour(int graph, int r, int g, int b, int a) {
             return 0;
         }
         // The whole graph, whatever the screen's draw area is now.
-        const DRAWAREA saved = g_drawArea;
-        g_drawArea = MakeDrawArea(0, 0, view->width, view->height);
+        const DRAWAREA saved = g_graphics.drawArea;
+        g_graphics.drawArea = MakeDrawArea(0, 0, view->width, view->height);
         FillMemImgRectangle(view, nullptr, colour);
-        g_drawArea = saved;
+        g_graphics.drawArea = saved;
         return 0;
     }
-    IDirect3DDevice9 *device = g_graphBridge.device;
+    IDirect3DDevice9 *device = g_graphics.graphBridge.device;
     // Only a render-target texture takes the device's fill; the font caches ask it of others too.
     if (!device || !source->desc.drawable) return -1;
     // Draws still waiting in the batch show the graph as it is now, not as the fill leaves it.

@@ -8,9 +8,7 @@
 #include "library/base/memory.h"
 #include "library/base/path.h"
 #include "library/graphics/draw_params.h"
-
-GRAPHSYS g_graphs;
-GRAPHBRIDGE g_graphBridge;
+#include "library/graphics/graphics_state.h"
 
 namespace {
 
@@ -37,7 +35,7 @@ void DropSource(GRAPHENTRY *entry) {
 }  // namespace
 
 int AllocGraphHandle() {
-    GRAPHSYS &G = g_graphs;
+    GRAPHSYS &G = g_graphics.graphs;
     if (G.count >= kMaxGraphs) ExitWithError("グラフィックの数が許容量を越えました終了します\n");
     int slot = G.usedEnd;
     if (slot >= kMaxGraphs) {
@@ -60,7 +58,7 @@ GRAPHENTRY *GetGraphEntry(int handle) {
     if (handle < 0 || ((handle >> 27) & 0xF) != HTYPE_GRAPH) return nullptr;
     int slot = handle & 0xFFFF;
     if (slot >= kMaxGraphs) return nullptr;
-    GRAPHENTRY *entry = g_graphs.slots[slot];
+    GRAPHENTRY *entry = g_graphics.graphs.slots[slot];
     if (!entry || entry->checkCount != ((handle >> 16) & kHandleCheckMask)) return nullptr;
     return entry;
 }
@@ -145,8 +143,8 @@ int CreateSubGraph(int x, int y, int width, int height, int parent) {
 int DestroyGraph(int handle) {
     GRAPHENTRY *entry = GetGraphEntry(handle);
     if (!entry) return -1;
-    GRAPHSYS &G = g_graphs;
-    if (entry->boundMovie != -1 && g_graphBridge.closeMovie) g_graphBridge.closeMovie(entry->boundMovie);
+    GRAPHSYS &G = g_graphics.graphs;
+    if (entry->boundMovie != -1 && g_graphics.graphBridge.closeMovie) g_graphics.graphBridge.closeMovie(entry->boundMovie);
     entry->boundMovie = -1;
     ForgetBlendGraph(handle);
     if (entry->source && !entry->source->desc.hardware) ReleaseMemImg(GraphMemImg(entry));
@@ -168,9 +166,9 @@ int DestroyGraph(int handle) {
 }
 
 void DeleteAllGraphs() {
-    if (!g_graphBridge.started) return;
-    for (int slot = 0; slot < g_graphs.usedEnd; ++slot) {
-        if (g_graphs.slots[slot]) DestroyGraph(g_graphs.slots[slot]->handle);
+    if (!g_graphics.graphBridge.started) return;
+    for (int slot = 0; slot < g_graphics.graphs.usedEnd; ++slot) {
+        if (g_graphics.graphs.slots[slot]) DestroyGraph(g_graphics.graphs.slots[slot]->handle);
     }
 }
 
@@ -188,33 +186,33 @@ int GraphFormatCode(const GRAPHDESC *desc) {
 int SetGraphColourBits(int bits) {
     // Graphs have 16 or 32 bits; 0 follows the screen.
     if (bits != 0 && bits != 16 && bits != 32) return -1;
-    g_graphs.colourBits = bits;
+    g_graphics.graphs.colourBits = bits;
     return 0;
 }
-int GetGraphColourBits() { return g_graphs.colourBits; }
+int GetGraphColourBits() { return g_graphics.graphs.colourBits; }
 int SetDrawableGraphMode(int flag) {
-    g_graphs.drawableMode = flag;
+    g_graphics.graphs.drawableMode = flag;
     return 0;
 }
-int GetDrawableGraphMode() { return g_graphs.drawableMode; }
+int GetDrawableGraphMode() { return g_graphics.graphs.drawableMode; }
 int SetAlphaTestGraphMode(int flag) {
-    g_graphs.alphaTestMode = flag;
+    g_graphics.graphs.alphaTestMode = flag;
     return 0;
 }
-int GetAlphaTestGraphMode() { return g_graphs.alphaTestMode; }
+int GetAlphaTestGraphMode() { return g_graphics.graphs.alphaTestMode; }
 int SetBlankGraphAlpha(int flag) {
-    g_graphs.blankAlpha = flag;
+    g_graphics.graphs.blankAlpha = flag;
     return 0;
 }
-int GetBlankGraphAlpha() { return g_graphs.blankAlpha; }
+int GetBlankGraphAlpha() { return g_graphics.graphs.blankAlpha; }
 int SetDefaultPoolGraphs(int flag) {
-    g_graphs.defaultPool = flag;
+    g_graphics.graphs.defaultPool = flag;
     return 0;
 }
-int GetDefaultPoolGraphs() { return g_graphs.defaultPool; }
+int GetDefaultPoolGraphs() { return g_graphics.graphs.defaultPool; }
 
 int SetTransparentKey(int r, int g, int b) {
-    if (g_graphBridge.started && g_graphBridge.screenBits == 8) return 0;
-    g_drawState.transparentKey = (uint32_t)(r & 0xFF) << 16 | (uint32_t)(g & 0xFF) << 8 | (uint32_t)(b & 0xFF);
+    if (g_graphics.graphBridge.started && g_graphics.graphBridge.screenBits == 8) return 0;
+    g_graphics.drawState.transparentKey = (uint32_t)(r & 0xFF) << 16 | (uint32_t)(g & 0xFF) << 8 | (uint32_t)(b & 0xFF);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "library/base/log.h"
 #include "library/base/path.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/image_load.h"
 
 void RestoreGraphsFromFiles() {
@@ -13,8 +14,8 @@ void RestoreGraphsFromFiles() {
     char lastPath[PATH_BUFFER_SIZE] = "";
     int lastFlag = 0, lastRead = -1;
     BASEIMAGE image{}, alpha{};
-    for (int slot = 0; slot < g_graphs.usedEnd; ++slot) {
-        GRAPHENTRY *entry = g_graphs.slots[slot];
+    for (int slot = 0; slot < g_graphics.graphs.usedEnd; ++slot) {
+        GRAPHENTRY *entry = g_graphics.graphs.slots[slot];
         if (!entry || !entry->restoreFile) continue;
         const char *path = entry->restoreFile->path;
         if (lastRead == -1 || entry->loadFlag != lastFlag || std::strcmp(path, lastPath) != 0) {

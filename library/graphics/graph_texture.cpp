@@ -6,6 +6,7 @@
 
 #include "library/base/log.h"
 #include "library/base/memory.h"
+#include "library/graphics/graphics_state.h"
 
 namespace {
 
@@ -97,12 +98,12 @@ int SplitTextureLength(int length, int *out, int one) {
         out[0] = 8;
         return 1;
     }
-    int deviceMax = g_graphBridge.maxTextureSize > 0 ? g_graphBridge.maxTextureSize : 256;
-    int maxSide = g_graphs.userMaxTexture > 0 ? g_graphs.userMaxTexture : deviceMax;
+    int deviceMax = g_graphics.graphBridge.maxTextureSize > 0 ? g_graphics.graphBridge.maxTextureSize : 256;
+    int maxSide = g_graphics.graphs.userMaxTexture > 0 ? g_graphics.graphs.userMaxTexture : deviceMax;
     int e = maxSide;
     while (e > 8 && e > length) e >>= 1;
-    if (g_graphs.oneTexturePerSide || one == 1 ||
-        (g_graphs.userMaxTexture <= 0 && length < g_graphBridge.screenWidth)) {
+    if (g_graphics.graphs.oneTexturePerSide || one == 1 ||
+        (g_graphics.graphs.userMaxTexture <= 0 && length < g_graphics.graphBridge.screenWidth)) {
         if (2 * e <= maxSide) {
             out[0] = e < length ? 2 * e : e;
             return 1;
@@ -130,9 +131,9 @@ int SplitTextureLength(int length, int *out, int one) {
 
 int CreateGraphTextures(GRAPHSOURCE *source, bool usedPartFilled) {
     if (!source->desc.hardware) return 0;
-    IDirect3DDevice9 *device = g_graphBridge.device;
+    IDirect3DDevice9 *device = g_graphics.graphBridge.device;
     if (!device) return -1;
-    D3DFORMAT format = g_graphBridge.textureFormats[source->formatCode];
+    D3DFORMAT format = g_graphics.graphBridge.textureFormats[source->formatCode];
     if (format == 0) return WriteLog("指定のフォーマットで作成できるテクスチャフォーマットがありませんでした\n");
     int levels = source->mipLevelCount > 0 ? source->mipLevelCount : 1;
     COLOURFORMAT layout;
@@ -200,8 +201,8 @@ void ReleaseGraphWorkSurfaces(GRAPHSOURCE *source) {
 }
 
 void ReleaseAllGraphTextures() {
-    for (int slot = 0; slot < g_graphs.usedEnd; ++slot) {
-        GRAPHENTRY *entry = g_graphs.slots[slot];
+    for (int slot = 0; slot < g_graphics.graphs.usedEnd; ++slot) {
+        GRAPHENTRY *entry = g_graphics.graphs.slots[slot];
         // Software images do not live on the device.
         if (!entry || !entry->source || !entry->source->desc.hardware) continue;
         ReleaseGraphWorkSurfaces(entry->source);
@@ -210,8 +211,8 @@ void ReleaseAllGraphTextures() {
 }
 
 void RecreateAllGraphTextures() {
-    for (int slot = 0; slot < g_graphs.usedEnd; ++slot) {
-        GRAPHENTRY *entry = g_graphs.slots[slot];
+    for (int slot = 0; slot < g_graphics.graphs.usedEnd; ++slot) {
+        GRAPHENTRY *entry = g_graphics.graphs.slots[slot];
         if (entry && entry->source) CreateGraphTextures(entry->source);
     }
 }
@@ -257,7 +258,7 @@ int BuildTexParts(int graph) {
     auto *resized = (GRAPHENTRY *)MEM_REALLOC(entry, sizeof(GRAPHENTRY) + (size_t)count * sizeof(TEXPART));
     if (!resized) return WriteLog("画像描画情報格納用メモリの確保に失敗しました\n");
     entry = resized;
-    g_graphs.slots[graph & 0xFFFF] = entry;
+    g_graphics.graphs.slots[graph & 0xFFFF] = entry;
     entry->texPartCount = count;
     TEXPART *part = GraphTexParts(entry);
     for (int t = 0; t < source->tileCount; ++t) {

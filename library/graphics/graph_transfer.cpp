@@ -7,6 +7,7 @@
 
 #include "library/base/log.h"
 #include "library/base/memory.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/pixel_convert.h"
 #include "library/graphics/vertex_batch.h"
 
@@ -194,7 +195,7 @@ IDirect3DSurface9 *MovieStaging(GRAPHSOURCE *source, int w, int h, D3DFORMAT for
         kept = nullptr;
     }
     IDirect3DSurface9 *staging = nullptr;
-    if (g_graphBridge.device->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, &staging, nullptr) != D3D_OK)
+    if (g_graphics.graphBridge.device->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, &staging, nullptr) != D3D_OK)
         return nullptr;
     kept = staging;
     kept->AddRef();
@@ -210,14 +211,14 @@ constexpr int kMovieStripRows = 32;
 // picture leaves the graph as it is); false when the movie or the graph cannot take this road.
 bool MoviePictureStraight(GRAPHENTRY *entry, int movie) {
     GRAPHSOURCE *source = entry->source;
-    if (!g_graphBridge.movieFrameHold || !g_graphBridge.device || !source->desc.drawable || source->tileCount != 1 ||
+    if (!g_graphics.graphBridge.movieFrameHold || !g_graphics.graphBridge.device || !source->desc.drawable || source->tileCount != 1 ||
         entry->sourceX != 0 || entry->sourceY != 0)
         return false;
     GRAPHTILE &tile = GraphTiles(source)[0];
-    const D3DFORMAT format = g_graphBridge.textureFormats[source->formatCode];
+    const D3DFORMAT format = g_graphics.graphBridge.textureFormats[source->formatCode];
     if (!tile.surface || (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8)) return false;
     // Asked first: a movie without this road keeps the full staging surface of the image transfer.
-    const int lent = g_graphBridge.movieFrameHold(movie, entry->width, entry->height);
+    const int lent = g_graphics.graphBridge.movieFrameHold(movie, entry->width, entry->height);
     if (lent != 1) return lent == 0;
     FlushVertexBatch();
     const int stripRows = std::min(kMovieStripRows, entry->height);
@@ -228,13 +229,13 @@ bool MoviePictureStraight(GRAPHENTRY *entry, int movie) {
         D3DLOCKED_RECT locked;
         moved = staging->LockRect(&locked, nullptr, 0) == D3D_OK;
         if (!moved) break;
-        g_graphBridge.movieFrameRows(movie, first, rows, locked.pBits, locked.Pitch);
+        g_graphics.graphBridge.movieFrameRows(movie, first, rows, locked.pBits, locked.Pitch);
         staging->UnlockRect();
         RECT from{0, 0, entry->width, rows};
         POINT to{0, first};
-        moved = g_graphBridge.device->UpdateSurface(staging, &from, tile.surface, &to) == D3D_OK;
+        moved = g_graphics.graphBridge.device->UpdateSurface(staging, &from, tile.surface, &to) == D3D_OK;
     }
-    g_graphBridge.movieFrameRelease(movie);
+    g_graphics.graphBridge.movieFrameRelease(movie);
     if (staging) staging->Release();
     return moved;
 }
@@ -242,7 +243,7 @@ bool MoviePictureStraight(GRAPHENTRY *entry, int movie) {
 // The transfer; a movie's picture is staged in the first tile's work surface, kept for the next.
 int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colour, BASEIMAGE *alpha,
                   int transparentFlag, bool moviePicture) {
-    if (!g_graphBridge.started || !colour || !srcRect) return -1;
+    if (!g_graphics.graphBridge.started || !colour || !srcRect) return -1;
     GRAPHENTRY *entry = GetGraphEntry(graph);
     if (!entry) return -1;
     if (!moviePicture) entry->source->moviePictureHeld = 0;
@@ -265,14 +266,14 @@ int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colou
 
     GRAPHSOURCE *source = entry->source;
     if (!source->desc.hardware) return TransferToMemImg(source, colour, alpha, x, y, w, h, r.left, r.top);
-    IDirect3DDevice9 *device = g_graphBridge.device;
+    IDirect3DDevice9 *device = g_graphics.graphBridge.device;
     if (!device) return -1;
     TRANSFER t{};
     t.colour = colour;
     t.alpha = alpha;
     t.transparent = transparentFlag;
     t.key = source->transparentKey;
-    t.d3dFormat = g_graphBridge.textureFormats[source->formatCode];
+    t.d3dFormat = g_graphics.graphBridge.textureFormats[source->formatCode];
     bool dxtTexture = DxtKindOf(t.d3dFormat) != 0;
     bool plainTexture = ColourFormatOfD3DFormat(t.d3dFormat, &t.format) == 0;
     if (!dxtTexture && !plainTexture) return -1;
@@ -377,20 +378,20 @@ void MovieFrameToGraph(int movie, int graph) {
     GRAPHENTRY *entry = GetGraphEntry(graph);
     if (!entry) return;
     GRAPHSOURCE *source = entry->source;
-    if (source->desc.hardware && g_graphBridge.movieFrameSurface && g_graphBridge.device) {
-        IDirect3DSurface9 *surface = g_graphBridge.movieFrameSurface(movie);
+    if (source->desc.hardware && g_graphics.graphBridge.movieFrameSurface && g_graphics.graphBridge.device) {
+        IDirect3DSurface9 *surface = g_graphics.graphBridge.movieFrameSurface(movie);
         GRAPHTILE &tile = GraphTiles(source)[0];
         if (surface) {
             // Draws still in the batch show the picture they were given.
             FlushVertexBatch();
             source->moviePictureHeld = 0;
             RECT used{0, 0, tile.usedWidth, tile.usedHeight};
-            if (tile.surface) g_graphBridge.device->StretchRect(surface, nullptr, tile.surface, &used, D3DTEXF_NONE);
+            if (tile.surface) g_graphics.graphBridge.device->StretchRect(surface, nullptr, tile.surface, &used, D3DTEXF_NONE);
             return;
         }
     }
     // A picture the textures already hold (a Theora frame drawn twice) goes across once.
-    const int64_t picture = g_graphBridge.moviePictureCount ? g_graphBridge.moviePictureCount(movie) : 0;
+    const int64_t picture = g_graphics.graphBridge.moviePictureCount ? g_graphics.graphBridge.moviePictureCount(movie) : 0;
     if (source->desc.hardware) {
         if (picture != 0 && picture == source->moviePictureHeld) return;
         if (MoviePictureStraight(entry, movie)) {
@@ -398,12 +399,12 @@ void MovieFrameToGraph(int movie, int graph) {
             return;
         }
     }
-    if (!g_graphBridge.movieFrameImage) return;
-    BASEIMAGE *frame = g_graphBridge.movieFrameImage(movie);
+    if (!g_graphics.graphBridge.movieFrameImage) return;
+    BASEIMAGE *frame = g_graphics.graphBridge.movieFrameImage(movie);
     if (!frame) return;
     if (!entry->source->desc.hardware) {
         MEMIMG *image = GraphMemImg(entry);
-        const int option = g_graphBridge.movieOption ? g_graphBridge.movieOption(movie) : 0;
+        const int option = g_graphics.graphBridge.movieOption ? g_graphics.graphBridge.movieOption(movie) : 0;
         const COLOURFORMAT &from = frame->colourFormat;
         if (option != 2 && IsMemImgValid(image) && from.formatCode == 0 &&
             from.bitsPerPixel == image->base->colourFormat->bitsPerPixel) {

@@ -8,19 +8,27 @@
 #include "library/graphics/font.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graph_bridge.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/mask.h"
 #include "library/graphics/memimg.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/shader_pack.h"
 #include "library/graphics/state3d.h"
 
+// Constant-initialised: nothing run before main can see the draw settings still unset.
+constinit GRAPHICSSYSTEM g_graphics = [] {
+    GRAPHICSSYSTEM g{};
+    g.drawState = InitialDrawState();
+    return g;
+}();
+
 namespace {
 
 void PublishDisplay() {
-    const SCREENSETUP &s = g_screenSetup;
-    const DEVICESTATE &d = g_deviceState;
-    const DEVICEFORMATS &f = g_deviceFormats;
-    GRAPHBRIDGE &b = g_graphBridge;
+    const SCREENSETUP &s = g_graphics.screenSetup;
+    const DEVICESTATE &d = g_graphics.deviceState;
+    const DEVICEFORMATS &f = g_graphics.deviceFormats;
+    GRAPHBRIDGE &b = g_graphics.graphBridge;
     b.started = 1;
     b.direct3D = s.direct3D;
     b.device = s.direct3D ? d.device : nullptr;
@@ -33,11 +41,11 @@ void PublishDisplay() {
         f.colour16, f.colour32, f.alpha16, f.alpha32, f.alphaTest16, f.alphaTest32, f.dxt[0],
         f.dxt[1],   f.dxt[2],   f.dxt[3],  f.dxt[4],  f.drawTarget16, f.drawTarget32, f.alphaDrawTarget32};
     for (int i = 0; i < GRAPHFMT_COUNT; ++i) b.textureFormats[i] = s.direct3D ? formats[i] : D3DFMT_UNKNOWN;
-    g_memImgState.screenColourBits = s.bits;
+    g_graphics.memImgState.screenColourBits = s.bits;
 }
 
 void WithdrawDisplay() {
-    GRAPHBRIDGE &b = g_graphBridge;
+    GRAPHBRIDGE &b = g_graphics.graphBridge;
     b.started = 0;
     b.direct3D = 0;
     b.device = nullptr;
@@ -54,10 +62,10 @@ void DropMemImg(MEMIMG *image) {
 }  // namespace
 
 int StartGraphics() {
-    SCREENSETUP &s = g_screenSetup;
+    SCREENSETUP &s = g_graphics.screenSetup;
     if (s.initialised) return 0;
-    g_graphs.count = 0;
-    g_graphs.usedEnd = 0;
+    g_graphics.graphs.count = 0;
+    g_graphics.graphs.usedEnd = 0;
     if (s.width == 0) s.width = 640;
     if (s.height == 0) s.height = 480;
     if (s.bits == 0) s.bits = 16;
@@ -72,7 +80,7 @@ int StartGraphics() {
     s.initialised = 1;
     PublishDisplay();
     // Draw-state blocks that name graph handles take the graph's first texture.
-    g_renderState.graphTexture = GraphFirstTexture;
+    g_graphics.renderState.graphTexture = GraphFirstTexture;
     if (s.direct3D)
         RestoreDeviceStates();
     else
@@ -84,7 +92,7 @@ int StartGraphics() {
 }
 
 int ShutdownGraphics() {
-    SCREENSETUP &s = g_screenSetup;
+    SCREENSETUP &s = g_graphics.screenSetup;
     StopFontSystem();
     if (!s.initialised) return 0;
     DeleteAllGraphs();
@@ -93,10 +101,10 @@ int ShutdownGraphics() {
     DeleteAllLights();
     DeleteDefaultLight();
     ReleaseDisplayDevice();
-    DropMemImg(&g_softScreen.screen);
-    DropMemImg(&g_softScreen.work);
-    DropMemImg(&g_softScreen.workAlpha);
-    g_softScreen.drawTarget = nullptr;
+    DropMemImg(&g_graphics.softScreen.screen);
+    DropMemImg(&g_graphics.softScreen.work);
+    DropMemImg(&g_graphics.softScreen.workAlpha);
+    g_graphics.softScreen.drawTarget = nullptr;
     FreeShaderPack();
     WithdrawDisplay();
     s.initialised = 0;
@@ -104,8 +112,8 @@ int ShutdownGraphics() {
 }
 
 int CreateSoftwareScreen() {
-    const SCREENSETUP &s = g_screenSetup;
-    SOFTSCREEN &soft = g_softScreen;
+    const SCREENSETUP &s = g_graphics.screenSetup;
+    SOFTSCREEN &soft = g_graphics.softScreen;
     int type = s.bits == 16 ? MEMIMG_TYPE_RGB16 : MEMIMG_TYPE_RGB32;
     DropMemImg(&soft.screen);
     DropMemImg(&soft.work);

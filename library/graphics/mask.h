@@ -30,8 +30,6 @@ struct MASKSCREEN {
     MASKREC masks[kMaxMasks];
 };
 
-extern MASKSCREEN g_mask;
-
 int SetMaskDraw(int flag);
 int IsMaskDrawOn();
 int ReleaseMaskResources();

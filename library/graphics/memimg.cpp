@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "library/base/memory.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/pixel_convert.h"
 
 namespace {
@@ -170,7 +171,7 @@ int SetupMemImg(MEMIMG *image, int width, int height, int pitch, uint32_t transp
 int MakeScreenMemImg(MEMIMG *image, int width, int height, int pixelType) {
     if (image == nullptr) return -1;
     std::memset(image, 0, sizeof *image);
-    if (pixelType == -1) pixelType = g_memImgState.screenColourBits != 16 ? MEMIMG_TYPE_RGB32 : MEMIMG_TYPE_RGB16;
+    if (pixelType == -1) pixelType = g_graphics.memImgState.screenColourBits != 16 ? MEMIMG_TYPE_RGB32 : MEMIMG_TYPE_RGB16;
     return SetupMemImg(image, width, height, -1, 0, pixelType, 0, 0, 0, nullptr);
 }
 

@@ -67,8 +67,6 @@ struct MEMIMGSTATE {
     int32_t screenColourBits;
 };
 
-extern MEMIMGSTATE g_memImgState;
-
 // pitch -1: width x bytes per pixel padded to 16. pixelMemory null: allocated here. 0 / -1.
 int SetupMemImg(MEMIMG *image, int width, int height, int pitch, uint32_t transparentCode, int pixelType,
                 int paletteFlag, int alphaFlag, int workBuffersFlag, void *pixelMemory);

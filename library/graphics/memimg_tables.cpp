@@ -1,7 +1,6 @@
 // The software renderer's lookup tables and the colour formats of the image pixel types.
 #include "library/graphics/memimg.h"
-
-MEMIMGSTATE g_memImgState = {};
+#include "library/graphics/graphics_state.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ const COLOURFORMAT *GetMemImgColourFormat(int pixelType, int alphaFlag, int pale
 }
 
 void InitMemImgTables() {
-    MEMIMGSTATE &s = g_memImgState;
+    MEMIMGSTATE &s = g_graphics.memImgState;
     if (s.built) return;
     for (int i = 0; i < 256; ++i) {
         // Integer division truncates toward zero, as the kernels expect for negative differences.
@@ -75,6 +74,6 @@ void SetBlendGraphThreshold(int border, int range) {
     int a = (65536 / r + 256) * border / 256;
     for (int i = 0; i < 256; ++i) {
         int v = 256 * i / r + 256 - a;
-        g_memImgState.blendGraphTable[i] = (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
+        g_graphics.memImgState.blendGraphTable[i] = (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
     }
 }

@@ -1,6 +1,7 @@
 // Establishing the cached device states after device creation and re-sending them after a
 // restore, with every comparison switched off while it runs.
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/state3d.h"
 #include "library/graphics/vertex_batch.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-RENDERSTATECACHE &C = g_renderState;
+RENDERSTATECACHE &C = g_graphics.renderState;
 
 DWORD FilterOf(int mode) {
     return mode == 1 ? D3DTEXF_LINEAR : mode == 2 ? D3DTEXF_ANISOTROPIC : D3DTEXF_POINT;
@@ -28,7 +29,7 @@ float FloatOf(DWORD d) {
 int RestoreDeviceStates() {
     IDirect3DDevice9 *d = GetRenderDevice();
     if (!d) return -1;
-    const DRAWSTATE &ds = g_drawState;
+    const DRAWSTATE &ds = g_graphics.drawState;
     PresetVertexBatch();
     C.forceAll = 1;
     for (int i = 0; i < 8; ++i) {
@@ -71,12 +72,12 @@ int RestoreDeviceStates() {
     C.forceAll = 0;
 
     PresetVertexBatch();
-    g_vertexBatch.colour = PackBatchColour();
+    g_graphics.vertexBatch.colour = PackBatchColour();
     EnterDeviceScene();
     SetDrawStateForDraw(nullptr, ALPHAKIND_NONE, 0);
     // One point at (0, 0) starts the batch; the first clear flushes it before filling.
     VERTEX2D *v = static_cast<VERTEX2D *>(ReserveBatchVertices(VERTEXKIND_COLOUR, D3DPT_POINTLIST, 1));
-    *v = VERTEX2D{0.0f, 0.0f, 0.0f, 1.0f, g_vertexBatch.colour};
+    *v = VERTEX2D{0.0f, 0.0f, 0.0f, 1.0f, g_graphics.vertexBatch.colour};
     CommitBatchVertices(1);
     return 0;
 }

@@ -4,16 +4,15 @@
 
 #include "library/base/log.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/state3d.h"
 #include "library/graphics/vertex_batch.h"
 
 #include <cstring>
 
-RENDERSTATECACHE g_renderState;
-
 namespace {
 
-RENDERSTATECACHE &C = g_renderState;
+RENDERSTATECACHE &C = g_graphics.renderState;
 
 inline DWORD FloatBits(float f) {
     DWORD d;
@@ -509,8 +508,8 @@ int ApplyMaterial(const D3DMATERIAL9 *material) {
 
 int LoadWorldMatrix(const D3DMATRIX *matrix) {
     IDirect3DDevice9 *d = GetRenderDevice();
-    g_drawState.worldMatrixLoaded = 0;
-    g_drawState.viewMatrixLoaded = 0;
+    g_graphics.drawState.worldMatrixLoaded = 0;
+    g_graphics.drawState.viewMatrixLoaded = 0;
     if (!d || !matrix) return 0;
     FlushVertexBatch();
     return FAILED(d->SetTransform(D3DTS_WORLD, matrix)) ? -1 : 0;

@@ -125,8 +125,6 @@ struct RENDERSTATECACHE {
     IDirect3DBaseTexture9 *(*graphTexture)(int graphHandle);
 };
 
-extern RENDERSTATECACHE g_renderState;
-
 // ---- scene, batch hand-off, blocks ---------------------------------------------------
 
 int EnterDeviceScene();

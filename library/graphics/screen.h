@@ -25,7 +25,6 @@ struct SCREENSTATE {
     int32_t frontTimerArmed;
     SCREENLINKS links;
 };
-extern SCREENSTATE g_screenState;
 
 // Software path: waits for the start of the next vertical blank unless one is in progress.
 int WaitVerticalBlank();

@@ -1,9 +1,7 @@
 // The draw area of the current draw target.
 #include "library/graphics/draw_area.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen.h"
-
-DRAWAREA g_drawArea;
-SCREENSTATE g_screenState;
 
 DRAWAREA MakeDrawArea(int left, int top, int right, int bottom) {
     return DRAWAREA{left,

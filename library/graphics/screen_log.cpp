@@ -8,10 +8,9 @@
 #include "library/base/window.h"
 #include "library/graphics/device.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/text_draw.h"
 #include "library/graphics/text_link.h"
-
-SCREENLOG g_screenLog = {};
 
 namespace {
 
@@ -19,20 +18,20 @@ constexpr int kFormatBufferBytes = 1024;
 
 // Before the display is set up the log lays out for the default 640 x 480 screen.
 void ScreenSize(int *w, int *h) {
-    bool known = g_screenSetup.width > 0 && g_screenSetup.height > 0;
-    *w = known ? g_screenSetup.width : 640;
-    *h = known ? g_screenSetup.height : 480;
+    bool known = g_graphics.screenSetup.width > 0 && g_graphics.screenSetup.height > 0;
+    *w = known ? g_graphics.screenSetup.width : 640;
+    *h = known ? g_graphics.screenSetup.height : 480;
 }
 
 int VisibleLines() {
     int w, h;
     ScreenSize(&w, &h);
-    int n = g_screenLog.fontSize > 0 ? h / g_screenLog.fontSize : 0;
+    int n = g_graphics.screenLog.fontSize > 0 ? h / g_graphics.screenLog.fontSize : 0;
     return n < kScreenLogLines ? n : kScreenLogLines;
 }
 
 void EnsureScreenLogFont() {
-    SCREENLOG &s = g_screenLog;
+    SCREENLOG &s = g_graphics.screenLog;
     if (!s.fontMissing || g_textLink.createFont == nullptr) return;
     s.font = g_textLink.createFont(nullptr, s.fontSize, 4, 1, -1, -1, 0);
     s.fontMissing = 0;
@@ -40,7 +39,7 @@ void EnsureScreenLogFont() {
 }
 
 void NewScreenLogLine() {
-    SCREENLOG &s = g_screenLog;
+    SCREENLOG &s = g_graphics.screenLog;
     if (s.currentLine + 1 < VisibleLines()) {
         ++s.currentLine;
     } else {
@@ -52,7 +51,7 @@ void NewScreenLogLine() {
 }
 
 int AddScreenLogChar(const unsigned char *p) {
-    SCREENLOG &s = g_screenLog;
+    SCREENLOG &s = g_graphics.screenLog;
     bool lead = g_textLink.isLeadByte ? g_textLink.isLeadByte(p, 1) != 0
                                       : (p[0] >= 0x81 && p[0] <= 0x9F) || (p[0] >= 0xE0 && p[0] <= 0xFC);
     int length = lead && p[1] != 0 ? 2 : 1;
@@ -76,8 +75,8 @@ int AddScreenLogChar(const unsigned char *p) {
 }  // namespace
 
 int SetupScreenLog() {
-    if (g_deviceState.directDraw == nullptr || GetMainWindow() == nullptr) return -1;
-    SCREENLOG &s = g_screenLog;
+    if (g_graphics.deviceState.directDraw == nullptr || GetMainWindow() == nullptr) return -1;
+    SCREENLOG &s = g_graphics.screenLog;
     if (s.setUp) return 0;
     s.setUp = 1;
     s.fontSize = 16;
@@ -95,13 +94,13 @@ int SetupScreenLog() {
 
 int AddScreenLogText(const char *text) {
     if (text == nullptr) return 0;
-    if (!g_screenLog.setUp && SetupScreenLog() != 0) return 0;
+    if (!g_graphics.screenLog.setUp && SetupScreenLog() != 0) return 0;
     EnsureScreenLogFont();
     const auto *p = (const unsigned char *)text;
     while (*p != 0) {
         switch (*p) {
         case 9:
-            for (int i = 0; i < g_screenLog.tabWidth; ++i) AddScreenLogChar((const unsigned char *)" ");
+            for (int i = 0; i < g_graphics.screenLog.tabWidth; ++i) AddScreenLogChar((const unsigned char *)" ");
             ++p;
             break;
         case 10:
@@ -120,7 +119,7 @@ int AddScreenLogText(const char *text) {
 }
 
 int ClearScreenLog() {
-    SCREENLOG &s = g_screenLog;
+    SCREENLOG &s = g_graphics.screenLog;
     std::memset(s.lines, 0, sizeof s.lines);
     s.currentLine = 0;
     s.column = 0;
@@ -135,25 +134,25 @@ int PrintScreenLog(const char *format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    g_screenLog.used = 1;
+    g_graphics.screenLog.used = 1;
     AddScreenLogText(text);
     return 0;
 }
 
 int DrawScreenLog() {
-    if (!g_screenLog.setUp && SetupScreenLog() != 0) return 0;
+    if (!g_graphics.screenLog.setUp && SetupScreenLog() != 0) return 0;
     EnsureScreenLogFont();
     int n = VisibleLines();
     for (int i = 0; i < n; ++i)
-        DrawTextWithFont(0, i * g_screenLog.fontSize, g_screenLog.lines[i], MakeScreenColour(255, 255, 255),
-                         g_screenLog.font, MakeScreenColour(0, 0, 0), 0);
+        DrawTextWithFont(0, i * g_graphics.screenLog.fontSize, g_graphics.screenLog.lines[i], MakeScreenColour(255, 255, 255),
+                         g_graphics.screenLog.font, MakeScreenColour(0, 0, 0), 0);
     return 0;
 }
 
-int GetScreenLogUsed() { return g_screenLog.used; }
+int GetScreenLogUsed() { return g_graphics.screenLog.used; }
 
 int EndScreenLog() {
-    SCREENLOG &s = g_screenLog;
+    SCREENLOG &s = g_graphics.screenLog;
     if (s.font != -1 && !s.fontMissing && g_textLink.freeFont) g_textLink.freeFont(s.font);
     s.font = -1;
     s.fontMissing = 1;

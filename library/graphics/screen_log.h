@@ -19,8 +19,6 @@ struct SCREENLOG {
     int32_t used;
 };
 
-extern SCREENLOG g_screenLog;
-
 // 0; -1 without the graphics system's DirectDraw object or the main window.
 int SetupScreenLog();
 int AddScreenLogText(const char *text);

@@ -7,6 +7,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 #include "library/graphics/pixel_convert.h"
 #include "library/graphics/render_device.h"
@@ -27,9 +28,9 @@ namespace {
 // through SetDrawClipRect both ways, so that the device's viewport and scissor follow it.
 void DrawScreenLogOverFrame(int width, int height) {
     int32_t requested[4];
-    std::memcpy(requested, g_screenState.requested, sizeof requested);
-    const int mode = g_drawState.blendMode, parameter = g_drawState.blendParam;
-    const uint32_t brightness = g_drawState.brightness;
+    std::memcpy(requested, g_graphics.screenState.requested, sizeof requested);
+    const int mode = g_graphics.drawState.blendMode, parameter = g_graphics.drawState.blendParam;
+    const uint32_t brightness = g_graphics.drawState.brightness;
     SetDrawClipRect(0, 0, width, height);
     SetBlendMode(0, 0);
     SetBrightnessRGB(255, 255, 255);
@@ -49,7 +50,7 @@ struct PRESENTRECTS {
 PRESENTRECTS PresentRects() {
     int w, h;
     GetScreenExtent(&w, &h);
-    PRESENTRECTS r{{0, 0, w, h}, {0, 0, w, h}, true, g_drawState.emulation320 && w == 640 && h == 480};
+    PRESENTRECTS r{{0, 0, w, h}, {0, 0, w, h}, true, g_graphics.drawState.emulation320 && w == 640 && h == 480};
     if (r.emulated) r.source = RECT{0, 0, 320, 240};
     if (IsWindowMode()) {
         if (IsWindowBottomAligned()) {
@@ -70,9 +71,9 @@ struct SCREENBITMAPINFO {
 
 // The software screen into the main window's client area.
 int PresentSoftwareScreen(const PRESENTRECTS &r) {
-    const MEMIMG &screen = g_softScreen.screen;
+    const MEMIMG &screen = g_graphics.softScreen.screen;
     if (!IsMemImgValid(&screen)) return 0;
-    if (!g_drawState.vsyncWaitOff) WaitVerticalBlank();
+    if (!g_graphics.drawState.vsyncWaitOff) WaitVerticalBlank();
     const COLOURFORMAT *format = screen.base->colourFormat;
     SCREENBITMAPINFO info{};
     info.header.biSize = sizeof(BITMAPINFOHEADER);
@@ -107,7 +108,7 @@ int PresentSoftwareScreen(const PRESENTRECTS &r) {
 
 int WaitVerticalBlank() {
     Sleep(0);
-    IDirectDraw7 *dd = g_deviceState.directDraw;
+    IDirectDraw7 *dd = g_graphics.deviceState.directDraw;
     if (!dd) return -1;
     BOOL inBlank = FALSE;
     if (FAILED(dd->GetVerticalBlankStatus(&inBlank))) return -1;
@@ -121,8 +122,8 @@ int PresentBackScreen() {
     GetScreenExtent(&w, &h);
     if (GetScreenLogUsed()) DrawScreenLogOverFrame(w, h);
     const PRESENTRECTS r = PresentRects();
-    if (!g_screenSetup.direct3D) return PresentSoftwareScreen(r);
-    DEVICESTATE &d = g_deviceState;
+    if (!g_graphics.screenSetup.direct3D) return PresentSoftwareScreen(r);
+    DEVICESTATE &d = g_graphics.deviceState;
     if (!GetRenderDevice() || !d.swapChain) return -1;
     FlushVertexBatch();
     LeaveDeviceScene();
@@ -132,7 +133,7 @@ int PresentBackScreen() {
     const HRESULT hr = r.useRects ? d.swapChain->Present(&r.source, &r.dest, g_window.window, nullptr, 0)
                                   : d.swapChain->Present(nullptr, nullptr, g_window.window, nullptr, 0);
     if (FAILED(hr)) {
-        g_screenState.deviceLost = 1;
+        g_graphics.screenState.deviceLost = 1;
         return -1;
     }
     return 0;
@@ -140,22 +141,22 @@ int PresentBackScreen() {
 
 int ShowFrame() {
     // A present that failed while the window stayed active is mended here.
-    if (g_screenState.deviceLost && RecoverLostDevice() != 0) return -1;
-    if (!IsWindowMode() && g_screenSetup.direct3D) UseSubBackBuffer();
+    if (g_graphics.screenState.deviceLost && RecoverLostDevice() != 0) return -1;
+    if (!IsWindowMode() && g_graphics.screenSetup.direct3D) UseSubBackBuffer();
     return PresentBackScreen();
 }
 
 void FrontScreenTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     KillTimer(g_window.window, kFrontScreenTimer);
-    g_screenState.frontTimerArmed = 0;
-    if (g_drawState.drawTarget != FRONT_PAGE) return;
+    g_graphics.screenState.frontTimerArmed = 0;
+    if (g_graphics.drawState.drawTarget != FRONT_PAGE) return;
     ShowFrame();
     SetTimer(g_window.window, kFrontScreenTimer, kFrontScreenTimerMs, FrontScreenTimerProc);
-    g_screenState.frontTimerArmed = 1;
+    g_graphics.screenState.frontTimerArmed = 1;
 }
 
 int UseSubBackBuffer() {
-    DEVICESTATE &d = g_deviceState;
+    DEVICESTATE &d = g_graphics.deviceState;
     if (d.subBackBuffer) return 0;
     if (!GetRenderDevice()) return -1;
     FlushVertexBatch();
@@ -163,10 +164,10 @@ int UseSubBackBuffer() {
     if (CreateSubBackBuffer() == -1 || !d.subBackBuffer) return -1;
     d.device->StretchRect(d.backBuffer, nullptr, d.subBackBuffer, nullptr, D3DTEXF_NONE);
     // A graph target keeps its own surface; the screen pages move to the sub back buffer.
-    if (g_drawState.drawTarget == BACK_PAGE || g_drawState.drawTarget == FRONT_PAGE) {
-        g_renderState.forceAll = 1;
+    if (g_graphics.drawState.drawTarget == BACK_PAGE || g_graphics.drawState.drawTarget == FRONT_PAGE) {
+        g_graphics.renderState.forceAll = 1;
         SetDeviceRenderTarget(DrawTargetSurface());
-        g_renderState.forceAll = 0;
+        g_graphics.renderState.forceAll = 0;
     }
     return 0;
 }
@@ -236,7 +237,7 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph) {
         LeaveDeviceScene();
     }
     int width, height;
-    if (GetGraphExtent(g_drawState.drawTarget, &width, &height) != 0) return -1;
+    if (GetGraphExtent(g_graphics.drawState.drawTarget, &width, &height) != 0) return -1;
     if (x1 < 0 || x1 >= x2 || x2 > width || y1 < 0 || y1 >= y2 || y2 > height) return -1;
     if (e->width != x2 - x1 || e->height != y2 - y1) return -1;
     if (!e->source->desc.hardware) {
@@ -248,7 +249,7 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph) {
     }
     if (!GetRenderDevice()) return -1;
 
-    const int target = g_drawState.drawTarget;
+    const int target = g_graphics.drawState.drawTarget;
     IDirect3DSurface9 *source =
         target == BACK_PAGE || target == FRONT_PAGE ? ScreenSurface() : GraphTargetSurface(GetGraphEntry(target));
     // The surface's own format, as for the graph's textures below.

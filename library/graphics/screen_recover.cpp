@@ -10,6 +10,7 @@
 #include "library/graphics/font.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graph_bridge.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/mask.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/screen.h"
@@ -21,7 +22,7 @@ namespace {
 // The cache still names objects of the device that went: forget them so that the new
 // device gets every one of its own.
 void ForgetDeviceObjects() {
-    RENDERSTATECACHE &c = g_renderState;
+    RENDERSTATECACHE &c = g_graphics.renderState;
     c.inScene = 0;
     c.renderTarget = nullptr;
     c.drawTexture = nullptr;
@@ -37,8 +38,8 @@ void ForgetDeviceObjects() {
 }  // namespace
 
 int RecoverLostDevice() {
-    const SCREENLINKS &links = g_screenState.links;
-    const bool direct3D = g_screenSetup.direct3D != 0;
+    const SCREENLINKS &links = g_graphics.screenState.links;
+    const bool direct3D = g_graphics.screenSetup.direct3D != 0;
     if (direct3D) {
         ReleaseMaskResources();
         ReleaseAllGraphTextures();
@@ -51,22 +52,22 @@ int RecoverLostDevice() {
     // Input comes back whatever the display did.
     if (input) StartDirectInput();
     if (setup != 0) return -1;
-    g_screenState.deviceLost = 0;
-    g_graphBridge.direct3D = g_screenSetup.direct3D;
-    g_graphBridge.device = g_screenSetup.direct3D ? g_deviceState.device : nullptr;
-    if (!g_screenSetup.direct3D) return 0;
+    g_graphics.screenState.deviceLost = 0;
+    g_graphics.graphBridge.direct3D = g_graphics.screenSetup.direct3D;
+    g_graphics.graphBridge.device = g_graphics.screenSetup.direct3D ? g_graphics.deviceState.device : nullptr;
+    if (!g_graphics.screenSetup.direct3D) return 0;
 
     RecreateAllGraphTextures();
     RestoreMaskScreen();
     KeepCameraMatrices();
-    SetDrawTarget(g_drawState.drawTarget);
+    SetDrawTarget(g_graphics.drawState.drawTarget);
     RestoreAllDrawStates();
     for (int i = 0; i < 2; ++i) {
         ClearDrawTarget();
         PresentBackScreen();
     }
-    if (g_drawState.restoreCallback)
-        g_drawState.restoreCallback();
+    if (g_graphics.drawState.restoreCallback)
+        g_graphics.drawState.restoreCallback();
     else
         RestoreGraphsFromFiles();
     if (links.rebuildModelTextures) links.rebuildModelTextures();
@@ -103,17 +104,17 @@ bool KeepDefaultFont(KEPTFONT *kept) {
 
 void RemakeDefaultFont(const KEPTFONT &kept) {
     FreeFontHandle(FetchDefaultFont());
-    g_fontSystem.defaultFont = CreateFontToHandle(kept.face, kept.size, kept.thickness, kept.type, kept.charSet,
+    g_graphics.fontSystem.defaultFont = CreateFontToHandle(kept.face, kept.size, kept.thickness, kept.type, kept.charSet,
                                                   kept.edgeSize, kept.italic);
-    SetFontCharGap(kept.charGap, g_fontSystem.defaultFont);
+    SetFontCharGap(kept.charGap, g_graphics.fontSystem.defaultFont);
 }
 
 int StartInMode(const SCREENMODE &mode, void *) {
-    g_screenSetup.width = mode.width;
-    g_screenSetup.height = mode.height;
-    g_screenSetup.bits = mode.bits;
-    g_screenSetup.refresh = mode.refresh;
-    g_drawState.emulation320 = mode.emulation320;
+    g_graphics.screenSetup.width = mode.width;
+    g_graphics.screenSetup.height = mode.height;
+    g_graphics.screenSetup.bits = mode.bits;
+    g_graphics.screenSetup.refresh = mode.refresh;
+    g_graphics.drawState.emulation320 = mode.emulation320;
     return StartGraphics() == -1 ? -1 : 0;
 }
 
@@ -143,11 +144,11 @@ bool RefusedScreenValues(int width, int height, int bits, int refresh) {
 }  // namespace
 
 int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
-    SCREENSETUP &s = g_screenSetup;
-    const SCREENMODE previous{s.width, s.height, s.bits, s.refresh, g_drawState.emulation320};
+    SCREENSETUP &s = g_graphics.screenSetup;
+    const SCREENMODE previous{s.width, s.height, s.bits, s.refresh, g_graphics.drawState.emulation320};
     const SCREENMODE requested{width == -1 ? s.width : width, height == -1 ? s.height : height,
                                bits == -1 ? s.bits : bits, refresh == -1 ? s.refresh : refresh,
-                               g_drawState.emulation320};
+                               g_graphics.drawState.emulation320};
     if (!force && requested.width == previous.width && requested.height == previous.height &&
         requested.bits == previous.bits && requested.refresh == previous.refresh)
         return 0;
@@ -181,9 +182,9 @@ int ChangeScreenMode(int width, int height, int bits, int force, int refresh) {
         WriteLogFmt("画面モード %d x %d %d bit に変更できませんでした in ChangeScreenMode", requested.width,
                     requested.height, requested.bits);
 
-    g_screenState.deviceLost = 0;
+    g_graphics.screenState.deviceLost = 0;
     // The new screen's size: the area and the camera follow it.
-    if (g_library.initialised) SetDrawTarget(g_drawState.drawTarget);
+    if (g_library.initialised) SetDrawTarget(g_graphics.drawState.drawTarget);
     if (IsWindowMode()) ApplyWindowStyle();
     if (fontKept) RemakeDefaultFont(font);
     LowerLogIndent();

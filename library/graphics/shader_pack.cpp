@@ -3,16 +3,15 @@
 
 #include "library/base/lz.h"
 #include "library/base/memory.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/vertex_batch.h"
 
 #include <cstring>
 
-SHADERPACKSTATE g_shaderPack;
-
 namespace {
 
-SHADERPACKSTATE &P = g_shaderPack;
+SHADERPACKSTATE &P = g_graphics.shaderPack;
 
 uint8_t *DecodeBlock(const void *block, size_t blockBytes, size_t *decodedBytes) {
     int32_t size = DecodeLzBlock(block, blockBytes, nullptr, 0);
@@ -117,7 +116,7 @@ int SelectVertexShader(int number) {
     IDirect3DVertexShader9 *shader =
         ShaderOnFirstUse(d, &IDirect3DDevice9::CreateVertexShader, P.vertexShaders[number], P.vertexCode[number]);
     if (!shader) return 0;
-    RENDERSTATECACHE &c = g_renderState;
+    RENDERSTATECACHE &c = g_graphics.renderState;
     if (shader != c.vertexShader) {
         FlushVertexBatch();
         d->SetVertexShader(shader);
@@ -140,7 +139,7 @@ int SelectPixelShader(int number) {
     IDirect3DPixelShader9 *shader =
         ShaderOnFirstUse(d, &IDirect3DDevice9::CreatePixelShader, P.pixelShaders[number], P.pixelCode[number]);
     if (!shader) return 0;
-    RENDERSTATECACHE &c = g_renderState;
+    RENDERSTATECACHE &c = g_graphics.renderState;
     if (shader != c.pixelShader) {
         FlushVertexBatch();
         d->SetPixelShader(shader);
@@ -156,8 +155,8 @@ int ReleaseShaderObjects() {
         d->SetVertexShader(nullptr);
         d->SetPixelShader(nullptr);
     }
-    g_renderState.vertexShader = nullptr;
-    g_renderState.pixelShader = nullptr;
+    g_graphics.renderState.vertexShader = nullptr;
+    g_graphics.renderState.pixelShader = nullptr;
     for (IDirect3DVertexShader9 *&s : P.vertexShaders)
         if (s) {
             s->Release();

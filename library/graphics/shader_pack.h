@@ -30,8 +30,6 @@ struct SHADERPACKSTATE {
     IDirect3DPixelShader9 *pixelShaders[SHADERPACK_PIXEL_COUNT];
 };
 
-extern SHADERPACKSTATE g_shaderPack;
-
 // The compressed block LoadShaderPack unpacks; the caller keeps it alive.
 void SetEmbeddedShaderPack(const void *block, size_t bytes);
 // 1 when the pack is (now) loaded, 0 on any failure.

@@ -63,8 +63,6 @@ struct STATE3D {
     int32_t pixelShaderBase;
 };
 
-extern STATE3D g_state3D;
-
 // The defaults of the projection settings and identity matrices; the light table is kept.
 void ResetState3D();
 

@@ -1,10 +1,11 @@
 // The camera a draw target brings: world units are the target's pixels, the draw area cuts the
 // 3D picture without moving it, and a device rebuild gives the camera back as it was.
 #include "library/graphics/state3d.h"
+#include "library/graphics/graphics_state.h"
 
 namespace {
 
-STATE3D &T = g_state3D;
+STATE3D &T = g_graphics.state3D;
 
 // tan 30 degrees: at this distance the 60-degree view spans the target's height.
 constexpr float kTanHalfView = 0.5773502588272095f;

@@ -4,12 +4,13 @@
 #include "library/base/log.h"
 #include "library/base/memory.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/state3d.h"
 
 namespace {
 
-STATE3D &T = g_state3D;
+STATE3D &T = g_graphics.state3D;
 
 int SlotOf(int handle) { return handle & 0xFFFF; }
 int CheckIdOf(int handle) { return (handle >> 16) & 0x7FF; }
@@ -55,7 +56,7 @@ int CreateLight() {
     T.lights[slot] = l;
     ++T.lightCount;
     if (slot == T.lightUsedEnd) T.lightUsedEnd = slot + 1;
-    g_drawState.lightsChanged = 1;
+    g_graphics.drawState.lightsChanged = 1;
     return l->handle;
 }
 
@@ -75,7 +76,7 @@ int DeleteLight(int handle) {
     LIGHTREC *l = GetLightRec(handle);
     if (!l) return -1;
     int slot = SlotOf(handle);
-    if (l->deviceIndex >= 0) g_drawState.lightsChanged = 1;
+    if (l->deviceIndex >= 0) g_graphics.drawState.lightsChanged = 1;
     --T.lightCount;
     T.lights[slot] = nullptr;
     if (slot == T.lightUsedEnd - 1) {
@@ -85,7 +86,7 @@ int DeleteLight(int handle) {
     }
     if (handle == T.defaultLight) T.defaultLight = 0;
     MEM_FREE(l);
-    g_drawState.lightsChanged = 1;
+    g_graphics.drawState.lightsChanged = 1;
     return 0;
 }
 
@@ -125,14 +126,14 @@ void ShutdownState3D() {
 }
 
 void MarkLightsChanged() {
-    g_drawState.lightsChanged = 1;
+    g_graphics.drawState.lightsChanged = 1;
     T.lightsForce = 1;
 }
 
 void RefreshLights() {
-    EnableLightingState(!g_drawState.lightingOff);
+    EnableLightingState(!g_graphics.drawState.lightingOff);
     if (!GetRenderDevice()) return;
-    if (!g_drawState.lightsChanged && !T.lightsForce) return;
+    if (!g_graphics.drawState.lightsChanged && !T.lightsForce) return;
     int next = 0;
     for (int i = 0; i < T.lightUsedEnd; ++i) {
         LIGHTREC *l = T.lights[i];
@@ -151,15 +152,15 @@ void RefreshLights() {
     }
     for (int i = next; i < T.deviceLightEnd; ++i) EnableLightState(i, 0);
     T.deviceLightEnd = next;
-    g_drawState.lightsChanged = 0;
+    g_graphics.drawState.lightsChanged = 0;
     T.lightsForce = 0;
     ComputeShaderSelection();
 }
 
 int EnableLighting(int flag) {
     int off = flag == 0;
-    if (off == g_drawState.lightingOff) return 0;
-    g_drawState.lightingOff = off;
+    if (off == g_graphics.drawState.lightingOff) return 0;
+    g_graphics.drawState.lightingOff = off;
     EnableLightingState(flag);
     ComputeShaderSelection();
     return 0;

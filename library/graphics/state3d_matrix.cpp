@@ -3,6 +3,7 @@
 #include "library/graphics/state3d.h"
 
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/vertex_batch.h"
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-STATE3D &T = g_state3D;
+STATE3D &T = g_graphics.state3D;
 
 const D3DMATRIX *AsDevice(const MAT44 *m) { return reinterpret_cast<const D3DMATRIX *>(m); }
 
@@ -40,8 +41,6 @@ int LoadDeviceProjection() {
 }
 
 }  // namespace
-
-STATE3D g_state3D;
 
 namespace {
 // Identity matrices and the default projection settings from the start.
@@ -75,7 +74,7 @@ int SetWorldMatrix(const MAT44 *m) {
     IDirect3DDevice9 *d = GetRenderDevice();
     if (!d) return 0;
     d->SetTransform(D3DTS_WORLD, AsDevice(m));
-    g_drawState.worldMatrixLoaded = 1;
+    g_graphics.drawState.worldMatrixLoaded = 1;
     return 0;
 }
 
@@ -86,7 +85,7 @@ int SetViewMatrix(const MAT44 *m) {
     T.combinedValid = 0;
     if (!GetRenderDevice()) return 0;
     LoadViewMatrix(m);
-    g_drawState.viewMatrixLoaded = 1;
+    g_graphics.drawState.viewMatrixLoaded = 1;
     return 0;
 }
 
@@ -126,7 +125,7 @@ int LoadViewMatrix(const MAT44 *m) {
         LoadTransposedConstants(6, m);
         // The lights' view-space position and direction follow the view.
         for (int i = 0; i < 4; ++i) {
-            const D3DLIGHT9 &l = g_renderState.lights[i];
+            const D3DLIGHT9 &l = g_graphics.renderState.lights[i];
             VEC3 p{l.Position.x, l.Position.y, l.Position.z}, dir{l.Direction.x, l.Direction.y, l.Direction.z};
             TransformPoint(&p, &p, m);
             TransformDirection(&dir, &dir, m);

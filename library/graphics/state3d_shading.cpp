@@ -1,5 +1,6 @@
 // Fog settings of the draws, and the programmable path's light constants and shader base numbers.
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/state3d.h"
 #include "library/graphics/vertex_batch.h"
@@ -8,19 +9,19 @@
 
 namespace {
 
-STATE3D &T = g_state3D;
-DRAWSTATE &S = g_drawState;
+STATE3D &T = g_graphics.state3D;
+DRAWSTATE &S = g_graphics.drawState;
 
 // Shader numbers count light types as 0 none, 1 point, 2 spot, 3 directional.
 int LightTypeAt(int index) {
-    const RENDERSTATECACHE &c = g_renderState;
+    const RENDERSTATECACHE &c = g_graphics.renderState;
     return c.lightEnabled[index] ? (int)c.lights[index].Type : 0;
 }
 
 int PixelLightKind(int type) { return type == 0 ? 0 : type == (int)D3DLIGHT_DIRECTIONAL ? 2 : 1; }
 
 const D3DMATERIAL9 &CurrentMaterial() {
-    return g_renderState.materialValid ? g_renderState.material : S.material;
+    return g_graphics.renderState.materialValid ? g_graphics.renderState.material : S.material;
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ int SetFogRangeSetting(float start, float end) {
 
 int SyncFogEnable() {
     DWORD want = S.fogEnable ? TRUE : FALSE;
-    if (GetRenderDevice() && g_renderState.fogEnable != want) return SetFogEnableState(S.fogEnable);
+    if (GetRenderDevice() && g_graphics.renderState.fogEnable != want) return SetFogEnableState(S.fogEnable);
     return 0;
 }
 
@@ -97,7 +98,7 @@ void LoadLightShaderConstants(int index, const D3DLIGHT9 *l) {
 void UploadLightShaderConstants() {
     IDirect3DDevice9 *d = GetRenderDevice();
     if (!d || !RenderDeviceUsesShaders()) return;
-    const RENDERSTATECACHE &c = g_renderState;
+    const RENDERSTATECACHE &c = g_graphics.renderState;
     const D3DMATERIAL9 &m = CurrentMaterial();
     for (int i = 0; i <= c.highestLight && i < 4; ++i) {
         if (!c.lightEnabled[i]) continue;
@@ -115,7 +116,7 @@ void UploadLightShaderConstants() {
 
 void ComputeShaderSelection() {
     if (!GetRenderDevice() || !RenderDeviceUsesShaders()) return;
-    const RENDERSTATECACHE &c = g_renderState;
+    const RENDERSTATECACHE &c = g_graphics.renderState;
     const int lit = S.lightingOff ? 0 : 1;
     const int t0 = LightTypeAt(0), t1 = LightTypeAt(1), t2 = LightTypeAt(2);
     const int any = (t0 || t1 || t2) ? 1 : 0;

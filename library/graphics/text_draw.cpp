@@ -10,6 +10,7 @@
 #include "library/graphics/draw2d_geometry.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_device.h"
 #include "library/graphics/text_link.h"
 
@@ -40,7 +41,7 @@ uint32_t ModulatedRGB(uint32_t code, const COLOURFORMAT *format) {
         SplitColourCode(format, code, &r, &g, &b, nullptr);
     else
         SplitScreenColour(code, &r, &g, &b);
-    uint32_t br = g_drawState.brightness;
+    uint32_t br = g_graphics.drawState.brightness;
     r = r * (int)(br >> 16 & 0xFF) / 255;
     g = g * (int)(br >> 8 & 0xFF) / 255;
     b = b * (int)(br & 0xFF) / 255;
@@ -55,12 +56,12 @@ void DrawTextureGlyph(const TEXTFONTINFO &info, const TEXTGLYPH &g, int left, in
                       uint32_t textRGB, uint32_t edgeRGB) {
     const TEXTLINK &k = g_textLink;
     if (k.drawGraphPart == nullptr || k.drawGraphCorners == nullptr) return;
-    uint32_t savedBright = g_drawState.brightness;
-    int savedGraph = g_drawState.blendGraph, savedBorder = g_drawState.blendGraphParam;
-    int savedRange = g_drawState.blendGraphRange;
+    uint32_t savedBright = g_graphics.drawState.brightness;
+    int savedGraph = g_graphics.drawState.blendGraph, savedBorder = g_graphics.drawState.blendGraphParam;
+    int savedRange = g_graphics.drawState.blendGraphRange;
     // Off with the border kept: a text without blend graph then changes nothing per glyph.
     if (k.setBlendGraph) k.setBlendGraph(-1, savedBorder, savedRange);
-    DRAWAREA savedArea = g_drawArea;
+    DRAWAREA savedArea = g_graphics.drawArea;
     bool edged = (info.fontType & kEdgeBit) != 0;
     for (int pass = edged ? 0 : 1; pass < 2; ++pass) {
         int graph = pass == 0 ? info.edgeCacheGraph : info.cacheGraph;
@@ -70,13 +71,13 @@ void DrawTextureGlyph(const TEXTFONTINFO &info, const TEXTGLYPH &g, int left, in
             continue;
         }
         // The whole graph turned a quarter clockwise, clipped to the glyph's rectangle.
-        g_drawArea = MakeDrawArea(left - 1, top, left + g.height + 1, top + g.width);
+        g_graphics.drawArea = MakeDrawArea(left - 1, top, left + g.height + 1, top + g.width);
         float gw = (float)info.cacheWidth * (pass == 1 && edged ? 2 : 1), gh = (float)info.cacheHeight;
         float xr = (float)(left + g.height + g.cacheY), y0 = (float)(top - g.cacheX);
         const float xs[4] = {xr - 0.5f, xr - 0.5f, xr - gh - 0.5f, xr - gh - 0.5f};
         const float ys[4] = {y0 - 0.5f, y0 + gw - 0.5f, y0 + gw - 0.5f, y0 - 0.5f};
         k.drawGraphCorners(xs, ys, graph);
-        g_drawArea = savedArea;
+        g_graphics.drawArea = savedArea;
     }
     if (k.setBlendGraph) k.setBlendGraph(savedGraph, savedBorder, savedRange);
     SetBrightnessColour(savedBright);
@@ -87,7 +88,7 @@ void DrawTextureGlyph(const TEXTFONTINFO &info, const TEXTGLYPH &g, int left, in
 int RenderFontString(int drawFlag, int x, int y, const char *text, uint32_t colour, MEMIMG *image, const RECT *area,
                      int font, uint32_t edgeColour, int byteCount, int vertical, SIZE *sizeOut) {
     TEXTFONTINFO info{};
-    if (g_drawState.drawingSuppressed || text == nullptr || g_textLink.fontInfo == nullptr ||
+    if (g_graphics.drawState.drawingSuppressed || text == nullptr || g_textLink.fontInfo == nullptr ||
         g_textLink.glyph == nullptr || g_textLink.fontInfo(font, &info) != 0)
         return -1;
     int length = (int)strlen(text);
@@ -136,7 +137,7 @@ int MeasureTextWithFont(const char *text, int byteCount, int font, int vertical)
 int DrawTextOnTexturePath(int font, const char *text, int x, int y, uint32_t colour, uint32_t edgeColour,
                           int vertical) {
     if (g_textLink.prepareTextureCache) g_textLink.prepareTextureCache(font);
-    RECT area{g_drawArea.left, g_drawArea.top, g_drawArea.right, g_drawArea.bottom};
+    RECT area{g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right, g_graphics.drawArea.bottom};
     RenderFontString(1, x, y, text, colour, nullptr, &area, font, edgeColour, -1, vertical, nullptr);
     return 0;
 }
@@ -146,10 +147,10 @@ int DrawTextOnMemImgPath(int font, int y, int x, const char *text, uint32_t colo
     TEXTFONTINFO info{};
     MEMIMG *screen = g_textLink.screenImage ? g_textLink.screenImage() : nullptr;
     if (!IsMemImgValid(screen) || g_textLink.fontInfo == nullptr || g_textLink.fontInfo(font, &info) != 0) return 0;
-    RECT area{g_drawArea.left, g_drawArea.top, g_drawArea.right, g_drawArea.bottom};
+    RECT area{g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right, g_graphics.drawArea.bottom};
     bool antialiased = (info.fontType & kAntialiasBit) != 0;
-    bool plainBlend = g_drawState.blendMode == BLENDMODE_NONE ||
-                      (g_drawState.blendMode == BLENDMODE_ALPHA && g_drawState.blendParam == 255);
+    bool plainBlend = g_graphics.drawState.blendMode == BLENDMODE_NONE ||
+                      (g_graphics.drawState.blendMode == BLENDMODE_ALPHA && g_graphics.drawState.blendParam == 255);
     if (plainBlend && !antialiased) {
         RenderFontString(1, x, y, text, colour, screen, &area, font, edgeColour, -1, vertical, nullptr);
         return 0;
@@ -176,23 +177,23 @@ int DrawTextOnMemImgPath(int font, int y, int x, const char *text, uint32_t colo
     FillMemImg(work, &textRect, clear);
     RenderFontString(1, 0, 0, text, colour, work, &textRect, font, edgeColour, -1, vertical, nullptr);
 
-    uint32_t savedBright = g_drawState.brightness;
-    DRAWAREA savedArea = g_drawArea;
+    uint32_t savedBright = g_graphics.drawState.brightness;
+    DRAWAREA savedArea = g_graphics.drawArea;
     SetBrightnessColour(0xFFFFFF);
     DRAWAREA narrowed = MakeDrawArea(x > savedArea.left ? x : savedArea.left, y > savedArea.top ? y : savedArea.top,
                                      x + w < savedArea.right ? x + w : savedArea.right,
                                      y + h < savedArea.bottom ? y + h : savedArea.bottom);
     if (narrowed.left < narrowed.right && narrowed.top < narrowed.bottom) {
-        g_drawArea = narrowed;
+        g_graphics.drawArea = narrowed;
         g_textLink.blitMemImg(screen, work, x, y, 1, g_textLink.blendImage ? g_textLink.blendImage() : nullptr);
     }
-    g_drawArea = savedArea;
+    g_graphics.drawArea = savedArea;
     SetBrightnessColour(savedBright);
     return 0;
 }
 
 int DrawTextWithFont(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour, int vertical) {
-    if (text == nullptr || text[0] == 0 || g_drawState.drawingSuppressed || g_drawState.emptyArea) return 0;
+    if (text == nullptr || text[0] == 0 || g_graphics.drawState.drawingSuppressed || g_graphics.drawState.emptyArea) return 0;
     TEXTFONTINFO info{};
     if (g_textLink.fontInfo == nullptr || g_textLink.fontInfo(font, &info) != 0) {
         WriteLog("フォントハンドル値が異常です\n");
@@ -203,13 +204,13 @@ int DrawTextWithFont(int x, int y, const char *text, uint32_t colour, int font, 
     // place plus the line's length stays an int.
     x = ClampToDrawReach(x);
     y = ClampToDrawReach(y);
-    if ((g_drawState.blendMode == BLENDMODE_SUB && info.textureCache) || g_drawState.drawTarget == -4) {
-        if (x >= g_drawArea.right) return 0;
+    if ((g_graphics.drawState.blendMode == BLENDMODE_SUB && info.textureCache) || g_graphics.drawState.drawTarget == -4) {
+        if (x >= g_graphics.drawArea.right) return 0;
     }
     if (!info.textureCache) return DrawTextOnMemImgPath(font, y, x, text, colour, edgeColour, vertical);
-    bool passes = g_drawState.blendMode == BLENDMODE_SUB && !RenderDeviceHasBlendOp();
-    int x2 = vertical ? x + info.size + 3 : g_drawArea.right;
-    int y2 = vertical ? g_drawArea.bottom : y + info.size + 3;
+    bool passes = g_graphics.drawState.blendMode == BLENDMODE_SUB && !RenderDeviceHasBlendOp();
+    int x2 = vertical ? x + info.size + 3 : g_graphics.drawArea.right;
+    int y2 = vertical ? g_graphics.drawArea.bottom : y + info.size + 3;
     if (passes) BlendGraphPrePass(x, y, x2, y2);
     int result = DrawTextOnTexturePath(font, text, x, y, colour, edgeColour, vertical);
     if (passes) BlendGraphPostPass(x, y, x2, y2);

@@ -7,6 +7,7 @@
 #include "library/graphics/draw2d.h"
 #include "library/graphics/font.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/softrender/blit_memimg.h"
 
 namespace {
@@ -62,11 +63,11 @@ int DrawCacheCorners(const float x[4], const float y[4], int graph) {
                             x[3] + 0.5f, y[3] + 0.5f, graph, 1);
 }
 
-MEMIMG *ScreenImage() { return g_softScreen.drawTarget; }
+MEMIMG *ScreenImage() { return g_graphics.softScreen.drawTarget; }
 
-MEMIMG *WorkImage(int alpha) { return alpha ? &g_softScreen.workAlpha : &g_softScreen.work; }
+MEMIMG *WorkImage(int alpha) { return alpha ? &g_graphics.softScreen.workAlpha : &g_graphics.softScreen.work; }
 
-MEMIMG *BlendImage() { return g_graphs.softBlendImage; }
+MEMIMG *BlendImage() { return g_graphics.graphs.softBlendImage; }
 
 }  // namespace
 

@@ -4,16 +4,15 @@
 #include "library/base/window.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 
 #include <algorithm>
 #include <vector>
 
-VERTEXBATCH g_vertexBatch;
-
 namespace {
 
-VERTEXBATCH &B = g_vertexBatch;
+VERTEXBATCH &B = g_graphics.vertexBatch;
 
 uint8_t *BufferOf(int kind) {
     switch (kind) {
@@ -44,7 +43,7 @@ int FlushVertexBatch() {
     if (B.count > 0 && !g_window.quit) {
         EnterDeviceScene();
         UINT primitives = PrimitiveCountOf(B.primitiveType, B.count);
-        if (!g_renderState.skipDrawing && primitives > 0) {
+        if (!g_graphics.renderState.skipDrawing && primitives > 0) {
             SetVertexFormat(kVertexKindFvf[B.kind]);
             d->DrawPrimitiveUP(B.primitiveType, primitives, BufferOf(B.kind), kVertexKindSize[B.kind]);
         }
@@ -86,7 +85,7 @@ int FillRectBatched(int x1, int y1, int x2, int y2, uint32_t colour, int) {
     if (!GetRenderDevice()) return -1;
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    const DRAWAREA &a = g_drawArea;
+    const DRAWAREA &a = g_graphics.drawArea;
     x1 = std::max(x1, a.left);
     y1 = std::max(y1, a.top);
     x2 = std::min(x2, a.right);
@@ -95,7 +94,7 @@ int FillRectBatched(int x1, int y1, int x2, int y2, uint32_t colour, int) {
 
     EnterDeviceScene();
     SetDrawStateForDraw(nullptr, ALPHAKIND_NONE, DRAWFLAG_MODULATE);
-    uint32_t bright = g_drawState.brightness;
+    uint32_t bright = g_graphics.drawState.brightness;
     uint32_t packed = PackBatchColour();
     uint32_t c = packed & 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {
@@ -104,7 +103,7 @@ int FillRectBatched(int x1, int y1, int x2, int y2, uint32_t colour, int) {
     }
     VERTEX2D *v = static_cast<VERTEX2D *>(ReserveBatchVertices(VERTEXKIND_COLOUR, D3DPT_TRIANGLELIST, 6));
     float l = (float)x1 - 0.5f, t = (float)y1 - 0.5f, r = (float)x2 - 0.5f, b = (float)y2 - 0.5f;
-    float z = g_drawState.depth2D;
+    float z = g_graphics.drawState.depth2D;
     const float corners[6][2] = {{l, t}, {r, t}, {l, b}, {r, t}, {r, b}, {l, b}};
     for (int i = 0; i < 6; ++i) v[i] = VERTEX2D{corners[i][0], corners[i][1], z, 1.0f, c};
     CommitBatchVertices(6);
@@ -123,7 +122,7 @@ int DrawVertexGrid(int columns, int rows, const VERTEX2DTEX *vertices) {
     indices.reserve(kChunk + 2 * (size_t)columns + 2);
     int firstRow = 0;  // first vertex row of the chunk
     auto draw = [&](int lastRow) {
-        if (indices.size() >= 3 && !g_renderState.skipDrawing)
+        if (indices.size() >= 3 && !g_graphics.renderState.skipDrawing)
             d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, (UINT)((lastRow - firstRow + 1) * columns),
                                       (UINT)(indices.size() - 2), indices.data(), D3DFMT_INDEX16,
                                       vertices + (size_t)firstRow * columns, sizeof(VERTEX2DTEX));

@@ -46,8 +46,6 @@ struct VERTEXBATCH {
     float sourceWidthInv, sourceHeightInv;
 };
 
-extern VERTEXBATCH g_vertexBatch;
-
 int FlushVertexBatch();
 // Room for `count` vertices of `kind` and `type`: flushes when the batch holds another kind or
 // type or would reach the kind's capacity. Returns where to write them (null when count is

@@ -2,6 +2,7 @@
 
 #include "library/base/memory.h"
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_device.h"
 #include "library/graphics/render_state.h"
 
@@ -129,8 +130,8 @@ void WriteBufferVertex(uint8_t *out, const MV1TRIANGLELIST *list, int i, int tan
 int BuildModelBaseVertexBuffers(int baseHandle) {
     MV1BASE *base = GetModelBase(baseHandle);
     if (!base) return -1;
-    if (!GetRenderDevice() || !g_deviceState.shaderCapable || base->buffersBuilt) return 0;
-    const bool shaders = g_deviceState.programmableShaders != 0;
+    if (!GetRenderDevice() || !g_graphics.deviceState.shaderCapable || base->buffersBuilt) return 0;
+    const bool shaders = g_graphics.deviceState.programmableShaders != 0;
     FreeChains(base);
 
     for (int i = 0; i < base->triangleListCount; ++i) {

@@ -1,6 +1,7 @@
 #include "library/model/model_draw_setup.h"
 
 #include "library/base/memory.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_device.h"
 #include "library/graphics/state3d.h"
 #include "library/model/model_texture.h"
@@ -95,7 +96,7 @@ int SetModelRenderStates(MV1INSTANCE *model) {
     SetShadingMode(D3DSHADE_GOURAUD);
     SyncFogEnable();
     for (int stage = 0; stage < 3; ++stage) SetSamplerAnisotropy(stage, model->maxAnisotropy);
-    g_renderState.anisotropy = -1;
+    g_graphics.renderState.anisotropy = -1;
     return 0;
 }
 
@@ -112,7 +113,7 @@ void BoxCorners(const VEC3 &n, const VEC3 &x, VEC3 c[8]) {
 
 int IsBoxOutsideView(const VEC3 corners[8]) {
     UpdateCombinedMatrices();
-    const float *m = g_state3D.viewProjection.m;
+    const float *m = g_graphics.state3D.viewProjection.m;
     unsigned common = 0xFF;
     for (int i = 0; i < 8; ++i) {
         const VEC3 &p = corners[i];
@@ -141,9 +142,9 @@ int IsBoxOutsideView(const VEC3 corners[8]) {
 void SetModelBlendBlock(DRAWSTATEBLOCK *block, int mode, int param, float opacity) {
     block->alphaTestEnable = 0;
     block->alphaBlendEnable = 0;
-    block->srcBlend = (int32_t)g_renderState.srcBlend;
-    block->destBlend = (int32_t)g_renderState.destBlend;
-    block->blendOp = (int32_t)g_renderState.blendOp;
+    block->srcBlend = (int32_t)g_graphics.renderState.srcBlend;
+    block->destBlend = (int32_t)g_graphics.renderState.destBlend;
+    block->blendOp = (int32_t)g_graphics.renderState.blendOp;
     auto on = [&](int src, int dest) {
         block->alphaBlendEnable = 1;
         block->srcBlend = src;

@@ -3,6 +3,7 @@
 #include "library/base/memory.h"
 #include "library/base/sine_table.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_device.h"
 #include "library/graphics/screen.h"
 #include "library/model/model.h"
@@ -123,8 +124,8 @@ int InitModelSystem() {
     S.whiteTexture = 0;
     S.lastStream = nullptr;
     S.lastIndices = nullptr;
-    g_screenState.links.rebuildModelTextures = RebuildTexturesLink;
-    g_screenState.links.createModelVertexBuffers = CreateBuffersLink;
+    g_graphics.screenState.links.rebuildModelTextures = RebuildTexturesLink;
+    g_graphics.screenState.links.createModelVertexBuffers = CreateBuffersLink;
     S.started = 1;
     return 0;
 }
@@ -403,8 +404,8 @@ int DeleteAllModels() {
     S.whiteTexture = 0;
     S.lastStream = nullptr;
     S.lastIndices = nullptr;
-    g_screenState.links.rebuildModelTextures = nullptr;
-    g_screenState.links.createModelVertexBuffers = nullptr;
+    g_graphics.screenState.links.rebuildModelTextures = nullptr;
+    g_graphics.screenState.links.createModelVertexBuffers = nullptr;
     S.started = 0;
     return 0;
 }

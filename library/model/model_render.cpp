@@ -4,6 +4,7 @@
 #include "library/model/model_render.h"
 
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_device.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/shader_pack.h"
@@ -52,7 +53,7 @@ void BindBuffers(IDirect3DDevice9 *d, IDirect3DVertexBuffer9 *vb, int stride, ID
 }
 
 void UseFixedFunction(IDirect3DDevice9 *d, int uvSets) {
-    if (g_renderState.vertexShader || g_renderState.pixelShader || g_renderState.vertexDecl) {
+    if (g_graphics.renderState.vertexShader || g_graphics.renderState.pixelShader || g_graphics.renderState.vertexDecl) {
         FlushVertexBatch();
         SendFixedFunction(d);
     }
@@ -62,10 +63,10 @@ void UseFixedFunction(IDirect3DDevice9 *d, int uvSets) {
 // The declaration that matches the list's buffer: its layout and its UV sets.
 void BindDeclaration(IDirect3DDevice9 *d, int kind, int tangents, int uvSets) {
     IDirect3DVertexDeclaration9 *decl = RenderVertexDeclaration((tangents * 3 + kind) * VERTEX_DECL_COORD_COUNTS + uvSets);
-    if (decl && decl != g_renderState.vertexDecl) {
+    if (decl && decl != g_graphics.renderState.vertexDecl) {
         d->SetVertexDeclaration(decl);
-        g_renderState.vertexDecl = decl;
-        g_renderState.fvf = 0;
+        g_graphics.renderState.vertexDecl = decl;
+        g_graphics.renderState.fvf = 0;
     }
 }
 
@@ -294,7 +295,7 @@ void DrawModelMesh(MV1MESHSTATE *mesh) {
     const bool shaderPath = RenderDeviceUsesShaders() != 0;
     SetupMeshTextureStages(mesh, &block, shaderPath);
     const int uvSets = mesh->base->uvSetCount > MODEL_UV_SETS_MAX ? MODEL_UV_SETS_MAX : mesh->base->uvSetCount;
-    LISTDRAW c{d, mesh, g_state3D.vertexShaderBase + vertexShader, g_state3D.pixelShaderBase + pixelShader, shaderPath,
+    LISTDRAW c{d, mesh, g_graphics.state3D.vertexShaderBase + vertexShader, g_graphics.state3D.pixelShaderBase + pixelShader, shaderPath,
                uvSets};
     DrawLists(c);
     if (mesh->material && mesh->material->base->kind == 1) {

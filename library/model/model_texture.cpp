@@ -7,6 +7,7 @@
 #include "library/base/strings.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/image_load.h"
 #include "library/graphics/pixel_convert.h"
 #include "library/graphics/render_state.h"
@@ -29,8 +30,8 @@ namespace {
 
 // Largest texture side a model texture may have: one graph is one texture.
 int MaxTextureSide() {
-    const int device = g_graphBridge.maxTextureSize > 0 ? g_graphBridge.maxTextureSize : 256;
-    return g_graphs.userMaxTexture > 0 ? g_graphs.userMaxTexture : device;
+    const int device = g_graphics.graphBridge.maxTextureSize > 0 ? g_graphics.graphBridge.maxTextureSize : 256;
+    return g_graphics.graphs.userMaxTexture > 0 ? g_graphics.graphs.userMaxTexture : device;
 }
 
 int TextureSide(int length) {

@@ -1,5 +1,6 @@
 // The graph layer's movie entries, filled at library start.
 #include "library/graphics/graph_bridge.h"
+#include "library/graphics/graphics_state.h"
 #include "library/movie/movie_internal.h"
 #include "library/movie/movie_renderer.h"
 
@@ -59,16 +60,16 @@ int Option(int movie) {
 }  // namespace
 
 void ConnectMovieLayer() {
-    g_graphBridge.openMovie = OpenMovie;
-    g_graphBridge.closeMovie = CloseMovieHandle;
-    g_graphBridge.setMovieFrameCallback = SetMovieFrameCallback;
-    g_graphBridge.advanceMovieFrame = AdvanceForGraph;
-    g_graphBridge.playMovie = PlayMovie;
-    g_graphBridge.movieOption = Option;
-    g_graphBridge.movieFrameImage = FrameImage;
-    g_graphBridge.moviePictureCount = PictureCount;
-    g_graphBridge.movieFrameHold = FrameHold;
-    g_graphBridge.movieFrameRows = FrameRows;
-    g_graphBridge.movieFrameRelease = FrameRelease;
-    g_graphBridge.movieFrameSurface = FrameSurface;
+    g_graphics.graphBridge.openMovie = OpenMovie;
+    g_graphics.graphBridge.closeMovie = CloseMovieHandle;
+    g_graphics.graphBridge.setMovieFrameCallback = SetMovieFrameCallback;
+    g_graphics.graphBridge.advanceMovieFrame = AdvanceForGraph;
+    g_graphics.graphBridge.playMovie = PlayMovie;
+    g_graphics.graphBridge.movieOption = Option;
+    g_graphics.graphBridge.movieFrameImage = FrameImage;
+    g_graphics.graphBridge.moviePictureCount = PictureCount;
+    g_graphics.graphBridge.movieFrameHold = FrameHold;
+    g_graphics.graphBridge.movieFrameRows = FrameRows;
+    g_graphics.graphBridge.movieFrameRelease = FrameRelease;
+    g_graphics.graphBridge.movieFrameSurface = FrameSurface;
 }

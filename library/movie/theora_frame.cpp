@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "library/graphics/graph_bridge.h"
+#include "library/graphics/graphics_state.h"
 #include "library/movie/theora_internal.h"
 
 namespace {
@@ -213,7 +214,7 @@ int CreateTheoraYuvSurface(THEORADEC *d) {
         d->surfaceFormat = D3DFMT_UNKNOWN;
     }
     d->surfaceConverted = 0;
-    IDirect3DDevice9 *device = g_graphBridge.device;
+    IDirect3DDevice9 *device = g_graphics.graphBridge.device;
     if (!device) return -1;
     for (D3DFORMAT format : {D3DFMT_YV12, D3DFMT_YUY2, D3DFMT_UYVY}) {
         IDirect3DSurface9 *surface = nullptr;

@@ -3,6 +3,7 @@
 #include "library/softrender/copy_pixel.h"
 
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 
 namespace softrender {
 
@@ -17,8 +18,8 @@ bool Prepare(const MEMIMG *dst, const MEMIMGBASE *sb, const MEMIMG *blend, int t
     if (type != MEMIMG_TYPE_RGB16 && type != MEMIMG_TYPE_RGB32) return false;
     if (sb && (sb->pixelType != type || (sb->paletteFlag && !sb->palette))) return false;
 
-    int mode = g_drawState.blendMode;
-    const int p = g_drawState.blendParam < 0 ? 0 : g_drawState.blendParam > 255 ? 255 : g_drawState.blendParam;
+    int mode = g_graphics.drawState.blendMode;
+    const int p = g_graphics.drawState.blendParam < 0 ? 0 : g_graphics.drawState.blendParam > 255 ? 255 : g_graphics.drawState.blendParam;
     if (mode < 0 || mode > 11 || kCopyModeIndex[mode] < 0) return false;
     if (mode == BLENDMODE_ALPHA && p == 255) mode = BLENDMODE_NONE;
     // Mode 1 at p = 0 leaves every pixel as it was; modes 2 and 3 at p = 0 add or take away
@@ -27,9 +28,9 @@ bool Prepare(const MEMIMG *dst, const MEMIMGBASE *sb, const MEMIMG *blend, int t
 
     const bool graph = sb && IsMemImgValid(blend);
     const bool palette = sb && sb->paletteFlag, alpha = sb && sb->alphaFlag && !palette;
-    const uint32_t bright = g_drawState.brightness & 0xFFFFFF;
-    if (!g_memImgState.built) InitMemImgTables();
-    const MEMIMGSTATE &t = g_memImgState;
+    const uint32_t bright = g_graphics.drawState.brightness & 0xFFFFFF;
+    if (!g_graphics.memImgState.built) InitMemImgTables();
+    const MEMIMGSTATE &t = g_graphics.memImgState;
 
     COPYRULES &c = out->rules;
     c = COPYRULES{};

@@ -8,6 +8,7 @@
 #include "library/base/vecmath.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/softrender/copy_pixel.h"
 
 namespace {
@@ -77,16 +78,16 @@ void FillMemImgRectangle(MEMIMG *dst, const RECT *rect, uint32_t colour) {
     const int type = base->pixelType;
     if (type != MEMIMG_TYPE_RGB16 && type != MEMIMG_TYPE_RGB32) return;
 
-    int mode = g_drawState.blendMode;
-    const int p = std::clamp(g_drawState.blendParam, 0, 255);
+    int mode = g_graphics.drawState.blendMode;
+    const int p = std::clamp(g_graphics.drawState.blendParam, 0, 255);
     if (mode < 0 || mode > 11 || kCopyModeIndex[mode] < 0) return;
     if (mode == BLENDMODE_ALPHA && p == 255) mode = BLENDMODE_NONE;
     if ((mode == BLENDMODE_ALPHA || mode == BLENDMODE_ADD || mode == BLENDMODE_SUB) && p == 0) return;
-    if (!g_memImgState.built) InitMemImgTables();
+    if (!g_graphics.memImgState.built) InitMemImgTables();
 
     FILLCALL f{};
     f.colour = type == MEMIMG_TYPE_RGB32 ? colour : colour & 0xFFFF;
-    const uint32_t bright = g_drawState.brightness;
+    const uint32_t bright = g_graphics.drawState.brightness;
     for (int i = 0; i < 3; ++i) {
         f.c[i] = type == MEMIMG_TYPE_RGB32 ? Channel<1>(f.colour, i) : Channel<0>(f.colour, i);
         if ((bright & 0xFFFFFF) != 0xFFFFFF) f.c[i] = f.c[i] * (int)(bright >> 8 * i & 0xFF) >> 8;
@@ -94,11 +95,11 @@ void FillMemImgRectangle(MEMIMG *dst, const RECT *rect, uint32_t colour) {
     if (type == MEMIMG_TYPE_RGB32) f.colour = PackChannels<1>(f.c) | (f.colour & 0xFF000000u);
     else f.colour = PackChannels<0>(f.c);
     if (mode == BLENDMODE_ADD || mode == BLENDMODE_SUB) {
-        const int32_t *row = g_memImgState.productTable[p];
+        const int32_t *row = g_graphics.memImgState.productTable[p];
         const int scaled[3] = {row[f.c[0]], row[f.c[1]], row[f.c[2]]};
         f.colour = type == MEMIMG_TYPE_RGB32 ? PackChannels<1>(scaled) : PackChannels<0>(scaled);
     }
-    f.signedP = &g_memImgState.signedProductTable[p][255];
+    f.signedP = &g_graphics.memImgState.signedProductTable[p][255];
     f.p = p;
     f.dst = dst->pixels + (size_t)r.top * base->pitch + (size_t)r.left * MemImgBytesPerPixel(base);
     f.pitch = base->pitch;

@@ -9,6 +9,7 @@
 
 #include "library/base/vecmath.h"
 #include "library/graphics/draw_area.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 
 namespace softrender {
@@ -137,7 +138,7 @@ inline uint32_t BlendGraphByte(const uint8_t *gp, int bytes, int type) {
 
 // r clipped to the draw area and, should that reach past it, to the destination's extent.
 inline void ClipToDrawArea(RECT *r, const MEMIMG *dst) {
-    const RECT area{g_drawArea.left, g_drawArea.top, g_drawArea.right, g_drawArea.bottom};
+    const RECT area{g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right, g_graphics.drawArea.bottom};
     ClipRect(r, &area);
     const RECT inside{0, 0, dst->width, dst->height};
     ClipRect(r, &inside);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "library/graphics/draw_area.h"
+#include "library/graphics/graphics_state.h"
 #include "library/softrender/triangle_spans.h"
 
 namespace {
@@ -159,8 +160,8 @@ void RasterizeMemImgTriangle(MEMIMG *dst, MEMIMG *src, const int32_t vertices[12
     }
 
     // The draw area, and never past the destination itself.
-    const int top = std::max(g_drawArea.top, 0), bottom = std::min(g_drawArea.bottom, dst->height);
-    const int areaLeft = std::max(g_drawArea.left, 0), areaRight = std::min(g_drawArea.right, dst->width);
+    const int top = std::max(g_graphics.drawArea.top, 0), bottom = std::min(g_graphics.drawArea.bottom, dst->height);
+    const int areaLeft = std::max(g_graphics.drawArea.left, 0), areaRight = std::min(g_graphics.drawArea.right, dst->width);
     const int pitch = dst->base->pitch, bytes = type == MEMIMG_TYPE_RGB32 ? 4 : 2;
     MarkMemImgWritten(dst);
 

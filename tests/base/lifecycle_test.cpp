@@ -4,6 +4,7 @@
 #include "library/base/pump.h"
 #include "library/base/window.h"
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen.h"
 #include "library_fixture.h"
 
@@ -186,25 +187,25 @@ TEST_F(Lifecycle, A24BitDesktopInWindowModeIsRefused) {
 
 TEST_F(Lifecycle, ScreenRequestsTheDisplayCannotMeet) {
     // A 24-bit screen is refused before anything starts.
-    g_screenSetup = SCREENSETUP{};
-    g_screenSetup.bits = 24;
+    g_graphics.screenSetup = SCREENSETUP{};
+    g_graphics.screenSetup.bits = 24;
     EXPECT_EQ(InitLibrary(), -1);
     EXPECT_TRUE(LogHas("Ｋｅｌｍｏｒは２４ビットカラーモードに対応していません\r\n"));
     EXPECT_FALSE(g_library.initialised);
 
     // A full-screen size no display mode has starts in window mode, at that size.
-    g_screenSetup = SCREENSETUP{};
-    g_screenSetup.width = 700;
-    g_screenSetup.height = 500;
+    g_graphics.screenSetup = SCREENSETUP{};
+    g_graphics.screenSetup.width = 700;
+    g_graphics.screenSetup.height = 500;
     ASSERT_EQ(InitLibrary(), 0);
     EXPECT_TRUE(IsWindowMode());
-    EXPECT_EQ(g_screenSetup.direct3D, 1);
+    EXPECT_EQ(g_graphics.screenSetup.direct3D, 1);
     PlatformTestWindowInfo info = PlatformTestGetWindow(GetMainWindow());
     EXPECT_EQ(info.client.right - info.client.left, 700);
     EXPECT_EQ(info.client.bottom - info.client.top, 500);
     EXPECT_EQ(EndLibrary(), 0);
-    EXPECT_EQ(g_screenSetup.initialised, 0);
-    g_screenSetup = SCREENSETUP{};
+    EXPECT_EQ(g_graphics.screenSetup.initialised, 0);
+    g_graphics.screenSetup = SCREENSETUP{};
 }
 
 TEST_F(Lifecycle, TheLibraryEndingFirstClosesTheWindowItself) {
@@ -278,7 +279,7 @@ TEST_F(Lifecycle, ChangeWindowModeBeforeAndAfterStartUp) {
     // The screen follows: graphics restarted in full screen.
     EXPECT_TRUE(LogHas("画面モード変更処理は正常に終了しました\r\n"));
     EXPECT_EQ(IsFullScreen(), 1);
-    EXPECT_EQ(g_screenSetup.initialised, 1);
+    EXPECT_EQ(g_graphics.screenSetup.initialised, 1);
 
     EXPECT_EQ(ChangeWindowMode(1), 0);
     info = PlatformTestGetWindow(GetMainWindow());

@@ -57,7 +57,7 @@ Seen g_seen;
 std::vector<std::string> ScreenLogRows()
 {
     std::vector<std::string> rows;
-    for (const auto &line : g_screenLog.lines) rows.emplace_back(line);
+    for (const auto &line : g_graphics.screenLog.lines) rows.emplace_back(line);
     return rows;
 }
 

@@ -19,6 +19,7 @@
 #include "game/world/area_transition.h"
 #include "game/world/world_services.h"
 #include "library/base/input.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen_log.h"
 #include "platform/dinput/devices.h"
 #include "platform/host/key_script.h"
@@ -90,7 +91,7 @@ protected:
         SetGameRandSource(nullptr);
         SetGameRandSeed(1);
         // The on-screen log is the process's: lines printed before would show over the frames.
-        g_screenLog = SCREENLOG{};
+        g_graphics.screenLog = SCREENLOG{};
         g_roadPresent = GameGraphics().presentBackScreen;
         GameGraphics().presentBackScreen = watch_;
         D3D9TestKeepPresentedPixels(true);  // the shots read the presented frames

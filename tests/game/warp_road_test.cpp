@@ -199,8 +199,8 @@ TEST_F(WarpRoadTest, MissingMapLiftsTheCoverOverTheRoomAndPlayGoesOn)
     for (int track : r.tracks) EXPECT_EQ(track, kTitleMusicTrack);
     // The log, and the line on the screen, name the file.
     EXPECT_NE(Log().find("MAP/kyoto/kyoto1.bin"), std::string::npos);
-    EXPECT_EQ(std::string(g_screenLog.lines[0]).rfind("MAP/kyoto/kyoto1.bin: ", 0), 0u) << g_screenLog.lines[0];
-    EXPECT_EQ(g_screenLog.lines[1][0], 0) << "the line wraps";
+    EXPECT_EQ(std::string(g_graphics.screenLog.lines[0]).rfind("MAP/kyoto/kyoto1.bin: ", 0), 0u) << g_graphics.screenLog.lines[0];
+    EXPECT_EQ(g_graphics.screenLog.lines[1][0], 0) << "the line wraps";
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
         ASSERT_NE(v, nullptr);
         float l = x - 0.5f, tp = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
         uint32_t c = PackBatchColour();
-        float z = g_drawState.depth2D;
+        float z = g_graphics.drawState.depth2D;
         v[0] = {l, tp, z, 1, c, 0, 0};
         v[1] = {r, tp, z, 1, c, 1, 0};
         v[2] = {l, b, z, 1, c, 0, 1};
@@ -62,14 +62,14 @@ class BatchPixels : public PixelTest, public ::testing::WithParamInterface<std::
 
 TEST_P(BatchPixels, FilledRectangle) {
     auto [mode, reverse] = GetParam();
-    g_deviceState.separateAlphaBlend = reverse ? 1 : 0;
+    g_graphics.deviceState.separateAlphaBlend = reverse ? 1 : 0;
     FillBackground();
     const int bright[3] = {100, 255, 200};  // blue, green, red
     SetBrightnessRGB(bright[2], bright[1], bright[0]);
     SetBlendMode(mode, 128);
     const uint32_t colour = 0xC08040;
     // Ordered and clipped to the draw area (10..50 x 5..40).
-    g_drawArea = MakeDrawArea(10, 5, 50, 40);
+    g_graphics.drawArea = MakeDrawArea(10, 5, 50, 40);
     ASSERT_EQ(FillRectBatched(44, 30, 4, 2, colour, 1), 0);
     FlushVertexBatch();
     int a = mode == 0 ? 255 : 128;
@@ -90,7 +90,7 @@ TEST_P(BatchPixels, FilledRectangle) {
 
 TEST_P(BatchPixels, TexturedQuadWithAlpha) {
     auto [mode, reverse] = GetParam();
-    g_deviceState.separateAlphaBlend = reverse ? 1 : 0;
+    g_graphics.deviceState.separateAlphaBlend = reverse ? 1 : 0;
     FillBackground();
     auto texel = [](int x, int y) {
         return (uint32_t)(x * 60 + y * 5) << 24 | (uint32_t)(200 - x * 30) << 16 | (uint32_t)(y * 50 + 10) << 8 |

@@ -10,6 +10,7 @@
 #include "library/graphics/draw2d.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/screen.h"
@@ -107,19 +108,19 @@ inline bool Start(bool software, int bits) {
     D3D9TestReset();
     D3D9TestSetPacing(false);
     D3D9TestSetDesktop(1280, 1024, bits == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8, 60);
-    std::memset(&g_deviceState, 0, sizeof g_deviceState);
-    g_deviceFormats = DEVICEFORMATS{};
-    std::memset(&g_renderState, 0, sizeof g_renderState);
+    std::memset(&g_graphics.deviceState, 0, sizeof g_graphics.deviceState);
+    g_graphics.deviceFormats = DEVICEFORMATS{};
+    std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
     g_window = WINDOWSTATE{};
     g_window.settings.windowMode = 1;
     g_window.active = 1;
     g_library.initialised = 0;
-    g_screenSetup = SCREENSETUP{};
-    g_screenSetup.bits = bits;
+    g_graphics.screenSetup = SCREENSETUP{};
+    g_graphics.screenSetup.bits = bits;
     SelectHardwareRendering(software ? 0 : 1);
     g_library.initialised = 1;
-    g_drawState.vsyncWaitOff = 1;
-    g_drawState.emulation320 = 0;
+    g_graphics.drawState.vsyncWaitOff = 1;
+    g_graphics.drawState.emulation320 = 0;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = DefWindowProcA;
@@ -128,7 +129,7 @@ inline bool Start(bool software, int bits) {
     g_window.window =
         CreateWindowExA(0, "BlendScene", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
     if (StartGraphics() != 0 || SetDrawTarget(BACK_PAGE) != 0) return false;
-    return (g_screenSetup.direct3D != 0) == !software && ScreenBits() == bits;
+    return (g_graphics.screenSetup.direct3D != 0) == !software && ScreenBits() == bits;
 }
 
 inline void End() {
@@ -142,11 +143,11 @@ inline void End() {
 // The back screen's stored pixels, row by row (16-bit pixels widened to words).
 inline std::vector<uint32_t> ScreenPixels() {
     FlushVertexBatch();
-    if (g_screenSetup.direct3D) {
-        IDirect3DSurface9 *s = g_deviceState.subBackBuffer ? g_deviceState.subBackBuffer : g_deviceState.backBuffer;
+    if (g_graphics.screenSetup.direct3D) {
+        IDirect3DSurface9 *s = g_graphics.deviceState.subBackBuffer ? g_graphics.deviceState.subBackBuffer : g_graphics.deviceState.backBuffer;
         return D3D9TestReadSurface(s);
     }
-    const MEMIMG &m = g_softScreen.screen;
+    const MEMIMG &m = g_graphics.softScreen.screen;
     const int bytes = MemImgBytesPerPixel(m.base);
     std::vector<uint32_t> out;
     out.reserve((size_t)m.width * m.height);

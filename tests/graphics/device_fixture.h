@@ -7,6 +7,7 @@
 #include "library/base/window.h"
 #include "library/graphics/device.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "platform/testing/d3d9.h"
 
@@ -24,20 +25,20 @@ protected:
         D3D9TestSetPacing(false);
         g_window = WINDOWSTATE{};
         g_window.settings.windowMode = 1;
-        g_screenSetup = SCREENSETUP{};
-        std::memset(&g_deviceState, 0, sizeof g_deviceState);
-        g_deviceFormats = DEVICEFORMATS{};
-        std::memset(&g_renderState, 0, sizeof g_renderState);
-        g_drawState.emulation320 = 0;
+        g_graphics.screenSetup = SCREENSETUP{};
+        std::memset(&g_graphics.deviceState, 0, sizeof g_graphics.deviceState);
+        g_graphics.deviceFormats = DEVICEFORMATS{};
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
+        g_graphics.drawState.emulation320 = 0;
     }
 
     void TearDown() override {
         ShutdownGraphics();
         EXPECT_EQ(D3D9TestLiveObjects(), 0) << "device objects left behind";
-        EXPECT_EQ(g_deviceState.displayModes, nullptr);
+        EXPECT_EQ(g_graphics.deviceState.displayModes, nullptr);
         D3D9TestRecordCalls(false);
         D3D9TestReset();
-        g_drawState.emulation320 = 0;
+        g_graphics.drawState.emulation320 = 0;
         PlatformTestResetWindowManager();
         LogStartTest::TearDown();
     }

@@ -8,6 +8,7 @@
 #include "library/graphics/device.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph_bridge.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 #include "library/graphics/render_device.h"
 #include "library/graphics/render_state.h"
@@ -34,7 +35,7 @@ class DeviceSetup : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        g_drawState.vsyncWaitOff = 0;
+        g_graphics.drawState.vsyncWaitOff = 0;
     }
 
     // The log's lines without their stamps and indentation.
@@ -83,11 +84,11 @@ TEST_F(DeviceSetup, WindowModeLogsTheFullFormatReportAndPublishesTheDisplay) {
     ASSERT_EQ(StartGraphics(), 0);
 
     // A 16-bit request on a 32-bit desktop becomes 32 bits.
-    EXPECT_EQ(g_screenSetup.initialised, 1);
-    EXPECT_EQ(g_screenSetup.direct3D, 1);
-    EXPECT_EQ(g_screenSetup.width, 640);
-    EXPECT_EQ(g_screenSetup.height, 480);
-    EXPECT_EQ(g_screenSetup.bits, 32);
+    EXPECT_EQ(g_graphics.screenSetup.initialised, 1);
+    EXPECT_EQ(g_graphics.screenSetup.direct3D, 1);
+    EXPECT_EQ(g_graphics.screenSetup.width, 640);
+    EXPECT_EQ(g_graphics.screenSetup.height, 480);
+    EXPECT_EQ(g_graphics.screenSetup.bits, 32);
     const std::vector<std::string> expected = {
         "DirectDraw オブジェクトの取得を行います....  成功",
         "引き続き初期化処理... 初期化に成功しました",
@@ -118,50 +119,50 @@ TEST_F(DeviceSetup, WindowModeLogsTheFullFormatReportAndPublishesTheDisplay) {
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
 
-    const DEVICEFORMATS &f = g_deviceFormats;
+    const DEVICEFORMATS &f = g_graphics.deviceFormats;
     EXPECT_EQ(f.screen, D3DFMT_X8R8G8B8);
     EXPECT_EQ(f.drawTarget, f.drawTarget32);
     EXPECT_EQ(f.alphaTest, f.alphaTest32);
-    EXPECT_EQ(g_deviceState.depthWidth, 1024);
-    EXPECT_EQ(g_deviceState.depthHeight, 512);
-    EXPECT_EQ(g_deviceState.maxTextureSize, static_cast<int>(std::min(D3D9TestCaps().MaxTextureWidth,
+    EXPECT_EQ(g_graphics.deviceState.depthWidth, 1024);
+    EXPECT_EQ(g_graphics.deviceState.depthHeight, 512);
+    EXPECT_EQ(g_graphics.deviceState.maxTextureSize, static_cast<int>(std::min(D3D9TestCaps().MaxTextureWidth,
                                                                      D3D9TestCaps().MaxTextureHeight)));
 
     // What the other graphics modules read.
-    EXPECT_EQ(GetRenderDevice(), g_deviceState.device);
-    EXPECT_EQ(RenderDeviceBackBuffer(), g_deviceState.backBuffer);
+    EXPECT_EQ(GetRenderDevice(), g_graphics.deviceState.device);
+    EXPECT_EQ(RenderDeviceBackBuffer(), g_graphics.deviceState.backBuffer);
     EXPECT_EQ(RenderScreenBits(), 32);
     EXPECT_EQ(RenderDeviceUsesShaders(), 0);
-    EXPECT_EQ(g_graphBridge.started, 1);
-    EXPECT_EQ(g_graphBridge.device, g_deviceState.device);
-    EXPECT_EQ(g_graphBridge.screenBits, 32);
-    EXPECT_EQ(g_graphBridge.textureFormats[GRAPHFMT_ALPHATEST16], D3DFMT_A1R5G5B5);
-    EXPECT_EQ(g_graphBridge.textureFormats[GRAPHFMT_DXT1 + 4], D3DFMT_DXT5);
-    EXPECT_EQ(g_graphBridge.textureFormats[GRAPHFMT_DRAWABLE16], D3DFMT_X1R5G5B5);
-    EXPECT_EQ(g_memImgState.screenColourBits, 32);
+    EXPECT_EQ(g_graphics.graphBridge.started, 1);
+    EXPECT_EQ(g_graphics.graphBridge.device, g_graphics.deviceState.device);
+    EXPECT_EQ(g_graphics.graphBridge.screenBits, 32);
+    EXPECT_EQ(g_graphics.graphBridge.textureFormats[GRAPHFMT_ALPHATEST16], D3DFMT_A1R5G5B5);
+    EXPECT_EQ(g_graphics.graphBridge.textureFormats[GRAPHFMT_DXT1 + 4], D3DFMT_DXT5);
+    EXPECT_EQ(g_graphics.graphBridge.textureFormats[GRAPHFMT_DRAWABLE16], D3DFMT_X1R5G5B5);
+    EXPECT_EQ(g_graphics.memImgState.screenColourBits, 32);
 
     // A second start does nothing; the end takes everything down.
     EXPECT_EQ(StartGraphics(), 0);
     EXPECT_EQ(ShutdownGraphics(), 0);
-    EXPECT_EQ(g_screenSetup.initialised, 0);
-    EXPECT_EQ(g_graphBridge.started, 0);
+    EXPECT_EQ(g_graphics.screenSetup.initialised, 0);
+    EXPECT_EQ(g_graphics.graphBridge.started, 0);
     EXPECT_EQ(GetRenderDevice(), nullptr);
     EXPECT_EQ(D3D9TestLiveObjects(), 0);
 }
 
 TEST_F(DeviceSetup, DeviceCreationCallsFollowThePresentSettings) {
     D3D9TestSetDesktop(1280, 1024, D3DFMT_R5G6B5, 60);
-    g_drawState.vsyncWaitOff = 1;
+    g_graphics.drawState.vsyncWaitOff = 1;
     D3D9TestRecordCalls(true);
     ASSERT_EQ(StartGraphics(), 0);
     std::vector<std::string> calls = D3D9TestTakeCalls();
     std::vector<std::string> create = CallsStarting(calls, "CreateDevice(");
     ASSERT_EQ(create.size(), 1u);
     EXPECT_NE(create[0].find(", 32)"), std::string::npos) << create[0];  // software vertex processing
-    EXPECT_EQ(g_screenSetup.bits, 16);
-    EXPECT_EQ(g_deviceFormats.screen, D3DFMT_R5G6B5);
-    EXPECT_EQ(g_deviceFormats.drawTarget, g_deviceFormats.drawTarget16);
-    EXPECT_EQ(g_deviceFormats.drawTarget16, D3DFMT_R5G6B5);
+    EXPECT_EQ(g_graphics.screenSetup.bits, 16);
+    EXPECT_EQ(g_graphics.deviceFormats.screen, D3DFMT_R5G6B5);
+    EXPECT_EQ(g_graphics.deviceFormats.drawTarget, g_graphics.deviceFormats.drawTarget16);
+    EXPECT_EQ(g_graphics.deviceFormats.drawTarget16, D3DFMT_R5G6B5);
     EXPECT_TRUE(LogHasLine("描画用 16bit カラーフォーマットは D3DFMT_R5G6B5 です"));
 
     // Four clears of the target, a present after each of the first three.
@@ -177,7 +178,7 @@ TEST_F(DeviceSetup, DeviceCreationCallsFollowThePresentSettings) {
     EXPECT_EQ(presentsBeforeLastClear, 3);
     EXPECT_EQ(CallsStarting(calls, "CreateVertexDeclaration").size(), 0u);
     D3DPRESENT_PARAMETERS pp{};
-    IDirect3DSwapChain9 *chain = g_deviceState.swapChain;
+    IDirect3DSwapChain9 *chain = g_graphics.deviceState.swapChain;
     ASSERT_NE(chain, nullptr);
     ASSERT_EQ(chain->GetPresentParameters(&pp), D3D_OK);
     EXPECT_EQ(pp.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
@@ -201,7 +202,7 @@ struct FormatCase {
 constexpr DWORD RT = D3DUSAGE_RENDERTARGET;
 
 TEST_F(DeviceSetup, FormatTablesTakeEveryBranch) {
-    const DEVICEFORMATS &f = g_deviceFormats;
+    const DEVICEFORMATS &f = g_graphics.deviceFormats;
     const D3DFORMAT X8 = D3DFMT_X8R8G8B8, R565 = D3DFMT_R5G6B5, X555 = D3DFMT_X1R5G5B5, A8 = D3DFMT_A8R8G8B8,
                     A4 = D3DFMT_A4R4G4B4, A1 = D3DFMT_A1R5G5B5;
     const std::vector<FormatCase> cases = {
@@ -267,7 +268,7 @@ TEST_F(DeviceSetup, FormatTablesTakeEveryBranch) {
         for (auto [usage, format] : c.refused) D3D9TestSetFormatSupport(usage, format, false);
         for (D3DFORMAT depth : c.depthRefused) D3D9TestSetDepthMatch(depth, false);
         ASSERT_EQ(StartGraphics(), 0);
-        EXPECT_EQ(g_screenSetup.direct3D, c.deviceUp ? 1 : 0);
+        EXPECT_EQ(g_graphics.screenSetup.direct3D, c.deviceUp ? 1 : 0);
         if (c.deviceUp) {
             EXPECT_EQ(c.field(), c.expected);
         }
@@ -278,8 +279,8 @@ TEST_F(DeviceSetup, FormatTablesTakeEveryBranch) {
             // The software renderer took over: no Direct3D object is left but DirectDraw's.
             EXPECT_EQ(D3D9TestLiveObjects(), 1);
             EXPECT_EQ(GetRenderDevice(), nullptr);
-            EXPECT_TRUE(IsMemImgValid(&g_softScreen.screen));
-            EXPECT_EQ(g_softScreen.drawTarget, &g_softScreen.screen);
+            EXPECT_TRUE(IsMemImgValid(&g_graphics.softScreen.screen));
+            EXPECT_EQ(g_graphics.softScreen.drawTarget, &g_graphics.softScreen.screen);
         }
     }
 }
@@ -290,7 +291,7 @@ TEST_F(DeviceSetup, WithoutAlphaFormatsTheDeviceFailsAtTheFirstAlphaField) {
     D3D9TestSetFormatSupport(0, D3DFMT_A1R5G5B5, false);
     D3D9TestSetFormatSupport(0, D3DFMT_A4R4G4B4, false);
     ASSERT_EQ(StartGraphics(), 0);
-    EXPECT_EQ(g_screenSetup.direct3D, 0);
+    EXPECT_EQ(g_graphics.screenSetup.direct3D, 0);
     // The first field that misses reports it; set-up stops there.
     EXPECT_TRUE(LogHasLine("使用できるアルファ付き 16bit カラーフォーマットが見つかりませんでした"));
     EXPECT_FALSE(LogHas("アルファテスト用"));
@@ -325,13 +326,13 @@ TEST_F(DeviceSetup, CreateDeviceIsRetriedWithSoftwareVertexProcessing) {
         for (size_t i = 0; i < creates.size(); ++i)
             EXPECT_NE(creates[i].find(", " + c.behaviours[i] + ")"), std::string::npos) << creates[i];
         EXPECT_TRUE(LogHas(c.line));
-        EXPECT_EQ(g_screenSetup.direct3D, c.deviceUp ? 1 : 0);
+        EXPECT_EQ(g_graphics.screenSetup.direct3D, c.deviceUp ? 1 : 0);
         if (c.deviceUp) {
             // Shaders need both the capability and the first try to have worked.
             int usable = c.shaderModel2 && c.failures == 0;
-            EXPECT_EQ(g_deviceState.shaderCapable, usable);
-            EXPECT_EQ(g_deviceState.vertexShaderUsable, usable);
-            EXPECT_EQ(g_deviceState.pixelShaderUsable, usable);
+            EXPECT_EQ(g_graphics.deviceState.shaderCapable, usable);
+            EXPECT_EQ(g_graphics.deviceState.vertexShaderUsable, usable);
+            EXPECT_EQ(g_graphics.deviceState.pixelShaderUsable, usable);
         }
     }
 }
@@ -340,13 +341,13 @@ TEST_F(DeviceSetup, ShaderLessDeviceRunsFixedFunction) {
     D3D9TestRecordCalls(true);
     ASSERT_EQ(StartGraphics(), 0);
     std::vector<std::string> calls = D3D9TestTakeCalls();
-    EXPECT_EQ(g_deviceState.programmableShaders, 0);
+    EXPECT_EQ(g_graphics.deviceState.programmableShaders, 0);
     EXPECT_EQ(RenderDeviceUsesShaders(), 0);
     EXPECT_TRUE(LogHasLine("プログラマブルシェーダーを使用しません"));
     EXPECT_FALSE(LogHas("プログラマブルシェーダーを使用します"));
     EXPECT_EQ(CallsStarting(calls, "CreateVertexShader").size(), 0u);
     EXPECT_EQ(CallsStarting(calls, "CreateVertexDeclaration").size(), 0u);
-    for (IDirect3DVertexDeclaration9 *decl : g_deviceState.vertexDecls) EXPECT_EQ(decl, nullptr);
+    for (IDirect3DVertexDeclaration9 *decl : g_graphics.deviceState.vertexDecls) EXPECT_EQ(decl, nullptr);
 }
 
 // A pack holding the two trial shaders (or not), on a shader model 2 device.
@@ -380,8 +381,8 @@ TEST_F(DeviceSetup, ShaderTrialDecidesTheProgrammablePath) {
         D3D9TestRecordCalls(true);
         ASSERT_EQ(StartGraphics(), 0);
         std::vector<std::string> calls = D3D9TestTakeCalls();
-        EXPECT_EQ(g_deviceState.programmableShaders, c.on ? 1 : 0);
-        EXPECT_EQ(g_shaderPack.pack != nullptr, c.pack);  // kept even when the trial fails
+        EXPECT_EQ(g_graphics.deviceState.programmableShaders, c.on ? 1 : 0);
+        EXPECT_EQ(g_graphics.shaderPack.pack != nullptr, c.pack);  // kept even when the trial fails
         std::vector<std::string> lines = LogLines();
         auto at = lines.begin();
         for (const std::string &l : c.lines) {
@@ -399,19 +400,19 @@ TEST_F(DeviceSetup, ShaderTrialDecidesTheProgrammablePath) {
             };
             EXPECT_LT(firstOf("CreateVertexShader"), firstOf("CreatePixelShader"));
             EXPECT_LT(firstOf("CreatePixelShader"), firstOf("CreateVertexDeclaration"));
-            IDirect3DDevice9 *dev = g_deviceState.device;
+            IDirect3DDevice9 *dev = g_graphics.deviceState.device;
             EXPECT_EQ(D3D9TestShaderConstantsF(dev, false, 0, 1), (std::vector<float>{0, 1, 0, 0}));
             EXPECT_EQ(D3D9TestShaderConstantsF(dev, true, 0, 1), (std::vector<float>{0, 0.5f, 1, 2}));
-            EXPECT_NE(g_shaderPack.vertexShaders[32774], nullptr);
-            EXPECT_EQ(g_renderState.vertexShader, nullptr);
+            EXPECT_NE(g_graphics.shaderPack.vertexShaders[32774], nullptr);
+            EXPECT_EQ(g_graphics.renderState.vertexShader, nullptr);
             EXPECT_EQ(SelectVertexShader(7), 1);
         }
         // The end releases the shaders before the device and frees the pack.
         ShutdownGraphics();
-        EXPECT_EQ(g_shaderPack.pack, nullptr);
-        EXPECT_EQ(g_shaderPack.archiveImage, nullptr);
-        EXPECT_EQ(g_shaderPack.vertexShaders[32774], nullptr);
-        EXPECT_EQ(g_shaderPack.vertexShaders[7], nullptr);
+        EXPECT_EQ(g_graphics.shaderPack.pack, nullptr);
+        EXPECT_EQ(g_graphics.shaderPack.archiveImage, nullptr);
+        EXPECT_EQ(g_graphics.shaderPack.vertexShaders[32774], nullptr);
+        EXPECT_EQ(g_graphics.shaderPack.vertexShaders[7], nullptr);
         EXPECT_EQ(D3D9TestLiveObjects(), 0);
         SetEmbeddedShaderPack(nullptr, 0);
     }
@@ -425,28 +426,28 @@ TEST_F(DeviceSetup, RebuildKeepsThePackAndMakesTheShadersAgain) {
         {{32774, SyntheticShaderCode(false, 32774)}}, {{2454, SyntheticShaderCode(true, 2454)}}));
     SetEmbeddedShaderPack(block.data(), block.size());
     ASSERT_EQ(StartGraphics(), 0);
-    ASSERT_EQ(g_deviceState.programmableShaders, 1);
-    const uint8_t *pack = g_shaderPack.pack;
+    ASSERT_EQ(g_graphics.deviceState.programmableShaders, 1);
+    const uint8_t *pack = g_graphics.shaderPack.pack;
 
     D3D9TestRecordCalls(true);
     ASSERT_EQ(ReleaseDisplayDevice(), 0);
     std::vector<std::string> released = D3D9TestTakeCalls();
-    EXPECT_EQ(g_shaderPack.vertexShaders[32774], nullptr);
-    EXPECT_EQ(g_shaderPack.pixelShaders[2454], nullptr);
-    for (IDirect3DVertexDeclaration9 *decl : g_deviceState.vertexDecls) EXPECT_EQ(decl, nullptr);
-    EXPECT_EQ(g_deviceState.device, nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.vertexShaders[32774], nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.pixelShaders[2454], nullptr);
+    for (IDirect3DVertexDeclaration9 *decl : g_graphics.deviceState.vertexDecls) EXPECT_EQ(decl, nullptr);
+    EXPECT_EQ(g_graphics.deviceState.device, nullptr);
     ASSERT_FALSE(released.empty());
     EXPECT_EQ(released.front().rfind("SetVertexShader(", 0), 0u) << released.front();
 
     ASSERT_EQ(SetupDisplayDevice(), 0);
-    g_graphBridge.device = g_deviceState.device;  // as the lost-device rebuild hands it on
+    g_graphics.graphBridge.device = g_graphics.deviceState.device;  // as the lost-device rebuild hands it on
     std::vector<std::string> made = D3D9TestTakeCalls();
-    EXPECT_EQ(g_shaderPack.pack, pack);  // not unpacked again
-    EXPECT_EQ(g_deviceState.programmableShaders, 1);
+    EXPECT_EQ(g_graphics.shaderPack.pack, pack);  // not unpacked again
+    EXPECT_EQ(g_graphics.deviceState.programmableShaders, 1);
     EXPECT_EQ(CallsStarting(made, "CreateVertexShader").size(), 1u);
     EXPECT_EQ(CallsStarting(made, "CreatePixelShader").size(), 1u);
     EXPECT_EQ(CallsStarting(made, "CreateVertexDeclaration").size(), 57u);
-    EXPECT_NE(g_shaderPack.vertexShaders[32774], nullptr);
+    EXPECT_NE(g_graphics.shaderPack.vertexShaders[32774], nullptr);
     SetEmbeddedShaderPack(nullptr, 0);
 }
 
@@ -475,19 +476,19 @@ TEST_F(DeviceSetup, SoftwareFallBackInWindowMode) {
         D3D9TestSetDesktop(1280, 1024, D3DFMT_R5G6B5, 60);
         c.script();
         ASSERT_EQ(StartGraphics(), 0);
-        EXPECT_EQ(g_screenSetup.direct3D, 0);
-        EXPECT_EQ(g_screenSetup.initialised, 1);
+        EXPECT_EQ(g_graphics.screenSetup.direct3D, 0);
+        EXPECT_EQ(g_graphics.screenSetup.initialised, 1);
         if (c.line) {
             EXPECT_TRUE(LogHas(c.line)) << c.line;
         }
         EXPECT_EQ(D3D9TestLiveObjects(), 1);  // DirectDraw only
-        EXPECT_EQ(g_deviceState.device, nullptr);
-        EXPECT_EQ(g_deviceState.backBuffer, nullptr);
-        EXPECT_EQ(g_graphBridge.started, 1);
-        EXPECT_EQ(g_graphBridge.direct3D, 0);
-        EXPECT_EQ(g_graphBridge.textureFormats[GRAPHFMT_PLAIN16], 0u);
+        EXPECT_EQ(g_graphics.deviceState.device, nullptr);
+        EXPECT_EQ(g_graphics.deviceState.backBuffer, nullptr);
+        EXPECT_EQ(g_graphics.graphBridge.started, 1);
+        EXPECT_EQ(g_graphics.graphBridge.direct3D, 0);
+        EXPECT_EQ(g_graphics.graphBridge.textureFormats[GRAPHFMT_PLAIN16], 0u);
         // The screen image of screen size, cleared to the window background.
-        const MEMIMG &screen = g_softScreen.screen;
+        const MEMIMG &screen = g_graphics.softScreen.screen;
         ASSERT_TRUE(IsMemImgValid(&screen));
         EXPECT_EQ(screen.width, 640);
         EXPECT_EQ(screen.height, 480);
@@ -495,10 +496,10 @@ TEST_F(DeviceSetup, SoftwareFallBackInWindowMode) {
         uint16_t pixel;
         std::memcpy(&pixel, screen.pixels + 479 * screen.base->pitch + 639 * 2, 2);
         EXPECT_EQ(pixel, (0x10 >> 3) << 11 | (0x20 >> 2) << 5 | (0x30 >> 3));
-        EXPECT_TRUE(IsMemImgValid(&g_softScreen.work));
-        ASSERT_TRUE(IsMemImgValid(&g_softScreen.workAlpha));
-        EXPECT_EQ(g_softScreen.workAlpha.base->alphaFlag, 1);
-        EXPECT_EQ(g_memImgState.screenColourBits, 16);
+        EXPECT_TRUE(IsMemImgValid(&g_graphics.softScreen.work));
+        ASSERT_TRUE(IsMemImgValid(&g_graphics.softScreen.workAlpha));
+        EXPECT_EQ(g_graphics.softScreen.workAlpha.base->alphaFlag, 1);
+        EXPECT_EQ(g_graphics.memImgState.screenColourBits, 16);
         D3D9TestHideEntryPoint(false);
         unsetenv("KELMOR_NO_3D");
     }
@@ -524,9 +525,9 @@ TEST_F(DeviceSetup, FailuresBeforeTheFallBackEndTheStart) {
         D3D9TestFailCall(c.call, 1);
         EXPECT_EQ(StartGraphics(), -1);
         EXPECT_TRUE(LogHasLine(c.line)) << c.line;
-        EXPECT_EQ(g_screenSetup.initialised, 0);
+        EXPECT_EQ(g_graphics.screenSetup.initialised, 0);
         EXPECT_EQ(D3D9TestLiveObjects(), 0);
-        EXPECT_EQ(g_deviceState.d3d9Module, nullptr);
+        EXPECT_EQ(g_graphics.deviceState.d3d9Module, nullptr);
     }
 }
 
@@ -562,10 +563,10 @@ TEST_F(DeviceSetup, SoftwareFullScreenChangesTheDisplayMode) {
         TearDown();
         SetUp();
         g_window.settings.windowMode = 0;
-        g_screenSetup.width = c.width;
-        g_screenSetup.height = c.height;
-        g_screenSetup.bits = c.bits;
-        g_screenSetup.refresh = c.refresh;
+        g_graphics.screenSetup.width = c.width;
+        g_graphics.screenSetup.height = c.height;
+        g_graphics.screenSetup.bits = c.bits;
+        g_graphics.screenSetup.refresh = c.refresh;
         // The 24-bit case fails in the device itself; the others never get a device.
         if (c.bits != 24) SelectHardwareRendering(0);
         PlatformTestRefuseDisplayChanges(c.refusals);
@@ -582,17 +583,17 @@ TEST_F(DeviceSetup, SoftwareFullScreenChangesTheDisplayMode) {
         EXPECT_TRUE(LogHasLine(head)) << head;
         if (c.result == 0) {
             EXPECT_TRUE(LogHasLine("画面解像度を変更します... 成功しました"));
-            EXPECT_EQ(g_softScreen.screen.width, c.endWidth);
+            EXPECT_EQ(g_graphics.softScreen.screen.width, c.endWidth);
         } else if (c.bits != 24) {
             EXPECT_TRUE(LogHasLine("画面解像度を変更します... 画面モードの変更に失敗しました"));
         } else {
             EXPECT_TRUE(LogHasLine("IDirect3DDevice9 オブジェクトを取得します.... "
                                    "非対応のバックバッファービット深度が指定されました"));
         }
-        EXPECT_EQ(g_screenSetup.width, c.endWidth);
-        EXPECT_EQ(g_screenSetup.height, c.endHeight);
-        EXPECT_EQ(g_screenSetup.refresh, c.endRefresh);
-        EXPECT_EQ(g_drawState.emulation320, c.emulation);
+        EXPECT_EQ(g_graphics.screenSetup.width, c.endWidth);
+        EXPECT_EQ(g_graphics.screenSetup.height, c.endHeight);
+        EXPECT_EQ(g_graphics.screenSetup.refresh, c.endRefresh);
+        EXPECT_EQ(g_graphics.drawState.emulation320, c.emulation);
         EXPECT_EQ(D3D9TestLiveObjects(), c.result == 0 ? 1 : 0);
     }
 }
@@ -616,8 +617,8 @@ TEST_F(DeviceSetup, TheEndOfTheSoftwarePathRestoresTheDesktopMode) {
     ShutdownGraphics();
     std::vector<std::string> calls = PlatformTestWindowCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "ChangeDisplaySettingsA null"), calls.end());
-    EXPECT_FALSE(IsMemImgValid(&g_softScreen.screen));
-    EXPECT_EQ(g_softScreen.drawTarget, nullptr);
+    EXPECT_FALSE(IsMemImgValid(&g_graphics.softScreen.screen));
+    EXPECT_EQ(g_graphics.softScreen.drawTarget, nullptr);
 }
 
 TEST_F(DeviceSetup, DisplayModeListHoldsModesOfSixteenBitsAndMore) {
@@ -648,9 +649,9 @@ TEST_F(DeviceSetup, DisplayModeListHoldsModesOfSixteenBitsAndMore) {
 TEST_F(DeviceSetup, TheListIsFreedWithTheDevice) {
     ASSERT_EQ(StartGraphics(), 0);
     EXPECT_GT(CountDisplayModes(), 0);
-    EXPECT_NE(g_deviceState.displayModes, nullptr);
+    EXPECT_NE(g_graphics.deviceState.displayModes, nullptr);
     ShutdownGraphics();
-    EXPECT_EQ(g_deviceState.displayModes, nullptr);
+    EXPECT_EQ(g_graphics.deviceState.displayModes, nullptr);
 }
 
 // The model vertex declarations, against the layouts written out element by element.
@@ -691,12 +692,12 @@ TEST_F(DeviceSetup, VertexDeclarationsFollowTheLayoutTable) {
         {55, {{0, F3, POS, 0}, {12, U4, BI, 0}, {16, F4, BW, 0}}},
         {56, {{0, F3, POS, 0}, {12, U4, BI, 0}, {16, U4, BI, 1}, {20, F4, BW, 0}, {36, F4, BW, 1}}},
     };
-    for (int i = 0; i < VERTEX_DECL_COUNT; ++i) ASSERT_NE(g_deviceState.vertexDecls[i], nullptr) << i;
+    for (int i = 0; i < VERTEX_DECL_COUNT; ++i) ASSERT_NE(g_graphics.deviceState.vertexDecls[i], nullptr) << i;
     for (const Expect &e : expects) {
         SCOPED_TRACE(e.index);
         D3DVERTEXELEMENT9 got[32];
         UINT count = 32;
-        ASSERT_EQ(g_deviceState.vertexDecls[e.index]->GetDeclaration(got, &count), D3D_OK);
+        ASSERT_EQ(g_graphics.deviceState.vertexDecls[e.index]->GetDeclaration(got, &count), D3D_OK);
         ASSERT_EQ(count, e.elements.size() + 1);  // with the end mark
         for (size_t k = 0; k < e.elements.size(); ++k) {
             EXPECT_EQ(got[k].Stream, 0);
@@ -712,12 +713,12 @@ TEST_F(DeviceSetup, VertexDeclarationsFollowTheLayoutTable) {
 TEST_F(DeviceSetup, SubBackBufferAndDialogBoxMode) {
     ASSERT_EQ(StartGraphics(), 0);
     ASSERT_EQ(CreateSubBackBuffer(), 0);
-    ASSERT_NE(g_deviceState.subBackBuffer, nullptr);
+    ASSERT_NE(g_graphics.deviceState.subBackBuffer, nullptr);
     D3DSURFACE_DESC desc{};
-    g_deviceState.subBackBuffer->GetDesc(&desc);
+    g_graphics.deviceState.subBackBuffer->GetDesc(&desc);
     EXPECT_EQ(desc.Width, 640u);
     EXPECT_EQ(desc.Height, 480u);
-    EXPECT_EQ(desc.Format, g_deviceFormats.screen);
+    EXPECT_EQ(desc.Format, g_graphics.deviceFormats.screen);
     EXPECT_EQ(desc.Usage & D3DUSAGE_RENDERTARGET, D3DUSAGE_RENDERTARGET);
     // A second one replaces the first.
     int live = D3D9TestLiveObjects();
@@ -725,17 +726,17 @@ TEST_F(DeviceSetup, SubBackBufferAndDialogBoxMode) {
     EXPECT_EQ(D3D9TestLiveObjects(), live);
     D3D9TestFailCall("CreateRenderTarget", 1);
     EXPECT_EQ(CreateSubBackBuffer(), -1);
-    EXPECT_EQ(g_deviceState.subBackBuffer, nullptr);
+    EXPECT_EQ(g_graphics.deviceState.subBackBuffer, nullptr);
     EXPECT_TRUE(LogHasLine("サブバックバッファの作成に失敗しました"));
 
     // An open scene is closed before the dialog-box mode changes.
     EnterDeviceScene();
-    ASSERT_EQ(g_renderState.inScene, 1);
+    ASSERT_EQ(g_graphics.renderState.inScene, 1);
     D3D9TestRecordCalls(true);
     EXPECT_EQ(SetDeviceDialogBoxMode(1), 0);
     EXPECT_EQ(ResetDialogBoxMode(1), 0);
     std::vector<std::string> calls = D3D9TestTakeCalls();
-    EXPECT_EQ(g_renderState.inScene, 0);
+    EXPECT_EQ(g_graphics.renderState.inScene, 0);
     std::vector<std::string> wanted = {"EndScene()", "SetDialogBoxMode(1)", "SetDialogBoxMode(0)",
                                        "SetDialogBoxMode(1)"};
     EXPECT_EQ(calls, wanted);

@@ -7,6 +7,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph_bridge.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/device.h"
 #include "library/graphics/vertex_batch.h"
@@ -75,15 +76,15 @@ TEST_F(GraphDraw, AtAPointStretchedAndMirroredAreExact) {
 
 TEST_F(GraphDraw, DrawAreaClipsAndPartsDrawTheirCell) {
     // Clipped by the area: only the inside shows, with the texels it would have had.
-    g_drawArea = MakeDrawArea(10, 10, 16, 14);
+    g_graphics.drawArea = MakeDrawArea(10, 10, 16, 14);
     ASSERT_EQ(DrawGraphAt(8, 9, graph_, 1), 0);
-    g_drawArea = MakeDrawArea(0, 0, kScreenW, kScreenH);
+    g_graphics.drawArea = MakeDrawArea(0, 0, kScreenW, kScreenH);
     GoldenScreen g = Golden(InverseOfStretch(8, 9, 8 + kW, 9 + kH, kW, kH), 0, 10, 10, 16, 14);
 
     // The 5 x 4 cell at (3, 2) at (100, 100), then mirrored in the same rectangle at (120, 100).
     ASSERT_EQ(DrawGraphPart(100, 100, 3, 2, 5, 4, graph_, 1, 0), 0);
     ASSERT_EQ(DrawGraphPart(120, 100, 3, 2, 5, 4, graph_, 1, 1), 0);
-    EXPECT_EQ(g_drawArea.right, kScreenW);  // the area is back
+    EXPECT_EQ(g_graphics.drawArea.right, kScreenW);  // the area is back
     g = Merge(g, Golden(InverseOfStretch(97, 98, 97 + kW, 98 + kH, kW, kH), 0, 100, 100, 105, 104));
     // Mirrored: the cell's right column lands at the left of the rectangle.
     g = Merge(g, Golden(
@@ -139,16 +140,16 @@ TEST_F(GraphDraw, FourCornersRectangleAndShear) {
 TEST_F(GraphDraw, BadHandlesAndEmptyAreas) {
     EXPECT_EQ(DrawGraphAt(0, 0, graph_ + 1, 1), -1);
     EXPECT_EQ(DrawGraphPart(0, 0, 0, 0, 4, 4, -1, 1, 0), -1);
-    g_drawState.emptyArea = 1;
+    g_graphics.drawState.emptyArea = 1;
     EXPECT_EQ(DrawGraphAt(0, 0, graph_, 1), 0);
-    g_drawState.emptyArea = 0;
+    g_graphics.drawState.emptyArea = 0;
     // A blend graph smaller than the drawn graph fails every draw.
     const int small = CreateBlankGraph(4, 4);
     ASSERT_NE(small, -1);
-    g_drawState.blendGraph = small;
+    g_graphics.drawState.blendGraph = small;
     EXPECT_EQ(DrawGraphAt(0, 0, graph_, 1), -1);
     EXPECT_EQ(DrawGraphRotated(20, 20, 1.0, 0.3, graph_, 1, 0), -1);
-    g_drawState.blendGraph = -1;
+    g_graphics.drawState.blendGraph = -1;
     FlushVertexBatch();
     Expect(Golden([](double, double, double *, double *) { return false; }));
 }
@@ -156,7 +157,7 @@ TEST_F(GraphDraw, BadHandlesAndEmptyAreas) {
 TEST_F(GraphDraw, AGraphBoundToAMovieMovesItOnBeforeEachDraw) {
     static std::vector<std::pair<int, int>> calls;
     calls.clear();
-    g_graphBridge.advanceMovieFrame = [](int movie, int flag) {
+    g_graphics.graphBridge.advanceMovieFrame = [](int movie, int flag) {
         calls.emplace_back(movie, flag);
         return 0;
     };
@@ -166,7 +167,7 @@ TEST_F(GraphDraw, AGraphBoundToAMovieMovesItOnBeforeEachDraw) {
     EXPECT_EQ(DrawGraphPart(0, 0, 2, 2, 4, 4, graph_, 1, 0), 0);
     GetGraphEntry(graph_)->boundMovie = -1;
     EXPECT_EQ(DrawGraphAt(0, 0, graph_, 1), 0);
-    g_graphBridge.advanceMovieFrame = nullptr;
+    g_graphics.graphBridge.advanceMovieFrame = nullptr;
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0], std::make_pair(7, 0));
 }

@@ -5,6 +5,7 @@
 #include "fixtures/start_dir.h"
 #include "graphics/text_device_fixture.h"
 #include "library/graphics/font.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/text_draw.h"
 #include "platform/testing.h"
 
@@ -116,9 +117,9 @@ namespace {
 // though a later one of the line takes its cell before the batch is drawn.
 TEST_F(FontCellsOnTheDevice, ALineLongerThanTheCacheDrawsEachCharacterAsItself) {
     PlatformTestUseSyntheticFonts(true);
-    g_fontSystem.cacheCapacitySetting = 4;
+    g_graphics.fontSystem.cacheCapacitySetting = 4;
     const int font = CreateFontToHandle(nullptr, 16, -1, 0, 1, -1, 0);
-    g_fontSystem.cacheCapacitySetting = 0;
+    g_graphics.fontSystem.cacheCapacitySetting = 0;
     ASSERT_NE(font, -1);
     const FONTREC *f = LookupFontRec(font);
     ASSERT_EQ(f->textureCache, 1);

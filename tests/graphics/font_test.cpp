@@ -2,6 +2,7 @@
 #include "fixtures/font_faces.h"
 #include "fixtures/start_dir.h"
 #include "library/graphics/font.h"
+#include "library/graphics/graphics_state.h"
 #include "platform/gdi32/gdi32.h"
 #include "platform/testing.h"
 
@@ -23,9 +24,9 @@ protected:
     }
     void TearDown() override {
         for (int i = 0; i < kMaxFontHandles; ++i)
-            if (g_fontSystem.fonts[i]) g_fontSystem.fonts[i]->deleteFlag = nullptr;
+            if (g_graphics.fontSystem.fonts[i]) g_graphics.fontSystem.fonts[i]->deleteFlag = nullptr;
         StopFontSystem();
-        g_fontSystem.cacheCapacitySetting = 0;
+        g_graphics.fontSystem.cacheCapacitySetting = 0;
         g_fontTextureHooks = kGraphFontTextures;
         PlatformTestFailCreateFont(0);
         PlatformTestFailGlyphCode(0);
@@ -110,7 +111,7 @@ TEST_F(FontTest, FallBacksKeepItalicOnlyForANamedFace) {
 }
 
 TEST_F(FontTest, SlotsCheckIdsAndTheLimit) {
-    g_fontSystem.nextCheckId = 2047;
+    g_graphics.fontSystem.nextCheckId = 2047;
     int a = CreateFontToHandle(nullptr, 16, 6, 0, 1, 1, 0);
     int b = CreateFontToHandle(nullptr, 16, 6, 0, 1, 1, 0);
     EXPECT_EQ((a >> 16) & 0x7FF, 2047);
@@ -120,7 +121,7 @@ TEST_F(FontTest, SlotsCheckIdsAndTheLimit) {
     int h;
     while ((h = CreateFontToHandle(nullptr, 8, 6, 0, 1, 1, 0)) != -1) made.push_back(h);
     int live = 0;
-    for (int i = 0; i < kMaxFontHandles; ++i) live += g_fontSystem.fonts[i] != nullptr;
+    for (int i = 0; i < kMaxFontHandles; ++i) live += g_graphics.fontSystem.fonts[i] != nullptr;
     EXPECT_EQ(live, kMaxFontHandles);
     FreeFontHandle(a);
     EXPECT_EQ(LookupFontRec(a), nullptr);
@@ -159,7 +160,7 @@ TEST_F(FontTest, TextureCacheSizes) {
         EXPECT_EQ(f->cacheImage.width, c.width);
         FreeFontHandle(h);
     }
-    g_fontSystem.cacheCapacitySetting = 30;  // (5 + 1) x 24 = 144 -> 256: 10 x 10 cells
+    g_graphics.fontSystem.cacheCapacitySetting = 30;  // (5 + 1) x 24 = 144 -> 256: 10 x 10 cells
     int h = CreateFontToHandle(nullptr, 16, 6, FONTTYPE_EDGE, 1, 1, 0);
     FONTREC *f = LookupFontRec(h);
     EXPECT_EQ(f->cacheWidth, 256);
@@ -224,7 +225,7 @@ TEST_F(FontTest, CacheKeysByTrailLeadAndRendersLeadTrail) {
 }
 
 TEST_F(FontTest, TheGlyphAfterTheLastEntryEvictsTheFirst) {
-    g_fontSystem.cacheCapacitySetting = 5000;  // cut to the entry limit
+    g_graphics.fontSystem.cacheCapacitySetting = 5000;  // cut to the entry limit
     int h = CreateFontToHandle(nullptr, 8, 6, 0, 1, 1, 0);
     FONTREC *f = LookupFontRec(h);
     ASSERT_EQ(f->capacity, kMaxFontGlyphs);

@@ -14,6 +14,7 @@
 #include "image_fixtures.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "platform/testing/d3d9.h"
 
 // The ARGB pixel (x, y) of a graph as its textures hold it.
@@ -38,8 +39,8 @@ protected:
         D3D9TestSetPacing(false);
         ASSERT_EQ(OpenStandInDevice(640, 480, 0, &d3d_, &dev_), D3D_OK);
         baseObjects_ = D3D9TestLiveObjects();
-        g_graphs = GRAPHSYS{};
-        GRAPHBRIDGE &b = g_graphBridge;
+        g_graphics.graphs = GRAPHSYS{};
+        GRAPHBRIDGE &b = g_graphics.graphBridge;
         b = GRAPHBRIDGE{};
         b.started = 1;
         b.direct3D = 1;
@@ -53,15 +54,15 @@ protected:
             D3DFMT_A8R8G8B8, D3DFMT_DXT1,     D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,
             D3DFMT_DXT5,     D3DFMT_R5G6B5,   D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
         for (int i = 0; i < GRAPHFMT_COUNT; ++i) b.textureFormats[i] = formats[i];
-        g_drawState.mipLevels = 0;
+        g_graphics.drawState.mipLevels = 0;
         SetTransparentKey(123, 250, 3);
     }
 
     void TearDown() override {
         DeleteAllGraphs();
-        EXPECT_EQ(g_graphs.count, 0);
+        EXPECT_EQ(g_graphics.graphs.count, 0);
         EXPECT_EQ(D3D9TestLiveObjects(), baseObjects_) << "textures left behind";
-        g_graphBridge = GRAPHBRIDGE{};
+        g_graphics.graphBridge = GRAPHBRIDGE{};
         if (dev_) {
             EXPECT_EQ(dev_->Release(), 0u);
         }

@@ -2,6 +2,7 @@
 // deletion without leaks, the file record and the missing-file log.
 #include "graph_fixture.h"
 
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/mask.h"
 
 namespace {
@@ -35,13 +36,13 @@ TEST_F(GraphHandleTest, CheckCountsWrapAfter2048AndStaleHandlesFail) {
 
 TEST_F(GraphHandleTest, UsedRangeShrinksPastFreeSlots) {
     int a = AllocGraphHandle(), b = AllocGraphHandle(), c = AllocGraphHandle();
-    EXPECT_EQ(g_graphs.usedEnd, 3);
+    EXPECT_EQ(g_graphics.graphs.usedEnd, 3);
     DestroyGraph(b);
-    EXPECT_EQ(g_graphs.usedEnd, 3);
+    EXPECT_EQ(g_graphics.graphs.usedEnd, 3);
     DestroyGraph(c);
-    EXPECT_EQ(g_graphs.usedEnd, 1);
+    EXPECT_EQ(g_graphics.graphs.usedEnd, 1);
     DestroyGraph(a);
-    EXPECT_EQ(g_graphs.usedEnd, 0);
+    EXPECT_EQ(g_graphics.graphs.usedEnd, 0);
     EXPECT_EQ(AllocGraphHandle() & 0xFFFF, 0);
 }
 
@@ -80,7 +81,7 @@ TEST_F(GraphHandleTest, DivisionOrderTurnAndSharedSourceLife) {
     int cells[5];
     // Five cells of a 4 x 2 grid, rows filled from the right.
     ASSERT_EQ(LoadDivGraphFile("cells.bmp", 5, 4, 2, 8, 8, cells, 0, 1), 0);
-    EXPECT_EQ(g_graphs.count, 5);  // the whole graph is gone, its cells keep the source
+    EXPECT_EQ(g_graphics.graphs.count, 5);  // the whole graph is gone, its cells keep the source
     const int expectX[5] = {24, 16, 8, 0, 24};
     const int expectY[5] = {0, 0, 0, 0, 8};
     for (int i = 0; i < 5; ++i) {
@@ -104,9 +105,9 @@ TEST_F(GraphHandleTest, SidesOutOfRangeAreRefusedWithoutAGraph) {
     for (auto [w, h] : {std::pair{0, 4}, {4, -1}, {65537, 1}, {1, 1 << 30}}) {
         EXPECT_EQ(CreateBlankGraph(w, h), -1) << w << "x" << h;
     }
-    EXPECT_EQ(g_graphs.count, 0);
+    EXPECT_EQ(g_graphics.graphs.count, 0);
     // The longest side still splits, on a small device maximum too.
-    g_graphBridge.maxTextureSize = 256;
+    g_graphics.graphBridge.maxTextureSize = 256;
     int g = CreateBlankGraph(65536, 8);
     ASSERT_NE(g, -1);
     EXPECT_EQ(GetGraphEntry(g)->source->tileCount, 256);
@@ -116,7 +117,7 @@ TEST_F(GraphHandleTest, MissingFileIsLoggedAndFails) {
     Log();
     EXPECT_EQ(LoadGraphFile("nothing.bmp", 0, 0, 0), -1);
     EXPECT_NE(Log().find("グラフィックファイル nothing.bmp がありません"), std::string::npos);
-    EXPECT_EQ(g_graphs.count, 0);
+    EXPECT_EQ(g_graphics.graphs.count, 0);
 }
 
 TEST_F(GraphHandleTest, UnreadableFileWithoutMovieLayerFails) {
@@ -124,7 +125,7 @@ TEST_F(GraphHandleTest, UnreadableFileWithoutMovieLayerFails) {
     Log();
     EXPECT_EQ(LoadGraphFile("movie.ogv", 0, 0, 0), -1);
     EXPECT_NE(Log().find("右記のグラフィックファイルのロードに失敗しました：movie.ogv"), std::string::npos);
-    EXPECT_EQ(g_graphs.count, 0);
+    EXPECT_EQ(g_graphics.graphs.count, 0);
 }
 
 // A stand-in movie layer: the file opens as a 100 x 50 movie.
@@ -147,9 +148,9 @@ int SetStubCallback(int, void (*)(int, int), int value) {
 // The movie's graph is made with its own settings and gives back four of them; the one-piece
 // split it sets stays set, so a wide image made later is one texture a side, not three.
 TEST_F(GraphHandleTest, MovieFallBackMakesDrawableOnePieceGraphAndLeavesTheOnePieceSplitSet) {
-    g_graphBridge.openMovie = OpenStubMovie;
-    g_graphBridge.closeMovie = CloseStubMovie;
-    g_graphBridge.setMovieFrameCallback = SetStubCallback;
+    g_graphics.graphBridge.openMovie = OpenStubMovie;
+    g_graphics.graphBridge.closeMovie = CloseStubMovie;
+    g_graphics.graphBridge.setMovieFrameCallback = SetStubCallback;
     WriteFile("movie.ogv", Bytes(64, 0x11));
     SetGraphColourBits(16);
     const int wideBefore = CreateBlankGraph(700, 16);
@@ -167,7 +168,7 @@ TEST_F(GraphHandleTest, MovieFallBackMakesDrawableOnePieceGraphAndLeavesTheOnePi
     EXPECT_EQ(GetGraphColourBits(), 16);
     EXPECT_EQ(GetDrawableGraphMode(), 0);
     EXPECT_EQ(GetDefaultPoolGraphs(), 0);
-    EXPECT_EQ(g_graphs.oneTexturePerSide, 1);
+    EXPECT_EQ(g_graphics.graphs.oneTexturePerSide, 1);
     const int wideAfter = CreateBlankGraph(700, 16);
     ASSERT_NE(wideAfter, -1);
     EXPECT_EQ(GetGraphEntry(wideAfter)->source->tileCount, 1);
@@ -196,7 +197,7 @@ TEST(GraphFormatCodeTest, FollowsTheDescriptor) {
 }
 
 TEST(MaskScreenTest, EmptyLayerRefusesMaskDrawingAndReleasesNothing) {
-    g_mask = MASKSCREEN{};
+    g_graphics.mask = MASKSCREEN{};
     EXPECT_EQ(SetMaskDraw(1), -1);
     EXPECT_EQ(IsMaskDrawOn(), 0);
     EXPECT_EQ(ReleaseMaskResources(), 0);
@@ -210,12 +211,12 @@ TEST(MaskScreenTest, EmptyLayerRefusesMaskDrawingAndReleasesNothing) {
 }
 
 TEST(MaskScreenTest, UsedHandleIsFreedWhenItsCountMatches) {
-    g_mask = MASKSCREEN{};
-    g_mask.masks[7].inUse = 1;
-    g_mask.masks[7].checkCount = 9;
+    g_graphics.mask = MASKSCREEN{};
+    g_graphics.mask.masks[7].inUse = 1;
+    g_graphics.mask.masks[7].checkCount = 9;
     EXPECT_EQ(FreeMaskHandle((HTYPE_MASK << 27) | (8 << 16) | 7), -1);
     EXPECT_EQ(FreeMaskHandle((HTYPE_MASK << 27) | (9 << 16) | 7), 0);
-    EXPECT_EQ(g_mask.masks[7].inUse, 0);
+    EXPECT_EQ(g_graphics.mask.masks[7].inUse, 0);
 }
 
 }  // namespace

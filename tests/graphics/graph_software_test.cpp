@@ -3,6 +3,7 @@
 #include "graph_fixture.h"
 
 #include "library/base/memory.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 
 namespace {
@@ -19,8 +20,8 @@ class GraphSoftwareTest : public GraphTest {
 protected:
     void SetUp() override {
         GraphTest::SetUp();
-        g_graphBridge.direct3D = 0;
-        g_graphBridge.device = nullptr;
+        g_graphics.graphBridge.direct3D = 0;
+        g_graphics.graphBridge.device = nullptr;
     }
 
     // The colour of pixel (x, y) of a 32-bit graph without alpha.
@@ -47,7 +48,7 @@ TEST_F(GraphSoftwareTest, FilesLoadIntoMemoryImagesOfTheScreenKind) {
         {16, GRAPHFMT_SOFT16, 2, To565},
     };
     for (const Case &c : cases) {
-        g_graphBridge.screenBits = c.screenBits;
+        g_graphics.graphBridge.screenBits = c.screenBits;
         int g = LoadGraphFile("sprite.bmp", 0, 0, 0);
         ASSERT_NE(g, -1) << c.screenBits;
         GRAPHENTRY *e = GetGraphEntry(g);
@@ -71,7 +72,7 @@ TEST_F(GraphSoftwareTest, FilesLoadIntoMemoryImagesOfTheScreenKind) {
         EXPECT_NE(e->restoreFile, nullptr);
         DestroyGraph(g);
     }
-    EXPECT_EQ(g_graphs.count, 0);
+    EXPECT_EQ(g_graphics.graphs.count, 0);
 }
 
 TEST_F(GraphSoftwareTest, DivisionsAreViewsThatKeepTheImageAlive) {
@@ -98,7 +99,7 @@ TEST_F(GraphSoftwareTest, DivisionsAreViewsThatKeepTheImageAlive) {
     EXPECT_EQ(Colour(cells[3], 3, 1), Pattern(7, 3));
     // The last cell frees the body (the sanitizer build sees a leak otherwise).
     DestroyGraph(cells[3]);
-    EXPECT_EQ(g_graphs.count, 0);
+    EXPECT_EQ(g_graphics.graphs.count, 0);
 }
 
 TEST_F(GraphSoftwareTest, BlankGraphsWithAlphaAndDrawImagesAreReleased) {
@@ -120,7 +121,7 @@ TEST_F(GraphSoftwareTest, BlankGraphsWithAlphaAndDrawImagesAreReleased) {
     EXPECT_EQ(GraphSoftSource(s)->drawImage, drawImage);
     EXPECT_EQ(DestroyGraph(g), 0);
     SetBlankGraphAlpha(0);
-    g_graphs.colourBits = 16;
+    g_graphics.graphs.colourBits = 16;
     g = CreateBlankGraph(5, 3);
     EXPECT_EQ(GetGraphEntry(g)->source->formatCode, GRAPHFMT_SOFT16);
 }
@@ -140,7 +141,7 @@ TEST_F(GraphSoftwareTest, PaletteImagesTakeTheKeyIndexOrIndexZero) {
         {32, {0x102030, 0x405060}, 0},
     };
     for (const Case &c : cases) {
-        g_graphBridge.screenBits = c.screenBits;
+        g_graphics.graphBridge.screenBits = c.screenBits;
         Bytes data(4 * 2);
         for (size_t i = 0; i < data.size(); ++i) data[i] = (uint8_t)(i % c.palette.size());
         WriteFile("pal.bmp", MakeBmp(3, 2, 8, 0, c.palette, {}, data));

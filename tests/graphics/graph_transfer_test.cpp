@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library/base/memory.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/image_load.h"
 #include "tools/imagewrite/image_write.h"
 
@@ -42,7 +43,7 @@ TEST_F(GraphTransferTest, FileLoadsWithItsPixelsAndTheKeyColourTransparent) {
 }
 
 TEST_F(GraphTransferTest, SixteenBitScreenConvertsIntoOneBitAlpha) {
-    g_graphBridge.screenBits = 16;
+    g_graphics.graphBridge.screenBits = 16;
     WriteFile("sprite.bmp", Bmp24(12, 10, Sprite));
     int g = LoadGraphFile("sprite.bmp", 0, 0, 0);
     ASSERT_NE(g, -1);
@@ -58,8 +59,8 @@ TEST_F(GraphTransferTest, SixteenBitScreenConvertsIntoOneBitAlpha) {
 // The 16-bit texture is drawn from an ARGB copy: made as the picture loads (every level, one
 // decode), so that no frame that draws it for the first time pays for it.
 TEST_F(GraphTransferTest, SixteenBitPicturesAreReadyToDrawWhenLoaded) {
-    g_graphBridge.screenBits = 16;
-    g_drawState.mipLevels = 2;
+    g_graphics.graphBridge.screenBits = 16;
+    g_graphics.drawState.mipLevels = 2;
     WriteFile("sprite.bmp", Bmp24(12, 10, Sprite));
     const long long before = D3D9TestDecodedTexels();
     int g = LoadGraphFile("sprite.bmp", 0, 0, 0);
@@ -151,7 +152,7 @@ TEST_F(GraphTransferTest, DrawableGraphsTakeImagesThroughAStagingSurfaceAndFill)
 
 // Mip chains: each level from the halving of the one before, written into the lock row by row.
 TEST_F(GraphTransferTest, MipChainLevelsAreHalvedWithTheirOwnSizeAndPitch) {
-    g_drawState.mipLevels = -1;
+    g_graphics.drawState.mipLevels = -1;
     // 16 x 4: levels 16x4, 8x2, 4x1, 2x1, 1x1.
     auto colour = [](int x, int y) { return (uint32_t)(x * 16) << 16 | (uint32_t)(y * 64) << 8 | 0x80; };
     WriteFile("m.bmp", Bmp24(16, 4, colour));
@@ -300,8 +301,8 @@ TEST_F(GraphTransferTest, TexelsAroundThePictureAreCleared) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        g_drawState.mipLevels = c.mipLevels;
-        g_graphBridge.screenBits = c.screenBits;
+        g_graphics.drawState.mipLevels = c.mipLevels;
+        g_graphics.graphBridge.screenBits = c.screenBits;
         BASEIMAGE picture;
         ASSERT_EQ(LoadImageToBaseImage(nullptr, c.file, (int)c.size, 1, &picture, 0), 0);
         const int g = MakeGraphFromMemory(c.file, (int)c.size, nullptr, 0, 0, 0);
@@ -404,7 +405,7 @@ BASEIMAGE *FrameImage(int) { return &g_movieFrame; }
 IDirect3DSurface9 *FrameSurface(int) { return g_movieSurface; }
 
 TEST_F(GraphTransferTest, MovieFramesReachTheirGraphFromImagesOrSurfaces) {
-    GRAPHBRIDGE &b = g_graphBridge;
+    GRAPHBRIDGE &b = g_graphics.graphBridge;
     b.openMovie = OpenFrameMovie;
     b.closeMovie = CloseFrameMovie;
     b.setMovieFrameCallback = SetFrameCallback;

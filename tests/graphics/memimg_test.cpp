@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 
 namespace {
@@ -322,7 +323,7 @@ TEST(MemImg, CopyFromBaseImageClipsBothSides) {
 
 TEST(MemImgTables, ProductsBlendsAndThresholds) {
     InitMemImgTables();
-    const MEMIMGSTATE &s = g_memImgState;
+    const MEMIMGSTATE &s = g_graphics.memImgState;
     EXPECT_EQ(sizeof s.signedProductTable[0], 512 * sizeof(int32_t));
     const int32_t *mid = &s.signedProductTable[128][255];
     EXPECT_EQ(mid[-255], -128);
@@ -349,14 +350,14 @@ TEST(MemImgTables, ProductsBlendsAndThresholds) {
 }
 
 TEST(MemImg, ScreenImagesFollowTheScreenBits) {
-    int saved = g_memImgState.screenColourBits;
-    g_memImgState.screenColourBits = 16;
+    int saved = g_graphics.memImgState.screenColourBits;
+    g_graphics.memImgState.screenColourBits = 16;
     Image a, b;
     ASSERT_EQ(MakeScreenMemImg(&a.m, 8, 8, -1), 0);
     EXPECT_EQ(a.m.base->pixelType, MEMIMG_TYPE_RGB16);
-    g_memImgState.screenColourBits = 32;
+    g_graphics.memImgState.screenColourBits = 32;
     ASSERT_EQ(MakeScreenMemImg(&b.m, 8, 8, -1), 0);
     EXPECT_EQ(b.m.base->pixelType, MEMIMG_TYPE_RGB32);
     EXPECT_EQ(b.m.base->runTable, nullptr);
-    g_memImgState.screenColourBits = saved;
+    g_graphics.memImgState.screenColourBits = saved;
 }

@@ -34,10 +34,10 @@ TEST_P(SetterCacheTest, EqualSettingsReachTheDeviceOnceAndTwiceWhileForcing) {
     std::vector<std::string> calls = Calls();
     EXPECT_EQ(CountOf(calls, c.call), 1) << c.name;
 
-    g_renderState.forceAll = 1;
+    g_graphics.renderState.forceAll = 1;
     c.set();
     c.set();
-    g_renderState.forceAll = 0;
+    g_graphics.renderState.forceAll = 0;
     EXPECT_EQ(CountOf(Calls(), c.call), 2) << c.name;
 }
 
@@ -62,8 +62,8 @@ TEST_F(RenderTest, AmbientIsSentOnEveryCall) {
     SetAmbientColour(0x80FF0000);
     SetAmbientColour(0x80FF0000);
     EXPECT_EQ(CountOf(Calls(), "SetRenderState(139, "), 2);
-    EXPECT_FLOAT_EQ(g_renderState.ambientFloats[0], 1.0f);
-    EXPECT_FLOAT_EQ(g_renderState.ambientFloats[3], 128 / 255.0f);
+    EXPECT_FLOAT_EQ(g_graphics.renderState.ambientFloats[0], 1.0f);
+    EXPECT_FLOAT_EQ(g_graphics.renderState.ambientFloats[3], 128 / 255.0f);
 }
 
 TEST_F(RenderTest, AddressStageMinusOneSetsAllEightAndStageEightIsRefused) {
@@ -77,8 +77,8 @@ TEST_F(RenderTest, AddressStageMinusOneSetsAllEightAndStageEightIsRefused) {
 }
 
 TEST_F(RenderTest, WithoutDeviceOnlyTheDepthSettersFail) {
-    g_deviceState.device = nullptr;
-    g_screenSetup.direct3D = 0;
+    g_graphics.deviceState.device = nullptr;
+    g_graphics.screenSetup.direct3D = 0;
     EXPECT_EQ(EnableDepthTest(1), -1);
     EXPECT_EQ(EnableDepthWrite(1), -1);
     EXPECT_EQ(SetDepthCompare(4), -1);
@@ -89,9 +89,9 @@ TEST_F(RenderTest, WithoutDeviceOnlyTheDepthSettersFail) {
     EXPECT_EQ(SetTextureAddressV(1, 0), 0);
     EXPECT_EQ(FlushVertexBatch(), -1);
     EXPECT_EQ(SetDrawTexture(nullptr), -1);
-    g_deviceState.device = dev;
-    g_screenSetup.direct3D = 1;
-    g_screenSetup.bits = 32;
+    g_graphics.deviceState.device = dev;
+    g_graphics.screenSetup.direct3D = 1;
+    g_graphics.screenSetup.bits = 32;
 }
 
 TEST_F(RenderTest, AFailingDeviceCallIsReportedAndNotCached) {
@@ -127,7 +127,7 @@ TEST_F(RenderTest, SevenListVerticesDrawTwoTriangles) {
     EXPECT_EQ(FlushVertexBatch(), 0);
     std::vector<std::string> calls = Calls();
     EXPECT_EQ(CountOf(calls, "DrawPrimitiveUP(4, 2, ptr, 20)"), 1);
-    EXPECT_EQ(g_vertexBatch.count, 0);
+    EXPECT_EQ(g_graphics.vertexBatch.count, 0);
     // An empty batch draws nothing.
     FlushVertexBatch();
     EXPECT_EQ(CountOf(Calls(), "DrawPrimitiveUP"), 0);
@@ -156,7 +156,7 @@ TEST_F(RenderTest, AFullBufferFlushes) {
     for (int i = 0; i < 538; ++i) FillRectBatched(0, 0, 2, 2, 0xFFFFFF, 1);
     std::vector<std::string> calls = Calls();
     EXPECT_EQ(CountOf(calls, "DrawPrimitiveUP(4, 1074, ptr, 20)"), 1);
-    EXPECT_EQ(g_vertexBatch.count, 6);
+    EXPECT_EQ(g_graphics.vertexBatch.count, 6);
 }
 
 TEST_F(RenderTest, AStateChangeBetweenTwoQuadsFlushesTheFirstBeforeTheChange) {
@@ -172,13 +172,13 @@ TEST_F(RenderTest, AStateChangeBetweenTwoQuadsFlushesTheFirstBeforeTheChange) {
     FillRectBatched(0, 0, 4, 4, 0xFFFFFF, 1);
     SetFogColourState(0x0000FF);
     EXPECT_EQ(CountOf(Calls(), "DrawPrimitiveUP"), 0);
-    EXPECT_EQ(g_vertexBatch.count, 6);
+    EXPECT_EQ(g_graphics.vertexBatch.count, 6);
 }
 
 TEST_F(RenderTest, ABlendChangeBetweenTwoRectanglesFlushesTheFirst) {
     FillRectBatched(0, 0, 4, 4, 0xFFFFFF, 1);
     FillRectBatched(4, 0, 8, 4, 0xFFFFFF, 1);
-    EXPECT_EQ(g_vertexBatch.count, 12);
+    EXPECT_EQ(g_graphics.vertexBatch.count, 12);
     Record();
     SetBlendMode(BLENDMODE_ADD, 128);
     FillRectBatched(0, 0, 4, 4, 0xFFFFFF, 1);
@@ -187,18 +187,18 @@ TEST_F(RenderTest, ABlendChangeBetweenTwoRectanglesFlushesTheFirst) {
     int blend = IndexOf(calls, "SetRenderState(27, 1)");
     ASSERT_GE(draw, 0);
     EXPECT_LT(draw, blend);
-    EXPECT_EQ(g_vertexBatch.count, 6);
-    EXPECT_EQ(g_vertexBatch.colour, 0x80FFFFFFu);
+    EXPECT_EQ(g_graphics.vertexBatch.count, 6);
+    EXPECT_EQ(g_graphics.vertexBatch.colour, 0x80FFFFFFu);
 }
 
 TEST_F(RenderTest, SkipDrawingDropsTheVertices) {
     QueueColourVertices(6);
-    g_renderState.skipDrawing = 1;
+    g_graphics.renderState.skipDrawing = 1;
     Record();
     FlushVertexBatch();
-    g_renderState.skipDrawing = 0;
+    g_graphics.renderState.skipDrawing = 0;
     EXPECT_EQ(CountOf(Calls(), "DrawPrimitiveUP"), 0);
-    EXPECT_EQ(g_vertexBatch.count, 0);
+    EXPECT_EQ(g_graphics.vertexBatch.count, 0);
 }
 
 TEST_F(RenderTest, GridIndicesComeInChunksOfAtMostAThousand) {
@@ -230,13 +230,13 @@ TEST_F(RenderTest, SceneOpensOnceAndLeavingReportsZeroWhenClosed) {
 }
 
 TEST_F(RenderTest, StartUpQueuesOnePointAtTheOrigin) {
-    std::memset(&g_renderState, 0, sizeof g_renderState);
+    std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
     RestoreDeviceStates();
-    EXPECT_EQ(g_vertexBatch.count, 1);
-    EXPECT_EQ(g_vertexBatch.primitiveType, D3DPT_POINTLIST);
-    EXPECT_EQ(g_vertexBatch.colourVertices[0].x, 0.0f);
-    EXPECT_EQ(g_vertexBatch.tex2Vertices[100].specular, 0xFFFFFFFFu);
-    EXPECT_EQ(g_vertexBatch.texVertices[2000].rhw, 1.0f);
+    EXPECT_EQ(g_graphics.vertexBatch.count, 1);
+    EXPECT_EQ(g_graphics.vertexBatch.primitiveType, D3DPT_POINTLIST);
+    EXPECT_EQ(g_graphics.vertexBatch.colourVertices[0].x, 0.0f);
+    EXPECT_EQ(g_graphics.vertexBatch.tex2Vertices[100].specular, 0xFFFFFFFFu);
+    EXPECT_EQ(g_graphics.vertexBatch.texVertices[2000].rhw, 1.0f);
     Record();
     FlushVertexBatch();
     EXPECT_EQ(CountOf(Calls(), "DrawPrimitiveUP(1, 1, ptr, 20)"), 1);
@@ -251,7 +251,7 @@ TEST_F(RenderTest, RestoreAllDrawStatesResendsEqualValues) {
     EXPECT_EQ(CountOf(calls, "SetRenderState(14, 1)"), 1);
     EXPECT_EQ(CountOf(calls, "SetRenderState(34, 65280)"), 1);
     EXPECT_EQ(CountOf(calls, "SetRenderState(26, 0)"), 1);
-    EXPECT_EQ(g_renderState.forceAll, 0);
+    EXPECT_EQ(g_graphics.renderState.forceAll, 0);
     // Dither first, then the alpha test of the blend state, then culling.
     EXPECT_LT(IndexOf(calls, "SetRenderState(26, 0)"), IndexOf(calls, "SetRenderState(15, "));
     EXPECT_LT(IndexOf(calls, "SetRenderState(15, "), IndexOf(calls, "SetRenderState(22, "));

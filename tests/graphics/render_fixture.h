@@ -6,6 +6,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/device.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/vertex_batch.h"
 #include "platform/d3d9/d3d9.h"
@@ -26,16 +27,16 @@ protected:
     void SetUp() override {
         D3D9TestReset();
         D3D9TestSetPacing(false);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
         ResetDrawSettings();
-        g_drawArea = MakeDrawArea(0, 0, (int)kWidth, (int)kHeight);
+        g_graphics.drawArea = MakeDrawArea(0, 0, (int)kWidth, (int)kHeight);
         ASSERT_EQ(OpenStandInDevice(kWidth, kHeight, D3DPRESENTFLAG_LOCKABLE_BACKBUFFER, &d3d, &dev), D3D_OK);
         ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        g_deviceState.device = dev;
-        g_screenSetup.direct3D = 1;
-        g_screenSetup.bits = 32;
-        g_deviceState.backBuffer = back;
-        g_deviceState.separateAlphaBlend = 0;
+        g_graphics.deviceState.device = dev;
+        g_graphics.screenSetup.direct3D = 1;
+        g_graphics.screenSetup.bits = 32;
+        g_graphics.deviceState.backBuffer = back;
+        g_graphics.deviceState.separateAlphaBlend = 0;
         ASSERT_EQ(RestoreDeviceStates(), 0);
         FlushVertexBatch();  // the start-up point
         dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
@@ -46,10 +47,10 @@ protected:
         D3D9TestRecordCalls(false);
         // Drop the cache's bindings before the device goes.
         for (int i = 0; i < 8; ++i) dev->SetTexture(i, nullptr);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
-        g_deviceState.device = nullptr;
-        g_screenSetup.direct3D = 0;
-        g_deviceState.backBuffer = nullptr;
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
+        g_graphics.deviceState.device = nullptr;
+        g_graphics.screenSetup.direct3D = 0;
+        g_graphics.deviceState.backBuffer = nullptr;
         for (IDirect3DTexture9 *t : textures) t->Release();
         back->Release();
         EXPECT_EQ(dev->Release(), 0u);

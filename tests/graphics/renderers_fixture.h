@@ -7,6 +7,7 @@
 
 #include "library/graphics/device.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/vertex_batch.h"
 #include "platform/testing/d3d9.h"
@@ -25,15 +26,15 @@ protected:
         ChangeWindowMode(1);
         ASSERT_EQ(SelectHardwareRendering(GetParam() ? 0 : 1), 0);
         ASSERT_EQ(InitLibrary(), 0);
-        ASSERT_EQ(g_screenSetup.direct3D, GetParam() ? 0 : 1);
+        ASSERT_EQ(g_graphics.screenSetup.direct3D, GetParam() ? 0 : 1);
         SetDrawTarget(BACK_PAGE);
     }
 
     // A back-screen pixel as 0xRRGGBB, once every draw went out.
     static uint32_t ScreenPixel(int x, int y) {
-        if (!g_screenSetup.direct3D) return MemImgPixelRGB(g_softScreen.screen, x, y);
+        if (!g_graphics.screenSetup.direct3D) return MemImgPixelRGB(g_graphics.softScreen.screen, x, y);
         FlushVertexBatch();
-        return D3D9TestReadPixel(g_deviceState.backBuffer, x, y) & 0xFFFFFF;
+        return D3D9TestReadPixel(g_graphics.deviceState.backBuffer, x, y) & 0xFFFFFF;
     }
 
     // A drawable 32 x 32 graph of one colour.

@@ -8,6 +8,7 @@
 #include "library/graphics/device.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/vertex_batch.h"
 #include "tests/graphics/graph_fixture.h"
@@ -22,21 +23,21 @@ protected:
     void SetUp() override {
         GraphTest::SetUp();
         ASSERT_EQ(dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_), D3D_OK);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
         ResetDrawSettings();
         SetTransparentKey(123, 250, 3);  // the reset put back the default key
         // A library run earlier in the process leaves its device's caps and set-up behind.
-        g_deviceState = DEVICESTATE{};
-        g_screenSetup = SCREENSETUP{};
-        g_deviceState.device = dev_;
-        g_deviceState.backBuffer = back_;
-        g_screenSetup.direct3D = 1;
-        g_screenSetup.bits = 32;
+        g_graphics.deviceState = DEVICESTATE{};
+        g_graphics.screenSetup = SCREENSETUP{};
+        g_graphics.deviceState.device = dev_;
+        g_graphics.deviceState.backBuffer = back_;
+        g_graphics.screenSetup.direct3D = 1;
+        g_graphics.screenSetup.bits = 32;
         ASSERT_EQ(RestoreDeviceStates(), 0);
         FlushVertexBatch();
-        g_drawArea = MakeDrawArea(0, 0, kScreenW, kScreenH);
-        g_drawState.drawTarget = -2;
-        g_drawState.emptyArea = 0;
+        g_graphics.drawArea = MakeDrawArea(0, 0, kScreenW, kScreenH);
+        g_graphics.drawState.drawTarget = -2;
+        g_graphics.drawState.emptyArea = 0;
         savedInitialised_ = g_library.initialised;
         savedActive_ = g_window.active;
         savedQuit_ = g_window.quit;
@@ -48,10 +49,10 @@ protected:
     void TearDown() override {
         LeaveDeviceScene();
         for (int i = 0; i < 8; ++i) dev_->SetTexture(i, nullptr);
-        std::memset(&g_renderState, 0, sizeof g_renderState);
-        g_deviceState.device = nullptr;
-        g_deviceState.backBuffer = nullptr;
-        g_screenSetup.direct3D = 0;
+        std::memset(&g_graphics.renderState, 0, sizeof g_graphics.renderState);
+        g_graphics.deviceState.device = nullptr;
+        g_graphics.deviceState.backBuffer = nullptr;
+        g_graphics.screenSetup.direct3D = 0;
         g_library.initialised = savedInitialised_;
         g_window.active = savedActive_;
         g_window.quit = savedQuit_;

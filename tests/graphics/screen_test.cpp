@@ -15,6 +15,7 @@
 #include "library/graphics/draw_params.h"
 #include "library/graphics/font.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 #include "library/graphics/render_state.h"
 #include "library/graphics/screen.h"
@@ -54,18 +55,18 @@ protected:
         g_library.initialised = 1;
         g_window.settings.backgroundColour = (int)kBackground;
         g_window.active = 1;
-        g_screenState = SCREENSTATE{};
-        g_drawState.vsyncWaitOff = 1;
+        g_graphics.screenState = SCREENSTATE{};
+        g_graphics.drawState.vsyncWaitOff = 1;
         SetRestoreCallback(nullptr);
         ASSERT_EQ(StartGraphics(), 0);
-        ASSERT_EQ(g_screenSetup.direct3D, 1);
+        ASSERT_EQ(g_graphics.screenSetup.direct3D, 1);
         ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
     }
 
     void TearDown() override {
         DeviceTest::TearDown();
         g_library = savedLibrary_;
-        g_screenState = SCREENSTATE{};
+        g_graphics.screenState = SCREENSTATE{};
     }
 
     // The graphics end and start again on the software path, chosen as a program does it
@@ -84,7 +85,7 @@ protected:
 
     static uint32_t ScreenPixel(int x, int y) {
         FlushVertexBatch();
-        IDirect3DSurface9 *s = g_deviceState.subBackBuffer ? g_deviceState.subBackBuffer : g_deviceState.backBuffer;
+        IDirect3DSurface9 *s = g_graphics.deviceState.subBackBuffer ? g_graphics.deviceState.subBackBuffer : g_graphics.deviceState.backBuffer;
         return D3D9TestReadPixel(s, x, y) & 0xFFFFFF;
     }
 
@@ -106,29 +107,29 @@ protected:
 
 TEST_F(ScreenTest, ClipRectIsOrderedClampedAndAnEmptyOneStopsDrawing) {
     ASSERT_EQ(SetDrawClipRect(100, 50, 20, 10), 0);
-    EXPECT_EQ(g_drawArea.left, 20);
-    EXPECT_EQ(g_drawArea.top, 10);
-    EXPECT_EQ(g_drawArea.right, 100);
-    EXPECT_EQ(g_drawArea.bottom, 50);
-    EXPECT_FLOAT_EQ(g_drawArea.fright, 100.0f);
-    EXPECT_EQ(g_screenState.requested[0], 100);
-    EXPECT_EQ(g_renderState.viewport.X, 20u);
-    EXPECT_EQ(g_renderState.viewport.Width, 80u);
+    EXPECT_EQ(g_graphics.drawArea.left, 20);
+    EXPECT_EQ(g_graphics.drawArea.top, 10);
+    EXPECT_EQ(g_graphics.drawArea.right, 100);
+    EXPECT_EQ(g_graphics.drawArea.bottom, 50);
+    EXPECT_FLOAT_EQ(g_graphics.drawArea.fright, 100.0f);
+    EXPECT_EQ(g_graphics.screenState.requested[0], 100);
+    EXPECT_EQ(g_graphics.renderState.viewport.X, 20u);
+    EXPECT_EQ(g_graphics.renderState.viewport.Width, 80u);
 
     ASSERT_EQ(SetDrawClipRect(-30, -5, 9000, 700), 0);
-    EXPECT_EQ(g_drawArea.left, 0);
-    EXPECT_EQ(g_drawArea.top, 0);
-    EXPECT_EQ(g_drawArea.right, 640);
-    EXPECT_EQ(g_drawArea.bottom, 480);
+    EXPECT_EQ(g_graphics.drawArea.left, 0);
+    EXPECT_EQ(g_graphics.drawArea.top, 0);
+    EXPECT_EQ(g_graphics.drawArea.right, 640);
+    EXPECT_EQ(g_graphics.drawArea.bottom, 480);
 
     const int graph = LoadPicture("p.bmp", 8, 8);
     ASSERT_NE(graph, -1);
     ASSERT_EQ(ClearDrawTarget(), 0);
     ASSERT_EQ(SetDrawClipRect(30, 0, 30, 480), 0);
-    EXPECT_EQ(g_drawState.emptyArea, 1);
+    EXPECT_EQ(g_graphics.drawState.emptyArea, 1);
     EXPECT_EQ(DrawGraphAt(28, 4, graph, 0), 0);
     ASSERT_EQ(SetDrawClipRect(0, 0, 640, 480), 0);
-    EXPECT_EQ(g_drawState.emptyArea, 0);
+    EXPECT_EQ(g_graphics.drawState.emptyArea, 0);
     EXPECT_EQ(ScreenPixel(30, 5), kBackground);  // nothing drew while the area was empty
     ASSERT_EQ(DrawGraphAt(28, 4, graph, 0), 0);
     EXPECT_EQ(ScreenPixel(30, 5), Picture(2, 1));
@@ -146,11 +147,11 @@ TEST_F(ScreenTest, DrawTargetsKeepOrResetTheAreaAndRefuseWhatCannotBeDrawnOn) {
 
     ASSERT_EQ(SetDrawClipRect(10, 20, 30, 40), 0);
     ASSERT_EQ(SetDrawTarget(same), 0);
-    EXPECT_EQ(g_drawArea.right, 30);  // same size: the area stays
+    EXPECT_EQ(g_graphics.drawArea.right, 30);  // same size: the area stays
     ASSERT_EQ(SetDrawTarget(small), 0);
-    EXPECT_EQ(g_drawArea.left, 0);
-    EXPECT_EQ(g_drawArea.right, 64);
-    EXPECT_EQ(g_drawArea.bottom, 32);
+    EXPECT_EQ(g_graphics.drawArea.left, 0);
+    EXPECT_EQ(g_graphics.drawArea.right, 64);
+    EXPECT_EQ(g_graphics.drawArea.bottom, 32);
     EXPECT_EQ(GetDrawTarget(), small);
 
     for (int bad : {plain, -3, -5, small + 1}) {
@@ -168,7 +169,7 @@ TEST_F(ScreenTest, DrawTargetsKeepOrResetTheAreaAndRefuseWhatCannotBeDrawnOn) {
     ASSERT_EQ(ClearDrawTarget(), 0);
     EXPECT_EQ(GraphPixel(small, 5, 5) & 0xFFFFFF, kBackground);
     ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
-    EXPECT_EQ(g_drawArea.right, 640);
+    EXPECT_EQ(g_graphics.drawArea.right, 640);
 }
 
 // Where the device puts a world point: world, view and projection of the device, then its viewport.
@@ -176,7 +177,7 @@ struct PIXEL {
     float x, y;
 };
 PIXEL DevicePixelOf(float wx, float wy, float wz) {
-    IDirect3DDevice9 *d = g_deviceState.device;
+    IDirect3DDevice9 *d = g_graphics.deviceState.device;
     D3DMATRIX m[3];
     d->GetTransform(D3DTS_WORLD, &m[0]);
     d->GetTransform(D3DTS_VIEW, &m[1]);
@@ -219,9 +220,9 @@ TEST_F(ScreenTest, DrawTargetsBringACameraWhoseWorldUnitsArePixels) {
         // The eye looks down +z from the target's centre; y grows upwards on the target, and an
         // area only cuts the picture, it never moves it.
         const float d = (float)(c.height / 2) / 0.5773502588272095f;
-        EXPECT_NEAR(g_state3D.nearZ, d * 0.1f, 1e-3f);
-        EXPECT_NEAR(g_state3D.farZ, d + 20000.0f, 1e-2f);
-        EXPECT_NEAR(g_state3D.fieldOfView, 1.0471976f, 1e-6f);
+        EXPECT_NEAR(g_graphics.state3D.nearZ, d * 0.1f, 1e-3f);
+        EXPECT_NEAR(g_graphics.state3D.farZ, d + 20000.0f, 1e-2f);
+        EXPECT_NEAR(g_graphics.state3D.fieldOfView, 1.0471976f, 1e-6f);
         for (const PIXEL p : {PIXEL{10, 5}, PIXEL{33, 17}, PIXEL{60, 30}}) {
             PIXEL got = DevicePixelOf(p.x, p.y, 0.0f);
             EXPECT_NEAR(got.x, p.x, 1e-2f) << p.x << "," << p.y;
@@ -232,7 +233,7 @@ TEST_F(ScreenTest, DrawTargetsBringACameraWhoseWorldUnitsArePixels) {
     ASSERT_EQ(SetDrawTarget(FRONT_PAGE), 0);
     ASSERT_EQ(SetDrawClipRect(100, 50, 300, 200), 0);
     ASSERT_EQ(SetDrawTarget(same), 0);
-    EXPECT_EQ(g_drawArea.left, 100);
+    EXPECT_EQ(g_graphics.drawArea.left, 100);
     PIXEL got = DevicePixelOf(150.0f, 300.0f, 0.0f);
     EXPECT_NEAR(got.x, 150.0f, 1e-2f);
     EXPECT_NEAR(got.y, 180.0f, 1e-2f);
@@ -248,16 +249,16 @@ TEST_F(ScreenTest, ARebuiltDeviceGetsTheCameraAndTheLightsBack) {
     ASSERT_NE(light, -1);
     RefreshLights();
     D3DMATRIX before{};
-    g_deviceState.device->GetTransform(D3DTS_PROJECTION, &before);
+    g_graphics.deviceState.device->GetTransform(D3DTS_PROJECTION, &before);
 
     ASSERT_EQ(RecoverLostDevice(), 0);
-    IDirect3DDevice9 *d = g_deviceState.device;
+    IDirect3DDevice9 *d = g_graphics.deviceState.device;
     D3DMATRIX m{};
     d->GetTransform(D3DTS_VIEW, &m);
     EXPECT_EQ(std::memcmp(&m, &view, sizeof m), 0);
     d->GetTransform(D3DTS_PROJECTION, &m);
     EXPECT_EQ(std::memcmp(&m, &before, sizeof m), 0);
-    EXPECT_EQ(std::memcmp(&g_state3D.view, &view, sizeof view), 0);
+    EXPECT_EQ(std::memcmp(&g_graphics.state3D.view, &view, sizeof view), 0);
 
     // Both lights (the default one and ours) reach the new device at the next refresh.
     RefreshLights();
@@ -276,12 +277,12 @@ TEST_F(ScreenTest, ResetDrawSettingsEndsOnTheFrontScreenWithTheWholeAreaAndTheFo
     ASSERT_EQ(SetDrawClipRect(5, 6, 7, 8), 0);
     ASSERT_EQ(ResetDrawSettings(), 0);
     EXPECT_EQ(GetDrawTarget(), FRONT_PAGE);
-    EXPECT_EQ(g_screenState.frontTimerArmed, 1);
-    EXPECT_EQ(g_drawArea.left, 0);
-    EXPECT_EQ(g_drawArea.top, 0);
-    EXPECT_EQ(g_drawArea.right, 640);
-    EXPECT_EQ(g_drawArea.bottom, 480);
-    IDirect3DDevice9 *d = g_deviceState.device;
+    EXPECT_EQ(g_graphics.screenState.frontTimerArmed, 1);
+    EXPECT_EQ(g_graphics.drawArea.left, 0);
+    EXPECT_EQ(g_graphics.drawArea.top, 0);
+    EXPECT_EQ(g_graphics.drawArea.right, 640);
+    EXPECT_EQ(g_graphics.drawArea.bottom, 480);
+    IDirect3DDevice9 *d = g_graphics.deviceState.device;
     DWORD v = 0;
     d->GetRenderState(D3DRS_FOGVERTEXMODE, &v);
     EXPECT_EQ(v, (DWORD)D3DFOG_LINEAR);
@@ -295,7 +296,7 @@ TEST_F(ScreenTest, ResetDrawSettingsEndsOnTheFrontScreenWithTheWholeAreaAndTheFo
     EXPECT_NEAR(got.x, 320.0f, 1e-2f);
     EXPECT_NEAR(got.y, 380.0f, 1e-2f);
     ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
-    EXPECT_EQ(g_screenState.frontTimerArmed, 0);
+    EXPECT_EQ(g_graphics.screenState.frontTimerArmed, 0);
 }
 
 // Blocks naming graph handles draw with the graph's first texture; a bad handle gives none.
@@ -314,8 +315,8 @@ TEST_F(ScreenTest, DrawStateBlocksTakeTheFirstTextureOfAGraph) {
     block.stages[1].texture = graph + 1;
     ASSERT_EQ(ApplyDrawStateBlock(&block, 0, 1), 0);
     IDirect3DBaseTexture9 *t0 = nullptr, *t1 = nullptr;
-    g_deviceState.device->GetTexture(0, &t0);
-    g_deviceState.device->GetTexture(1, &t1);
+    g_graphics.deviceState.device->GetTexture(0, &t0);
+    g_graphics.deviceState.device->GetTexture(1, &t1);
     EXPECT_NE(t0, nullptr);
     EXPECT_EQ(t0, GraphFirstTexture(graph));
     EXPECT_EQ(t1, nullptr);
@@ -335,14 +336,14 @@ TEST_F(ScreenTest, FramesShowTheBackScreenAndTheEmulationDoublesTheTopLeft) {
     EXPECT_EQ(f.source.right, 640);
     EXPECT_EQ(f.dest.bottom, 480);
 
-    g_drawState.emulation320 = 1;
+    g_graphics.drawState.emulation320 = 1;
     ASSERT_EQ(ShowFrame(), 0);
     f = D3D9TestLastFrame();
     EXPECT_EQ(f.source.right, 320);
     EXPECT_EQ(f.source.bottom, 240);
     EXPECT_EQ(f.dest.right, 640);
     EXPECT_EQ(f.dest.bottom, 480);
-    g_drawState.emulation320 = 0;
+    g_graphics.drawState.emulation320 = 0;
 
     // Without the library up nothing is shown.
     g_library.initialised = 0;
@@ -358,8 +359,8 @@ TEST_F(ScreenTest, SubBackBufferTakesTheScreenAndIsCopiedOnPresent) {
     ASSERT_EQ(DrawGraphAt(3, 4, graph, 0), 0);
     FlushVertexBatch();
     ASSERT_EQ(UseSubBackBuffer(), 0);
-    ASSERT_NE(g_deviceState.subBackBuffer, nullptr);
-    EXPECT_EQ(g_renderState.renderTarget, g_deviceState.subBackBuffer);
+    ASSERT_NE(g_graphics.deviceState.subBackBuffer, nullptr);
+    EXPECT_EQ(g_graphics.renderState.renderTarget, g_graphics.deviceState.subBackBuffer);
     ASSERT_EQ(DrawGraphAt(100, 4, graph, 0), 0);
     ASSERT_EQ(PresentBackScreen(), 0);
     const D3D9TestFrame f = D3D9TestLastFrame();
@@ -388,14 +389,14 @@ TEST_F(ScreenTest, ScreenCopiesBackIntoAGraphAndTheFrameRoadLeaksNothing) {
     const int work = CreateBlankGraph(320, 240);
     ASSERT_NE(work, -1);
     const int objects = D3D9TestLiveObjects();
-    const int graphs = g_graphs.count;  // the font system's glyph cache graph may be among them
+    const int graphs = g_graphics.graphs.count;  // the font system's glyph cache graph may be among them
     for (int frame = 0; frame < 60; ++frame) {
         ASSERT_EQ(GetDrawScreenGraph(0, 0, 320, 240, work), 0);
         ASSERT_EQ(DrawGraphStretched(0, 0, 640, 480, work, 0), 0);
         ASSERT_EQ(ShowFrame(), 0);
     }
     EXPECT_EQ(D3D9TestLiveObjects(), objects);
-    EXPECT_EQ(g_graphs.count, graphs);
+    EXPECT_EQ(g_graphics.graphs.count, graphs);
 }
 
 // The game's scaled present: each frame a new blank graph takes the copy. After the first frame
@@ -458,15 +459,15 @@ TEST_F(ScreenTest, ScreenCopiesIntoGraphsWhoseTexturesFellBackToSixteenBits) {
 TEST_F(ScreenTest, AFailedPresentRebuildsTheDeviceAtTheNextFrameAndGraphsComeBackFromTheirFiles) {
     const int graph = LoadPicture("p.bmp", 16, 12);
     ASSERT_NE(graph, -1);
-    IDirect3DDevice9 *old = g_deviceState.device;
+    IDirect3DDevice9 *old = g_graphics.deviceState.device;
     (void)old;
     D3D9TestFailCall("Present", 1);
     EXPECT_EQ(ShowFrame(), -1);
-    EXPECT_EQ(g_screenState.deviceLost, 1);
+    EXPECT_EQ(g_graphics.screenState.deviceLost, 1);
     EXPECT_EQ(DrawGraphAt(0, 0, graph, 0), -1);  // nothing draws on a lost device
 
     ASSERT_EQ(ShowFrame(), 0);
-    EXPECT_EQ(g_screenState.deviceLost, 0);
+    EXPECT_EQ(g_graphics.screenState.deviceLost, 0);
     for (int y = 0; y < 12; y += 5)
         for (int x = 0; x < 16; x += 3) EXPECT_EQ(GraphPixel(graph, x, y) & 0xFFFFFF, Picture(x, y)) << x << "," << y;
     ASSERT_EQ(ClearScreen(), 0);
@@ -489,9 +490,9 @@ TEST_F(ScreenTest, FontsLiveThroughALostDeviceAndTheDefaultFontThroughAModeChang
 
     // The default font made with other settings comes back with them after the change.
     FreeFontHandle(FetchDefaultFont());
-    g_fontSystem.defaultFont = CreateFontToHandle(nullptr, 24, 5, FONTTYPE_ANTIALIAS, 1, -1, 1);
-    ASSERT_NE(g_fontSystem.defaultFont, -1);
-    SetFontCharGap(2, g_fontSystem.defaultFont);
+    g_graphics.fontSystem.defaultFont = CreateFontToHandle(nullptr, 24, 5, FONTTYPE_ANTIALIAS, 1, -1, 1);
+    ASSERT_NE(g_graphics.fontSystem.defaultFont, -1);
+    SetFontCharGap(2, g_graphics.fontSystem.defaultFont);
     ASSERT_EQ(ChangeScreenMode(800, 600, -1, 0, -1), 0);
     const FONTREC *def = LookupFontRec(FetchDefaultFont());
     ASSERT_NE(def, nullptr);
@@ -509,7 +510,7 @@ TEST_F(ScreenTest, TheOnScreenLogCoversTheWholeFrameWhateverTheDrawArea) {
     D3D9TestKeepPresentedPixels(true);
     PlatformTestUseSyntheticFonts(true);
     MakeWindow();
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenLog = SCREENLOG{};
     ASSERT_EQ(SetupScreenLog(), 0);
     PrintScreenLog("AAAAAAAAAAAA");
     ASSERT_EQ(ClearScreen(), 0);
@@ -523,17 +524,17 @@ TEST_F(ScreenTest, TheOnScreenLogCoversTheWholeFrameWhateverTheDrawArea) {
             drawn += (x >= 10 || y >= 10) && (f.pixels[(size_t)y * 640 + x] & 0xFFFFFF) != kBackground;
     EXPECT_GT(drawn, 20);
     // The area comes back, on the device too.
-    EXPECT_EQ(g_drawArea.right, 10);
-    EXPECT_EQ(g_drawArea.bottom, 10);
-    EXPECT_EQ(g_renderState.viewport.Width, 10u);
+    EXPECT_EQ(g_graphics.drawArea.right, 10);
+    EXPECT_EQ(g_graphics.drawArea.bottom, 10);
+    EXPECT_EQ(g_graphics.renderState.viewport.Width, 10u);
     EndScreenLog();
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenLog = SCREENLOG{};
     PlatformTestUseSyntheticFonts(false);
 }
 
 TEST_F(ScreenTest, QueriesReportTheScreenAsStored) {
     EXPECT_NE(GetDirectDrawObject(), nullptr);
-    EXPECT_EQ(GetDirectDrawObject(), g_deviceState.directDraw);
+    EXPECT_EQ(GetDirectDrawObject(), g_graphics.deviceState.directDraw);
     EXPECT_EQ(GetNullSurface(), nullptr);
     uint8_t record[381];
     std::memset(record, 0xAB, sizeof record);
@@ -545,7 +546,7 @@ TEST_F(ScreenTest, QueriesReportTheScreenAsStored) {
     int w = 0, h = 0, bits = 0;
     EXPECT_EQ(GetScreenSettings(&w, &h, &bits), 0);
     EXPECT_EQ(w, 640);
-    EXPECT_EQ(bits, g_screenSetup.bits);
+    EXPECT_EQ(bits, g_graphics.screenSetup.bits);
     EXPECT_EQ(IsHardwareRenderingSelected(), 1);
 }
 
@@ -557,23 +558,23 @@ TEST_F(ScreenTest, RestoreCallbackRunsInsteadOfTheFileRestore) {
     ASSERT_EQ(RecoverLostDevice(), 0);
     EXPECT_EQ(calls, 1);
     SetRestoreCallback(nullptr);
-    EXPECT_EQ(g_drawState.restoreCallback, &RestoreGraphsFromFiles);
+    EXPECT_EQ(g_graphics.drawState.restoreCallback, &RestoreGraphsFromFiles);
 }
 
 TEST_F(ScreenTest, SoftwareScreenIsClearedInTheScreenFormat) {
     RestartOnSoftwarePath();
     ASSERT_EQ(StartGraphics(), 0);
-    ASSERT_EQ(g_screenSetup.direct3D, 0);
+    ASSERT_EQ(g_graphics.screenSetup.direct3D, 0);
     ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
-    EXPECT_EQ(g_softScreen.drawTarget, &g_softScreen.screen);
+    EXPECT_EQ(g_graphics.softScreen.drawTarget, &g_graphics.softScreen.screen);
     ASSERT_EQ(ClearScreen(), 0);
-    const MEMIMG &m = g_softScreen.screen;
+    const MEMIMG &m = g_graphics.softScreen.screen;
     int r, g, b, a;
     const uint8_t *p = m.pixels + (size_t)7 * m.base->pitch + 9 * (m.base->colourFormat->bytesPerPixel);
     SplitColourCode(m.base->colourFormat, LoadPixelValue(p, m.base->colourFormat->bytesPerPixel), &r, &g, &b, &a);
     EXPECT_EQ((uint32_t)(r << 16 | g << 8 | b), kBackground);
     EXPECT_EQ(SetDrawClipRect(5, 5, 50, 50), 0);
-    EXPECT_EQ(g_drawArea.right, 50);
+    EXPECT_EQ(g_graphics.drawArea.right, 50);
 }
 
 TEST_F(ScreenTest, TextDrawsOnTheSoftwareScreenPlainAndBlended) {
@@ -581,7 +582,7 @@ TEST_F(ScreenTest, TextDrawsOnTheSoftwareScreenPlainAndBlended) {
     ASSERT_EQ(StartGraphics(), 0);
     ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
     ASSERT_EQ(ClearScreen(), 0);
-    const MEMIMG &m = g_softScreen.screen;
+    const MEMIMG &m = g_graphics.softScreen.screen;
     const COLOURFORMAT *f = m.base->colourFormat;
     const uint32_t background = MakeColourCode(f, 0x20, 0x30, 0x40, 255);
     const uint32_t white = MakeColourCode(f, 255, 255, 255, 255);
@@ -607,12 +608,12 @@ TEST_F(ScreenTest, TextDrawsOnTheSoftwareScreenPlainAndBlended) {
     count(96, 96, &whites, &mixed);
     EXPECT_EQ(whites, 0);
     EXPECT_GT(mixed, 4 * 20);
-    EXPECT_EQ(g_drawArea.right, 640);
+    EXPECT_EQ(g_graphics.drawArea.right, 640);
 }
 
 // The software screen painted with the picture, in its own pixel format.
 void PaintSoftwareScreen() {
-    const MEMIMG &m = g_softScreen.screen;
+    const MEMIMG &m = g_graphics.softScreen.screen;
     const COLOURFORMAT *f = m.base->colourFormat;
     for (int y = 0; y < m.height; ++y)
         for (int x = 0; x < m.width; ++x) {
@@ -636,7 +637,7 @@ protected:
     // the transparent colour until the test ends.
     int StartWithKeyedSprite(int bits);
     void TearDown() override {
-        if (keySaved_) g_drawState.transparentKey = savedKey_;
+        if (keySaved_) g_graphics.drawState.transparentKey = savedKey_;
         ScreenTest::TearDown();
     }
     bool keySaved_ = false;
@@ -645,9 +646,9 @@ protected:
     void StartSoftware(int bits) {
         RestartOnSoftwarePath();
         MakeWindow();
-        g_screenSetup.bits = bits;
+        g_graphics.screenSetup.bits = bits;
         ASSERT_EQ(StartGraphics(), 0);
-        ASSERT_EQ(g_screenSetup.direct3D, 0);
+        ASSERT_EQ(g_graphics.screenSetup.direct3D, 0);
         ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
     }
 
@@ -674,19 +675,19 @@ TEST_F(SoftwareScreenTest, FramesShowTheScreenImageOnTheWindowAndTheEmulationDou
             for (int x = 0; x < 640; ++x)
                 ASSERT_EQ(shown[(size_t)y * 640 + x], OnWindow(Picture(x, y), bits)) << x << "," << y;
 
-        g_drawState.emulation320 = 1;
+        g_graphics.drawState.emulation320 = 1;
         ASSERT_EQ(ShowFrame(), 0);
         shown = Window();
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
                 ASSERT_EQ(shown[(size_t)y * 640 + x], OnWindow(Picture(x / 2, y / 2), bits)) << x << "," << y;
-        g_drawState.emulation320 = 0;
+        g_graphics.drawState.emulation320 = 0;
     }
 }
 
 TEST_F(SoftwareScreenTest, TheFrameWaitsForTheNextVerticalBlankUnlessOneIsOn) {
     StartSoftware(16);
-    g_drawState.vsyncWaitOff = 0;
+    g_graphics.drawState.vsyncWaitOff = 0;
     D3D9TestSetPacing(true);
     D3D9TestRecordCalls(true);
     PlatformTestUseFakeClock(true);
@@ -704,7 +705,7 @@ TEST_F(SoftwareScreenTest, TheFrameWaitsForTheNextVerticalBlankUnlessOneIsOn) {
     for (const std::string &call : D3D9TestTakeCalls()) waits += call.rfind("DirectDraw::WaitForVerticalBlank", 0) == 0;
     EXPECT_EQ(waits, 1);
     D3D9TestRecordCalls(false);
-    g_drawState.vsyncWaitOff = 1;
+    g_graphics.drawState.vsyncWaitOff = 1;
 }
 
 TEST_F(SoftwareScreenTest, ScreenCopiesIntoASoftwareGraph) {
@@ -730,11 +731,11 @@ uint32_t Sprite(int x, int y) {
     return ((uint32_t)(x * 20 + 10) << 16 | (uint32_t)(y * 30 + 6) << 8 | (uint32_t)(x * y * 2 + 100)) & 0xFEFEFE;
 }
 
-uint32_t SoftwareScreenPixel(int x, int y) { return MemImgPixelRGB(g_softScreen.screen, x, y); }
+uint32_t SoftwareScreenPixel(int x, int y) { return MemImgPixelRGB(g_graphics.softScreen.screen, x, y); }
 
 TEST_F(SoftwareScreenTest, GraphsDrawOneToOneWithTheKeyColourBlendBrightAndDrawArea) {
     StartSoftware(32);
-    const uint32_t savedKey = g_drawState.transparentKey;
+    const uint32_t savedKey = g_graphics.drawState.transparentKey;
     ASSERT_EQ(SetTransparentKey(123, 250, 3), 0);
     WriteFile("sprite.bmp", Bmp24(12, 8, Sprite));
     const int graph = LoadGraphFile("sprite.bmp", 0, 0, 0);
@@ -778,8 +779,8 @@ TEST_F(SoftwareScreenTest, GraphsDrawOneToOneWithTheKeyColourBlendBrightAndDrawA
         case SAME_SIZE_STRETCH: r = DrawGraphStretched(c.x, c.y, c.x + 12, c.y + 8, graph, c.transparent); break;
         }
         ASSERT_EQ(r, 0);
-        EXPECT_EQ(g_drawArea.left, c.area.left);
-        EXPECT_EQ(g_drawArea.right, c.area.right);
+        EXPECT_EQ(g_graphics.drawArea.left, c.area.left);
+        EXPECT_EQ(g_graphics.drawArea.right, c.area.right);
         // The sprite's rectangle within the area and the part (the screen clips the rest).
         const int left = std::max({c.x, c.area.left, c.part.left});
         const int right = std::min({c.x + 12, c.area.right, c.part.right});
@@ -807,12 +808,12 @@ TEST_F(SoftwareScreenTest, GraphsDrawOneToOneWithTheKeyColourBlendBrightAndDrawA
     ASSERT_EQ(SetBlendMode(BLENDMODE_NONE, 255), 0);
     ASSERT_EQ(SetBrightnessRGB(255, 255, 255), 0);
     ASSERT_EQ(SetDrawClipRect(0, 0, 640, 480), 0);
-    g_drawState.transparentKey = savedKey;
+    g_graphics.drawState.transparentKey = savedKey;
 }
 
 int SoftwareScreenTest::StartWithKeyedSprite(int bits) {
     StartSoftware(bits);
-    if (!keySaved_) savedKey_ = g_drawState.transparentKey;
+    if (!keySaved_) savedKey_ = g_graphics.drawState.transparentKey;
     keySaved_ = true;
     if (SetTransparentKey(123, 250, 3) != 0) return -1;
     WriteFile("sprite.bmp", Bmp24(12, 8, Sprite));
@@ -822,7 +823,7 @@ int SoftwareScreenTest::StartWithKeyedSprite(int bits) {
 // The screen's bytes as the reference model of the software kernels has them after a draw it
 // is given, under the draw area `area` (the one the library narrows to for part draws).
 std::vector<uint8_t> ScreenBytes() {
-    const MEMIMG &m = g_softScreen.screen;
+    const MEMIMG &m = g_graphics.softScreen.screen;
     return std::vector<uint8_t>(m.base->pixels, m.base->pixels + (size_t)m.base->pitch * m.base->height);
 }
 // The screen painted with the picture under a blend mode, bright colour and draw area; its bytes.
@@ -835,10 +836,10 @@ std::vector<uint8_t> PaintUnder(int mode, int param, const int bright[3], const 
 }
 template <typename Model>
 std::vector<uint8_t> Expected(const RECT &area, Model model) {
-    const DRAWAREA saved = g_drawArea;
-    g_drawArea = MakeDrawArea(area.left, area.top, area.right, area.bottom);
+    const DRAWAREA saved = g_graphics.drawArea;
+    g_graphics.drawArea = MakeDrawArea(area.left, area.top, area.right, area.bottom);
     std::vector<uint8_t> want = model();
-    g_drawArea = saved;
+    g_graphics.drawArea = saved;
     return want;
 }
 
@@ -872,7 +873,7 @@ TEST_F(SoftwareScreenTest, StretchedMirroredPartAndFilledGraphsGiveTheModelsPixe
             SCOPED_TRACE(c.name);
             const std::vector<uint8_t> painted = PaintUnder(c.mode, c.param, c.bright, c.area);
             const softtest::ORACLESETTINGS o = softtest::OracleSettings(c.transparent, nullptr, 128, 255);
-            const MEMIMG &screen = g_softScreen.screen;
+            const MEMIMG &screen = g_graphics.softScreen.screen;
             std::vector<uint8_t> want;
             int r = -1;
             const int *a = c.a;
@@ -928,8 +929,8 @@ TEST_F(SoftwareScreenTest, StretchedMirroredPartAndFilledGraphsGiveTheModelsPixe
                                        view->base->pixels + (size_t)view->base->pitch * view->base->height);
         EXPECT_NE(got, before);
         EXPECT_TRUE(got == want);
-        EXPECT_EQ(g_drawArea.left, 500);
-        EXPECT_EQ(g_drawArea.bottom, 410);
+        EXPECT_EQ(g_graphics.drawArea.left, 500);
+        EXPECT_EQ(g_graphics.drawArea.bottom, 410);
         ASSERT_EQ(SetBlendMode(BLENDMODE_NONE, 255), 0);
         ASSERT_EQ(SetBrightnessRGB(255, 255, 255), 0);
         ASSERT_EQ(SetDrawClipRect(0, 0, 640, 480), 0);
@@ -943,7 +944,7 @@ TEST_F(SoftwareScreenTest, RotatedGraphsGiveTheModelsPixels) {
         const int graph = StartWithKeyedSprite(bits);
         ASSERT_NE(graph, -1);
         MEMIMG *view = GraphMemImg(GetGraphEntry(graph));
-        const MEMIMG &screen = g_softScreen.screen;
+        const MEMIMG &screen = g_graphics.softScreen.screen;
         const RECT all{0, 0, 640, 480};
         struct Case {
             const char *name;
@@ -1023,7 +1024,7 @@ TEST_F(SoftwareScreenTest, FourCornerDrawsGiveTheModelsPixels) {
             }
             const int32_t first[12] = {x[0], y[0], 0, 0, x[1], y[1], 12, 0, x[3], y[3], 0, 8};
             const int32_t second[12] = {x[1], y[1], 12, 0, x[3], y[3], 0, 8, x[2], y[2], 12, 8};
-            const MEMIMG &screen = g_softScreen.screen;
+            const MEMIMG &screen = g_graphics.softScreen.screen;
             const auto s = softtest::OracleSettings(c.transparent, c.blendGraph ? rampView : nullptr, 90, 200);
             std::vector<uint8_t> want = softtest::ReferenceTriangle(screen, view, first, s, 0);
             std::memcpy(screen.base->pixels, want.data(), want.size());
@@ -1078,17 +1079,17 @@ TEST_F(ScreenTest, ScreenModeChangeWalksItsFallBacks) {
     for (const CASE &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(ChangeScreenMode(640, 480, 32, 1, 0), 0);
-        g_drawState.emulation320 = 0;
+        g_graphics.drawState.emulation320 = 0;
         D3D9TestFailCall("LoadLibraryA:d3d9.dll", c.refusals);  // each refused start loads once
         ASSERT_EQ(ChangeScreenMode(c.width, c.height, -1, 0, -1), c.wantResult);
         D3D9TestFailCall("LoadLibraryA:d3d9.dll", 0);
-        EXPECT_EQ(g_screenSetup.width, c.wantWidth);
-        EXPECT_EQ(g_screenSetup.height, c.wantHeight);
-        EXPECT_EQ(g_drawState.emulation320, c.wantEmulation);
-        EXPECT_EQ(g_drawArea.right, c.wantWidth);
-        EXPECT_EQ(g_screenSetup.initialised, 1);
+        EXPECT_EQ(g_graphics.screenSetup.width, c.wantWidth);
+        EXPECT_EQ(g_graphics.screenSetup.height, c.wantHeight);
+        EXPECT_EQ(g_graphics.drawState.emulation320, c.wantEmulation);
+        EXPECT_EQ(g_graphics.drawArea.right, c.wantWidth);
+        EXPECT_EQ(g_graphics.screenSetup.initialised, 1);
     }
-    g_drawState.emulation320 = 0;
+    g_graphics.drawState.emulation320 = 0;
     const std::string log = LogBytes();
     EXPECT_NE(log.find("画面モード変更処理を開始します"), std::string::npos);
     EXPECT_NE(log.find("画面モード変更処理は正常に終了しました"), std::string::npos);

@@ -3,6 +3,7 @@
 
 #include "library/graphics/device.h"
 
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/shader_pack.h"
 #include "tools/lz/lz_encoder.h"
 #include "tools/shaderpack/shader_pack_writer.h"
@@ -18,18 +19,18 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         FreeShaderPack();
-        g_deviceState.programmableShaders = 1;
+        g_graphics.deviceState.programmableShaders = 1;
         // One declaration per table position, told apart by their pointers.
         const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
                                               D3DDECL_END()};
-        for (int i = 0; i < 57; ++i) ASSERT_EQ(dev->CreateVertexDeclaration(elements, &g_deviceState.vertexDecls[i]), D3D_OK);
+        for (int i = 0; i < 57; ++i) ASSERT_EQ(dev->CreateVertexDeclaration(elements, &g_graphics.deviceState.vertexDecls[i]), D3D_OK);
     }
     void TearDown() override {
         FreeShaderPack();
         SetEmbeddedShaderPack(nullptr, 0);
-        g_deviceState.programmableShaders = 0;
+        g_graphics.deviceState.programmableShaders = 0;
         dev->SetVertexDeclaration(nullptr);
-        for (IDirect3DVertexDeclaration9 *&d : g_deviceState.vertexDecls)
+        for (IDirect3DVertexDeclaration9 *&d : g_graphics.deviceState.vertexDecls)
             if (d) {
                 d->Release();
                 d = nullptr;
@@ -65,17 +66,17 @@ protected:
 TEST_F(ShaderPackTest, LoadingPointsEveryPresentNumberAtItsCode) {
     UseStandardPack();
     ASSERT_EQ(LoadShaderPack(), 1);
-    const uint8_t *code = g_shaderPack.pack + SHADERPACK_CODE_AT;
+    const uint8_t *code = g_graphics.shaderPack.pack + SHADERPACK_CODE_AT;
     // Vertex shaders first in number order, then pixel shaders; 16 bytes each.
     const int vertex[] = {0, 7, 2048, 8192 + 2048 + 3, 98303};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(g_shaderPack.vertexCode[vertex[i]], code + 16 * i) << vertex[i];
-    EXPECT_EQ(g_shaderPack.pixelCode[1], code + 16 * 5);
-    EXPECT_EQ(g_shaderPack.pixelCode[27647], code + 16 * 6);
-    EXPECT_EQ(g_shaderPack.vertexCode[1], nullptr);
-    EXPECT_EQ(g_shaderPack.pixelCode[0], nullptr);
-    const uint8_t *pack = g_shaderPack.pack;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(g_graphics.shaderPack.vertexCode[vertex[i]], code + 16 * i) << vertex[i];
+    EXPECT_EQ(g_graphics.shaderPack.pixelCode[1], code + 16 * 5);
+    EXPECT_EQ(g_graphics.shaderPack.pixelCode[27647], code + 16 * 6);
+    EXPECT_EQ(g_graphics.shaderPack.vertexCode[1], nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.pixelCode[0], nullptr);
+    const uint8_t *pack = g_graphics.shaderPack.pack;
     EXPECT_EQ(LoadShaderPack(), 1);  // already loaded: kept
-    EXPECT_EQ(g_shaderPack.pack, pack);
+    EXPECT_EQ(g_graphics.shaderPack.pack, pack);
 }
 
 TEST_F(ShaderPackTest, SelectingTwiceCreatesAndSetsOnce) {
@@ -104,7 +105,7 @@ TEST_F(ShaderPackTest, SelectingTwiceCreatesAndSetsOnce) {
     ps->Release();
     IDirect3DVertexDeclaration9 *decl = nullptr;
     dev->GetVertexDeclaration(&decl);
-    EXPECT_EQ(decl, g_deviceState.vertexDecls[1]);
+    EXPECT_EQ(decl, g_graphics.deviceState.vertexDecls[1]);
     if (decl) decl->Release();
 }
 
@@ -112,7 +113,7 @@ TEST_F(ShaderPackTest, ANumberWithoutCodeLeavesTheCurrentShader) {
     UseStandardPack();
     ASSERT_EQ(LoadShaderPack(), 1);
     ASSERT_EQ(SelectVertexShader(0), 1);
-    IDirect3DVertexShader9 *current = g_renderState.vertexShader;
+    IDirect3DVertexShader9 *current = g_graphics.renderState.vertexShader;
     Record();
     EXPECT_EQ(SelectVertexShader(1), 0);
     EXPECT_EQ(SelectPixelShader(2), 0);
@@ -120,7 +121,7 @@ TEST_F(ShaderPackTest, ANumberWithoutCodeLeavesTheCurrentShader) {
     EXPECT_EQ(SelectVertexShader(SHADERPACK_VERTEX_COUNT), 0);
     EXPECT_EQ(SelectPixelShader(SHADERPACK_PIXEL_COUNT), 0);
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(g_renderState.vertexShader, current);
+    EXPECT_EQ(g_graphics.renderState.vertexShader, current);
 }
 
 TEST_F(ShaderPackTest, ReleasedObjectsAreCreatedAgainFromTheKeptCode) {
@@ -133,16 +134,16 @@ TEST_F(ShaderPackTest, ReleasedObjectsAreCreatedAgainFromTheKeptCode) {
     std::vector<std::string> calls = Calls();
     EXPECT_EQ(CountOf(calls, "SetVertexShader(null)"), 1);
     EXPECT_EQ(CountOf(calls, "SetPixelShader(null)"), 1);
-    EXPECT_EQ(g_renderState.vertexShader, nullptr);
-    EXPECT_EQ(g_shaderPack.vertexShaders[2048], nullptr);
-    EXPECT_NE(g_shaderPack.vertexCode[2048], nullptr);
+    EXPECT_EQ(g_graphics.renderState.vertexShader, nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.vertexShaders[2048], nullptr);
+    EXPECT_NE(g_graphics.shaderPack.vertexCode[2048], nullptr);
     Record();
     EXPECT_EQ(SelectVertexShader(2048), 1);
     EXPECT_EQ(SelectPixelShader(27647), 1);
     calls = Calls();
     EXPECT_EQ(CountOf(calls, "CreateVertexShader"), 1);
     EXPECT_EQ(CountOf(calls, "CreatePixelShader"), 1);
-    EXPECT_EQ(NumberIn(g_shaderPack.vertexShaders[2048]), 2048);
+    EXPECT_EQ(NumberIn(g_graphics.shaderPack.vertexShaders[2048]), 2048);
 }
 
 TEST_F(ShaderPackTest, FailedCreationReturnsZeroAndIsTriedAgainLater) {
@@ -150,14 +151,14 @@ TEST_F(ShaderPackTest, FailedCreationReturnsZeroAndIsTriedAgainLater) {
     ASSERT_EQ(LoadShaderPack(), 1);
     D3D9TestFailCall("CreateVertexShader", 1);
     EXPECT_EQ(SelectVertexShader(7), 0);
-    EXPECT_EQ(g_shaderPack.vertexShaders[7], nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.vertexShaders[7], nullptr);
     EXPECT_EQ(SelectVertexShader(7), 1);
 }
 
 TEST_F(ShaderPackTest, NothingIsSelectedWithoutProgrammableShaders) {
     UseStandardPack();
     ASSERT_EQ(LoadShaderPack(), 1);
-    g_deviceState.programmableShaders = 0;
+    g_graphics.deviceState.programmableShaders = 0;
     Record();
     EXPECT_EQ(SelectVertexShader(7), 0);
     EXPECT_EQ(SelectPixelShader(1), 0);
@@ -177,7 +178,7 @@ TEST_F(ShaderPackTest, DeclarationFollowsTheTangentBitAndTheSkinningKind) {
     UseStandardPack();
     ASSERT_EQ(LoadShaderPack(), 1);
     ASSERT_EQ(SelectVertexShader(8192 + 2048 + 3), 1);
-    EXPECT_EQ(g_renderState.vertexDecl, g_deviceState.vertexDecls[37]);
+    EXPECT_EQ(g_graphics.renderState.vertexDecl, g_graphics.deviceState.vertexDecls[37]);
 }
 
 struct BrokenPack {
@@ -209,9 +210,9 @@ TEST_P(BrokenPackTest, LoadingFailsCleanly) {
     block = c.make();
     SetEmbeddedShaderPack(block.data(), block.size());
     EXPECT_EQ(LoadShaderPack(), 0) << c.what;
-    EXPECT_EQ(g_shaderPack.pack, nullptr);
-    EXPECT_EQ(g_shaderPack.archiveImage, nullptr);
-    EXPECT_EQ(g_shaderPack.vertexCode[0], nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.pack, nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.archiveImage, nullptr);
+    EXPECT_EQ(g_graphics.shaderPack.vertexCode[0], nullptr);
     EXPECT_EQ(SelectVertexShader(0), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "library/graphics/device.h"
 
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/state3d.h"
 
 #include <cmath>
@@ -18,10 +19,10 @@ protected:
         RenderTest::SetUp();
         ShutdownState3D();
         ResetState3D();
-        g_drawState.lightsChanged = 0;
+        g_graphics.drawState.lightsChanged = 0;
     }
     void TearDown() override {
-        g_deviceState.programmableShaders = 0;
+        g_graphics.deviceState.programmableShaders = 0;
         ShutdownState3D();
         RenderTest::TearDown();
     }
@@ -39,25 +40,25 @@ TEST_F(State3DTest, PerspectiveOnA640By480TargetHasAspectThreeQuartersAndReaches
     SetProjectionTarget(640, 480);
     ASSERT_EQ(SetPerspectiveFov(1.0471976f), 0);
     const float cot = 1.0f / std::tan(1.0471976f / 2);
-    EXPECT_NEAR(g_state3D.projection.m[5], cot, 1e-5f);
-    EXPECT_NEAR(g_state3D.projection.m[0], cot * 0.75f, 1e-5f);
+    EXPECT_NEAR(g_graphics.state3D.projection.m[5], cot, 1e-5f);
+    EXPECT_NEAR(g_graphics.state3D.projection.m[0], cot * 0.75f, 1e-5f);
     // Default range 10 .. 10000.
-    EXPECT_NEAR(g_state3D.projection.m[10], 10000.0f / 9990.0f, 1e-5f);
-    ExpectMatrixNear(DeviceTransform(D3DTS_PROJECTION), g_state3D.projection);
+    EXPECT_NEAR(g_graphics.state3D.projection.m[10], 10000.0f / 9990.0f, 1e-5f);
+    ExpectMatrixNear(DeviceTransform(D3DTS_PROJECTION), g_graphics.state3D.projection);
 
     ASSERT_EQ(SetProjectionRange(1.0f, 2.0f), 0);
-    EXPECT_NEAR(g_state3D.projection.m[10], 2.0f, 1e-5f);
-    EXPECT_NEAR(g_state3D.projection.m[14], -2.0f, 1e-5f);
+    EXPECT_NEAR(g_graphics.state3D.projection.m[10], 2.0f, 1e-5f);
+    EXPECT_NEAR(g_graphics.state3D.projection.m[14], -2.0f, 1e-5f);
 }
 
 TEST_F(State3DTest, AFieldOfViewOfZeroKeepsTheProjectionLoadedBefore) {
     SetProjectionTarget(640, 480);
     ASSERT_EQ(SetPerspectiveFov(1.0471976f), 0);
-    const MAT44 before = g_state3D.projection;
+    const MAT44 before = g_graphics.state3D.projection;
     Record();
     EXPECT_EQ(SetPerspectiveFov(0.0f), -1);
     EXPECT_EQ(CountOf(Calls(), "SetTransform(3)"), 0);
-    ExpectMatrixNear(g_state3D.projection, before, 0.0f);
+    ExpectMatrixNear(g_graphics.state3D.projection, before, 0.0f);
     ExpectMatrixNear(DeviceTransform(D3DTS_PROJECTION), before, 0.0f);
 }
 
@@ -65,9 +66,9 @@ TEST_F(State3DTest, ExplicitProjectionIsKeptAsGiven) {
     SetProjectionTarget(640, 480);
     MAT44 m = MakeMatrixFromRows(2, 0, 0, 0, 3, 0, 0, 0, 4, 5, 6, 7);
     ASSERT_EQ(SetProjectionMatrixExplicit(&m), 0);
-    ExpectMatrixNear(g_state3D.projection, m, 0.0f);
+    ExpectMatrixNear(g_graphics.state3D.projection, m, 0.0f);
     ASSERT_EQ(SetProjectionRange(1.0f, 50.0f), 0);  // no recomputation for an explicit matrix
-    ExpectMatrixNear(g_state3D.projection, m, 0.0f);
+    ExpectMatrixNear(g_graphics.state3D.projection, m, 0.0f);
 }
 
 // A point keeps its pixel on the target when the draw area narrows the device viewport.
@@ -85,7 +86,7 @@ TEST_F(State3DTest, DeviceProjectionKeepsThePictureInPlaceWithinTheDrawArea) {
         for (int c = 0; c < 4; ++c) out[c] = in[0] * m.m[c] + in[1] * m.m[4 + c] + in[2] * m.m[8 + c] + in[3] * m.m[12 + c];
     };
     float clip[4], ndc[4], pixel[4];
-    apply(p, g_state3D.projection, clip);
+    apply(p, g_graphics.state3D.projection, clip);
     for (float &v : clip) v /= clip[3];
     apply(clip, screen, pixel);
 
@@ -110,27 +111,27 @@ TEST_F(State3DTest, CombinedMatricesAndBillboardRows) {
     SetViewMatrix(&view);
     SetProjectionMatrix(&proj);
     SetScreenViewportMatrix(&screen);
-    EXPECT_EQ(g_state3D.combinedValid, 0);
+    EXPECT_EQ(g_graphics.state3D.combinedValid, 0);
     UpdateCombinedMatrices();
-    EXPECT_EQ(g_state3D.combinedValid, 1);
+    EXPECT_EQ(g_graphics.state3D.combinedValid, 1);
     MAT44 vp, all;
     MakeProductMatrix(&vp, &view, &proj);
     MakeProductMatrix(&all, &world, &vp);
     MakeProductMatrix(&all, &all, &screen);
-    ExpectMatrixNear(g_state3D.viewProjection, vp);
-    ExpectMatrixNear(g_state3D.worldViewProjectionViewport, all);
+    ExpectMatrixNear(g_graphics.state3D.viewProjection, vp);
+    ExpectMatrixNear(g_graphics.state3D.worldViewProjectionViewport, all);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(g_state3D.billboard.m[r * 4 + c], view.m[c * 4 + r]);
-    EXPECT_FLOAT_EQ(g_state3D.billboard.m[12], 0.0f);
-    EXPECT_FLOAT_EQ(g_state3D.billboard.m[13], 0.0f);
-    EXPECT_EQ(g_drawState.worldMatrixLoaded, 1);
-    EXPECT_EQ(g_drawState.viewMatrixLoaded, 1);
+        for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(g_graphics.state3D.billboard.m[r * 4 + c], view.m[c * 4 + r]);
+    EXPECT_FLOAT_EQ(g_graphics.state3D.billboard.m[12], 0.0f);
+    EXPECT_FLOAT_EQ(g_graphics.state3D.billboard.m[13], 0.0f);
+    EXPECT_EQ(g_graphics.drawState.worldMatrixLoaded, 1);
+    EXPECT_EQ(g_graphics.drawState.viewMatrixLoaded, 1);
     ExpectMatrixNear(DeviceTransform(D3DTS_WORLD), world, 0.0f);
     ExpectMatrixNear(DeviceTransform(D3DTS_VIEW), view, 0.0f);
     // The model code's own world matrix clears both flags.
     LoadWorldMatrix(reinterpret_cast<const D3DMATRIX *>(&view));
-    EXPECT_EQ(g_drawState.worldMatrixLoaded, 0);
-    EXPECT_EQ(g_drawState.viewMatrixLoaded, 0);
+    EXPECT_EQ(g_graphics.drawState.worldMatrixLoaded, 0);
+    EXPECT_EQ(g_graphics.drawState.viewMatrixLoaded, 0);
 }
 
 TEST_F(State3DTest, MatrixSettersFlushTheBatchFirst) {
@@ -162,7 +163,7 @@ TEST_F(State3DTest, DirectionalLightDirectionIsNormalisedAndDefaultsFilled) {
     EXPECT_FLOAT_EQ(l->light.Falloff, 1.0f);
     EXPECT_EQ(l->deviceIndex, -1);
     EXPECT_EQ(l->enabled, 1);
-    EXPECT_EQ(g_drawState.lightsChanged, 1);
+    EXPECT_EQ(g_graphics.drawState.lightsChanged, 1);
     // A plain new light is directional too (the device refuses type 0).
     EXPECT_EQ(GetLightRec(CreateLight())->light.Type, D3DLIGHT_DIRECTIONAL);
 }
@@ -179,13 +180,13 @@ TEST_F(State3DTest, StaleAndForeignHandlesAreRefused) {
     EXPECT_EQ(DeleteLight(h), -1);
     EXPECT_EQ(DeleteLight((live & ~(0xF << 27)) | (1 << 27)), -1);  // a graph handle's type
     EXPECT_EQ(DeleteLight(-1), -1);
-    EXPECT_EQ(g_state3D.lightCount, 1);
+    EXPECT_EQ(g_graphics.state3D.lightCount, 1);
 }
 
 TEST_F(State3DTest, AFullTableReusesTheFirstFreeSlotAndCheckIdsWrap) {
     std::vector<int> handles;
     for (int i = 0; i < LIGHT_SLOTS; ++i) handles.push_back(CreateLight());
-    EXPECT_EQ(g_state3D.lightUsedEnd, LIGHT_SLOTS);
+    EXPECT_EQ(g_graphics.state3D.lightUsedEnd, LIGHT_SLOTS);
     // Check ids count 0..2047 and wrap.
     const int first = (handles[0] >> 16) & 0x7FF;
     for (int i : {1, 2047, 2048, 4095}) EXPECT_EQ((handles[i] >> 16) & 0x7FF, (first + i) % LIGHT_CHECK_IDS) << i;
@@ -195,7 +196,7 @@ TEST_F(State3DTest, AFullTableReusesTheFirstFreeSlotAndCheckIdsWrap) {
     int reused = CreateLight();
     EXPECT_EQ(reused & 0xFFFF, 5);
     EXPECT_EQ((CreateLight() & 0xFFFF), 9);
-    EXPECT_EQ(g_state3D.lightCount, LIGHT_SLOTS);
+    EXPECT_EQ(g_graphics.state3D.lightCount, LIGHT_SLOTS);
 }
 
 TEST_F(State3DTest, DeletingTheHighestLightShrinksTheUsedEndPastEmptySlots) {
@@ -203,12 +204,12 @@ TEST_F(State3DTest, DeletingTheHighestLightShrinksTheUsedEndPastEmptySlots) {
     (void)a;
     DeleteLight(b);
     DeleteLight(c);
-    EXPECT_EQ(g_state3D.lightUsedEnd, 4);
+    EXPECT_EQ(g_graphics.state3D.lightUsedEnd, 4);
     DeleteLight(d);
-    EXPECT_EQ(g_state3D.lightUsedEnd, 1);
+    EXPECT_EQ(g_graphics.state3D.lightUsedEnd, 1);
     DeleteLight(a);
-    EXPECT_EQ(g_state3D.lightUsedEnd, 0);
-    EXPECT_EQ(g_state3D.lightCount, 0);
+    EXPECT_EQ(g_graphics.state3D.lightUsedEnd, 0);
+    EXPECT_EQ(g_graphics.state3D.lightCount, 0);
 }
 
 TEST_F(State3DTest, DeleteAllLightsKeepsTheDefaultLight) {
@@ -217,7 +218,7 @@ TEST_F(State3DTest, DeleteAllLightsKeepsTheDefaultLight) {
     CreateLight();
     EXPECT_EQ(CreateDefaultLight(), def);  // made once
     DeleteAllLights();
-    EXPECT_EQ(g_state3D.lightCount, 1);
+    EXPECT_EQ(g_graphics.state3D.lightCount, 1);
     LIGHTREC *l = GetLightRec(def);
     ASSERT_NE(l, nullptr);
     const float n = 1.0f / std::sqrt(3.0f);
@@ -238,7 +239,7 @@ TEST_F(State3DTest, RefreshCompactsDeviceIndicesAndDisablesTheTail) {
         EXPECT_TRUE(on);
         EXPECT_EQ(GetLightRec(h[i])->deviceIndex, i);
     }
-    EXPECT_EQ(g_drawState.lightsChanged, 0);
+    EXPECT_EQ(g_graphics.drawState.lightsChanged, 0);
 
     // Nothing changed: nothing sent.
     Record();
@@ -270,9 +271,9 @@ TEST_F(State3DTest, RefreshCompactsDeviceIndicesAndDisablesTheTail) {
 
 TEST_F(State3DTest, LitDrawsRefreshChangedLights) {
     CreateLight();
-    ASSERT_EQ(g_drawState.lightsChanged, 1);
+    ASSERT_EQ(g_graphics.drawState.lightsChanged, 1);
     SetDrawStateForDraw(nullptr, ALPHAKIND_NONE, DRAWFLAG_LIGHTING);
-    EXPECT_EQ(g_drawState.lightsChanged, 0);
+    EXPECT_EQ(g_graphics.drawState.lightsChanged, 0);
     BOOL on = FALSE;
     ASSERT_EQ(dev->GetLightEnable(0, &on), D3D_OK);
     EXPECT_TRUE(on);
@@ -282,9 +283,9 @@ TEST_F(State3DTest, EnableLightingActsOnlyOnAChange) {
     Record();
     EXPECT_EQ(EnableLighting(1), 0);  // already on
     EXPECT_EQ(CountOf(Calls(), "SetRenderState(137"), 0);
-    g_renderState.lighting = TRUE;
+    g_graphics.renderState.lighting = TRUE;
     EXPECT_EQ(EnableLighting(0), 0);
-    EXPECT_EQ(g_drawState.lightingOff, 1);
+    EXPECT_EQ(g_graphics.drawState.lightingOff, 1);
     EXPECT_EQ(CountOf(Calls(), "SetRenderState(137, 0)"), 1);
     // Lit draws stay unlit while the library lighting is off.
     SetDrawStateForDraw(nullptr, ALPHAKIND_NONE, DRAWFLAG_LIGHTING);
@@ -295,9 +296,9 @@ TEST_F(State3DTest, EnableLightingActsOnlyOnAChange) {
 
 TEST_F(State3DTest, FogSettingsAreStoredAndSent) {
     EXPECT_EQ(SetFogColour(1, 2, 3), 0);
-    EXPECT_EQ(g_drawState.fogColour, 0xFF010203u);
+    EXPECT_EQ(g_graphics.drawState.fogColour, 0xFF010203u);
     EXPECT_EQ(SetFogMode2D(1), 0);
-    EXPECT_EQ(g_drawState.fogMode, 1);
+    EXPECT_EQ(g_graphics.drawState.fogMode, 1);
     EXPECT_EQ(SetFogRangeSetting(5.0f, 50.0f), 0);
     DWORD v = 0;
     dev->GetRenderState(D3DRS_FOGCOLOR, &v);
@@ -309,7 +310,7 @@ TEST_F(State3DTest, FogSettingsAreStoredAndSent) {
     std::memcpy(&end, &v, 4);
     EXPECT_FLOAT_EQ(end, 50.0f);
 
-    g_drawState.fogEnable = 1;
+    g_graphics.drawState.fogEnable = 1;
     Record();
     SyncFogEnable();
     SyncFogEnable();
@@ -334,18 +335,18 @@ TEST_F(State3DTest, RestoreAllDrawStatesSendsTheMatricesAgain) {
 
 TEST_F(State3DTest, ResetDrawSettingsKeepsTheDefaultLightAndResetsTheProjection) {
     ResetDrawSettings();
-    int def = g_state3D.defaultLight;
+    int def = g_graphics.state3D.defaultLight;
     ASSERT_NE(GetLightRec(def), nullptr);
-    g_state3D.fieldOfView = 2.0f;
+    g_graphics.state3D.fieldOfView = 2.0f;
     ResetDrawSettings();
-    EXPECT_EQ(g_state3D.defaultLight, def);
-    EXPECT_EQ(g_state3D.lightCount, 1);
-    EXPECT_FLOAT_EQ(g_state3D.fieldOfView, 1.0471976f);
-    EXPECT_FLOAT_EQ(g_state3D.nearZ, 10.0f);
-    EXPECT_FLOAT_EQ(g_state3D.farZ, 10000.0f);
-    EXPECT_EQ(g_drawState.fogColour, 0xFFFFFFFFu);
-    EXPECT_EQ(g_drawState.fogMode, 3);
-    EXPECT_FLOAT_EQ(g_drawState.fogEnd, 1500.0f);
+    EXPECT_EQ(g_graphics.state3D.defaultLight, def);
+    EXPECT_EQ(g_graphics.state3D.lightCount, 1);
+    EXPECT_FLOAT_EQ(g_graphics.state3D.fieldOfView, 1.0471976f);
+    EXPECT_FLOAT_EQ(g_graphics.state3D.nearZ, 10.0f);
+    EXPECT_FLOAT_EQ(g_graphics.state3D.farZ, 10000.0f);
+    EXPECT_EQ(g_graphics.drawState.fogColour, 0xFFFFFFFFu);
+    EXPECT_EQ(g_graphics.drawState.fogMode, 3);
+    EXPECT_FLOAT_EQ(g_graphics.drawState.fogEnd, 1500.0f);
 }
 
 // ---- programmable path ----------------------------------------------------------
@@ -354,7 +355,7 @@ class ShaderConstantTest : public State3DTest {
 protected:
     void SetUp() override {
         State3DTest::SetUp();
-        g_deviceState.programmableShaders = 1;
+        g_graphics.deviceState.programmableShaders = 1;
     }
     std::vector<float> VertexF(UINT start, UINT count) { return D3D9TestShaderConstantsF(dev, false, start, count); }
     std::vector<float> PixelF(UINT start, UINT count) { return D3D9TestShaderConstantsF(dev, true, start, count); }
@@ -440,7 +441,7 @@ class ShaderSelectionTest : public ShaderConstantTest, public ::testing::WithPar
 
 TEST_P(ShaderSelectionTest, BaseNumbersFromLightsLightingAndFog) {
     const SelectionCase &c = GetParam();
-    g_drawState.lightingOff = c.lightingOff;
+    g_graphics.drawState.lightingOff = c.lightingOff;
     for (int i = 0; i < 3; ++i) {
         if (!c.types[i]) continue;
         D3DLIGHT9 l{};
@@ -451,8 +452,8 @@ TEST_P(ShaderSelectionTest, BaseNumbersFromLightsLightingAndFog) {
     }
     SetFogEnableState(c.fogMode != 0);
     SetFogMode(c.fogMode);  // recomputes the selection
-    EXPECT_EQ(g_state3D.vertexShaderBase, c.vertexBase);
-    EXPECT_EQ(g_state3D.pixelShaderBase, c.pixelBase);
+    EXPECT_EQ(g_graphics.state3D.vertexShaderBase, c.vertexBase);
+    EXPECT_EQ(g_graphics.state3D.pixelShaderBase, c.pixelBase);
 }
 
 // Vertex: t2 x 8 + t0 x 128 + L x 0x6000 + A x 4096 + t1 x 32 + F x 512.

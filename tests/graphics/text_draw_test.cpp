@@ -13,6 +13,7 @@
 #include "library/graphics/device.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen_log.h"
 #include "library/graphics/text_draw.h"
 #include "library/graphics/text_link.h"
@@ -83,7 +84,7 @@ int FakeGlyph(int, const unsigned char *c, int length, TEXTGLYPH *out) {
 std::vector<std::string> g_draws;
 std::string Bright() {
     char b[16];
-    std::snprintf(b, sizeof b, " @%06X", g_drawState.brightness);
+    std::snprintf(b, sizeof b, " @%06X", g_graphics.drawState.brightness);
     return b;
 }
 int FakePart(int x, int y, int sx, int sy, int w, int h, int graph) {
@@ -99,7 +100,7 @@ int FakeCorners(const float x[4], const float y[4], int graph) {
         std::snprintf(c, sizeof c, " %g,%g", x[i], y[i]);
         s += c;
     }
-    const DRAWAREA &a = g_drawArea;
+    const DRAWAREA &a = g_graphics.drawArea;
     s += " in " + std::to_string(a.left) + "," + std::to_string(a.top) + "," + std::to_string(a.right) + "," +
          std::to_string(a.bottom);
     g_draws.push_back(s + Bright());
@@ -119,7 +120,7 @@ MEMIMG *FakeScreen() { return &g_screen; }
 MEMIMG *FakeWork(int alpha) { return alpha ? &g_workAlpha : &g_work; }
 void FakeBlit(MEMIMG *, MEMIMG *src, int x, int y, int, MEMIMG *) {
     g_blits.push_back({x, y});
-    g_blitArea = g_drawArea;
+    g_blitArea = g_graphics.drawArea;
     ReleaseMemImg(&g_lastWork);
     SetupMemImg(&g_lastWork, src->width, src->height, -1, 0, src->base->pixelType, 0, src->base->alphaFlag, 0,
                 nullptr);
@@ -145,9 +146,9 @@ protected:
         g_fake = FakeFont{};
         g_fake.info = TEXTFONTINFO{16, 0, 1, 10, 0, 1, 0, -1, -1, 0, 0};
         saved_ = g_textLink;
-        savedScreen_ = g_screenSetup;
-        g_screenSetup.width = 640;
-        g_screenSetup.height = 480;
+        savedScreen_ = g_graphics.screenSetup;
+        g_graphics.screenSetup.width = 640;
+        g_graphics.screenSetup.height = 480;
         g_textLink = TEXTLINK{};
         g_textLink.fontInfo = FakeInfo;
         g_textLink.glyph = FakeGlyph;
@@ -167,8 +168,8 @@ protected:
         ReleaseMemImg(&g_workAlpha);
         ReleaseMemImg(&g_lastWork);
         g_textLink = saved_;
-        g_screenSetup = savedScreen_;
-        g_deviceState.directDraw = nullptr;
+        g_graphics.screenSetup = savedScreen_;
+        g_graphics.deviceState.directDraw = nullptr;
     }
     // The screen and its two work images of the same size, as the software screen has them.
     void Screen(int type, int w, int h) {
@@ -178,7 +179,7 @@ protected:
         ASSERT_EQ(SetupMemImg(&g_screen, w, h, -1, 0, type, 0, 0, 0, nullptr), 0);
         ASSERT_EQ(SetupMemImg(&g_work, w, h, -1, 0, type, 0, 0, 0, nullptr), 0);
         ASSERT_EQ(SetupMemImg(&g_workAlpha, w, h, -1, 0, type, 0, 1, 0, nullptr), 0);
-        g_drawArea = MakeDrawArea(0, 0, w, h);
+        g_graphics.drawArea = MakeDrawArea(0, 0, w, h);
     }
     TEXTLINK saved_{};
     SCREENSETUP savedScreen_{};
@@ -222,10 +223,10 @@ TEST_F(TextDraw, TextureCacheDrawsEdgeThenBodyPerGlyphAndRestoresTheState) {
     g_textLink.drawGraphPart = FakePart;
     g_textLink.drawGraphCorners = FakeCorners;
     g_textLink.setBlendGraph = FakeBlendGraph;
-    g_drawState.brightness = 0x80FF40;
-    g_drawState.blendGraph = 7;
-    g_drawState.blendGraphParam = 50;
-    g_drawState.blendGraphRange = 20;
+    g_graphics.drawState.brightness = 0x80FF40;
+    g_graphics.drawState.blendGraph = 7;
+    g_graphics.drawState.blendGraphParam = 50;
+    g_graphics.drawState.blendGraphRange = 20;
     g_draws.clear();
     // 中 is code 0x8692: cache cell (24 x 2, 24 x 0); the space draws nothing but advances.
     ASSERT_EQ(DrawTextWithFont(10, 20, " 中", 0xFFFFFF, kFont, 0xFF0000, 0), 0);
@@ -236,7 +237,7 @@ TEST_F(TextDraw, TextureCacheDrawsEdgeThenBodyPerGlyphAndRestoresTheState) {
         "blend 7 50 20",
     };
     EXPECT_EQ(g_draws, horizontal);
-    EXPECT_EQ(g_drawState.brightness, 0x80FF40u);
+    EXPECT_EQ(g_graphics.drawState.brightness, 0x80FF40u);
 
     // Vertical: the whole graph turned a quarter clockwise in a draw area around the glyph;
     // the edged body graph is twice as wide as the cache area.
@@ -250,8 +251,8 @@ TEST_F(TextDraw, TextureCacheDrawsEdgeThenBodyPerGlyphAndRestoresTheState) {
         "blend 7 50 20",
     };
     EXPECT_EQ(g_draws, vertical);
-    EXPECT_EQ(g_drawArea.right, 64);  // the area is back
-    g_drawState.blendGraph = -1;
+    EXPECT_EQ(g_graphics.drawArea.right, 64);  // the area is back
+    g_graphics.drawState.blendGraph = -1;
 }
 
 TEST_F(TextDraw, MeasureGapSpacesAndDoubleByteCounts) {
@@ -329,13 +330,13 @@ TEST_F(TextDraw, AntialiasedTextGoesThroughTheAlphaWorkImage) {
             EXPECT_EQ(box & (type == MEMIMG_TYPE_RGB16 ? 0xFFFFu : 0xFFFFFFu),
                       fontType == 2 ? (type == MEMIMG_TYPE_RGB16 ? 0xFFFFu : 0xFFFFFFu) : 0u);
             EXPECT_EQ(At(g_lastWork, 0, 0), 0u);  // cleared with 0
-            EXPECT_EQ(g_drawArea.right, 32);      // the area is back
+            EXPECT_EQ(g_graphics.drawArea.right, 32);      // the area is back
         }
     }
 }
 
 TEST_F(TextDraw, BlendedTextClearsWithAColourOtherThanTheWrittenOnes) {
-    g_drawState.blendMode = BLENDMODE_ADD;
+    g_graphics.drawState.blendMode = BLENDMODE_ADD;
     Screen(MEMIMG_TYPE_RGB16, 16, 10);
     // 565: colour 0 and edge 1 are written as 0x0000 and 0x0001, so the clear colour is 2.
     ASSERT_EQ(DrawTextWithFont(0, 0, "A", 0, kFont, 1, 0), 0);
@@ -344,28 +345,28 @@ TEST_F(TextDraw, BlendedTextClearsWithAColourOtherThanTheWrittenOnes) {
     EXPECT_EQ(At(g_lastWork, 0, 0), 2u);
     EXPECT_EQ(At(g_lastWork, 1, 1), 0u);  // the glyph box in colour 0
     // At brightness 0 every colour is written black: the clear colour moves off it.
-    g_drawState.brightness = 0;
+    g_graphics.drawState.brightness = 0;
     g_blits.clear();
     ASSERT_EQ(DrawTextWithFont(0, 0, "A", 0xFFFF, kFont, 0x1234, 0), 0);
     ASSERT_EQ(g_blits.size(), 1u);
     EXPECT_EQ(g_lastWork.base->transparentCode, 1u);
     EXPECT_EQ(At(g_lastWork, 1, 1), 0u);
-    g_drawState.blendMode = BLENDMODE_NONE;
+    g_graphics.drawState.blendMode = BLENDMODE_NONE;
 }
 
 TEST_F(TextDraw, RefusalsAndQuietReturns) {
     EXPECT_EQ(DrawTextWithFont(0, 0, "A", 0, 777, 0, 0), -1);
     EXPECT_EQ(DrawTextWithFont(0, 0, "", 0, 777, 0, 0), 0);
     EXPECT_EQ(DrawTextWithFont(0, 0, nullptr, 0, kFont, 0, 0), 0);
-    g_drawState.drawTarget = -4;
+    g_graphics.drawState.drawTarget = -4;
     g_fake.glyphCalls = 0;
     EXPECT_EQ(DrawTextWithFont(64, 0, "A", 0, kFont, 0, 0), 0);  // at the area's right edge
     EXPECT_EQ(g_fake.glyphCalls, 0);
-    g_drawState.drawTarget = -2;
-    g_drawState.drawingSuppressed = 1;
+    g_graphics.drawState.drawTarget = -2;
+    g_graphics.drawState.drawingSuppressed = 1;
     EXPECT_EQ(DrawTextWithFont(0, 0, "A", 0, kFont, 0, 0), 0);
     EXPECT_EQ(MeasureTextWithFont("A", -1, kFont, 0), -1);
-    g_drawState.drawingSuppressed = 0;
+    g_graphics.drawState.drawingSuppressed = 0;
 }
 
 TEST_F(TextDraw, FormattedTextIsCutAt2047Bytes) {
@@ -391,7 +392,7 @@ struct LogWindow {
     HWND savedWindow = g_window.window;
     int savedActive = g_window.active;
     LogWindow() {
-        g_deviceState.directDraw = (IDirectDraw7 *)&dd;
+        g_graphics.deviceState.directDraw = (IDirectDraw7 *)&dd;
         g_window.window = (HWND)&dd;
         g_window.active = 1;  // no waiting for activation
     }
@@ -402,59 +403,59 @@ struct LogWindow {
 };
 
 TEST_F(TextDraw, ScreenLogLinesTabsAndScrolling) {
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenLog = SCREENLOG{};
     EXPECT_EQ(SetupScreenLog(), -1);  // no DirectDraw object yet
     LogWindow window;
     ASSERT_EQ(SetupScreenLog(), 0);
     EXPECT_EQ(g_fake.created, 1);
     EXPECT_EQ(g_fake.info.fontType, 1);
-    EXPECT_EQ(g_fake.deleteFlag, &g_screenLog.fontMissing);
+    EXPECT_EQ(g_fake.deleteFlag, &g_graphics.screenLog.fontMissing);
 
     PrintScreenLog("a\tb?\x07%d\n", 5);
-    EXPECT_STREQ(g_screenLog.lines[0], "a    b5");
-    EXPECT_EQ(g_screenLog.currentLine, 1);
+    EXPECT_STREQ(g_graphics.screenLog.lines[0], "a    b5");
+    EXPECT_EQ(g_graphics.screenLog.currentLine, 1);
     EXPECT_EQ(GetScreenLogUsed(), 1);
 
     // 480 / 16 = 30 visible lines: the 31st line scrolls the first out.
     for (int i = 1; i < 40; ++i) PrintScreenLog("%d\n", i);
-    EXPECT_EQ(g_screenLog.currentLine, 29);
-    EXPECT_STREQ(g_screenLog.lines[0], "11");
-    EXPECT_STREQ(g_screenLog.lines[28], "39");
-    EXPECT_STREQ(g_screenLog.lines[29], "");
+    EXPECT_EQ(g_graphics.screenLog.currentLine, 29);
+    EXPECT_STREQ(g_graphics.screenLog.lines[0], "11");
+    EXPECT_STREQ(g_graphics.screenLog.lines[28], "39");
+    EXPECT_STREQ(g_graphics.screenLog.lines[29], "");
 
     // A tall screen shows all 80: the 81st line scrolls the first out.
-    g_screenSetup.height = 2000;
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenSetup.height = 2000;
+    g_graphics.screenLog = SCREENLOG{};
     ASSERT_EQ(SetupScreenLog(), 0);
     for (int i = 0; i < 81; ++i) PrintScreenLog("L%d\n", i);
-    EXPECT_EQ(g_screenLog.currentLine, 79);
-    EXPECT_STREQ(g_screenLog.lines[0], "L2");
-    EXPECT_STREQ(g_screenLog.lines[78], "L80");
-    g_screenSetup.height = 480;
+    EXPECT_EQ(g_graphics.screenLog.currentLine, 79);
+    EXPECT_STREQ(g_graphics.screenLog.lines[0], "L2");
+    EXPECT_STREQ(g_graphics.screenLog.lines[78], "L80");
+    g_graphics.screenSetup.height = 480;
 
     // Width: a character that reaches the screen width starts a new line (4 pixels each).
-    g_screenSetup.width = 20;
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenSetup.width = 20;
+    g_graphics.screenLog = SCREENLOG{};
     ASSERT_EQ(SetupScreenLog(), 0);
     PrintScreenLog("AAAAAAA");
-    EXPECT_STREQ(g_screenLog.lines[0], "AAAA");
-    EXPECT_STREQ(g_screenLog.lines[1], "AAA");
-    g_screenSetup.width = 640;
+    EXPECT_STREQ(g_graphics.screenLog.lines[0], "AAAA");
+    EXPECT_STREQ(g_graphics.screenLog.lines[1], "AAA");
+    g_graphics.screenSetup.width = 640;
 
     // A font deleted by the font system is made again at the next use.
-    g_screenLog.fontMissing = 1;
+    g_graphics.screenLog.fontMissing = 1;
     PrintScreenLog("x");
     EXPECT_EQ(g_fake.created, 4);
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenLog = SCREENLOG{};
 }
 
 TEST_F(TextDraw, ScreenLogDrawsWhiteWithABlackEdge) {
     Screen(MEMIMG_TYPE_RGB32, 64, 40);
     FillMemImg(&g_screen, nullptr, 0xFF808080);
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenLog = SCREENLOG{};
     LogWindow window;
-    g_screenSetup.width = 64;
-    g_screenSetup.height = 40;
+    g_graphics.screenSetup.width = 64;
+    g_graphics.screenSetup.height = 40;
     ASSERT_EQ(SetupScreenLog(), 0);
     PrintScreenLog("中\n中");
     ASSERT_EQ(DrawScreenLog(), 0);
@@ -466,7 +467,7 @@ TEST_F(TextDraw, ScreenLogDrawsWhiteWithABlackEdge) {
         for (int x = 2; x < 6; ++x) sawWhite |= (At(g_screen, x, y) & 0xFFFFFF) == 0xFFFFFF;
     EXPECT_TRUE(sawWhite);
     EXPECT_EQ(At(g_screen, 0, 0), 0xFF808080u);
-    g_screenSetup.width = 640;
-    g_screenSetup.height = 480;
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenSetup.width = 640;
+    g_graphics.screenSetup.height = 480;
+    g_graphics.screenLog = SCREENLOG{};
 }

@@ -10,6 +10,7 @@
 #include "graphics/text_device_fixture.h"
 #include "graphics/text_fixture.h"
 #include "library/graphics/font.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/text_draw.h"
 #include "library/graphics/text_link.h"
 
@@ -76,7 +77,7 @@ MEMIMG *TargetImage() { return &g_target; }
 // Lit pixels of a text drawn on a fresh software image.
 int LitPixels(int font, const char *text) {
     FillMemImg(&g_target, nullptr, 0);
-    g_drawArea = MakeDrawArea(0, 0, kW, kH);
+    g_graphics.drawArea = MakeDrawArea(0, 0, kW, kH);
     if (DrawTextWithFont(2, 2, text, 0xFFFFFF, font, 0, 0) != 0) return -1;
     int lit = 0;
     for (int y = 0; y < kH; ++y)
@@ -116,7 +117,7 @@ TEST(VerticalTextOnTheSoftwareScreen, DrawsTheSamePixels) {
     ASSERT_EQ(LookupFontRec(font)->textureCache, 0);
     ASSERT_EQ(SetupMemImg(&g_target, kW, kH, -1, 0, MEMIMG_TYPE_RGB32, 0, 0, 0, nullptr), 0);
     FillMemImg(&g_target, nullptr, 0);
-    g_drawArea = MakeDrawArea(0, 0, kW, kH);
+    g_graphics.drawArea = MakeDrawArea(0, 0, kW, kH);
     ASSERT_EQ(DrawTextWithFont(kX, kY, kText, 0xFFFFFF, font, 0, 1), 0);
     const std::vector<uint8_t> want = ExpectedVertical(16);
     Count c;

@@ -12,6 +12,7 @@
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/font.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen_log.h"
 #include "library/graphics/text_draw.h"
 #include "library/graphics/text_link.h"
@@ -30,7 +31,7 @@ MEMIMG *TargetImage() { return &g_target; }
 // Keeps what the copy kernel is given, then lets it draw.
 void CaptureBlit(MEMIMG *dst, MEMIMG *src, int x, int y, int transparent, MEMIMG *blend) {
     ++g_blits;
-    g_blitArea = g_drawArea;
+    g_blitArea = g_graphics.drawArea;
     ReleaseMemImg(&g_blitted);
     SetupMemImg(&g_blitted, src->width, src->height, -1, 0, src->base->pixelType, 0, src->base->alphaFlag, 0,
                 nullptr);
@@ -121,23 +122,23 @@ protected:
     void TearDown() override {
         ReleaseMemImg(&g_target);
         ReleaseMemImg(&g_blitted);
-        ReleaseMemImg(&g_softScreen.work);
-        ReleaseMemImg(&g_softScreen.workAlpha);
+        ReleaseMemImg(&g_graphics.softScreen.work);
+        ReleaseMemImg(&g_graphics.softScreen.workAlpha);
         g_textLink = saved_;
-        g_fontSystem.cacheCapacitySetting = 0;
+        g_graphics.fontSystem.cacheCapacitySetting = 0;
         StopFontSystem();
         PlatformTestUseSyntheticFonts(false);
     }
     // The draw target, and the software screen's work images of its size and type.
     void Target(int type, int w, int h, uint32_t fill) {
         ReleaseMemImg(&g_target);
-        ReleaseMemImg(&g_softScreen.work);
-        ReleaseMemImg(&g_softScreen.workAlpha);
+        ReleaseMemImg(&g_graphics.softScreen.work);
+        ReleaseMemImg(&g_graphics.softScreen.workAlpha);
         ASSERT_EQ(SetupMemImg(&g_target, w, h, -1, 0, type, 0, 0, 0, nullptr), 0);
-        ASSERT_EQ(SetupMemImg(&g_softScreen.work, w, h, -1, 0, type, 0, 0, 0, nullptr), 0);
-        ASSERT_EQ(SetupMemImg(&g_softScreen.workAlpha, w, h, -1, 0, type, 0, 1, 0, nullptr), 0);
+        ASSERT_EQ(SetupMemImg(&g_graphics.softScreen.work, w, h, -1, 0, type, 0, 0, 0, nullptr), 0);
+        ASSERT_EQ(SetupMemImg(&g_graphics.softScreen.workAlpha, w, h, -1, 0, type, 0, 1, 0, nullptr), 0);
         FillMemImg(&g_target, nullptr, fill);
-        g_drawArea = MakeDrawArea(0, 0, w, h);
+        g_graphics.drawArea = MakeDrawArea(0, 0, w, h);
     }
     TEXTLINK saved_{};
 };
@@ -236,20 +237,20 @@ TEST_F(TextFont, BlendedAndAntialiasedTextOnTheSoftwareScreenOfBothDepths) {
         uint32_t red = wide ? 0xFFFF0000 : 0xF800;
         // Half alpha: body and edge halve with the grey behind them.
         Target(type, 80, 24, grey);
-        g_drawState.blendMode = BLENDMODE_ALPHA;
-        g_drawState.blendParam = 128;
+        g_graphics.drawState.blendMode = BLENDMODE_ALPHA;
+        g_graphics.drawState.blendParam = 128;
         g_blits = 0;
         ASSERT_EQ(DrawTextWithFont(3, 2, "中A", white, edged, red, 0), 0);
         EXPECT_EQ(g_blits, 1);
         Picture pic = ExpectSynthetic(80, 24, 3, 2, "中A", 16, 1);
         uint32_t body = wide ? 0xFFBFBFBF : 0xBDF7, edge = wide ? 0xFFBF4040 : 0xBA08;
         EXPECT_EQ(Mismatches(g_target, pic, grey, body, edge), 0) << "type " << type;
-        EXPECT_EQ(g_drawArea.right, 80);
-        EXPECT_EQ(g_drawState.brightness, 0xFFFFFFu);
+        EXPECT_EQ(g_graphics.drawArea.right, 80);
+        EXPECT_EQ(g_graphics.drawState.brightness, 0xFFFFFFu);
 
         // Antialiased, no blending: each level blends the text colour in by (level - 1) x 16.
-        g_drawState.blendMode = BLENDMODE_NONE;
-        g_drawState.blendParam = 255;
+        g_graphics.drawState.blendMode = BLENDMODE_NONE;
+        g_graphics.drawState.blendParam = 255;
         Target(type, 64, 24, grey);
         ASSERT_EQ(DrawTextWithFont(4, 4, "中", white, smooth, 0, 0), 0);
         GLYPHMETRICS gm;
@@ -269,7 +270,7 @@ TEST_F(TextFont, BlendedAndAntialiasedTextOnTheSoftwareScreenOfBothDepths) {
 }
 
 TEST_F(TextFont, AStringLongerThanTheCacheDrawsWhole) {
-    g_fontSystem.cacheCapacitySetting = 20;
+    g_graphics.fontSystem.cacheCapacitySetting = 20;
     int font = CreateFontToHandle(nullptr, 16, 6, 0, 1, -1, 0);
     ASSERT_NE(font, -1);
     ASSERT_EQ(LookupFontRec(font)->capacity, 20);
@@ -322,19 +323,19 @@ TEST_F(TextFont, PackagedFaceDrawsTheGlyphsTheGdiStandInRenders) {
 
 TEST_F(TextFont, ScreenLogLinesInWhiteWithABlackEdgeAcrossFontRecreation) {
     Target(MEMIMG_TYPE_RGB32, 96, 40, 0xFF808080);
-    SCREENSETUP savedScreen = g_screenSetup;
-    g_screenSetup.width = 96;
-    g_screenSetup.height = 40;
+    SCREENSETUP savedScreen = g_graphics.screenSetup;
+    g_graphics.screenSetup.width = 96;
+    g_graphics.screenSetup.height = 40;
     int dd = 0;
-    g_deviceState.directDraw = (IDirectDraw7 *)&dd;
+    g_graphics.deviceState.directDraw = (IDirectDraw7 *)&dd;
     HWND savedWindow = g_window.window;
     int savedActive = g_window.active;
     g_window.window = (HWND)&dd;
     g_window.active = 1;
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenLog = SCREENLOG{};
     ASSERT_EQ(SetupScreenLog(), 0);
     PrintScreenLog("中A?\n字");
-    EXPECT_STREQ(g_screenLog.lines[0], "中A");
+    EXPECT_STREQ(g_graphics.screenLog.lines[0], "中A");
     ASSERT_EQ(DrawScreenLog(), 0);
     // Size 16, edge 1: the second line starts 16 rows down and is drawn over the first.
     Picture pic = ExpectSynthetic(96, 40, 0, 0, "中A", 16, 1);
@@ -344,30 +345,30 @@ TEST_F(TextFont, ScreenLogLinesInWhiteWithABlackEdgeAcrossFontRecreation) {
     EXPECT_EQ(Mismatches(g_target, pic, 0xFF808080, 0xFFFFFFFF, 0xFF000000), 0);
 
     // A lost device re-creates every font: the log keeps its handle and makes no second font.
-    int font = g_screenLog.font;
+    int font = g_graphics.screenLog.font;
     int used = 0;
-    for (FONTREC *f : g_fontSystem.fonts) used += f != nullptr;
+    for (FONTREC *f : g_graphics.fontSystem.fonts) used += f != nullptr;
     ASSERT_EQ(RecreateAllFonts(), 0);
-    EXPECT_EQ(g_screenLog.fontMissing, 0);
+    EXPECT_EQ(g_graphics.screenLog.fontMissing, 0);
     EXPECT_EQ(IsValidFontHandle(font), 1);
     ASSERT_EQ(DrawScreenLog(), 0);
-    EXPECT_EQ(g_screenLog.font, font);
+    EXPECT_EQ(g_graphics.screenLog.font, font);
     int after = 0;
-    for (FONTREC *f : g_fontSystem.fonts) after += f != nullptr;
+    for (FONTREC *f : g_graphics.fontSystem.fonts) after += f != nullptr;
     EXPECT_EQ(after, used);
     EXPECT_EQ(Mismatches(g_target, pic, 0xFF808080, 0xFFFFFFFF, 0xFF000000), 0);
 
     // Deleting the font marks it missing; the next draw makes it again.
     ASSERT_EQ(FreeFontHandle(font), 0);
-    EXPECT_EQ(g_screenLog.fontMissing, 1);
+    EXPECT_EQ(g_graphics.screenLog.fontMissing, 1);
     ASSERT_EQ(DrawScreenLog(), 0);
-    EXPECT_EQ(IsValidFontHandle(g_screenLog.font), 1);
-    EXPECT_EQ(g_screenLog.fontMissing, 0);
+    EXPECT_EQ(IsValidFontHandle(g_graphics.screenLog.font), 1);
+    EXPECT_EQ(g_graphics.screenLog.fontMissing, 0);
 
     EndScreenLog();
-    g_screenLog = SCREENLOG{};
+    g_graphics.screenLog = SCREENLOG{};
     g_window.window = savedWindow;
     g_window.active = savedActive;
-    g_deviceState.directDraw = nullptr;
-    g_screenSetup = savedScreen;
+    g_graphics.deviceState.directDraw = nullptr;
+    g_graphics.screenSetup = savedScreen;
 }

@@ -2,6 +2,7 @@
 // a buffer pair and its bytes, a split after the limits, a failed creation that leaves no list
 // pointing anywhere, stream bindings set once, the model's own shape buffer, and the round trip
 // through a lost device.
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/shader_pack.h"
 #include "library/model/model_render.h"
 #include "model/model_device_fixture.h"
@@ -37,8 +38,8 @@ float F32(const uint8_t *p) {
 using BufferTest = ModelBufferTest;
 
 TEST_F(BufferTest, RigidListsShareOnePairLaidOutForTheVertexFormat) {
-    ASSERT_EQ(g_deviceState.shaderCapable, 1);
-    ASSERT_EQ(g_deviceState.programmableShaders, 0) << "no shader pack";
+    ASSERT_EQ(g_graphics.deviceState.shaderCapable, 1);
+    ASSERT_EQ(g_graphics.deviceState.programmableShaders, 0) << "no shader pack";
     const int base = TwoMeshBase();
     ASSERT_EQ(BuildModelBaseVertexBuffers(base), 0);
     MV1BASE *b = BuiltBase(base);
@@ -222,7 +223,7 @@ protected:
 };
 
 TEST_F(ShaderPathTest, ListsDrawFromTheirBuffersWithTheirMatricesInConstants) {
-    ASSERT_EQ(g_deviceState.programmableShaders, 1);
+    ASSERT_EQ(g_graphics.deviceState.programmableShaders, 1);
     // A rigid triangle of two UV sets, and a skinned one (four weights) on two bones.
     ModelBuilder b;
     const int root = b.AddFrame("root");
@@ -250,7 +251,7 @@ TEST_F(ShaderPathTest, ListsDrawFromTheirBuffersWithTheirMatricesInConstants) {
     // The shader numbers this draw asks for: the light and fog base plus vertex diffuse (+4).
     RefreshLights();
     ComputeShaderSelection();
-    const int vs = g_state3D.vertexShaderBase + 4, ps = g_state3D.pixelShaderBase + 4;
+    const int vs = g_graphics.state3D.vertexShaderBase + 4, ps = g_graphics.state3D.pixelShaderBase + 4;
     Use({32774, vs, vs + 8192}, {2454, ps});
     ASSERT_EQ(LoadShaderPack(), 1);
 
@@ -258,10 +259,10 @@ TEST_F(ShaderPathTest, ListsDrawFromTheirBuffersWithTheirMatricesInConstants) {
     EXPECT_EQ(CountCalls(calls, "DrawIndexedPrimitive(4, 0, 0, 3, 0, 1)"), 2) << "each list from its own pair";
     EXPECT_EQ(CountCalls(calls, "DrawIndexedPrimitiveUP"), 0);
     // The last list drawn is the skinned one: the four-weight declaration of one UV set.
-    IDirect3DDevice9 *d = g_deviceState.device;
+    IDirect3DDevice9 *d = g_graphics.deviceState.device;
     IDirect3DVertexDeclaration9 *decl = nullptr;
     d->GetVertexDeclaration(&decl);
-    EXPECT_EQ(decl, g_deviceState.vertexDecls[1 * 9 + 1]);
+    EXPECT_EQ(decl, g_graphics.deviceState.vertexDecls[1 * 9 + 1]);
     if (decl) decl->Release();
     // Its bones' skin matrices in registers 94 and 97.
     MV1INSTANCE *m = GetModelInstance(model);
@@ -274,7 +275,7 @@ TEST_F(ShaderPathTest, ListsDrawFromTheirBuffersWithTheirMatricesInConstants) {
     SetModelAlphaRate(model, 0.999f);  // marks the draw states, so that the hidden mesh is seen
     RecordRender(model);
     d->GetVertexDeclaration(&decl);
-    EXPECT_EQ(decl, g_deviceState.vertexDecls[2]);
+    EXPECT_EQ(decl, g_graphics.deviceState.vertexDecls[2]);
     if (decl) decl->Release();
     const std::vector<float> world = D3D9TestShaderConstantsF(d, false, 94, 3);
     EXPECT_EQ(std::memcmp(world.data(), m->frames[0].localToWorld.m, 48), 0);

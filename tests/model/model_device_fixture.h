@@ -10,6 +10,7 @@
 #include "library/base/library.h"
 #include "library/base/window.h"
 #include "library/graphics/device.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/state3d.h"
 #include "library/graphics/vertex_batch.h"
@@ -45,14 +46,14 @@ protected:
         g_library.initialised = 1;
         g_window.settings.backgroundColour = (int)kBackground;
         g_window.active = 1;
-        g_screenState = SCREENSTATE{};
-        g_drawState.vsyncWaitOff = 1;
-        g_screenSetup.width = kW;
-        g_screenSetup.height = kH;
-        g_screenSetup.bits = 32;
+        g_graphics.screenState = SCREENSTATE{};
+        g_graphics.drawState.vsyncWaitOff = 1;
+        g_graphics.screenSetup.width = kW;
+        g_graphics.screenSetup.height = kH;
+        g_graphics.screenSetup.bits = 32;
         BeforeStart();
         ASSERT_EQ(StartGraphics(), 0);
-        ASSERT_EQ(g_screenSetup.direct3D, 1);
+        ASSERT_EQ(g_graphics.screenSetup.direct3D, 1);
         ASSERT_EQ(SetDrawTarget(BACK_PAGE), 0);
         DeleteAllModels();
         g_modelSystem = MODELSYSTEM{};
@@ -66,7 +67,7 @@ protected:
         DeleteAllModels();
         DeviceTest::TearDown();
         g_library = savedLibrary_;
-        g_screenState = SCREENSTATE{};
+        g_graphics.screenState = SCREENSTATE{};
     }
 
     // A model of the base, with the base's device buffers built as LoadModel does.
@@ -79,7 +80,7 @@ protected:
 
     static std::vector<uint32_t> Screen() {
         FlushVertexBatch();
-        std::vector<uint32_t> p = D3D9TestReadSurface(g_deviceState.backBuffer);
+        std::vector<uint32_t> p = D3D9TestReadSurface(g_graphics.deviceState.backBuffer);
         for (uint32_t &c : p) c &= 0xFFFFFF;
         return p;
     }
@@ -93,7 +94,7 @@ protected:
 
     static D3DMATRIX DeviceTransform(D3DTRANSFORMSTATETYPE type) {
         D3DMATRIX m{};
-        g_deviceState.device->GetTransform(type, &m);
+        g_graphics.deviceState.device->GetTransform(type, &m);
         return m;
     }
 
@@ -120,7 +121,7 @@ protected:
         const D3DMATRIX wvp =
             RefMultiply(RefMultiply(world, DeviceTransform(D3DTS_VIEW)), DeviceTransform(D3DTS_PROJECTION));
         D3DVIEWPORT9 vp;
-        g_deviceState.device->GetViewport(&vp);
+        g_graphics.deviceState.device->GetViewport(&vp);
         for (int m = 0; m < base->meshCount; ++m) {
             const MV1MESH &mesh = base->meshes[m];
             for (int f = 0; f < mesh.faceCount; ++f) {

@@ -1,6 +1,7 @@
 // Draw set-up: the view-volume test of a box, the blend words of every mode, the shader-number
 // additions of a mesh, the fixed-function stage lists and filter triples on the device, and the
 // software vertices of a list.
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/state3d.h"
 #include "library/model/model_draw_setup.h"
 #include "model/model_device_fixture.h"
@@ -20,9 +21,9 @@ void SimpleCamera() {
     p.m[10] = 100.0f / 99.0f;
     p.m[11] = 1;
     p.m[14] = -100.0f / 99.0f;
-    MakeIdentityMatrix(&g_state3D.view);
-    g_state3D.projection = p;
-    g_state3D.combinedValid = 0;
+    MakeIdentityMatrix(&g_graphics.state3D.view);
+    g_graphics.state3D.projection = p;
+    g_graphics.state3D.combinedValid = 0;
 }
 
 TEST_F(DrawSetupTest, BoxesOutsideOneSideOfTheViewAreCulled) {
@@ -51,7 +52,7 @@ TEST_F(DrawSetupTest, BoxesOutsideOneSideOfTheViewAreCulled) {
 }
 
 TEST_F(DrawSetupTest, EveryBlendModeStartsFromModeZero) {
-    g_renderState.srcBlend = 9, g_renderState.destBlend = 10, g_renderState.blendOp = 3;  // the layer's words
+    g_graphics.renderState.srcBlend = 9, g_graphics.renderState.destBlend = 10, g_graphics.renderState.blendOp = 3;  // the layer's words
     struct Case {
         int mode, enable, src, dest, op;
     } cases[] = {{0, 0, 9, 10, 3},  {1, 1, 5, 6, 1},  {2, 1, 5, 2, 1}, {3, 0, 9, 10, 3},
@@ -125,7 +126,7 @@ TEST_F(StageTest, FixedFunctionStagesFadeWithTheOpacityAndFiltersFollowTheMode) 
     const int model = Model(BuildTexturedCubeBase((dir_ / "t.png").string(), 11));
     SetModelScale(model, 30, 30, 30);
     SetModelPosition(model, 160, 120, 0);
-    IDirect3DDevice9 *d = g_deviceState.device;
+    IDirect3DDevice9 *d = g_graphics.deviceState.device;
     auto stage = [&](DWORD s, D3DTEXTURESTAGESTATETYPE t) {
         DWORD v = 0;
         d->GetTextureStageState(s, t, &v);

@@ -2,6 +2,7 @@
 // computed here from the formulas (a cube, overlapping cubes, a skinned arm with its elbow bent,
 // a textured cube), lit and fogged vertices against the lighting and fog formulas, and the calls
 // a draw makes (nothing for a hidden model or a culled frame, the opacity in the texture factor).
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/state3d.h"
 #include "library/model/model_matrix.h"
 #include "model/model_device_fixture.h"
@@ -119,7 +120,7 @@ TEST_F(RenderTest, ASkinnedArmBendsAtTheElbow) {
     const D3DMATRIX skin[2] = {world, RefMultiply(RefMultiply(RefMultiply(unbind, turn), back), world)};
     const D3DMATRIX vp = RefMultiply(DeviceTransform(D3DTS_VIEW), DeviceTransform(D3DTS_PROJECTION));
     D3DVIEWPORT9 viewport;
-    g_deviceState.device->GetViewport(&viewport);
+    g_graphics.deviceState.device->GetViewport(&viewport);
     const MV1MESH &mesh = base->meshes[0];
     std::vector<REFTRIANGLE> ref;
     for (int f = 0; f < mesh.faceCount; ++f) {
@@ -161,15 +162,15 @@ TEST_F(RenderTest, LitAndFoggedVerticesFollowTheFormulas) {
     EnableLighting(1);
     SetFogMode2D(3);
     SetFogRangeSetting(150.0f, 300.0f);
-    g_drawState.fogEnable = 1;
+    g_graphics.drawState.fogEnable = 1;
     ASSERT_EQ(RenderModel(model), 0);
     const std::vector<D3D9TestProcessedVertex> done = D3D9TestLastProcessedVertices();
     ASSERT_EQ(done.size(), 24u);
 
-    const LIGHTREC *light = GetLightRec(g_state3D.defaultLight);
+    const LIGHTREC *light = GetLightRec(g_graphics.state3D.defaultLight);
     ASSERT_NE(light, nullptr);
     DWORD ambientWord = 0;
-    g_deviceState.device->GetRenderState(D3DRS_AMBIENT, &ambientWord);
+    g_graphics.deviceState.device->GetRenderState(D3DRS_AMBIENT, &ambientWord);
     const double ga[3] = {((ambientWord >> 16) & 255) / 255.0, ((ambientWord >> 8) & 255) / 255.0,
                           (ambientWord & 255) / 255.0};
     const D3DLIGHT9 &l = light->light;
@@ -223,7 +224,7 @@ TEST_F(RenderTest, ATexturedCubeShowsItsTexels) {
     const D3DMATRIX wvp = RefMultiply(RefMultiply(ModelMatrix(r, s, t), DeviceTransform(D3DTS_VIEW)),
                                       DeviceTransform(D3DTS_PROJECTION));
     D3DVIEWPORT9 vp;
-    g_deviceState.device->GetViewport(&vp);
+    g_graphics.deviceState.device->GetViewport(&vp);
     int checked = 0;
     for (int py = 60; py < 180; py += 7)
         for (int px = 100; px < 220; px += 7) {

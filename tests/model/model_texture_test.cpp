@@ -3,6 +3,7 @@
 // an alpha file without a colour file, and the bare-name retry.
 #include "library/base/memory.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/image_load.h"
 #include "library/model/model_texture.h"
 #include "model/model_device_fixture.h"
@@ -81,7 +82,7 @@ TEST_F(TextureTest, SidesGrowToPowersOfTwoWithinTheDeviceMaximum) {
     } cases[] = {{100, 60, 0, 128, 64}, {64, 64, 0, 64, 64}, {200, 100, 64, 64, 64}, {300, 20, 128, 128, 32},
                  {2, 1, 0, 8, 8},        {4, 16, 0, 8, 16}};
     for (const Case &c : cases) {
-        g_graphs.userMaxTexture = c.most;
+        g_graphics.graphs.userMaxTexture = c.most;
         WriteFile("t.png", ColourPng(c.w, c.h, [](int x, int y) { return (uint32_t)(x * 7 + y * 13); }));
         LOADED t;
         Load(t, "t.png", nullptr);
@@ -92,7 +93,7 @@ TEST_F(TextureTest, SidesGrowToPowersOfTwoWithinTheDeviceMaximum) {
         EXPECT_EQ(h, c.graphH) << c.w << " x " << c.h;
         EXPECT_EQ(GetGraphEntry(t.graph)->texPartCount, 1) << "one graph is one texture";
     }
-    g_graphs.userMaxTexture = 0;
+    g_graphics.graphs.userMaxTexture = 0;
     // A side below a texture's least, 8, repeats each pixel: the texture coordinates span the
     // picture, and point filtering still shows its two colours apart.
     const std::vector<uint8_t> halves = ColourPng(2, 1, [](int x, int) { return x ? 0x00FF00u : 0xFF0000u; });

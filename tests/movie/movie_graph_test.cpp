@@ -3,6 +3,7 @@
 // activation pauses and resumes it.
 #include "tests/movie/movie_library_fixture.h"
 
+#include "library/graphics/graphics_state.h"
 #include "library/sound/sound.h"
 #include "library/sound/sound_state.h"
 #include "platform/testing/sound.h"
@@ -163,7 +164,7 @@ TEST_F(MovieGraphTest, ThirtyTwoBitGraphHoldsTheDecodersPixelsAndIsRedrawnAfterA
             for (int x = 0; x < 100; x++) {
                 uint32_t want;
                 memcpy(&want, image->pixels + (size_t)y * image->pitch + (size_t)x * 4, 4);
-                wrong += (D3D9TestReadPixel(g_deviceState.backBuffer, x, y) & 0xFFFFFF) != (want & 0xFFFFFF);
+                wrong += (D3D9TestReadPixel(g_graphics.deviceState.backBuffer, x, y) & 0xFFFFFF) != (want & 0xFFFFFF);
             }
         return wrong;
     };

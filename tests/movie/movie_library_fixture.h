@@ -12,6 +12,7 @@
 #include "library/graphics/draw2d.h"
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graph.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/vertex_batch.h"
 #include "library/movie/movie.h"
@@ -21,22 +22,22 @@ class MovieLibraryTest : public LibraryRun {
 protected:
     void SetUp() override {
         LibraryRun::SetUp();
-        savedBits_ = g_screenSetup.bits;
+        savedBits_ = g_graphics.screenSetup.bits;
     }
     void TearDown() override {
         EndLibrary();
         SelectHardwareRendering(1);
-        g_screenSetup.bits = savedBits_;
+        g_graphics.screenSetup.bits = savedBits_;
         LibraryRun::TearDown();
     }
 
     void Start(bool software, int bits = 16) {
         ChangeWindowMode(1);
         ASSERT_EQ(SelectHardwareRendering(software ? 0 : 1), 0);
-        g_screenSetup.bits = bits;
+        g_graphics.screenSetup.bits = bits;
         PlatformTestSetFakeClockAutoStepMs(1);  // start-up's timed waits end
         ASSERT_EQ(InitLibrary(), 0);
-        ASSERT_EQ(g_screenSetup.direct3D, software ? 0 : 1);
+        ASSERT_EQ(g_graphics.screenSetup.direct3D, software ? 0 : 1);
         // From here the clock moves only when the test says.
         PlatformTestSetFakeClockAutoStepMs(0);
         SetDrawTarget(BACK_PAGE);
@@ -44,9 +45,9 @@ protected:
 
     // A back-screen pixel as 0xRRGGBB, on either path.
     static uint32_t ScreenPixel(int x, int y) {
-        if (!g_screenSetup.direct3D) return MemImgPixelRGB(g_softScreen.screen, x, y);
+        if (!g_graphics.screenSetup.direct3D) return MemImgPixelRGB(g_graphics.softScreen.screen, x, y);
         FlushVertexBatch();
-        return D3D9TestReadPixel(g_deviceState.backBuffer, x, y) & 0xFFFFFF;
+        return D3D9TestReadPixel(g_graphics.deviceState.backBuffer, x, y) & 0xFFFFFF;
     }
     static int Bright(int x, int y) {
         const uint32_t c = ScreenPixel(x, y);

@@ -7,6 +7,7 @@
 #include "library/base/system_info.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 #include "library/softrender/blit_memimg.h"
 
@@ -32,7 +33,7 @@ class Blit : public softtest::KernelTest {
 protected:
     void SetUp() override {
         KernelTest::SetUp();
-        g_drawArea = MakeDrawArea(0, 0, 16, 16);
+        g_graphics.drawArea = MakeDrawArea(0, 0, 16, 16);
     }
     static void Draw(int mode, int p, uint32_t bright) { Settings(mode, p, bright); }
 };
@@ -104,13 +105,13 @@ TEST_F(Blit, RefusalsAndModesThatDrawNothing) {
     }
     // Outside the draw area entirely.
     Draw(0, 255, 0xFFFFFF);
-    g_drawArea = MakeDrawArea(4, 4, 8, 8);
+    g_graphics.drawArea = MakeDrawArea(4, 4, 8, 8);
     dst.m.base->runTableValid = 1;
     BlitMemImg(&dst.m, &src.m, 0, 0, 0, nullptr);
     EXPECT_EQ(dst.Get(0, 0), 0u);
     EXPECT_EQ(dst.m.base->runTableValid, 1);
     // A drawn image's run table no longer describes it.
-    g_drawArea = MakeDrawArea(0, 0, 2, 2);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 2, 2);
     BlitMemImg(&dst.m, &src.m, 0, 0, 0, nullptr);
     EXPECT_EQ(dst.Get(0, 0), 0x00FFFFFFu);
     EXPECT_EQ(dst.m.base->runTableValid, 0);
@@ -123,7 +124,7 @@ TEST_F(Blit, ClippingToTheAreaReadsTheSourceAndBlendGraphAtTheOffset) {
         graph.Set(x, 0, (uint32_t)(x * 85));  // 0, 85, 170, 255
     }
     SetBlendGraphThreshold(128, 255);  // weight = byte
-    g_drawArea = MakeDrawArea(2, 0, 8, 1);
+    g_graphics.drawArea = MakeDrawArea(2, 0, 8, 1);
     BlitMemImg(&dst.m, &src.m, 1, 0, 1, &graph.m);
     // Destination 1 is outside; 2..4 take source 1..3 at weights 85, 170, 255 (never quite 255).
     EXPECT_EQ(dst.Get(1, 0), 0u);
@@ -134,7 +135,7 @@ TEST_F(Blit, ClippingToTheAreaReadsTheSourceAndBlendGraphAtTheOffset) {
     // A blend graph smaller than the source: the uncovered pixels are not drawn.
     Image small(MEMIMG_TYPE_CHAN8, 2, 1), dst2(1, 8, 1);
     FillMemImg(&small.m, nullptr, 255);
-    g_drawArea = MakeDrawArea(0, 0, 8, 1);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 8, 1);
     BlitMemImg(&dst2.m, &src.m, 0, 0, 1, &small.m);
     EXPECT_EQ(dst2.Get(1, 0), 254u);
     EXPECT_EQ(dst2.Get(2, 0), 0u);
@@ -208,12 +209,12 @@ TEST_F(Blit, RunLengthRowsOnlyForWholeImagesWithFlagOne) {
         EXPECT_EQ(dst.Get(4, 0), 0x001Fu) << flag;
     }
     // Clipped, or a sub-view: per pixel.
-    g_drawArea = MakeDrawArea(1, 0, 8, 2);
+    g_graphics.drawArea = MakeDrawArea(1, 0, 8, 2);
     FillMemImg(&dst.m, nullptr, 0x001F);
     BlitMemImg(&dst.m, &src.m, 0, 0, 1, nullptr);
     EXPECT_EQ(dst.Get(1, 0), 15u);
     EXPECT_EQ(dst.Get(0, 0), 0x001Fu);
-    g_drawArea = MakeDrawArea(0, 0, 8, 2);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 8, 2);
     MEMIMG sub{};
     MakeSubMemImg(&sub, &src.m, 0, 0, 3, 2);
     FillMemImg(&dst.m, nullptr, 0x001F);
@@ -251,7 +252,7 @@ TEST_F(Blit, RunTableDrawsWithoutTheFastPathsOfClippedDraws) {
         for (bool clipped : {false, true}) {
             Image dst(c.type, 4, 2);
             FillMemImg(&dst.m, nullptr, c.dst);
-            g_drawArea = MakeDrawArea(clipped ? 1 : 0, 0, 4, 2);
+            g_graphics.drawArea = MakeDrawArea(clipped ? 1 : 0, 0, 4, 2);
             BlitMemImg(&dst.m, &sprite.m, 0, 0, 1, nullptr);
             EXPECT_EQ(dst.Get(2, 0), clipped ? c.clipped : c.whole) << (clipped ? "clipped" : "whole");
             EXPECT_EQ(dst.Get(2, 1), c.dst);

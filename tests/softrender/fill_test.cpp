@@ -3,6 +3,7 @@
 #include "oracle.h"
 #include "soft_fixture.h"
 
+#include "library/graphics/graphics_state.h"
 #include "library/softrender/fill_memimg_rectangle.h"
 
 using namespace softtest;
@@ -24,7 +25,7 @@ TEST_F(Fill, MatchesTheModel) {
                         dst.Randomise(rng);
                         const uint32_t colour = type == 1 ? (uint32_t)rng() : (uint32_t)rng() & 0xFFFF;
                         Settings(mode, p, bright);
-                        g_drawArea = MakeDrawArea(1, 1, 16, 10);
+                        g_graphics.drawArea = MakeDrawArea(1, 1, 16, 10);
                         const RECT *rect = r < 0 ? nullptr : &rects[r];
                         const std::vector<uint8_t> want = OracleFill(dst.m(), rect, colour);
                         FillMemImgRectangle(dst.img(), rect, colour);
@@ -67,7 +68,7 @@ TEST_F(Fill, PinnedValues) {
         TestImage dst(c.type, 3, 1, 1);
         for (int x = 0; x < 3; ++x) dst.Set(x, 0, c.dst);
         Settings(c.mode, c.p, c.bright);
-        g_drawArea = MakeDrawArea(0, 0, 3, 1);
+        g_graphics.drawArea = MakeDrawArea(0, 0, 3, 1);
         FillMemImgRectangle(dst.img(), nullptr, c.colour);
         EXPECT_EQ(dst.Get(1, 0), c.want);
     }
@@ -76,7 +77,7 @@ TEST_F(Fill, PinnedValues) {
 TEST_F(Fill, EdgesRefusalsAndTheRunTable) {
     // An odd 16-bit row ends on its own pixel; the next one is untouched.
     TestImage row(0, 6, 1, 1);
-    g_drawArea = MakeDrawArea(0, 0, 6, 1);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 6, 1);
     const RECT three{0, 0, 3, 1};
     FillMemImgRectangle(row.img(), &three, 0xFFFF);
     EXPECT_EQ(row.Get(2, 0), 0xFFFFu);
@@ -99,7 +100,7 @@ TEST_F(Fill, EdgesRefusalsAndTheRunTable) {
     }
     plain.base()->runTableValid = 1;
     plain.base()->premultipliedValid = 1;
-    g_drawArea = MakeDrawArea(0, 0, 4, 4);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 4, 4);
     FillMemImgRectangle(plain.img(), nullptr, 0x123456);
     EXPECT_EQ(plain.Get(3, 3), 0x123456u);
     EXPECT_EQ(plain.base()->runTableValid, 0);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "library/graphics/graphics_state.h"
 #include "library/softrender/blit_memimg.h"
 #include "library/softrender/blit_memimg_rotated.h"
 #include "library/softrender/pixel_ops.h"
@@ -119,11 +120,11 @@ void RunMatrix(Kernel kernel, Model model, int srcW, int srcH) {
                                     const CASE c{&kind, whole, mode, p, transparent, graphKind, mmx, bright};
                                     TestImage dst(kind.type, 29, 17, 3);
                                     dst.Randomise(rng);
-                                    g_drawState.blendMode = mode;
-                                    g_drawState.blendParam = p;
-                                    g_drawState.brightness = bright;
+                                    g_graphics.drawState.blendMode = mode;
+                                    g_graphics.drawState.blendParam = p;
+                                    g_graphics.drawState.brightness = bright;
                                     g_systemInfo.mmx = mmx;
-                                    g_drawArea = MakeDrawArea(2, 1, 27, 16);
+                                    g_graphics.drawArea = MakeDrawArea(2, 1, 27, 16);
                                     const MEMIMG *gm = graph ? &graph->m() : nullptr;
                                     const ORACLESETTINGS s = OracleSettings(transparent, gm, 128, 255);
                                     const std::vector<uint8_t> want = model(dst.m(), src.m(), s);

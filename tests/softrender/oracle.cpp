@@ -8,6 +8,7 @@
 #include "library/base/system_info.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 
 namespace softtest {
 
@@ -109,9 +110,9 @@ uint32_t FlatPixel(const FORMAT &f, const int64_t c[3], uint32_t top, int mode, 
 
 ORACLESETTINGS OracleSettings(int transparent, const MEMIMG *graph, int border, int range) {
     ORACLESETTINGS s{};
-    s.mode = g_drawState.blendMode;
-    s.p = std::clamp(g_drawState.blendParam, 0, 255);
-    s.bright = g_drawState.brightness & 0xFFFFFF;
+    s.mode = g_graphics.drawState.blendMode;
+    s.p = std::clamp(g_graphics.drawState.blendParam, 0, 255);
+    s.bright = g_graphics.drawState.brightness & 0xFFFFFF;
     s.mmx = g_systemInfo.mmx;
     s.transparent = transparent;
     s.graph = graph;
@@ -259,8 +260,8 @@ bool Refused(const MEMIMG &dst, const MEMIMG &src) {
 
 // The draw area within the destination view.
 RECT Area(const MEMIMG &dst) {
-    return RECT{std::max(0, g_drawArea.left), std::max(0, g_drawArea.top), std::min(dst.width, g_drawArea.right),
-                std::min(dst.height, g_drawArea.bottom)};
+    return RECT{std::max(0, g_graphics.drawArea.left), std::max(0, g_graphics.drawArea.top), std::min(dst.width, g_graphics.drawArea.right),
+                std::min(dst.height, g_graphics.drawArea.bottom)};
 }
 
 }  // namespace
@@ -336,8 +337,8 @@ std::vector<uint8_t> OracleFill(const MEMIMG &dst, const RECT *rect, uint32_t co
     if (b->pixelType != MEMIMG_TYPE_RGB16 && b->pixelType != MEMIMG_TYPE_RGB32) return body;
     const bool wide = b->pixelType == MEMIMG_TYPE_RGB32;
     const FORMAT &f = wide ? kFormat32 : kFormat16;
-    int mode = g_drawState.blendMode;
-    const int p = std::clamp(g_drawState.blendParam, 0, 255);
+    int mode = g_graphics.drawState.blendMode;
+    const int p = std::clamp(g_graphics.drawState.blendParam, 0, 255);
     if (!DrawingMode(mode)) return body;
     if (mode == 1 && p == 255) mode = 0;
     if ((mode == 1 || mode == 2 || mode == 3) && p == 0) return body;
@@ -348,7 +349,7 @@ std::vector<uint8_t> OracleFill(const MEMIMG &dst, const RECT *rect, uint32_t co
     r = RECT{std::max(r.left, area.left), std::max(r.top, area.top), std::min(r.right, area.right),
              std::min(r.bottom, area.bottom)};
     // The colour's channels after the bright colour: (c x b) >> 8, the fill's own rule.
-    const uint32_t bright = g_drawState.brightness & 0xFFFFFF;
+    const uint32_t bright = g_graphics.drawState.brightness & 0xFFFFFF;
     int64_t c[3];
     for (int i = 0; i < 3; ++i) {
         c[i] = f.Get(colour, i);

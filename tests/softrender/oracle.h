@@ -40,7 +40,7 @@ uint32_t ReadPixel(const MEMIMG &m, int x, int y);
 uint32_t OracleCopyPixel(ORACLEPOLICY policy, const ORACLESETTINGS &s, const MEMIMG &src, int sx, int sy, uint32_t d);
 
 // The whole destination body after each kernel, from a copy of its bytes; the draw area is
-// g_drawArea, also clipped to the destination view.
+// g_graphics.drawArea, also clipped to the destination view.
 std::vector<uint8_t> OracleBlit(const MEMIMG &dst, const MEMIMG &src, int x, int y, const ORACLESETTINGS &s);
 std::vector<uint8_t> OracleStretch(const MEMIMG &dst, const MEMIMG &src, const RECT &rect, const ORACLESETTINGS &s);
 std::vector<uint8_t> OracleFill(const MEMIMG &dst, const RECT *rect, uint32_t colour);

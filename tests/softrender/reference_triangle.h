@@ -15,7 +15,7 @@
 namespace softtest {
 
 // The destination's whole body after the triangle (src null: the flat colour), from a copy of
-// its bytes; the draw area is g_drawArea.
+// its bytes; the draw area is g_graphics.drawArea.
 std::vector<uint8_t> ReferenceTriangle(const MEMIMG &dst, const MEMIMG *src, const int32_t v[12],
                                        const ORACLESETTINGS &s, uint32_t colour);
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "library/graphics/graphics_state.h"
 #include "library/softrender/blit_memimg.h"
 #include "library/softrender/blit_memimg_rotated.h"
 
@@ -42,7 +43,7 @@ TEST_F(Rotated, AngleZeroAtScaleOneIsTheOneToOneCopyAroundTheCentre) {
         src.Randomise(rng);
         turned.Randomise(rng);
         std::memcpy(copied.base()->pixels, turned.base()->pixels, (size_t)turned.base()->pitch * turned.base()->height);
-        g_drawArea = MakeDrawArea(0, 0, 30, 20);
+        g_graphics.drawArea = MakeDrawArea(0, 0, 30, 20);
         BlitMemImgRotated(turned.img(), src.img(), 14, 9, 0.0f, 1.0f, 0, 0, nullptr);
         BlitMemImg(copied.img(), src.img(), 14 - (size.x >> 1), 9 - (size.y >> 1), 0, nullptr);
         EXPECT_EQ(turned.Bytes(), copied.Bytes());
@@ -62,7 +63,7 @@ TEST_F(Rotated, QuarterTurnsAndScalesMatchTheExactMap) {
         SCOPED_TRACE(testing::Message() << c.angle << " x" << c.scale);
         TestImage dst(1, 32, 24, 1);
         Paint(dst, kCanary);
-        g_drawArea = MakeDrawArea(0, 0, 32, 24);
+        g_graphics.drawArea = MakeDrawArea(0, 0, 32, 24);
         const std::vector<uint8_t> want =
             OracleRotated(dst.m(), src.m(), 15, 11, c.cosine, c.sine, c.scale, OracleSettings(0, nullptr, 128, 255));
         BlitMemImgRotated(dst.img(), src.img(), 15, 11, c.angle, c.scale, 0, 0, nullptr);
@@ -70,7 +71,7 @@ TEST_F(Rotated, QuarterTurnsAndScalesMatchTheExactMap) {
     }
     // A quarter turn clockwise: moving right on the screen moves up the source.
     TestImage dst(1, 32, 24, 1);
-    g_drawArea = MakeDrawArea(0, 0, 32, 24);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 32, 24);
     BlitMemImgRotated(dst.img(), src.img(), 15, 11, kQuarter, 1.0f, 0, 0, nullptr);
     EXPECT_EQ(dst.Get(15, 11), (uint32_t)(2 << 12 | 3));
     EXPECT_EQ(dst.Get(16, 11), (uint32_t)(1 << 12 | 3));
@@ -85,7 +86,7 @@ TEST_F(Rotated, OtherAnglesDrawTexelsWithinOneOfTheExactMap) {
             SCOPED_TRACE(testing::Message() << angle << " x" << scale);
             TestImage dst(1, 80, 80, 1);
             Paint(dst, kCanary);
-            g_drawArea = MakeDrawArea(0, 0, 80, 80);
+            g_graphics.drawArea = MakeDrawArea(0, 0, 80, 80);
             BlitMemImgRotated(dst.img(), src.img(), 40, 40, angle, scale, 0, 0, nullptr);
             const double c = std::cos((double)angle), s = std::sin((double)angle);
             int drawn = 0;
@@ -142,7 +143,7 @@ TEST_F(Rotated, TheTurnFlagDrawsTheUnturnedImageMirrored) {
                         for (int x = 0; x < size.x; ++x) src.Set(x, y, (uint32_t)(y << 5 | x));
                     Paint(unturned, canary);
                     Paint(turned, canary);
-                    g_drawArea = MakeDrawArea(0, 0, 40, 30);
+                    g_graphics.drawArea = MakeDrawArea(0, 0, 40, 30);
                     BlitMemImgRotated(unturned.img(), src.img(), 19, 14, angle, scale, 0, 0, nullptr);
                     BlitMemImgRotated(turned.img(), src.img(), 19, 14, angle, scale, 0, 1, nullptr);
                     auto boxOf = [&](const TestImage &img) {
@@ -179,7 +180,7 @@ TEST_F(Rotated, BadInputLeavesTheDestinationAsItWas) {
     src32.Randomise(rng);
     src16.Randomise(rng);
     chan8.Randomise(rng);
-    g_drawArea = MakeDrawArea(0, 0, 16, 16);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 16, 16);
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char *name;
@@ -218,7 +219,7 @@ TEST_F(Rotated, TallSourcesAndSmallBlendGraphsDrawWithinBounds) {
     TestImage tall(1, 2, 5000), dst(1, 4, 5000, 1);
     for (int y = 0; y < 5000; ++y)
         for (int x = 0; x < 2; ++x) tall.Set(x, y, (uint32_t)y);
-    g_drawArea = MakeDrawArea(0, 0, 4, 5000);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 4, 5000);
     BlitMemImgRotated(dst.img(), tall.img(), 1, 2500, 0.0f, 1.0f, 0, 0, nullptr);
     EXPECT_EQ(dst.Get(0, 4999), 4999u);
     EXPECT_EQ(dst.Get(1, 0), 0u);
@@ -228,7 +229,7 @@ TEST_F(Rotated, TallSourcesAndSmallBlendGraphsDrawWithinBounds) {
     TestImage src(1, 8, 6, 1), graph(MEMIMG_TYPE_CHAN8, 5, 4, 1), out(1, 20, 20, 1);
     Paint(src, 0xFF);
     Paint(graph, 255);
-    g_drawArea = MakeDrawArea(0, 0, 20, 20);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 20, 20);
     BlitMemImgRotated(out.img(), src.img(), 10, 10, 0.0f, 1.0f, 0, 0, graph.img());
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {

@@ -15,6 +15,7 @@
 #include "library/base/system_info.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
+#include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
 
 namespace softtest {
@@ -69,12 +70,12 @@ template <typename Draw>
 void ExpectDrawsKeptInsideAreas(const TestImage &base, std::initializer_list<RECT> areas, Draw draw) {
     const int w = base.m().width, h = base.m().height;
     const std::unique_ptr<TestImage> full = base.Clone();
-    g_drawArea = MakeDrawArea(0, 0, w, h);
+    g_graphics.drawArea = MakeDrawArea(0, 0, w, h);
     draw(full->img());
     for (const RECT &a : areas) {
         SCOPED_TRACE(testing::Message() << "area " << a.left << "," << a.top << "," << a.right << "," << a.bottom);
         const std::unique_ptr<TestImage> part = base.Clone();
-        g_drawArea = MakeDrawArea(a.left, a.top, a.right, a.bottom);
+        g_graphics.drawArea = MakeDrawArea(a.left, a.top, a.right, a.bottom);
         draw(part->img());
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -88,22 +89,22 @@ class KernelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitMemImgTables();
-        saved_ = g_drawState;
-        savedArea_ = g_drawArea;
+        saved_ = g_graphics.drawState;
+        savedArea_ = g_graphics.drawArea;
         savedMmx_ = g_systemInfo.mmx;
         g_systemInfo.mmx = 0;
         Settings(BLENDMODE_NONE, 255, 0xFFFFFF);
     }
     void TearDown() override {
-        g_drawState = saved_;
-        g_drawArea = savedArea_;
+        g_graphics.drawState = saved_;
+        g_graphics.drawArea = savedArea_;
         g_systemInfo.mmx = savedMmx_;
         SetBlendGraphThreshold(128, 255);
     }
     static void Settings(int mode, int p, uint32_t bright) {
-        g_drawState.blendMode = mode;
-        g_drawState.blendParam = p;
-        g_drawState.brightness = bright;
+        g_graphics.drawState.blendMode = mode;
+        g_graphics.drawState.blendParam = p;
+        g_graphics.drawState.brightness = bright;
     }
     DRAWSTATE saved_{};
     DRAWAREA savedArea_{};

@@ -3,6 +3,7 @@
 #include "oracle.h"
 #include "soft_fixture.h"
 
+#include "library/graphics/graphics_state.h"
 #include "library/softrender/blit_memimg.h"
 #include "library/softrender/stretch_blit_memimg.h"
 
@@ -39,7 +40,7 @@ TEST_F(Stretch, ColumnsAndRowsFollowTheClosedForm) {
         SCOPED_TRACE(testing::Message() << c.srcW << " -> " << c.dstW << (c.mirrored ? " mirrored" : ""));
         TestImage src(1, c.srcW, c.srcW, 1), dst(1, c.dstW, c.dstW, 1);
         PositionPicture(src);
-        g_drawArea = MakeDrawArea(0, 0, c.dstW, c.dstW);
+        g_graphics.drawArea = MakeDrawArea(0, 0, c.dstW, c.dstW);
         const RECT r = c.mirrored ? RECT{c.dstW, 0, 0, c.dstW} : RECT{0, 0, c.dstW, c.dstW};
         StretchBlitMemImg(dst.img(), src.img(), &r, 0, nullptr);
         for (int x = 0; x < c.dstW; ++x) {
@@ -59,7 +60,7 @@ TEST_F(Stretch, MirroredSameSizeIsTheOneToOneCopyOfAMirroredPicture) {
         src.Randomise(rng);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 9; ++x) flipped.Set(8 - x, 4 - y, src.Get(x, y));
-        g_drawArea = MakeDrawArea(0, 0, 20, 12);
+        g_graphics.drawArea = MakeDrawArea(0, 0, 20, 12);
         const RECT r{12, 9, 3, 4};
         StretchBlitMemImg(a.img(), src.img(), &r, 0, nullptr);
         BlitMemImg(b.img(), flipped.img(), 3, 4, 0, nullptr);
@@ -92,7 +93,7 @@ TEST_F(Stretch, BadInputLeavesTheDestinationAsItWas) {
     src32.Randomise(rng);
     src16.Randomise(rng);
     chan8.Randomise(rng);
-    g_drawArea = MakeDrawArea(0, 0, 16, 16);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 16, 16);
     const RECT r{0, 0, 12, 9};
     struct Case {
         const char *name;
@@ -132,7 +133,7 @@ TEST_F(Stretch, TallSourcesAndSmallBlendGraphsDrawWithinBounds) {
     TestImage tall(1, 3, 5000), dst(1, 3, 2500, 1);
     for (int y = 0; y < 5000; ++y)
         for (int x = 0; x < 3; ++x) tall.Set(x, y, (uint32_t)y);
-    g_drawArea = MakeDrawArea(0, 0, 3, 2500);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 3, 2500);
     const RECT half{0, 0, 3, 2500};
     StretchBlitMemImg(dst.img(), tall.img(), &half, 0, nullptr);
     EXPECT_EQ(dst.Get(2, 2499), 4998u);
@@ -143,7 +144,7 @@ TEST_F(Stretch, TallSourcesAndSmallBlendGraphsDrawWithinBounds) {
     FillMemImg(graph.img(), nullptr, 255);
     for (bool mirrored : {false, true}) {
         TestImage out(1, 16, 8, 1);
-        g_drawArea = MakeDrawArea(0, 0, 16, 8);
+        g_graphics.drawArea = MakeDrawArea(0, 0, 16, 8);
         const RECT r = mirrored ? RECT{16, 0, 0, 8} : RECT{0, 0, 16, 8};
         StretchBlitMemImg(out.img(), src.img(), &r, 0, graph.img());
         for (int y = 0; y < 8; ++y)
@@ -163,7 +164,7 @@ TEST_F(Stretch, AnAlphaSourceCopiedWithTheFlagOffBlendsWhenStretchedNotAtOneToOn
         const uint32_t white = type == 1 ? 0x80FFFFFFu : 0x0080FFFFu;
         src.Set(0, 0, white);
         src.Set(1, 0, white);
-        g_drawArea = MakeDrawArea(0, 0, 2, 1);
+        g_graphics.drawArea = MakeDrawArea(0, 0, 2, 1);
         const RECT same{0, 0, 2, 1}, flip{2, 0, 0, 1};
         StretchBlitMemImg(one.img(), src.img(), &same, 0, nullptr);
         StretchBlitMemImg(mirrored.img(), src.img(), &flip, 0, nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "library/graphics/graphics_state.h"
 #include "library/softrender/blit_memimg.h"
 #include "library/softrender/rasterize_memimg.h"
 #include "reference_triangle.h"
@@ -145,7 +146,7 @@ TEST_F(TriangleTest, AgreesWithTheReferenceOverEveryKindModeAndSetting) {
                             TestImage *g = graph == 0 ? nullptr : graph == 1 ? &ramp : &small;
                             const int area = (int)(next % 3);
                             const RECT &a = areas[area];
-                            g_drawArea = MakeDrawArea(a.left, a.top, a.right, a.bottom);
+                            g_graphics.drawArea = MakeDrawArea(a.left, a.top, a.right, a.bottom);
                             const uint32_t colour = rng();
                             // Four shapes a combination, so every shape meets every setting.
                             for (int i = 0; i < 4; ++i, ++next) {
@@ -174,7 +175,7 @@ TEST_F(TriangleTest, AgreesWithTheReferenceOnSeededTriangles) {
             dst.Randomise(rng);
             static const int kModes[] = {0, 1, 2, 3, 4, 10, 11};
             Settings(kModes[i % 7], (int)(rng() & 0xFF), i % 5 == 0 ? 0x7FFFC0 : 0xFFFFFF);
-            g_drawArea = MakeDrawArea(i % 4, i % 3, kDstW - i % 5, kDstH);
+            g_graphics.drawArea = MakeDrawArea(i % 4, i % 3, kDstW - i % 5, kDstH);
             DrawAndCompare(dst, k, &src, v, i % 2, nullptr, 128, 255, rng(),
                            std::string(k.name) + " seeded triangle " + std::to_string(i));
         }
@@ -196,7 +197,7 @@ std::vector<std::pair<int, int>> Changed(const TestImage &img, int w, int h, uin
 
 TEST_F(TriangleTest, HalfOpenSpansAndFlooredRows) {
     TestImage dst(1, 16, 16, 2);
-    g_drawArea = MakeDrawArea(0, 0, 16, 16);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 16, 16);
     // (0, 0), (10, 0), (0, 10): row r covers pixels 0 to 9 - r, 55 in all.
     const int32_t tri[12] = {0, 0, 0, 0, 10, 0, 0, 0, 0, 10, 0, 0};
     RasterizeMemImgTriangle(dst.img(), nullptr, tri, 0, nullptr, 0x00FFFFFF);
@@ -218,7 +219,7 @@ TEST_F(TriangleTest, ClippedSpanTakesThePlaneAtTheAreaEdge) {
     TestImage src(1, 32, 16, 1), dst(1, 32, 16, 1);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 32; ++x) src.Set(x, y, (uint32_t)(x + 256 * y) | 0x00800000);
-    g_drawArea = MakeDrawArea(5, 0, 32, 16);
+    g_graphics.drawArea = MakeDrawArea(5, 0, 32, 16);
     const int32_t tri[12] = {2, 0, 2, 0, 20, 0, 20, 0, 2, 12, 2, 12};
     RasterizeMemImgTriangle(dst.img(), src.img(), tri, 0, nullptr, 0);
     for (int x = 0; x < 5; ++x) EXPECT_EQ(dst.Get(x, 3), 0u) << x;
@@ -269,7 +270,7 @@ TEST_F(TriangleTest, ValuesTheRulesFix) {
         src.Set(0, 0, c.texel);
         src.base()->transparentCode = 0x12345;
         dst.Set(0, 0, c.dst);
-        g_drawArea = MakeDrawArea(0, 0, 1, 1);
+        g_graphics.drawArea = MakeDrawArea(0, 0, 1, 1);
         Settings(c.mode, c.p, c.bright);
         RasterizeMemImgTriangle(dst.img(), c.flat ? nullptr : src.img(), tri, c.trans, nullptr, c.texel);
         EXPECT_EQ(dst.Get(0, 0), c.want) << c.what << std::hex << ": got " << dst.Get(0, 0);
@@ -283,7 +284,7 @@ TEST_F(TriangleTest, RefusedCallsLeaveTheDestinationAsItWas) {
     TestImage chanSrc(2, 8, 8, 1);
     for (TestImage *i : {&src32, &src16, &dst32, &dst16, &paletteDst, &alphaDst, &chan8, &chan16, &chanSrc})
         i->Randomise(rng);
-    g_drawArea = MakeDrawArea(0, 0, 16, 16);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 16, 16);
     const int32_t good[12] = {1, 1, 0, 0, 14, 2, 8, 0, 3, 14, 0, 8};
     struct Case {
         const char *what;
@@ -325,7 +326,7 @@ TEST_F(TriangleTest, RefusedCallsLeaveTheDestinationAsItWas) {
     // A triangle wholly outside the draw area, or no vertices at all.
     const std::vector<uint8_t> before = dst32.Bytes();
     Settings(0, 255, 0xFFFFFF);
-    g_drawArea = MakeDrawArea(0, 0, 16, 16);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 16, 16);
     const int32_t outside[12] = {-40, -40, 0, 0, -20, -40, 8, 0, -40, -20, 0, 8};
     RasterizeMemImgTriangle(dst32.img(), src32.img(), outside, 0, nullptr, 0);
     RasterizeMemImgTriangle(dst32.img(), src32.img(), nullptr, 0, nullptr, 0);
@@ -341,7 +342,7 @@ TEST_F(QuadTest, SourceOntoItsOwnRectangleIsTheOneToOneCopy) {
         src.Randomise(rng);
         viaQuad.Randomise(rng);
         std::memcpy(viaBlit.base()->pixels, viaQuad.base()->pixels, viaQuad.Bytes().size());
-        g_drawArea = MakeDrawArea(0, 0, 20, 14);
+        g_graphics.drawArea = MakeDrawArea(0, 0, 20, 14);
         Settings(0, 255, 0xFFFFFF);
         const int32_t corners[8] = {3, 2, 14, 2, 3, 9, 14, 9};
         RasterizeMemImgQuad(viaQuad.img(), src.img(), corners, 0, nullptr);
@@ -373,7 +374,7 @@ TEST_F(QuadTest, BoxTestFoldedAndHalfDegenerateQuads) {
     src.Randomise(rng);
     dst.Randomise(rng);
     Settings(0, 255, 0xFFFFFF);
-    g_drawArea = MakeDrawArea(10, 0, 32, 32);
+    g_graphics.drawArea = MakeDrawArea(10, 0, 32, 32);
     // Left of the area: with the largest x at left - 4 the box is empty and the triangles are
     // never called (the destination keeps its run table); at left - 3 they run and clip to nothing.
     const std::vector<uint8_t> before = dst.Bytes();
