@@ -9,7 +9,7 @@
 #include "game/actors/enemy_kinds.h"
 #include "game/actors/shot_kinds.h"
 #include "game/frame/game_graphics.h"
-#include "library/base/log.h"
+#include "kelmor/kelmor.h"
 
 namespace {
 

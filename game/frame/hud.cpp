@@ -7,7 +7,7 @@
 #include "game/frame/sjis_text.h"
 #include "game/frame/sound_lists.h"
 #include "game/frame/text_overlay.h"
-#include "library/base/pathchar.h"
+#include "game/library_seam.h"
 
 namespace {
 constexpr char kWaitMark = 7;
