@@ -13,8 +13,10 @@
 //     A bad or stale handle, or a handle of another kind, gives -1 without a log line
 //     (DrawTextWithFont alone logs a bad font handle); failed loads and creations write the file
 //     or face and the reason to the log "Log.txt" (see Log). Model handles carry no check count:
-//     a deleted model's handle is handed out again only once the model table has come round,
-//     1,024 models later at the soonest.
+//     the slot handed out last is the first looked at for the next model, so a deleted model's
+//     handle can name a later model (the next one, when it was the model made last): drop a
+//     handle once its model is deleted. The model calls look at a handle's type bits (27-30) and
+//     its low 17 bits only.
 //   - A pointer a call reads or fills must not be null: such a call gives -1 (OpenDataFile 0).
 //     Only the outputs noted "may be null" may be, and a null text draws nothing.
 //   - Before InitLibrary and after EndLibrary there is nothing to pump, clear, draw or show, and
@@ -314,9 +316,9 @@ enum {
 
 // A sound handle of a file; bufferCount copies may play at once (more than 10 are cut to 10; 0
 // makes a sound whose PlaySoundHandle gives -1; below 0 fails); shareHandle -1. At most 4,096
-// sounds at a time, the sound tracks of open movies among them. Sounds and models are numbered
-// apart: a sound handle can have the value of a model handle, and each kind's calls act on their
-// own kind.
+// sounds at a time, the sound tracks of open movies among them. Sounds and models share a type
+// code: a sound handle can have the value of a model handle, and a model call takes a sound
+// handle whose low 17 bits name a live model's slot as that model. Keep each handle with its kind.
 int LoadSound(const char *path, int bufferCount, int shareHandle);
 // The same from a file image in memory; bufferCount 0..10 and size 0 or more (anything else fails,
 // with a log line).
@@ -370,8 +372,10 @@ int AdvanceMovieFrame(int handle);
 // (not on the software renderer); every call returns -1 there.
 
 // A model handle of a file (tried as the library's model file, MQO, X, PMD in that order); -1
-// with the reason in the log. A texture file that cannot be read is logged by name and drawn
-// white; the model loads.
+// with the reason in the log. A texture file that is missing or reads as no picture is logged by
+// name (and why, when it is there) and drawn white; the model loads. Texture paths are read
+// relative to the model's folder, then by their bare file name in the current folder only: a
+// model whose textures name another machine's absolute paths draws white (see the guide).
 int LoadModel(const char *path);
 int DeleteModel(int modelHandle);
 // The float setters refuse NaN and infinities (-1) and keep what they had.
@@ -381,11 +385,13 @@ int SetModelScale(int model, float x, float y, float z);
 int SetModelRotation(int model, float x, float y, float z);
 // Opacity, clamped to 0..1.
 int SetModelAlphaRate(int model, float rate);
-// 0 point, 1 linear, 2 anisotropic for the model's texture number `texture`.
+// 0 point, 1 linear, 2 anisotropic for the model's texture number `texture` (counted from 0 in the
+// order the file names its textures); any other mode or texture number gives -1.
 int SetModelTextureFilter(int model, int texture, int mode);
 int RenderModel(int model);
-// The model's bounding box in world space at its first placement (maximum first; either pointer
-// may be null). 0 / -1.
+// The model's bounding box as its file places it: computed once, when the first model of that
+// file is made, in the file's own coordinates; later placements do not move it (maximum first;
+// either pointer may be null). 0 / -1.
 int ComputeModelExtents(int model, VEC3 *maximum, VEC3 *minimum);
 
 // The camera of a draw target of that size (SetDrawTarget sets it): the eye in front of the

@@ -16,16 +16,16 @@ int ReserveModelTableSlot(MODELTABLE *table, int limit) {
         table->entries = entries;
         table->capacity = grown;
     }
-    // From just past the slot handed out last, wrapping to 0 after the last slot: a slot just
-    // freed is not handed out again at once, so the handle of a deleted model (which carries no
-    // check count) does not name the next model made.
-    int slot = table->next;
+    // From the slot handed out last, wrapping to 0 after the last slot. Handles carry no check
+    // count, so a slot freed last is the first one looked at: a deleted model's handle can name
+    // the next model made.
+    int slot = table->last;
     for (int tried = 0; tried < table->capacity; ++tried, ++slot) {
         if (slot >= table->capacity) slot = 0;
         if (table->entries[slot] != 0 || slot >= limit) continue;
         table->entries[slot] = MODEL_SLOT_RESERVED;
         ++table->used;
-        table->next = slot + 1;
+        table->last = slot;
         return slot;
     }
     return -1;
@@ -35,9 +35,8 @@ int ModelTableSlot(const MODELTABLE *table, int handle, int typeBit) {
     if ((handle & MODEL_HANDLE_TYPE_MASK) != typeBit) return -1;
     int slot;
     if (typeBit == MODEL_HANDLE_BIT) {
-        // A model handle is its slot and the type bits alone. Sound handles have the same type
-        // code and carry their check count above the slot: such a handle is no model.
-        if ((handle & ~0xFFFF) != MODEL_HANDLE_BIT) return -1;
+        // Only the type bits and the low 17 bits are looked at: bit 16 makes a slot past the
+        // limit, and the bits between are not checked.
         slot = handle & MODEL_HANDLE_SLOT_MASK;
         if (slot >= MODEL_SLOT_LIMIT) return -1;
     } else {

@@ -557,7 +557,7 @@ struct MODELTABLE {
     uintptr_t *entries;
     int32_t capacity;
     int32_t used;
-    int32_t next;  // where the search starts: just past the slot handed out last
+    int32_t last;  // the slot handed out last: where the search starts
 };
 
 constexpr uintptr_t MODEL_SLOT_RESERVED = 1;

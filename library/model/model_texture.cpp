@@ -40,16 +40,27 @@ int TextureSide(int length) {
     return side > most ? most : side;
 }
 
-// Stretches the image to power-of-two sides within the device's maximum, when it is not so.
-int FitTextureSize(BASEIMAGE *image) {
-    const int w = TextureSide(image->width), h = TextureSide(image->height);
+// A graph's texture is 8 pixels a side at least, and a model's texture coordinates span the whole
+// texture: a smaller picture would fill only its corner.
+constexpr int kLeastTextureSide = 8;
+
+int StretchTo(BASEIMAGE *image, int w, int h, int bilinear) {
     if (w == image->width && h == image->height) return 0;
     BASEIMAGE fitted{};
     if (AllocBaseImage(w, h, &image->colourFormat, &fitted) != 0) return -1;
-    StretchBaseImage(0, 0, image->width, image->height, image, 0, 0, w, h, &fitted, 1);
+    StretchBaseImage(0, 0, image->width, image->height, image, 0, 0, w, h, &fitted, bilinear);
     FreeBaseImage(image);
     *image = fitted;
     return 0;
+}
+
+// Stretches the image to power-of-two sides within the device's maximum, when it is not so, then
+// repeats each pixel up to the least side, so that point filtering still shows the pixels.
+int FitTextureSize(BASEIMAGE *image) {
+    const int w = TextureSide(image->width), h = TextureSide(image->height);
+    if (StretchTo(image, w, h, 1) != 0) return -1;
+    return StretchTo(image, w < kLeastTextureSide ? kLeastTextureSide : w, h < kLeastTextureSide ? kLeastTextureSide : h,
+                     0);
 }
 
 // The height image's red channel turned into normals: (-h dx, -h dy, h h) per pixel.
@@ -84,10 +95,8 @@ char *RelativePathCopy(const char *path, const char *folder) {
     return copy;
 }
 
-// The file's bytes, or the fall-back image after logging `message` with its name.
-int LoadOrFallback(const char *name, const char *folder, void **image, int *size, const char *message) {
-    if (LoadWholeFile(name, image, size, folder) == 0) return 0;
-    WriteLogFmt(message, name);
+// A copy of the fall-back image in `image`; -1 after logging when it cannot be allocated.
+int TakeFallback(void **image, int *size) {
     *image = AllocMemBlock(FALLBACK_TEXTURE_BYTES, nullptr, -1);
     if (!*image) {
         WriteLog("Load Texture Error : エラー回避用テクスチャを格納する領域の確保に失敗しました");
@@ -96,6 +105,43 @@ int LoadOrFallback(const char *name, const char *folder, void **image, int *size
     std::memcpy(*image, FallbackTextureImage, FALLBACK_TEXTURE_BYTES);
     *size = FALLBACK_TEXTURE_BYTES;
     return 0;
+}
+
+// The file's bytes, or the fall-back image after logging `message` with its name.
+int LoadOrFallback(const char *name, void **image, int *size, const char *message) {
+    if (LoadWholeFile(name, image, size) == 0) return 0;
+    WriteLogFmt(message, name);
+    return TakeFallback(image, size);
+}
+
+// Why a texture file that was read is no picture the readers take, by what its first bytes say
+// it is.
+const char *UnreadableImageReason(const uint8_t *file, int size, const char *name) {
+    auto starts = [&](const char *magic, int bytes) { return size >= bytes && std::memcmp(file, magic, (size_t)bytes) == 0; };
+    if (size == 0) return "空のファイルです";
+    if (starts("\x89PNG", 4)) return "PNG ですが途中で切れているか壊れています";
+    if (starts("\xFF\xD8", 2)) return "JPEG ですが CMYK など読めない種類か、途中で切れているか壊れています";
+    if (starts("BM", 2)) return "BMP ですが読めない種類か壊れています";
+    if (starts("DDS ", 4)) return "DDS ですが読めない種類か壊れています";
+    const char *dot = std::strrchr(name, '.');
+    if (dot && CompareStringsNoCase(dot, ".tga") == 0) return "TGA ですがグレースケールなど読めない種類か壊れています";
+    return "読める画像形式 ( BMP / JPEG / PNG / TGA / DDS ) のどれでもありません";
+}
+
+// A file that was read but is no picture is logged with its name and why, and replaced by the
+// fall-back image as a missing one is. 1 when it was replaced, 0 when it reads, -1 when the
+// fall-back cannot be allocated.
+int FallbackIfUnreadable(const char *name, void **image, int *size, const char *message) {
+    BASEIMAGE probe{};
+    if (LoadImageToBaseImage(nullptr, *image, *size, 1, &probe, 0) == 0) {
+        FreeBaseImage(&probe);
+        return 0;
+    }
+    WriteLogFmt(message, name, UnreadableImageReason(static_cast<const uint8_t *>(*image), *size, name));
+    FreeMemBlock(*image);
+    *image = nullptr;
+    *size = 0;
+    return TakeFallback(image, size) == 0 ? 1 : -1;
 }
 
 void ReloadTexture(int graph, const MV1TEXTUREFILES &f, int bump, float bumpHeight) {
@@ -110,14 +156,12 @@ void ReloadTexture(int graph, const MV1TEXTUREFILES &f, int bump, float bumpHeig
 
 }  // namespace
 
-int LoadWholeFile(const char *path, void **block, int *size, const char *folder) {
+int LoadWholeFile(const char *path, void **block, int *size) {
     uintptr_t file = OpenDataFile(path, 0, 0, 0);
     if (!file) {
-        // An exporter's path from another machine: the bare name beside the model, then here.
-        char name[PATH_BUFFER_SIZE], beside[PATH_BUFFER_SIZE];
+        char name[PATH_BUFFER_SIZE];
         SplitFilePath(path, name, nullptr);
-        if (folder && folder[0] && BuildFullPath(name, beside, folder) == 0) file = OpenDataFile(beside, 0, 0, 0);
-        if (!file) file = OpenDataFile(name, 0, 0, 0);
+        file = OpenDataFile(name, 0, 0, 0);
         if (!file) return -1;
     }
     SeekDataFile(file, 0, 2);
@@ -201,15 +245,32 @@ int LoadModelTexture(void **colourImage, int *colourSize, void **alphaImage, int
         if (!*alphaPathCopy) return fail();
     }
     if (colourName &&
-        LoadOrFallback(colourName, modelFolder, colourImage, colourSize,
+        LoadOrFallback(colourName, colourImage, colourSize,
                        "Load Texture Error : カラーチャンネル画像ファイル %s の読み込みに失敗しました\n") != 0)
         return fail();
     if (alphaName &&
-        LoadOrFallback(alphaName, modelFolder, alphaImage, alphaSize,
+        LoadOrFallback(alphaName, alphaImage, alphaSize,
                        "Load Texture Error : アルファチャンネル用テクスチャファイル %s の読み込みに失敗しました\n") != 0)
         return fail();
-    if (ComposeModelTextureImages(&colour, &alpha, *colourImage, *colourSize, *alphaImage, *alphaSize, bump,
-                                  bumpHeight) != 0) {
+    auto compose = [&]() {
+        return ComposeModelTextureImages(&colour, &alpha, *colourImage, *colourSize, *alphaImage, *alphaSize, bump,
+                                         bumpHeight);
+    };
+    int composed = compose();
+    if (composed != 0) {
+        // A file that is there but reads as no picture draws white, as a missing one does.
+        const int colourSwapped =
+            colourName ? FallbackIfUnreadable(colourName, colourImage, colourSize,
+                                              "Load Texture Error : カラーチャンネル画像ファイル %s は画像として読み込めませんでした ( %s )")
+                       : 0;
+        const int alphaSwapped =
+            alphaName ? FallbackIfUnreadable(alphaName, alphaImage, alphaSize,
+                                             "Load Texture Error : アルファチャンネル用テクスチャファイル %s は画像として読み込めませんでした ( %s )")
+                      : 0;
+        if (colourSwapped < 0 || alphaSwapped < 0) return fail();
+        if (colourSwapped || alphaSwapped) composed = compose();
+    }
+    if (composed != 0) {
         WriteLog("Load Texture Error : テクスチャ用の BASEIMAGE の作成に失敗しました\n");
         return fail();
     }

@@ -14,8 +14,8 @@ constexpr int FALLBACK_TEXTURE_BYTES = 84;
 extern const uint8_t FallbackTextureImage[FALLBACK_TEXTURE_BYTES];
 
 // 0 with a new block (the caller frees it) and its size, or -1. The path as given first, then
-// its bare file name in `folder` (null or empty: none), then in the current directory.
-int LoadWholeFile(const char *path, void **block, int *size, const char *folder);
+// its bare file name in the current directory.
+int LoadWholeFile(const char *path, void **block, int *size);
 
 // A texture file name made a full path against the model's folder into `full` (PATH_BUFFER_SIZE
 // bytes); a name that makes no full path (two separators in a row, say) is used as it is written,

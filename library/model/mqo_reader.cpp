@@ -10,7 +10,6 @@
 #include "library/model/mqo_reader.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -244,16 +243,12 @@ int ReadVertices(MQOSCAN *scan, OBJECTREAD *o) {
 // A bracketed list of n values after its word; false after the line.
 bool OpenBracket(MQOSCAN *scan, const OBJECTREAD *o, const char *word, int *failed) {
     if (Expect(scan, "(")) return true;
-    char what[64];
-    std::snprintf(what, sizeof what, " face の %s の ( がありません", word);
-    *failed = ObjectFail(o, what);
+    *failed = Fail("Object %s チャンクの face の %s の ( がありません\n", o->name, word);
     return false;
 }
 bool CloseBracket(MQOSCAN *scan, const OBJECTREAD *o, const char *word, int *failed) {
     if (Expect(scan, ")")) return true;
-    char what[64];
-    std::snprintf(what, sizeof what, " face の %s の ) がありません", word);
-    *failed = ObjectFail(o, what);
+    *failed = Fail("Object %s チャンクの face の %s の ) がありません\n", o->name, word);
     return false;
 }
 

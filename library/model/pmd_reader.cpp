@@ -5,7 +5,6 @@
 #include "library/base/memory.h"
 #include "library/base/path.h"
 #include "library/base/stream.h"
-#include "library/base/strings.h"
 #include "library/model/model_load_data.h"
 #include "library/model/model_readers.h"
 #include "library/model/pmd_reader.h"
@@ -48,14 +47,10 @@ void Name(const uint8_t *field, int bytes, char *out) {
 }
 
 // The colour texture of a material's texture field: the part before a "*" (after it the file names
-// a sphere map), none when the field names a sphere map alone. A "*" is never a Shift-JIS trail
-// byte, so the bytes are searched as they stand.
+// a sphere map). A field without a star is the texture's name whatever it names, a sphere map
+// alone included. A "*" is never a Shift-JIS trail byte, so the bytes are searched as they stand.
 void ColourTextureName(char *field) {
     if (char *star = std::strchr(field, '*')) *star = '\0';
-    const size_t length = std::strlen(field);
-    if (length >= 4 && (CompareStringsNoCase(field + length - 4, ".sph") == 0 ||
-                        CompareStringsNoCase(field + length - 4, ".spa") == 0))
-        field[0] = '\0';
 }
 
 int Truncated(const char *what) { return Fail("%s の途中でファイルが終わっています\n", what); }

@@ -125,7 +125,9 @@ HRESULT Device::ColorFill(IDirect3DSurface9 *surface, const RECT *rect, D3DCOLOR
         r = *rect;
         if (!InsideImage(r, s->image)) return D3DERR_INVALIDCALL;
     }
-    if (loss == LossState::Operational) FillColour(s->image, r, colour);
+    if (loss != LossState::Operational) return D3D_OK;
+    s->image.WillWrite(r);
+    FillColour(s->image, r, colour);
     return D3D_OK;
 }
 
@@ -153,6 +155,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9 *source, const RECT *srcRect, IDir
     if (loss != LossState::Operational) return D3D_OK;
     Image &si = src->image;
     Image &di = dst->image;
+    si.SettleClear();
+    di.WillWrite(dr);
     if (sw == dw && sh == dh) {
         for (int y = 0; y < dh; ++y) {
             if (si.format == di.format) {
@@ -226,6 +230,8 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9 *source, const RECT *srcRect, ID
     POINT dp = dstPoint ? *dstPoint : POINT{0, 0};
     RECT dr{dp.x, dp.y, dp.x + (sr.right - sr.left), dp.y + (sr.bottom - sr.top)};
     if (!InsideImage(sr, si) || !InsideImage(dr, di)) return D3DERR_INVALIDCALL;
+    si.SettleClear();
+    di.WillWrite(dr);
     if (si.blockBytes) {
         if ((sr.left | sr.top | dr.left | dr.top) & 3) return D3DERR_INVALIDCALL;
         int rows = (sr.bottom - sr.top + 3) / 4, bytes = (sr.right - sr.left + 3) / 4 * si.blockBytes;
@@ -262,6 +268,8 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9 *renderTarget, IDirect3DSu
         src->image.height != dst->image.height)
         return D3DERR_INVALIDCALL;
     if (loss != LossState::Operational) return D3DERR_DEVICELOST;
+    src->image.SettleClear();
+    dst->image.WillWrite(RECT{0, 0, dst->image.width, dst->image.height});
     for (int y = 0; y < src->image.height; ++y)
         memcpy(dst->image.Row(y), src->image.Row(y), (size_t)src->image.width * src->image.bytes);
     ++dst->image.version;

@@ -63,7 +63,7 @@ bool Device::CreateBackBuffer() {
     Surface *surface = new Surface(this, SurfaceKind::BackBuffer, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET,
                                    (params.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
     if (!surface->image.Allocate(params.BackBufferFormat, (int)params.BackBufferWidth,
-                                 (int)params.BackBufferHeight)) {
+                                 (int)params.BackBufferHeight, false, true, &keptPixels)) {
         delete surface;
         return false;
     }
@@ -279,7 +279,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
         // new texture's contents are not promised, so its memory is not cleared here. Block
         // formats stay cleared: nothing clears them before their first transfer.
         const bool cleared = pool != D3DPOOL_MANAGED || IsBlockFormat(format);
-        if (!level->image.Allocate(format, w, h, tight, cleared)) {
+        if (!level->image.Allocate(format, w, h, tight, cleared, &keptPixels)) {
             delete level;
             texture->Release();
             return D3DERR_INVALIDCALL;
@@ -321,10 +321,13 @@ namespace {
 HRESULT MakeSurface(Device *device, SurfaceKind kind, D3DPOOL pool, DWORD usage, bool lockable, UINT width,
                     UINT height, D3DFORMAT format, IDirect3DSurface9 **out) {
     Surface *surface = new Surface(device, kind, pool, usage, lockable);
-    if (!surface->image.Allocate(format, (int)width, (int)height)) {
+    // Depth surfaces are filled at once; the others read as zeros until first written.
+    const bool depth = kind == SurfaceKind::Depth;
+    if (!surface->image.Allocate(format, (int)width, (int)height, false, depth, &device->keptPixels)) {
         surface->Release();
         return D3DERR_INVALIDCALL;
     }
+    surface->image.clearPending = !depth && !IsVideoFormat(format);
     *out = surface;
     return D3D_OK;
 }
@@ -376,6 +379,8 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9 *surface) {
     if (index != 0 || !surface) return D3DERR_INVALIDCALL;
     Surface *s = static_cast<Surface *>(surface);
     if (!s->IsRenderTarget() || s->image.depth) return D3DERR_INVALIDCALL;
+    // Draws write parts of it and blend with what is there.
+    s->image.SettleClear();
     Rebind(state.renderTarget, s);
     state.viewport = D3DVIEWPORT9{0, 0, (DWORD)s->image.width, (DWORD)s->image.height, 0.0f, 1.0f};
     state.scissor = RECT{0, 0, s->image.width, s->image.height};

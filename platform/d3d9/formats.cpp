@@ -214,7 +214,7 @@ bool IsVideoFormat(D3DFORMAT format) {
     return format == D3DFMT_YV12 || format == D3DFMT_YUY2 || format == D3DFMT_UYVY;
 }
 
-bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight, bool cleared) {
+bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight, bool cleared, KeptPixels *kept) {
     FormatInfo info;
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
     if (IsVideoFormat(fmt)) return AllocateVideo(fmt, w, h);
@@ -237,13 +237,21 @@ bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight, bool cleared) {
         pitch = ((w * bytes + 15) & ~15) + 32;
         rows = h;
     }
+    const size_t size = (size_t)pitch * rows;
+    if (kept) {
+        PixelBytes reused = kept->Take(size);
+        NoteSurfaceMemory(!reused.empty());
+        if (!reused.empty()) bits.swap(reused);
+    }
     if (cleared) {
-        bits.assign((size_t)pitch * rows, 0);
+        bits.assign(size, 0);
+        NoteZeroedBytes(size);
     } else {
         bits.clear();
-        bits.resize((size_t)pitch * rows);
+        bits.resize(size);
     }
     depthFillPending = false;
+    clearPending = false;
     if (depth) {
         for (int y = 0; y < h; ++y) {
             float *row = DepthRow(y);
@@ -339,6 +347,25 @@ void Image::SettleDepth() const {
         float *row = reinterpret_cast<float *>(const_cast<uint8_t *>(bits.data()) + (size_t)y * pitch);
         std::fill(row + r.left, row + r.right, depthFill);
     }
+}
+
+void Image::SettleClear() {
+    if (!clearPending) return;
+    clearPending = false;
+    std::memset(bits.data(), 0, bits.size());
+    NoteZeroedBytes(bits.size());
+}
+
+void Image::WillWrite(const RECT &r) {
+    if (!clearPending) return;
+    if (r.left > 0 || r.top > 0 || r.right < width || r.bottom < height || blockBytes) {
+        SettleClear();
+        return;
+    }
+    // Covered whole: only the rows' padding, which a lock shows, is cleared.
+    clearPending = false;
+    const size_t used = (size_t)width * bytes;
+    for (int y = 0; y < height; ++y) std::memset(Row(y) + used, 0, (size_t)pitch - used);
 }
 
 void Image::FillDepthLater(const RECT &r, float z) {

@@ -98,6 +98,45 @@ struct LeftUnsetAllocator : std::allocator<T> {
     }
 };
 
+using PixelBytes = std::vector<uint8_t, LeftUnsetAllocator<uint8_t>>;
+using TexelWords = std::vector<uint32_t, LeftUnsetAllocator<uint32_t>>;
+
+// Memory of released surfaces (or textures' texel copies), kept for the next one of the same
+// size: a surface made and released every frame then costs no allocation (nor the page faults
+// of fresh memory).
+template <class Memory>
+class KeptMemory {
+public:
+    // Memory of exactly `count` elements (as the last owner left them), or none.
+    Memory Take(size_t count) {
+        for (size_t i = kept_.size(); i-- > 0;) {
+            if (kept_[i].size() != count) continue;
+            Memory out = std::move(kept_[i]);
+            kept_.erase(kept_.begin() + (ptrdiff_t)i);
+            bytes_ -= Bytes(out);
+            return out;
+        }
+        return {};
+    }
+    void Keep(Memory &&memory) {
+        if (memory.empty() || Bytes(memory) > kMaxBytes) return;
+        bytes_ += Bytes(memory);
+        kept_.push_back(std::move(memory));
+        // The oldest go first.
+        while (kept_.size() > kMaxKept || bytes_ > kMaxBytes) {
+            bytes_ -= Bytes(kept_.front());
+            kept_.erase(kept_.begin());
+        }
+    }
+
+private:
+    static constexpr size_t kMaxKept = 8, kMaxBytes = 32u << 20;
+    static size_t Bytes(const Memory &m) { return m.size() * sizeof(typename Memory::value_type); }
+    std::vector<Memory> kept_;
+    size_t bytes_ = 0;
+};
+using KeptPixels = KeptMemory<PixelBytes>;
+
 // Pixel memory of one surface. Depth surfaces hold one float per pixel.
 struct Image {
     D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -107,7 +146,7 @@ struct Image {
     int blockBytes = 0;  // per block
     bool depth = false;
     int pitch = 0;       // bytes per row (per block row for block formats), padded
-    std::vector<uint8_t, LeftUnsetAllocator<uint8_t>> bits;
+    PixelBytes bits;
     uint32_t version = 1;  // bumped on every change; texture caches compare it
     uint32_t topSetVersion = 0;  // the version at which every top byte was known to be 0xFF
     // Writes through rectangle locks alone, from version `areaFrom` to version `areaTo`, changed
@@ -119,7 +158,8 @@ struct Image {
 
     // `tight`: rows of exactly the pixels, where nothing outside the device sees the pitch.
     // `cleared`: zero bytes; else the contents are undefined, as a device's new texture's are.
-    bool Allocate(D3DFORMAT fmt, int w, int h, bool tight = false, bool cleared = true);
+    // `kept`: memory of released surfaces to take from (and counted for the test face).
+    bool Allocate(D3DFORMAT fmt, int w, int h, bool tight = false, bool cleared = true, KeptPixels *kept = nullptr);
     bool AllocateVideo(D3DFORMAT fmt, int w, int h);
     uint32_t ReadVideoArgb(int x, int y) const;
     uint8_t *Row(int y) { return bits.data() + (size_t)y * pitch; }
@@ -131,6 +171,13 @@ struct Image {
     RECT depthFillRect{};
     void SettleDepth() const;
     void FillDepthLater(const RECT &r, float z);
+    // A new render target or plain surface reads as zeros, but the zeros are written only when
+    // something reads it or writes part of it first: a copy that covers it whole (the usual next
+    // step) writes it once. Every way into its bytes settles or covers it.
+    bool clearPending = false;
+    void SettleClear();
+    // `r` is written next, with nothing read before: a pending clear that `r` covers is dropped.
+    void WillWrite(const RECT &r);
 
     uint32_t ReadArgb(int x, int y) const;  // decodes blocks too
     void WriteArgb(int x, int y, uint32_t argb);
@@ -184,6 +231,9 @@ inline void SetTopBytes(uint32_t *words, size_t count) {
 void NotePresented(const D3D9PresentedFrame &frame, bool opaque, std::vector<uint32_t> *converted = nullptr);
 // Texels decoded into a texture's ARGB copy (D3D9TestDecodedTexels counts them).
 void NoteTexelsDecoded(size_t count);
+// A surface's pixel memory: newly allocated or taken from a released surface; bytes written as zeros.
+void NoteSurfaceMemory(bool reused);
+void NoteZeroedBytes(size_t count);
 // The emulated 60 Hz display, on the platform clock (pacing off: no waiting).
 void WaitForVerticalBlankStart();
 bool InVerticalBlank();
@@ -248,6 +298,7 @@ enum class SurfaceKind { BackBuffer, RenderTarget, Depth, Offscreen, TextureLeve
 class Surface final : public IDirect3DSurface9, public Tracked {
 public:
     Surface(Device *owner, SurfaceKind kind, D3DPOOL pool, DWORD usage, bool lockable);
+    ~Surface() override;
     HRESULT QueryInterface(REFIID iid, void **out) override;
     ULONG AddRef() override;
     ULONG Release() override;
@@ -297,7 +348,7 @@ public:
     DWORD usage;
     std::vector<Surface *> levels;
     struct Cache {
-        std::vector<uint32_t, LeftUnsetAllocator<uint32_t>> argb;  // written whole before it is read
+        TexelWords argb;  // written whole before it is read
         uint32_t version = 0;
         bool inPlace = false;  // the level's own pixels serve
     };
@@ -610,6 +661,8 @@ public:
     bool inScene = false;
     BOOL dialogBoxMode = FALSE;
     std::set<Tracked *> objects;  // every live object the device made
+    KeptPixels keptPixels;        // of its released surfaces
+    KeptMemory<TexelWords> keptTexels;  // of its released textures' texel copies
     std::vector<uint32_t> frame;  // presented pixels
     // Draw-call scratch, reused from call to call.
     std::vector<RasterVertex> scratchVertices;

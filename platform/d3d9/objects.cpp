@@ -67,6 +67,9 @@ Surface::Surface(Device *owner, SurfaceKind k, D3DPOOL p, DWORD u, bool canLock)
     if (k == SurfaceKind::TextureLevel) refs = 0;
 }
 
+// The memory goes to the next surface of its size.
+Surface::~Surface() { device->keptPixels.Keep(std::move(image.bits)); }
+
 HRESULT Surface::QueryInterface(REFIID, void **out) { return NoInterface(out); }
 
 ULONG Surface::AddRef() {
@@ -123,6 +126,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT *out, const RECT *rect, DWORD flags) {
     Record("Surface::LockRect", (const void *)rect, flags);
     if (HRESULT hr = ScriptedFailure("LockRect")) return hr;
     if (!out || locked || !lockable || image.depth) return D3DERR_INVALIDCALL;
+    image.SettleClear();
     RECT r{0, 0, image.width, image.height};
     if (rect) {
         r = *rect;
@@ -172,6 +176,7 @@ Texture::Texture(Device *owner, DWORD u, D3DPOOL p) : Tracked(owner, true), usag
 
 Texture::~Texture() {
     for (Surface *level : levels) delete level;
+    for (Cache &cache : caches) device->keptTexels.Keep(std::move(cache.argb));
 }
 
 HRESULT Texture::QueryInterface(REFIID, void **out) { return NoInterface(out); }
@@ -226,7 +231,9 @@ const uint32_t *Texture::Texels(int level) {
         if (cache.inPlace) {
             decltype(cache.argb)().swap(cache.argb);
         } else {
-            cache.argb.resize((size_t)image.width * image.height);
+            const size_t texels = (size_t)image.width * image.height;
+            if (cache.argb.size() != texels) cache.argb = device->keptTexels.Take(texels);
+            cache.argb.resize(texels);
             image.ToArgb(cache.argb.data());
             NoteTexelsDecoded(cache.argb.size());
         }

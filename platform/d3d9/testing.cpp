@@ -75,6 +75,7 @@ struct TestState {
     int rasterPaths = kRasterAvx2;
     int presents = 0;
     long long decodedTexels = 0;
+    D3D9TestSurfaceMemory surfaceMemory;
     bool keepPixels = false;
     D3D9TestFrame last;
     std::vector<D3D9TestProcessedVertex> processed;
@@ -194,6 +195,9 @@ void NotePresented(const D3D9PresentedFrame &frame, bool opaque, std::vector<uin
 
 void NoteTexelsDecoded(size_t count) { State().decodedTexels += (long long)count; }
 
+void NoteSurfaceMemory(bool reused) { ++(reused ? State().surfaceMemory.reused : State().surfaceMemory.allocated); }
+void NoteZeroedBytes(size_t count) { State().surfaceMemory.zeroedBytes += (long long)count; }
+
 }  // namespace d3d9
 
 using namespace d3d9;
@@ -248,19 +252,29 @@ void D3D9TestLimitRasterPaths(D3D9RasterPaths fastest) { State().rasterPaths = (
 int D3D9TestPresentCount() { return State().presents; }
 
 long long D3D9TestDecodedTexels() { return State().decodedTexels; }
+
+D3D9TestSurfaceMemory D3D9TestTakeSurfaceMemory() {
+    D3D9TestSurfaceMemory out = State().surfaceMemory;
+    State().surfaceMemory = {};
+    return out;
+}
 void D3D9TestKeepPresentedPixels(bool on) { State().keepPixels = on; }
 D3D9TestFrame D3D9TestLastFrame() { return State().last; }
 
 std::vector<uint32_t> D3D9TestReadSurface(IDirect3DSurface9 *surface) {
     std::vector<uint32_t> out;
-    if (surface) static_cast<Surface *>(surface)->image.ToArgb(out);
+    if (!surface) return out;
+    Image &image = static_cast<Surface *>(surface)->image;
+    image.SettleClear();
+    image.ToArgb(out);
     return out;
 }
 
 uint32_t D3D9TestReadPixel(IDirect3DSurface9 *surface, int x, int y) {
     if (!surface) return 0;
-    const Image &image = static_cast<Surface *>(surface)->image;
+    Image &image = static_cast<Surface *>(surface)->image;
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+    image.SettleClear();
     return image.ReadArgb(x, y);
 }
 

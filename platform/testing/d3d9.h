@@ -54,6 +54,18 @@ void D3D9TestAllowVideoSurfaces(bool on);
 // leaves unwritten; -1 (the default) leaves the memory as it comes.
 void D3D9TestFillNewTextures(int byte);
 
+// ---- surface memory ----------------------------------------------------------------
+// Pixel memory of the surfaces and texture levels a device makes: allocated anew, or taken from
+// a released surface of the same byte size; and the bytes written as zeros for new surfaces (a
+// new render target or plain surface reads as zeros, but the zeros are written only when it is
+// read or partly written before a copy covers it whole). Counted since the last take.
+struct D3D9TestSurfaceMemory {
+    long long allocated = 0;
+    long long reused = 0;
+    long long zeroedBytes = 0;
+};
+D3D9TestSurfaceMemory D3D9TestTakeSurfaceMemory();
+
 // ---- device loss ----------------------------------------------------------------
 // Lost: Present and TestCooperativeLevel return D3DERR_DEVICELOST. Resettable: the loss
 // is over, TestCooperativeLevel returns D3DERR_DEVICENOTRESET until Reset succeeds.

@@ -19,6 +19,7 @@
 #include "library/graphics/render_state.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/screen_log.h"
+#include "library/graphics/screen_surfaces.h"
 #include "library/graphics/state3d.h"
 #include "library/graphics/text_draw.h"
 #include "library/graphics/vertex_batch.h"
@@ -395,6 +396,37 @@ TEST_F(ScreenTest, ScreenCopiesBackIntoAGraphAndTheFrameRoadLeaksNothing) {
     }
     EXPECT_EQ(D3D9TestLiveObjects(), objects);
     EXPECT_EQ(g_graphs.count, graphs);
+}
+
+// The game's scaled present: each frame a new blank graph takes the copy. After the first frame
+// the surfaces of the copy reuse the memory of the last ones, and nothing is zero-filled that the
+// copy overwrites whole.
+TEST_F(ScreenTest, ScreenCopiesIntoANewGraphEachFrameWithoutFreshZeroedSurfaces) {
+    const int picture = LoadPicture("p.bmp", 24, 16);
+    ASSERT_NE(picture, -1);
+    ASSERT_EQ(ClearScreen(), 0);
+    ASSERT_EQ(DrawGraphAt(50, 60, picture, 0), 0);
+    int copy = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        if (frame == 1) D3D9TestTakeSurfaceMemory();
+        DestroyGraph(copy);
+        copy = CreateBlankGraph(40, 30);
+        ASSERT_NE(copy, -1);
+        ASSERT_EQ(GetDrawScreenGraph(40, 50, 80, 80, copy), 0);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool inPicture = x >= 10 && x < 34 && y >= 10 && y < 26;
+                const uint32_t screen = D3D9TestReadPixel(ScreenSurface(), x + 40, y + 50) & 0xFFFFFF;
+                if (inPicture) {
+                    ASSERT_EQ(screen, Picture(x - 10, y - 10));
+                }
+                ASSERT_EQ(GraphPixel(copy, x, y) & 0xFFFFFF, screen) << frame << ": " << x << "," << y;
+            }
+    }
+    const D3D9TestSurfaceMemory memory = D3D9TestTakeSurfaceMemory();
+    EXPECT_EQ(memory.allocated, 0);
+    EXPECT_GE(memory.reused, 3 * 2);  // the render target and the system-memory surface of each frame
+    EXPECT_EQ(memory.zeroedBytes, 0);
 }
 
 // Graphs whose textures fell back to a format of another size (the device refuses the 32-bit

@@ -31,16 +31,6 @@ const char kTriangleX[] = "xof 0302txt 0032\n"
 
 class PublicCalls : public PublicRun {
 protected:
-    void Start() {
-        ChangeWindowMode(1);
-        ASSERT_EQ(InitLibrary(), 0);
-        SetDrawTarget(BACK_PAGE);
-    }
-
-    static void Write(const std::string &name, const std::string &bytes) {
-        std::ofstream(name, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
-    }
-
     // A short tone as a PCM WAVE file: 8-bit mono, 100 samples.
     static void WriteWave(const std::string &name) {
         std::string pcm(100, '\x80');
@@ -334,15 +324,16 @@ TEST_F(PublicCalls, SoundBufferCountsAndBlendModes) {
 
 // ---- model handles beside sound handles --------------------------------------------------
 
-// A sound handle can be a model handle's number (see MediaCalls); a sound of another number is
-// refused by the model calls, and the model by the sound calls.
+// Sound and model handles share a type code. The model calls look at the type bits and the low
+// 17 bits alone: a sound whose handle has bit 16 set is refused by them, and a model by the sound
+// calls, whose check count it does not carry.
 TEST_F(PublicCalls, ModelAndSoundCallsRefuseEachOthersHandles) {
     Start();
     WriteWave("tone.wav");
     Write("triangle.x", kTriangleX);
     const int model = LoadModel("triangle.x");
     int sound = LoadSound("tone.wav", 1, -1);
-    if (sound == model) {
+    while (sound != -1 && (sound & 0x10000) == 0) {
         DeleteSoundHandle(sound);
         sound = LoadSound("tone.wav", 1, -1);  // the next check id
     }
@@ -361,15 +352,16 @@ TEST_F(PublicCalls, ModelAndSoundCallsRefuseEachOthersHandles) {
     EXPECT_EQ(ComputeModelExtents(model, &high, &low), 0);
     EXPECT_EQ(high.x, 10.0f);
     EXPECT_EQ(ComputeModelExtents(model, nullptr, nullptr), 0) << "either output may be null";
+    // The bits between the type and the low 17 are not looked at: the model answers to them.
+    EXPECT_EQ(RenderModel(model | 0x00FE0000), 0);
 
-    // A deleted model's handle stays refused when the next model is loaded.
+    // No check count: the slot handed out last is looked at first, so the deleted model's handle
+    // names the next model loaded.
     EXPECT_EQ(DeleteModel(model), 0);
-    const int next = LoadModel("triangle.x");
-    ASSERT_NE(next, -1);
-    EXPECT_NE(next, model);
     EXPECT_EQ(RenderModel(model), -1);
-    EXPECT_EQ(DeleteModel(model), -1);
-    EXPECT_EQ(RenderModel(next), 0);
+    const int next = LoadModel("triangle.x");
+    EXPECT_EQ(next, model);
+    EXPECT_EQ(RenderModel(model), 0);
 }
 
 }  // namespace

@@ -41,6 +41,17 @@ protected:
 
     bool LogHas(const std::string &text) const { return Log().find(text) != std::string::npos; }
 
+    // The library started in a window, the back screen the draw target.
+    void Start() {
+        ChangeWindowMode(1);
+        ASSERT_EQ(InitLibrary(), 0);
+        SetDrawTarget(BACK_PAGE);
+    }
+
+    static void Write(const std::string &name, const std::string &bytes) {
+        std::ofstream(name, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
+    }
+
     // The low `bytes` bytes of a number, little end first, as the files tests write hold them.
     static std::string LittleEndian(uint32_t value, int bytes) {
         std::string s;

@@ -10,7 +10,8 @@
 #   - tests/install/base_claims.cpp built from the prefix and run headless: what the header and
 #     the guide say of start and end, files, archives, the log and time holds;
 #   - tests/install/graphics_claims.cpp, built from the prefix by pkg-config, checks what the
-#     header and the guide say of the graphics, text and 3D calls, on both renderers;
+#     header and the guide say of the graphics, text and 3D calls, on both renderers, and
+#     tests/install/model_claims.cpp what they say of the model calls;
 #   - the tree configures with BUILD_TESTING=OFF while GoogleTest and Google Benchmark are out
 #     of reach.
 #   check_install.sh BUILD_DIR
@@ -122,6 +123,18 @@ for phase in pre hw sw full no3d; do
   (cd "$work/claims-$phase" && KELMOR_HOST=headless KELMOR_KEY_SCRIPT="$work/claims-keys.txt" timeout 300 \
      "$work/graphics_claims" "$phase" > out.txt 2>&1) || { grep -v "^PASS" "$work/claims-$phase/out.txt"; fail "graphics_claims $phase"; }
   tail -n 1 "$work/claims-$phase/out.txt"
+done
+
+# The header's and guide's statements on models, by a program built from the prefix.
+step "model_claims built by pkg-config and run headless, each phase in a process of its own"
+quiet "build model_claims" bash -c "g++ -std=c++17 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 \
+  \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --cflags kelmor) -o '$work/model_claims' \
+  '$here/model_claims.cpp' \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --libs kelmor)"
+for phase in pre hw sw no3d; do
+  mkdir -p "$work/models-$phase"
+  (cd "$work/models-$phase" && KELMOR_HOST=headless KELMOR_KEY_SCRIPT="$work/claims-keys.txt" timeout 300 \
+     "$work/model_claims" "$phase" > out.txt 2>&1) || { grep -v "^PASS" "$work/models-$phase/out.txt"; fail "model_claims $phase"; }
+  tail -n 1 "$work/models-$phase/out.txt"
 done
 
 step "the tree configures with BUILD_TESTING=OFF and neither GoogleTest nor Google Benchmark"

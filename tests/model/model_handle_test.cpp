@@ -30,6 +30,11 @@ TEST_F(HandleTest, TablesGrowByBlocksAndTheSearchWrapsToAFreeSlot) {
     EXPECT_EQ(DeleteModel(models[5]), 0);
     EXPECT_EQ(AddModelSlot(), models[5]) << "with the last slot taken the search wraps to the free one";
     EXPECT_EQ(g_modelSystem.models.capacity, 1024);
+    // The search starts at the slot handed out last, not past it: that slot, freed, comes first.
+    EXPECT_EQ(DeleteModel(models[7]), 0);
+    EXPECT_EQ(DeleteModel(models[5]), 0);
+    EXPECT_EQ(AddModelSlot(), models[5]);
+    EXPECT_EQ(AddModelSlot(), models[7]);
 }
 
 TEST_F(HandleTest, BadHandlesAreRefused) {
@@ -41,6 +46,11 @@ TEST_F(HandleTest, BadHandlesAreRefused) {
     for (int h : bad) {
         EXPECT_EQ(SetModelPosition(h, 1, 2, 3), -1) << std::hex << h;
         EXPECT_EQ(RenderModel(h), -1) << std::hex << h;
+    }
+    // Only the type bits and the low 17 bits are checked: bits between them name the same model.
+    for (int h : {model | 0x20000, model | 0x04000000, model | 0x07FE0000}) {
+        EXPECT_EQ(SetModelPosition(h, 1, 2, 3), 0) << std::hex << h;
+        EXPECT_EQ(GetModelInstance(h), GetModelInstance(model)) << std::hex << h;
     }
     EXPECT_EQ(CreateModelFromBase(model, base), -1) << "the slot is live, not reserved";
     const int reserved = AddModelSlot();

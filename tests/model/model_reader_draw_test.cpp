@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -197,55 +198,77 @@ std::vector<XNode> XTexturedTriangle(const std::string &texture) {
     return {XObj("Frame", "Root").Child(mesh)};
 }
 
+// The colour drawn most among the pixels a model covers (the background left out), or 0 when it
+// covers none.
+uint32_t MostDrawn(const std::vector<uint32_t> &pixels, uint32_t background) {
+    std::map<uint32_t, int> counts;
+    for (uint32_t c : pixels)
+        if (c != background) ++counts[c];
+    uint32_t most = 0;
+    int best = 0;
+    for (const auto &[colour, n] : counts)
+        if (n > best) most = colour, best = n;
+    return most;
+}
+
 TEST_F(ModelReaderDrawTest, TextureNamesAsExportersWriteThemAndMissingTextures) {
-    std::filesystem::create_directory(dir_ / "art");
-    PngSpec red;
-    red.width = red.height = 4;
-    for (int i = 0; i < 16; ++i) red.pixels.insert(red.pixels.end(), {255, 0, 0});
-    const std::vector<uint8_t> png = EncodePng(red);
-    WriteFile("art/tex.png", png);
-    // The size of the colour file the model's texture keeps: the file's, or the built-in white
-    // image's 84 bytes in place of a missing one.
-    auto keptBytes = [&](const char *name, const std::string &bytes) {
+    // The models stand in a folder of their own with their textures under it; the same names
+    // here, in the current folder, hold another colour, so a path read wrong draws that one.
+    for (const char *folder : {"art", "models", "models/art"}) std::filesystem::create_directory(dir_ / folder);
+    auto solid = [](int side, uint8_t r, uint8_t g, uint8_t b) {
+        PngSpec spec;
+        spec.width = spec.height = side;
+        for (int i = 0; i < side * side; ++i) spec.pixels.insert(spec.pixels.end(), {r, g, b});
+        return EncodePng(spec);
+    };
+    WriteFile("models/art/tex.png", solid(4, 255, 0, 0));
+    WriteFile("art/tex.png", solid(4, 0, 255, 0));
+    constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+    // The colour the model draws its texture in.
+    auto drawn = [&](const char *name, const std::string &bytes) -> uint32_t {
         WriteFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
         const int model = LoadModel(name);
         EXPECT_NE(model, -1) << name;
-        if (model == -1) return -1;
-        const int size = GetModelInstance(model)->base->textures[0].files.colourImageSize;
+        if (model == -1) return 0;
+        ClearDrawTarget();
+        PlaceModel(model, VEC3{0, 3.1415927f, 0}, VEC3{100, 100, 100}, VEC3{200, 60, 0});  // turned to face the eye
+        EXPECT_EQ(RenderModel(model), 0);
+        const uint32_t colour = MostDrawn(Screen(), kBackground);
         DeleteModel(model);
-        return size;
+        return colour;
     };
     PlatformTestTakeDebugOutput();
     // The text form escapes a backslash as two; a name written with one or with "/" reads alike.
-    EXPECT_EQ(keptBytes("escaped.x", XText(XTexturedTriangle("art\\\\tex.png"))), (int)png.size());
-    EXPECT_EQ(keptBytes("single.x", XText(XTexturedTriangle("art\\tex.png"))), (int)png.size());
-    EXPECT_EQ(keptBytes("slash.x", XText(XTexturedTriangle("art/tex.png"))), (int)png.size());
-    EXPECT_EQ(keptBytes("binary.x", XBinary(XTexturedTriangle("art\\tex.png"))), (int)png.size());
-    EXPECT_EQ(PlatformTestTakeDebugOutput().find("Error"), std::string::npos);
-    // A texture that is not there: logged by name, drawn white, and the model loads.
-    EXPECT_EQ(keptBytes("missing.x", XText(XTexturedTriangle("art\\\\gone.png"))), FALLBACK_TEXTURE_BYTES);
-    std::string log = PlatformTestTakeDebugOutput();
-    EXPECT_NE(log.find("Load Texture Error : カラーチャンネル画像ファイル "), std::string::npos) << log;
-    EXPECT_NE(log.find("art\\gone.png の読み込みに失敗しました"), std::string::npos) << log;
-    // Two separators in a row make no full path: the name is looked for as it stands.
-    EXPECT_EQ(keptBytes("doubled.x", XBinary(XTexturedTriangle("art\\\\gone.png"))), FALLBACK_TEXTURE_BYTES);
-    EXPECT_NE(PlatformTestTakeDebugOutput().find("art\\\\gone.png の読み込みに失敗しました"), std::string::npos);
-
-    // A model in a folder of its own, its textures beside it: an absolute path from the exporter's
-    // machine finds the file by its bare name there; an absolute path that opens is read as it is.
-    std::filesystem::create_directory(dir_ / "models");
-    red.width = red.height = 8;
-    red.pixels.resize(8 * 8 * 3, 0);
-    const std::vector<uint8_t> beside = EncodePng(red);
-    ASSERT_NE(beside.size(), png.size());
-    WriteFile("models/tex.png", beside);
+    EXPECT_EQ(drawn("models/escaped.x", XText(XTexturedTriangle("art\\\\tex.png"))), kRed);
+    EXPECT_EQ(drawn("models/single.x", XText(XTexturedTriangle("art\\tex.png"))), kRed);
+    EXPECT_EQ(drawn("models/slash.x", XText(XTexturedTriangle("art/tex.png"))), kRed);
+    EXPECT_EQ(drawn("models/binary.x", XBinary(XTexturedTriangle("art\\tex.png"))), kRed);
+    // An absolute path that opens is read as it is.
     char here[PATH_BUFFER_SIZE];
     GetDataFileDir(here);
     const std::string absolute = std::string(here) + "\\art\\tex.png";
-    for (const char *texture : {"C:\\\\art\\\\tex.png", "C:/art/tex.png", "./TEX.PNG"})
-        EXPECT_EQ(keptBytes("models/a.x", XText(XTexturedTriangle(texture))), (int)beside.size()) << texture;
-    EXPECT_EQ(keptBytes("models/b.x", XBinary(XTexturedTriangle(absolute))), (int)png.size()) << absolute;
+    EXPECT_EQ(drawn("models/absolute.x", XBinary(XTexturedTriangle(absolute))), kGreen) << absolute;
     EXPECT_EQ(PlatformTestTakeDebugOutput().find("Error"), std::string::npos);
+
+    // A texture that is not there: logged by name, drawn white, and the model loads.
+    EXPECT_EQ(drawn("models/missing.x", XText(XTexturedTriangle("art\\\\gone.png"))), kWhite);
+    std::string log = PlatformTestTakeDebugOutput();
+    EXPECT_NE(log.find("Load Texture Error : カラーチャンネル画像ファイル "), std::string::npos) << log;
+    EXPECT_NE(log.find("art\\gone.png の読み込みに失敗しました"), std::string::npos) << log;
+    // Two separators in a row make no full path: the name is looked for as it stands, here.
+    EXPECT_EQ(drawn("models/doubled.x", XBinary(XTexturedTriangle("art\\\\tex.png"))), kGreen);
+
+    // A path from the exporter's machine that does not open here is tried by its bare name in the
+    // current folder only, not beside the model: such a model draws white and names the texture.
+    WriteFile("models/tex.png", solid(4, 0, 0, 255));
+    for (const char *texture : {"C:\\\\work\\\\tex.png", "C:/work/tex.png"}) {
+        EXPECT_EQ(drawn("models/other.x", XText(XTexturedTriangle(texture))), kWhite) << texture;
+        log = PlatformTestTakeDebugOutput();
+        EXPECT_NE(log.find("tex.png の読み込みに失敗しました"), std::string::npos) << log;
+    }
+    WriteFile("tex.png", solid(4, 0, 255, 0));
+    EXPECT_EQ(drawn("models/other.x", XText(XTexturedTriangle("C:/work/tex.png"))), kGreen)
+        << "the bare name in the current folder";
 
     // An empty file is refused with its reason.
     WriteFile("empty.x", {});

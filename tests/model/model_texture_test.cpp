@@ -8,6 +8,7 @@
 #include "model/model_device_fixture.h"
 #include "model/model_fixture.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -77,7 +78,8 @@ TEST_F(TextureTest, AMissingFileBecomesTheWhiteImageAndIsLogged) {
 TEST_F(TextureTest, SidesGrowToPowersOfTwoWithinTheDeviceMaximum) {
     struct Case {
         int w, h, most, graphW, graphH;
-    } cases[] = {{100, 60, 0, 128, 64}, {64, 64, 0, 64, 64}, {200, 100, 64, 64, 64}, {300, 20, 128, 128, 32}};
+    } cases[] = {{100, 60, 0, 128, 64}, {64, 64, 0, 64, 64}, {200, 100, 64, 64, 64}, {300, 20, 128, 128, 32},
+                 {2, 1, 0, 8, 8},        {4, 16, 0, 8, 16}};
     for (const Case &c : cases) {
         g_graphs.userMaxTexture = c.most;
         WriteFile("t.png", ColourPng(c.w, c.h, [](int x, int y) { return (uint32_t)(x * 7 + y * 13); }));
@@ -91,6 +93,20 @@ TEST_F(TextureTest, SidesGrowToPowersOfTwoWithinTheDeviceMaximum) {
         EXPECT_EQ(GetGraphEntry(t.graph)->texPartCount, 1) << "one graph is one texture";
     }
     g_graphs.userMaxTexture = 0;
+    // A side below a texture's least, 8, repeats each pixel: the texture coordinates span the
+    // picture, and point filtering still shows its two colours apart.
+    const std::vector<uint8_t> halves = ColourPng(2, 1, [](int x, int) { return x ? 0x00FF00u : 0xFF0000u; });
+    BASEIMAGE colour{}, alpha{};
+    ASSERT_EQ(ComposeModelTextureImages(&colour, &alpha, halves.data(), (int)halves.size(), nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(colour.width, 8);
+    EXPECT_EQ(colour.height, 8);
+    for (const auto &[x, y, red, green] : {std::array<int, 4>{0, 0, 255, 0}, {3, 7, 255, 0}, {4, 0, 0, 255}, {7, 7, 0, 255}}) {
+        int r = -1, g = -1;
+        ReadBaseImagePixel(&colour, x, y, &r, &g, nullptr, nullptr);
+        EXPECT_EQ(r, red) << x << ", " << y;
+        EXPECT_EQ(g, green) << x << ", " << y;
+    }
+    FreeBaseImage(&colour);
 }
 
 TEST_F(TextureTest, UsesAlphaFollowsTheFirstPixelBelowOpaqueOrAnAlphaFile) {
@@ -120,10 +136,12 @@ TEST(ModelTextureImages, BumpImagesBecomeNormalMaps) {
     BASEIMAGE colour{}, alpha{};
     ASSERT_EQ(ComposeModelTextureImages(&colour, &alpha, ramp.data(), (int)ramp.size(), nullptr, 0, 1, 1.0f), 0);
     // (x, y): dx = (right - here) / 255 with the right edge wrapping; n = unit(-dx, -dy, 1).
+    // The 2 x 2 map is then repeated pixel by pixel to a texture's least side, 8.
     const int expected[2][3] = {{37, 127, 217}, {217, 127, 217}};
+    EXPECT_EQ(colour.width, 8);
     for (int x = 0; x < 2; ++x) {
         int r, g, b;
-        ReadBaseImagePixel(&colour, x, 0, &r, &g, &b, nullptr);
+        ReadBaseImagePixel(&colour, 4 * x, 0, &r, &g, &b, nullptr);
         EXPECT_EQ(r, expected[x][0]) << x;
         EXPECT_EQ(g, expected[x][1]) << x;
         EXPECT_EQ(b, expected[x][2]) << x;
@@ -162,10 +180,10 @@ TEST_F(TextureTest, AFileIsFoundByItsBareNameWhenItsPathLeadsNowhere) {
     WriteFile("skin.png", ColourPng(4, 4, [](int, int) { return 0xFF00FF00u; }));
     void *block = nullptr;
     int size = 0;
-    ASSERT_EQ(LoadWholeFile("textures\\old\\skin.png", &block, &size, nullptr), 0);
+    ASSERT_EQ(LoadWholeFile("textures\\old\\skin.png", &block, &size), 0);
     EXPECT_GT(size, 0);
     FreeMemBlock(block);
-    EXPECT_EQ(LoadWholeFile("textures\\old\\gone.png", &block, &size, nullptr), -1);
+    EXPECT_EQ(LoadWholeFile("textures\\old\\gone.png", &block, &size), -1);
 }
 
 }  // namespace

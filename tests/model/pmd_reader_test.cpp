@@ -60,15 +60,17 @@ TEST_F(PmdReaderTest, TriangleFileFillsFramesMeshMaterialAndWeights) {
 }
 
 TEST_F(PmdReaderTest, ATextureFieldWithASphereMapGivesOnlyItsColourTexture) {
-    // Exporters write "colour*sphere" in the one field, or a sphere map alone.
+    // Exporters write "colour*sphere" in the one field, or a sphere map alone, which is the
+    // field's texture as any other name is.
     const struct {
         const char *field, *texture;
     } cases[] = {
         {"skin.bmp*glow.sph", "skin.bmp"},
         {"表.bmp*glow.spa", "表.bmp"},
-        {"glow.sph", nullptr},
-        {"GLOW.SPA", nullptr},
+        {"glow.sph", "glow.sph"},
+        {"GLOW.SPA", "GLOW.SPA"},
         {"skin.bmp", "skin.bmp"},
+        {"*glow.sph", nullptr},
     };
     for (const auto &c : cases) {
         PmdFile file = PmdTriangle();

@@ -18,5 +18,5 @@ struct PngSpec {
 
 std::vector<uint8_t> EncodePng(const PngSpec &spec);
 
-// components 1 (grey) or 3 (RGB, red first); rows packed top to bottom.
+// components 1 (grey), 3 (RGB, red first) or 4 (CMYK); rows packed top to bottom.
 std::vector<uint8_t> EncodeJpeg(int width, int height, int components, const uint8_t *pixels, int quality);

@@ -2,6 +2,9 @@
 // block-compressed textures.
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
+#include <cstring>
+#include <functional>
+
 namespace {
 
 using Surfaces = D3D9Test;
@@ -98,6 +101,111 @@ TEST_F(Surfaces, StretchRectCopiesStretchesAndRefuses) {
     sys->Release();
     sub->Release();
     rt->Release();
+    dev->BeginScene();
+}
+
+// A released render target's or plain surface's memory serves the next of its size, which still
+// reads as zeros (its rows' padding too) wherever it is read before it is written, however it is
+// first touched; a copy that covers it whole writes it once, with no zeros first.
+TEST_F(Surfaces, ReusedSurfaceMemoryReadsAsZerosUntilWritten) {
+    dev->EndScene();
+    constexpr UINT w = 20, h = 6;
+    IDirect3DSurface9 *rt = nullptr, *sys = nullptr;
+    auto make = [&] {
+        ASSERT_EQ(dev->CreateRenderTarget(w, h, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &rt, nullptr), D3D_OK);
+        ASSERT_EQ(dev->CreateOffscreenPlainSurface(w, h, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr), D3D_OK);
+    };
+    auto release = [&] {
+        rt->Release();
+        sys->Release();
+    };
+    // Every byte of the system surface, padding and all, through a lock; `expected` per pixel.
+    auto expectSystemBytes = [&](const char *name, const std::function<uint32_t(int, int)> &expected) {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(sys->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (UINT y = 0; y < h; ++y) {
+            const uint8_t *row = static_cast<const uint8_t *>(lr.pBits) + (size_t)y * lr.Pitch;
+            for (UINT x = 0; x < w; ++x) {
+                uint32_t v;
+                memcpy(&v, row + x * 4, 4);
+                EXPECT_EQ(v & 0xFFFFFF, expected((int)x, (int)y)) << name << " " << x << "," << y;
+            }
+            for (int b = (int)w * 4; b < lr.Pitch; ++b) EXPECT_EQ(row[b], 0) << name << " padding " << b << "," << y;
+        }
+        sys->UnlockRect();
+    };
+    // Memory of that size with other bytes in it, every one.
+    auto leaveDirtyMemory = [&] {
+        make();
+        ASSERT_EQ(dev->ColorFill(rt, nullptr, 0xFFABCDEFu), D3D_OK);
+        ASSERT_EQ(dev->GetRenderTargetData(rt, sys), D3D_OK);
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(sys->LockRect(&lr, nullptr, 0), D3D_OK);
+        memset(lr.pBits, 0x5A, (size_t)lr.Pitch * h);
+        sys->UnlockRect();
+        release();
+        D3D9TestTakeSurfaceMemory();
+    };
+
+    leaveDirtyMemory();
+    make();
+    expectSystemBytes("locked first", [](int, int) { return 0u; });
+    release();
+
+    ASSERT_EQ(dev->ColorFill(back, nullptr, 0xFF00FF00u), D3D_OK);
+    struct Case {
+        const char *name;
+        std::function<void()> touch;
+        RECT written;
+        uint32_t colour;
+    } cases[] = {
+        {"read at once", [] {}, RECT{}, 0},
+        {"partly filled",
+         [&] {
+             RECT r{2, 1, 5, 3};
+             ASSERT_EQ(dev->ColorFill(rt, &r, 0xFFFF0000u), D3D_OK);
+         },
+         RECT{2, 1, 5, 3}, 0xFF0000},
+        {"partly copied",
+         [&] {
+             RECT from{0, 0, 3, 2}, to{4, 2, 7, 4};
+             ASSERT_EQ(dev->StretchRect(back, &from, rt, &to, D3DTEXF_NONE), D3D_OK);
+         },
+         RECT{4, 2, 7, 4}, 0x00FF00},
+        {"cleared in part as the render target",
+         [&] {
+             ASSERT_EQ(dev->SetRenderTarget(0, rt), D3D_OK);
+             D3DVIEWPORT9 vp{1, 1, 3, 2, 0, 1};
+             ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
+             ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
+             ASSERT_EQ(dev->SetRenderTarget(0, back), D3D_OK);
+         },
+         RECT{1, 1, 4, 3}, 0x0000FF},
+    };
+    for (const Case &c : cases) {
+        leaveDirtyMemory();
+        make();
+        c.touch();
+        ASSERT_EQ(dev->GetRenderTargetData(rt, sys), D3D_OK);
+        expectSystemBytes(c.name, [&](int x, int y) {
+            return x >= c.written.left && x < c.written.right && y >= c.written.top && y < c.written.bottom ? c.colour
+                                                                                                            : 0u;
+        });
+        release();
+        const D3D9TestSurfaceMemory memory = D3D9TestTakeSurfaceMemory();
+        EXPECT_EQ(memory.allocated, 0) << c.name;
+        EXPECT_EQ(memory.reused, 2) << c.name;
+    }
+
+    // Covered whole by a copy, then read back whole: no byte is written as zero first.
+    leaveDirtyMemory();
+    make();
+    RECT from{0, 0, (LONG)w, (LONG)h};
+    ASSERT_EQ(dev->StretchRect(back, &from, rt, nullptr, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(dev->GetRenderTargetData(rt, sys), D3D_OK);
+    expectSystemBytes("copied whole", [](int, int) { return 0x00FF00u; });
+    EXPECT_EQ(D3D9TestTakeSurfaceMemory().zeroedBytes, 0);
+    release();
     dev->BeginScene();
 }
 
