@@ -3,7 +3,7 @@
 // as plain files and from a stored archive. The CPU time of the whole process (the file workers'
 // too) is taken per pass; each round runs both kinds (the order alternating), and the verdict is
 // the median of the rounds' ratios. Run it on one core (taskset -c N) on a shared machine.
-//   bench_async_read [--rounds=N]
+//   async_read_bench [--rounds=N]
 #include <kelmor/kelmor.h>
 
 #include "bench/clocks.h"

@@ -13,7 +13,7 @@
 // Times, ratios and verdicts come from CPU time, the wall time beside them (the machine is shared);
 // the cases run in interleaved rounds and each ratio is the median of the rounds' ratios. Without
 // a display SDL2 presents to its dummy video driver's window, as the library does to its host's.
-// Run on one core: taskset -c N bench_blend_frame --rounds=9.
+// Run on one core: taskset -c N blend_frame_bench --rounds=9.
 #include "bench/memcpy_yardstick.h"
 #include "bench/rate_pairs.h"
 #include "tests/graphics/blend_scene.h"

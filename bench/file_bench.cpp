@@ -7,7 +7,7 @@
 //   as a program's first read of it pays.
 // The cases run in interleaved rounds; each ratio printed at the end is the median of the rounds'
 // ratios of the process's CPU time (all threads), with the wall-time ratio beside it. Run it on
-// one core (taskset -c N bench_file) on a shared machine.
+// one core (taskset -c N file_bench) on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -167,8 +167,9 @@ struct Pair {
     }
     void Convert() {
         RECT r{0, 0, kSide, kSide};
-        ConvertPixelBlock(out.data(), kSide * dst.bytesPerPixel, &dst, in.data(), kSide * src.bytesPerPixel, &src,
-                          nullptr, 0, nullptr, 0, 0, &r, 0, 0, 0, 0, 0, 0, 0, 0);
+        const PIXELTARGET to{.pixels = out.data(), .pitch = kSide * dst.bytesPerPixel, .format = &dst};
+        const PIXELSOURCE from{.pixels = in.data(), .pitch = kSide * src.bytesPerPixel, .format = &src, .rect = &r};
+        ConvertPixelBlock(&to, &from);
     }
 };
 

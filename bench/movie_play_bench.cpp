@@ -17,7 +17,7 @@
 // - BM_DecodeAtPace: the yardstick alone, one picture every 1/30 s, asleep between.
 // The cases run in interleaved rounds; the last lines give the play against the yardsticks, each
 // ratio the median of the rounds' ratios of CPU time, with the wall figures beside it. Run it on
-// one core: taskset -c 3 bench/bench_movie_play --rounds=5
+// one core: taskset -c 3 bench/movie_play_bench --rounds=5
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>

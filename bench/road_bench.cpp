@@ -17,7 +17,7 @@
 // and what else the frame did (an area entered, the field rebuilt, pictures loaded, graphs made
 // or freed beyond the frame's capture, texels the Direct3D stand-in decoded for drawing, bodies
 // made or destroyed, a door, a talk or the menu), from the main thread's CPU time.
-// usage: bench_road [--rounds=N] [--configs=full,window,soft] [--slowest=N] [--over-ms=X]
+// usage: road_bench [--rounds=N] [--configs=full,window,soft] [--slowest=N] [--over-ms=X]
 //        [--keys=FILE] [--dump=DIR (each pass's frames as text)] [--callgrind=FRAME,...]
 // With --callgrind, under valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no,
 // callgrind counts the instructions of the loop frames named, one dump a frame.
@@ -381,7 +381,7 @@ Options Parse(int argc, char **argv) {
                 for (const Config &c : kConfigs)
                     if (name == c.name) o.configs.push_back(&c);
         } else {
-            std::fprintf(stderr, "bench_road: unknown argument %s\n", a.c_str());
+            std::fprintf(stderr, "road_bench: unknown argument %s\n", a.c_str());
             std::exit(2);
         }
     }
@@ -485,7 +485,7 @@ int main(int argc, char **argv) {
     g_profiled = o.profiled;
     const std::string keys = KeysWithoutSaves(o.keys);
     if (keys.empty()) {
-        std::fprintf(stderr, "bench_road: no key script %s (run it in a demo data folder with the road's keys.txt)\n",
+        std::fprintf(stderr, "road_bench: no key script %s (run it in a demo data folder with the road's keys.txt)\n",
                      o.keys.c_str());
         return 2;
     }

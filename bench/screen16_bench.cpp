@@ -9,7 +9,7 @@
 // The report ends with each kind's 16-bit frame against its 32-bit frame (the goal: at most
 // 1.1): CPU time, the cases in interleaved rounds, the median of the rounds' ratios, the wall
 // figures beside (the machine is shared).
-// Run on one core: taskset -c N bench_screen16 --rounds=9.
+// Run on one core: taskset -c N screen16_bench --rounds=9.
 #include "bench/rate_pairs.h"
 #include "library/graphics/text_draw.h"
 #include "tests/graphics/blend_scene.h"

@@ -5,7 +5,7 @@
 // (the order alternating), and the verdict is the median of the rounds' ratios. Without a display
 // the library runs on its headless host and SDL2 on its dummy video and audio drivers;
 // under an X server both open real windows and SDL2's sound device. Run it on one core (taskset -c N) on a shared machine.
-//   bench_start [--rounds=N]
+//   start_bench [--rounds=N]
 #include <kelmor/kelmor.h>
 
 #include "bench/clocks.h"

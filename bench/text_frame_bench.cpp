@@ -9,7 +9,7 @@
 // own, whose few slots Japanese text shares, so that it renders some glyphs again). The report
 // ends with each renderer's frame against SDL_ttf's (the goal: at most 1): the median of the
 // interleaved rounds' ratios of CPU time.
-// Run on one core: taskset -c N bench_text_frame --rounds=9.
+// Run on one core: taskset -c N text_frame_bench --rounds=9.
 #include "bench/rate_pairs.h"
 #include "library/graphics/text_draw.h"
 #include "tests/graphics/blend_scene.h"

@@ -5,7 +5,7 @@
 // on the software renderer, with the glyphs rendered again per draw on the default device.
 // Rounds interleave the two renderers (their order swaps every round); the verdict is the median
 // of the rounds' ratios, default device against software renderer (the goal: about 1).
-// Run on one core: taskset -c N bench_text_line [rounds] [draws] [a case's label, or a part of it]
+// Run on one core: taskset -c N text_line_bench [rounds] [draws] [a case's label, or a part of it]
 #include "bench/clocks.h"
 #include "library/graphics/font.h"
 #include "library/graphics/text_draw.h"

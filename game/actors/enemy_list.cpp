@@ -10,7 +10,7 @@
 #include "game/actors/shot_kinds.h"
 #include "game/frame/game_graphics.h"
 #include "game/frame/sound_lists.h"
-#include "library/base/log.h"
+#include "kelmor/kelmor.h"
 
 namespace {
 

@@ -8,9 +8,8 @@
 #include "game/actors/enemies.h"
 #include "game/actors/handler_table.h"
 #include "game/frame/game_random.h"
+#include "game/library_seam.h"
 #include "game/world/effect_numbers.h"
-#include "library/base/log.h"
-#include "library/base/pathchar.h"
 #include "game/world/world_services.h"
 
 namespace {

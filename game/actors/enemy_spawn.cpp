@@ -9,7 +9,7 @@
 #include "game/frame/status_window.h"
 #include "game/world/map_grid.h"
 #include "game/world/world_services.h"
-#include "library/base/log.h"
+#include "kelmor/kelmor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "game/actors/actors.h"
 #include "game/actors/shot_kinds.h"
-#include "library/base/log.h"
+#include "kelmor/kelmor.h"
 
 namespace {
 

@@ -8,10 +8,7 @@
 #include "game/frame/key_bindings.h"
 #include "game/frame/key_config.h"
 #include "game/frame/sound_lists.h"
-#include "library/base/library.h"
-#include "library/base/timer.h"
-#include "library/base/window.h"
-#include "platform/user32/user32.h"
+#include "game/library_seam.h"
 
 void MeasureRefreshRateWith(MillisecondClock clock, int (*present)())
 {

@@ -4,10 +4,7 @@
 #include <string>
 
 #include "game/frame/game_input.h"
-#include "library/base/log.h"
-
-#include "platform/kernel32/kernel32.h"
-#include "platform/kernel32/paths.h"
+#include "game/library_seam.h"
 
 FILE *OpenGameFile(const char *path, const char *mode)
 {

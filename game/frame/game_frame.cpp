@@ -2,8 +2,7 @@
 
 #include "game/frame/game_graphics.h"
 #include "game/frame/game_input.h"
-#include "library/base/library.h"
-#include "library/base/timer.h"
+#include "kelmor/kelmor.h"
 
 namespace {
 uint64_t LibraryMicroseconds() { return GetMicrosecondCount(0); }

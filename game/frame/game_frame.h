@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "library/base/timer.h"
+#include "kelmor/kelmor.h"
 
 // A frame period of 16.67 ms, timed on the microsecond counter: whole milliseconds would make
 // every frame 17 ms and the game run at 58.8 frames a second.

@@ -1,7 +1,6 @@
 #include "game/frame/game_input.h"
 
-#include "library/base/input.h"
-#include "library/graphics/screen_log.h"
+#include "game/library_seam.h"
 
 namespace {
 GameInput g_gameInput;

@@ -1,8 +1,7 @@
 #include "game/frame/hero_model_view.h"
 
 #include "game/frame/game_input.h"
-#include "library/graphics/state3d.h"
-#include "library/model/model.h"
+#include "kelmor/kelmor.h"
 
 void LoadHeroModel(HeroModelView &view)
 {

@@ -7,8 +7,8 @@
 #include "game/frame/sjis_text.h"
 #include "game/frame/sound_lists.h"
 #include "game/frame/text_overlay.h"
+#include "game/library_seam.h"
 #include "game/world/effect_numbers.h"
-#include "library/base/pathchar.h"
 
 namespace {
 constexpr char kWaitMark = 7;

@@ -2,7 +2,7 @@
 
 #include "game/frame/game_file.h"
 #include "game/frame/text_overlay.h"
-#include "library/base/input.h"
+#include "kelmor/kelmor.h"
 
 int g_measuredRefreshRate = 0;
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "library/base/pathchar.h"
+#include "game/library_seam.h"
 
 // How many leading bytes of the text fit in maxBytes, two-byte characters counted whole.
 inline size_t SjisFitLength(const char *text, size_t maxBytes)

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "library/sound/sound.h"
+#include "kelmor/kelmor.h"
 
 namespace {
 SoundLists g_soundLists;

@@ -2,7 +2,7 @@
 
 #include "game/frame/game_graphics.h"
 #include "game/frame/game_input.h"
-#include "library/base/input.h"
+#include "kelmor/kelmor.h"
 
 int TitleMenu::UpdateTitleMenu() { return UpdateTitleMenuWith(GetPadInputBits(1)); }
 

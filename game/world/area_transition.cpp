@@ -15,7 +15,7 @@
 #include "game/world/tile_view.h"
 #include "game/world/warp_table.h"
 #include "game/world/wipe.h"
-#include "library/base/log.h"
+#include "kelmor/kelmor.h"
 
 namespace {
 int ClockHour()

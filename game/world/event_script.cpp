@@ -23,7 +23,7 @@
 #include "game/world/shop.h"
 #include "game/world/storage_box.h"
 #include "game/world/world_services.h"
-#include "library/base/log.h"
+#include "kelmor/kelmor.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "game/frame/game_file.h"
 #include "game/frame/sjis_text.h"
-#include "library/base/log.h"
+#include "kelmor/kelmor.h"
 
 namespace {
 constexpr const char *kDefaultMapPath = "DataForWork\\doust.bin";

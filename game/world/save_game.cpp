@@ -13,7 +13,7 @@
 #include "game/world/menu_save_entries.h"
 #include "game/world/save_image.h"
 #include "game/world/storage_box.h"
-#include "library/base/log.h"
+#include "kelmor/kelmor.h"
 
 namespace {
 constexpr int kKeptBlock = 92;  // the world reset leaves this area's objects as they are

@@ -60,9 +60,17 @@ struct TRANSFER {
 int ConvertInto(const TRANSFER &t, void *dst, int dstPitch, int dx, int dy, int sx, int sy, int w, int h) {
     RECT rect{sx, sy, sx + w, sy + h};
     const BASEIMAGE *a = t.alpha;
-    return ConvertPixelBlock(dst, dstPitch, &t.format, t.colour->pixels, t.colour->pitch, &t.colour->colourFormat,
-                             a ? a->pixels : nullptr, a ? a->pitch : 0, a ? &a->colourFormat : nullptr, dx, dy,
-                             &rect, 0, t.transparent, t.key, DITHER_NONE, 0, 0, 0, 0);
+    const PIXELTARGET to{.pixels = dst, .pitch = dstPitch, .format = &t.format, .x = dx, .y = dy};
+    const PIXELSOURCE from{.pixels = t.colour->pixels,
+                           .pitch = t.colour->pitch,
+                           .format = &t.colour->colourFormat,
+                           .rect = &rect,
+                           .alpha = a ? a->pixels : nullptr,
+                           .alphaPitch = a ? a->pitch : 0,
+                           .alphaFormat = a ? &a->colourFormat : nullptr,
+                           .transparentFlag = t.transparent,
+                           .transparentColour = t.key};
+    return ConvertPixelBlock(&to, &from);
 }
 
 // Block rows of every level of a DXT image straight into the texture levels, each with its own
@@ -150,8 +158,14 @@ int ConvertImageLevels(const TRANSFER &t, GRAPHTILE &tile, int levels, int sx, i
         if (tile.texture->LockRect(level, &locked, nullptr, 0) != D3D_OK)
             return WriteLog("ミップマップテクスチャのロックに失敗しました\n");
         RECT rect{lx, ly, lx + lw, ly + lh};
-        ConvertPixelBlock(locked.pBits, locked.Pitch, &t.format, src, ipitch, &t.colour->colourFormat, nullptr, 0,
-                          nullptr, 0, 0, &rect, 0, t.transparent, t.key, DITHER_NONE, 0, 0, 0, 0);
+        const PIXELTARGET to{.pixels = locked.pBits, .pitch = locked.Pitch, .format = &t.format};
+        const PIXELSOURCE from{.pixels = src,
+                               .pitch = ipitch,
+                               .format = &t.colour->colourFormat,
+                               .rect = &rect,
+                               .transparentFlag = t.transparent,
+                               .transparentColour = t.key};
+        ConvertPixelBlock(&to, &from);
         tile.texture->UnlockRect(level);
     }
     return 0;

@@ -18,8 +18,14 @@ int CopyBaseImageRect(int srcX, int srcY, int width, int height, int dstX, int d
     if (sy + h > src->height) h = src->height - sy;
     if (w <= 0 || h <= 0 || src->pixels == nullptr || dst->pixels == nullptr) return 0;
     RECT r{(LONG)sx, (LONG)sy, (LONG)(sx + w), (LONG)(sy + h)};
-    ConvertPixelBlock(dst->pixels, dst->pitch, &dst->colourFormat, src->pixels, src->pitch, &src->colourFormat,
-                      nullptr, 0, nullptr, (int)dx, (int)dy, &r, 0, 0, 0, DITHER_NONE, 0, 0, 0, 1);
+    const PIXELTARGET to{.pixels = dst->pixels,
+                         .pitch = dst->pitch,
+                         .format = &dst->colourFormat,
+                         .x = (int)dx,
+                         .y = (int)dy,
+                         .paletteRemap = 1};
+    const PIXELSOURCE from{.pixels = src->pixels, .pitch = src->pitch, .format = &src->colourFormat, .rect = &r};
+    ConvertPixelBlock(&to, &from);
     return 0;
 }
 

@@ -244,8 +244,9 @@ void CopyMemImg(MEMIMG *dst, const MEMIMG *src, const RECT *srcRect, int x, int 
     COLOURFORMAT srcFormat, dstFormat;
     FormatWithPalette(src->base, &srcFormat);
     FormatWithPalette(dst->base, &dstFormat);
-    ConvertPixelBlock(dst->pixels, dst->base->pitch, &dstFormat, src->pixels, src->base->pitch, &srcFormat,
-                      nullptr, 0, nullptr, x, y, &r, 0, 0, 0, DITHER_NONE, 0, 0, 0, 0);
+    const PIXELTARGET to{.pixels = dst->pixels, .pitch = dst->base->pitch, .format = &dstFormat, .x = x, .y = y};
+    const PIXELSOURCE from{.pixels = src->pixels, .pitch = src->base->pitch, .format = &srcFormat, .rect = &r};
+    ConvertPixelBlock(&to, &from);
     dst->base->runTableValid = 0;
     dst->base->premultipliedValid = 0;
 }
@@ -288,14 +289,19 @@ int CopyBaseImageToMemImg(BASEIMAGE *colour, BASEIMAGE *alpha, MEMIMG *image, in
         COLOURFORMAT dstFormat = *base->colourFormat;
         // A palette body keeps the source's indices, matched against the source's palette.
         if (base->paletteFlag) std::memcpy(dstFormat.palette, colour->colourFormat.palette, sizeof dstFormat.palette);
-        if (alpha != nullptr)
-            result = ConvertPixelBlock(image->pixels, base->pitch, &dstFormat, colour->pixels, colour->pitch,
-                                       &colour->colourFormat, alpha->pixels, alpha->pitch, &alpha->colourFormat,
-                                       dst.left, dst.top, &src, 0, 0, 0, DITHER_NONE, 0, 0, 0, 0);
-        else
-            result = ConvertPixelBlock(image->pixels, base->pitch, &dstFormat, colour->pixels, colour->pitch,
-                                       &colour->colourFormat, nullptr, 0, nullptr, dst.left, dst.top, &src, 0,
-                                       ownAlphaFlag ? 1 : 0, base->transparentCode, DITHER_NONE, 0, 0, 0, 0);
+        const PIXELTARGET to{
+            .pixels = image->pixels, .pitch = base->pitch, .format = &dstFormat, .x = (int)dst.left, .y = (int)dst.top};
+        PIXELSOURCE from{
+            .pixels = colour->pixels, .pitch = colour->pitch, .format = &colour->colourFormat, .rect = &src};
+        if (alpha != nullptr) {
+            from.alpha = alpha->pixels;
+            from.alphaPitch = alpha->pitch;
+            from.alphaFormat = &alpha->colourFormat;
+        } else {
+            from.transparentFlag = ownAlphaFlag ? 1 : 0;
+            from.transparentColour = base->transparentCode;
+        }
+        result = ConvertPixelBlock(&to, &from);
         // Every entry of the palette block is filled below, so all 256 are in use.
         if (base->paletteFlag && alpha == nullptr && result >= 0) base->paletteCount = 256;
     }

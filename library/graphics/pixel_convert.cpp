@@ -507,45 +507,47 @@ bool TryFastPath(const Plan &p, const Walk &w) {
 
 }  // namespace
 
-int ConvertPixelBlock(void *dst, int dstPitch, const COLOURFORMAT *dstFormat,
-                      const void *src, int srcPitch, const COLOURFORMAT *srcFormat,
-                      const void *alpha, int alphaPitch, const COLOURFORMAT *alphaFormat,
-                      int dstX, int dstY, const RECT *srcRect,
-                      int mirror, int transparentFlag, uint32_t transparentColour, int ditherMode,
-                      int colourOff, int redAsAlpha, int skipFlag, int paletteRemap) {
+int ConvertPixelBlock(const PIXELTARGET *dst, const PIXELSOURCE *src) {
+    if (dst == nullptr || src == nullptr) return -1;
+    const RECT *srcRect = src->rect;
     if (srcRect == nullptr || srcRect->right <= srcRect->left || srcRect->bottom <= srcRect->top) return -1;
-    if (dst == nullptr || src == nullptr || dstFormat == nullptr || srcFormat == nullptr) return -1;
+    const COLOURFORMAT *dstFormat = dst->format, *srcFormat = src->format, *alphaFormat = src->alphaFormat;
+    if (dst->pixels == nullptr || src->pixels == nullptr || dstFormat == nullptr || srcFormat == nullptr) return -1;
     int sb = srcFormat->bytesPerPixel, db = dstFormat->bytesPerPixel;
     if (sb < 1 || sb > 4 || db < 1 || db > 4) return -1;
-    if (alphaFormat != nullptr && (alpha == nullptr || alphaFormat->bytesPerPixel < 1 || alphaFormat->bytesPerPixel > 4))
+    if (alphaFormat != nullptr &&
+        (src->alpha == nullptr || alphaFormat->bytesPerPixel < 1 || alphaFormat->bytesPerPixel > 4))
         alphaFormat = nullptr;
+    const uint32_t transparentColour = src->transparentColour;
+    const int ditherMode = dst->ditherMode, colourOff = dst->colourOff, redAsAlpha = src->redAsAlpha;
 
     Walk w{};
-    w.dst = (uint8_t *)dst;
-    w.dstPitch = dstPitch;
-    w.src = (const uint8_t *)src;
-    w.srcPitch = srcPitch;
-    w.alpha = alphaFormat ? (const uint8_t *)alpha : nullptr;
-    w.alphaPitch = alphaPitch;
-    w.dstX = dstX;
-    w.dstY = dstY;
+    w.dst = (uint8_t *)dst->pixels;
+    w.dstPitch = dst->pitch;
+    w.src = (const uint8_t *)src->pixels;
+    w.srcPitch = src->pitch;
+    w.alpha = alphaFormat ? (const uint8_t *)src->alpha : nullptr;
+    w.alphaPitch = src->alphaPitch;
+    w.dstX = dst->x;
+    w.dstY = dst->y;
     w.left = srcRect->left;
     w.top = srcRect->top;
     w.width = srcRect->right - srcRect->left;
     w.height = srcRect->bottom - srcRect->top;
-    w.mirror = mirror == 1;
+    w.mirror = src->mirror == 1;
     w.skipValue = transparentColour;
 
     bool dstAlpha = dstFormat->alphaWidth != 0;
     bool srcAlpha = srcFormat->alphaWidth != 0;
     bool alphaWritten = dstAlpha && (alphaFormat != nullptr || srcAlpha);
     bool redAlpha = redAsAlpha == 1 && dstAlpha;
-    bool key = transparentFlag == 1 && !alphaWritten && dstAlpha && redAsAlpha != 1;
-    w.skip = skipFlag == 1 && !alphaWritten && !w.mirror;
+    bool key = src->transparentFlag == 1 && !alphaWritten && dstAlpha && redAsAlpha != 1;
+    w.skip = src->skipFlag == 1 && !alphaWritten && !w.mirror;
 
     // Index to index.
     if (sb == 1 && db == 1) {
-        if (paletteRemap == 1 && std::memcmp(srcFormat->palette, dstFormat->palette, sizeof(srcFormat->palette)) != 0) {
+        if (dst->paletteRemap == 1 &&
+            std::memcmp(srcFormat->palette, dstFormat->palette, sizeof(srcFormat->palette)) != 0) {
             uint8_t remap[256];
             for (int i = 0; i < 256; ++i) {
                 const PALETTEENTRY_BGRA &e = srcFormat->palette[i];

@@ -216,8 +216,9 @@ int CopyRectIntoGraphTextures(IDirect3DSurface9 *source, D3DFORMAT format, const
                 continue;
             }
             const RECT part{p.graphX, p.graphY, p.graphX + p.width, p.graphY + p.height};
-            ConvertPixelBlock(out.pBits, out.Pitch, &textureFormat, in.pBits, in.Pitch, &sourceFormat, nullptr, 0,
-                              nullptr, 0, 0, &part, 0, 0, 0, DITHER_NONE, 0, 0, 0, 0);
+            const PIXELTARGET to{.pixels = out.pBits, .pitch = out.Pitch, .format = &textureFormat};
+            const PIXELSOURCE from{.pixels = in.pBits, .pitch = in.Pitch, .format = &sourceFormat, .rect = &part};
+            ConvertPixelBlock(&to, &from);
             p.tile->texture->UnlockRect(0);
         }
         system->UnlockRect();

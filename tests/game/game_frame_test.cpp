@@ -9,6 +9,7 @@
 #include "game/frame/game_graphics.h"
 #include "game/frame/sound_lists.h"
 #include "game_fixture.h"
+#include "library/base/timer.h"
 #include "platform/dinput/devices.h"
 
 namespace {

@@ -37,10 +37,27 @@ struct Flags {
 
 int Convert(Block &dst, const Block &src, const Flags &fl = {}, const Block *alpha = nullptr, int dx = 0, int dy = 0) {
     RECT r{0, 0, src.width, src.height};
-    return ConvertPixelBlock(dst.bytes.data(), dst.pitch, &dst.format, src.bytes.data(), src.pitch, &src.format,
-                             alpha ? alpha->bytes.data() : nullptr, alpha ? alpha->pitch : 0,
-                             alpha ? &alpha->format : nullptr, dx, dy, &r, fl.mirror, fl.key, fl.keyColour, fl.dither,
-                             fl.colourOff, fl.redAsAlpha, fl.skip, fl.remap);
+    const PIXELTARGET to{.pixels = dst.bytes.data(),
+                         .pitch = dst.pitch,
+                         .format = &dst.format,
+                         .x = dx,
+                         .y = dy,
+                         .ditherMode = fl.dither,
+                         .colourOff = fl.colourOff,
+                         .paletteRemap = fl.remap};
+    const PIXELSOURCE from{.pixels = src.bytes.data(),
+                           .pitch = src.pitch,
+                           .format = &src.format,
+                           .rect = &r,
+                           .alpha = alpha ? alpha->bytes.data() : nullptr,
+                           .alphaPitch = alpha ? alpha->pitch : 0,
+                           .alphaFormat = alpha ? &alpha->format : nullptr,
+                           .mirror = fl.mirror,
+                           .transparentFlag = fl.key,
+                           .transparentColour = fl.keyColour,
+                           .redAsAlpha = fl.redAsAlpha,
+                           .skipFlag = fl.skip};
+    return ConvertPixelBlock(&to, &from);
 }
 
 const COLOURFORMAT kArgb8 = [] { COLOURFORMAT f{}; MakeColourFormatARGB8(&f); return f; }();
@@ -87,9 +104,9 @@ TEST(ConvertPixelBlock, SpecExamples) {
     EXPECT_EQ(out.Get(0, 0), 0xFFFFFFFFu);
 
     RECT empty{2, 0, 2, 1};
-    EXPECT_EQ(ConvertPixelBlock(dst.bytes.data(), dst.pitch, &dst.format, src.bytes.data(), src.pitch, &src.format,
-                                nullptr, 0, nullptr, 0, 0, &empty, 0, 0, 0, 0, 0, 0, 0, 0),
-              -1);
+    const PIXELTARGET to{.pixels = dst.bytes.data(), .pitch = dst.pitch, .format = &dst.format};
+    const PIXELSOURCE from{.pixels = src.bytes.data(), .pitch = src.pitch, .format = &src.format, .rect = &empty};
+    EXPECT_EQ(ConvertPixelBlock(&to, &from), -1);
 }
 
 TEST(ConvertPixelBlock, GeneralRuleOnEveryCommonPair) {
