@@ -101,33 +101,20 @@ void ApplyArmour(int item, Player &p)
     if (!row) return;
     int v = row->power;
     switch (row->use) {
-    case ARMOUR_COSTUME:
-        p.costume = v;
-        break;
+    case ARMOUR_COSTUME: p.costume = v; break;
     case ARMOUR_AIR_JUMPS:
         p.extraAirJumps = v;
         p.airJumpsLeft = 0;
         break;
-    case ARMOUR_LIFE_BARS:
-        p.abilityFlags |= 0x01;
-        break;
-    case ARMOUR_MAP_MARKS:
-        p.abilityFlags |= 0x10;
-        break;
+    case ARMOUR_LIFE_BARS: p.abilityFlags |= 0x01; break;
+    case ARMOUR_MAP_MARKS: p.abilityFlags |= 0x10; break;
     case ARMOUR_DEFENCE_AT_LEAST:
         if (p.defence < v && p.defence >= 0) p.defence = v;
         break;
-    case ARMOUR_DEFENCE:
-        p.defence = v;
-        break;
-    case ARMOUR_DAMAGE_FACTOR:
-        p.damageFactor = p.damageFactor == 0 ? v : p.damageFactor * v;
-        break;
-    case ARMOUR_DASH:
-        p.dashSpeed += v;
-        break;
-    default:
-        break;
+    case ARMOUR_DEFENCE: p.defence = v; break;
+    case ARMOUR_DAMAGE_FACTOR: p.damageFactor = p.damageFactor == 0 ? v : p.damageFactor * v; break;
+    case ARMOUR_DASH: p.dashSpeed += v; break;
+    default: break;
     }
 }
 

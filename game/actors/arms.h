@@ -33,18 +33,18 @@ struct Arms {
     ShotNode *shotHead = nullptr, *shotTail = nullptr;
     int shotSheet = -1, iconSheet = -1, handSheet = -1;
     int drawOffsetX = -16, drawOffsetY = -14, drawScratch = 0; // HUD icon and weapon-in-hand scratch
-    int iconSlide = 0;          // frames of the HUD icon's slide-in (set to 10 on a weapon change)
+    int iconSlide = 0; // frames of the HUD icon's slide-in (set to 10 on a weapon change)
     float weaponScreenX = 0, weaponScreenY = 0;
     int32_t fireCounter = 0, chargeCounter = 0;
-    int weapon = 3;             // item id; 0 = none
-    int weaponCount = 99;       // ammunition of a counted weapon
+    int weapon = 3;       // item id; 0 = none
+    int weaponCount = 99; // ammunition of a counted weapon
     int armour1 = 0;
     int armourReserved = 0;
     int armour2 = 0;
-    uint8_t detonation = 0;     // remote bombs go off while it is set
+    uint8_t detonation = 0; // remote bombs go off while it is set
     uint8_t armed = 0;
     int appliedArmour1 = 0, appliedArmour2 = 0;
-    int32_t velocityHold = 0;   // while above 0 shot bodies keep their velocity
+    int32_t velocityHold = 0; // while above 0 shot bodies keep their velocity
     int heldShot = 0;
 };
 

@@ -74,7 +74,8 @@ void DrawArmsHud(Arms &arms)
         arms.drawOffsetY = -14;
         w.addOverlayText(arms.overlay, 45, 13, "SB");
         const ItemKind *row = w.itemKind(arms.weapon);
-        if (row && row->kind == ITEM_COUNTED_WEAPON) w.addOverlayNumber(arms.overlay, arms.iconSlide + 73, 13, arms.weaponCount + 1);
+        if (row && row->kind == ITEM_COUNTED_WEAPON)
+            w.addOverlayNumber(arms.overlay, arms.iconSlide + 73, 13, arms.weaponCount + 1);
         else w.addOverlayText(arms.overlay, arms.iconSlide + 65, 13, "--");
         GameGraphics().drawGraphPart(-arms.drawOffsetX, -arms.drawOffsetY, 16 * k, 0, 16, 15, arms.iconSheet, 1, 0);
     }

@@ -82,8 +82,8 @@ void Steer(Companion &c)
 void LookToward(Companion &c, float sign)
 {
     if (++c.lookHold <= kLookDelay) return;
-    if (c.offsetY * sign < kLookReach) c.lookSpeed = sign > 0 ? std::min(c.lookSpeed + 0.05f, 1.0f)
-                                                                : std::max(c.lookSpeed - 0.05f, -1.0f);
+    if (c.offsetY * sign < kLookReach)
+        c.lookSpeed = sign > 0 ? std::min(c.lookSpeed + 0.05f, 1.0f) : std::max(c.lookSpeed - 0.05f, -1.0f);
     else c.lookSpeed *= 0.95f;
     c.offsetY += c.lookSpeed;
 }

@@ -35,29 +35,29 @@ struct EnemyNode {
     int hp = 0, maxHp = 0;
     int dropRow = 0, dropChance = 0;
     int damage = 0;
-    int stepCounter = 0;            // frames since a step last reset it
+    int stepCounter = 0; // frames since a step last reset it
     float vx = 0, vy = 0;
     uint8_t solid = 0, alive = 0, hit = 0;
-    int hitShake = 0;               // frames of shake after a hit; the hurt and death steps' clock
+    int hitShake = 0; // frames of shake after a hit; the hurt and death steps' clock
     float halfWidth = 0, halfHeight = 0;
     float sourceX = 0, sourceY = 0;
     int frameColumn = 0, frameRow = 0; // drawn cell: source + 2 x anchor x frame
     int anchorX = 0, anchorY = 0;
     int spare = 0;
-    int program = 0;                // 0 none
+    int program = 0; // 0 none
     int step = 0, stepState = 0;
-    int stored = 0;                 // operation 5's distance
+    int stored = 0; // operation 5's distance
     int loopCounter = 0;
     int tileCollision = 0;
     int sheet = 0;
     const EnemyProgram *steps = nullptr; // the running program, null when it has no steps to run
-    uint8_t supported = 0;          // the motion pass found a floor under it this frame
-    float angle = 0, radius = 0;    // orbit and pendulum steps
+    uint8_t supported = 0;               // the motion pass found a floor under it this frame
+    float angle = 0, radius = 0;         // orbit and pendulum steps
     int state = ENEMY_RUNNING;
     uint8_t alerted = 0;
-    uint8_t touching = 0;           // overlaps the player (the contact pass)
-    int linkedBody = -1;            // physics body that moves with it
-    uint32_t serial = 0;            // never reused
+    uint8_t touching = 0; // overlaps the player (the contact pass)
+    int linkedBody = -1;  // physics body that moves with it
+    uint32_t serial = 0;  // never reused
 };
 
 struct Enemies {
@@ -69,23 +69,23 @@ struct Enemies {
     FieldObjects *fieldObjects = nullptr;
     StatusWindow *status = nullptr;
     PhysicsManager *physics = nullptr;
-    Companion *focus = nullptr;     // the camera centres on it
+    Companion *focus = nullptr; // the camera centres on it
     // Program n, or null when it has no steps or was refused at start.
     const EnemyProgram *programs[kEnemyProgramCount + 1] = {};
     EnemyNode *head = nullptr, *tail = nullptr;
-    int bossBars = 0;               // boss bars drawn this frame
-    int bossMode = 0;               // boss deaths that end the fight, 0 while none is on
+    int bossBars = 0; // boss bars drawn this frame
+    int bossMode = 0; // boss deaths that end the fight, 0 while none is on
     int bossKills = 0;
-    uint8_t ending = 0;             // the talk trigger: 1 starts the ending talk 669
-    uint8_t areaFlag = 0;           // the talk enable (from the area): sight may raise the trigger
-    uint8_t alertAll = 0;           // while set every enemy is alerted each frame
+    uint8_t ending = 0;   // the talk trigger: 1 starts the ending talk 669
+    uint8_t areaFlag = 0; // the talk enable (from the area): sight may raise the trigger
+    uint8_t alertAll = 0; // while set every enemy is alerted each frame
     int sheets[7] = {-1, -1, -1, -1, -1, -1, -1};
     int drawScratch[3] = {};
     char speech[kEnemySpeechBytes] = {};
     uint8_t speechShown = 0;
     int speechFrames = 0;
     int pendingProgram = 0, pendingStep = 0, pendingDelay = 0; // where waiting nodes resume
-    uint8_t darkness = 0;           // enemies drawn as black silhouettes
+    uint8_t darkness = 0;                                      // enemies drawn as black silhouettes
     // What the event side reads: the boss number of the fight on, and 1 once it is won.
     int bossNumber = 0;
     uint8_t bossFightWon = 0;
@@ -120,9 +120,15 @@ EnemyNode *AppendEnemyNode(Enemies &enemies);
 void FreeEnemyNode(Enemies &enemies, EnemyNode *node);
 bool IsEnemyListed(const Enemies &enemies, const EnemyNode *node, uint32_t serial);
 inline bool IsEnemyListed(const Enemies &enemies, EnemyRef ref) { return IsEnemyListed(enemies, ref.node, ref.serial); }
-inline EnemyRef RefTo(const EnemyNode *node) { return node ? EnemyRef{const_cast<EnemyNode *>(node), node->serial} : EnemyRef{}; }
+inline EnemyRef RefTo(const EnemyNode *node)
+{
+    return node ? EnemyRef{const_cast<EnemyNode *>(node), node->serial} : EnemyRef{};
+}
 // The node a chain link names (links are cleared when their node is freed), or null.
-inline EnemyNode *Linked(const EnemyRef &ref) { return ref.node && ref.node->serial == ref.serial ? ref.node : nullptr; }
+inline EnemyNode *Linked(const EnemyRef &ref)
+{
+    return ref.node && ref.node->serial == ref.serial ? ref.node : nullptr;
+}
 
 // ---- spawning ----
 // n 1..15: spawn slot n of the player's enemy set (9..15 through the gate); n 17 and above: kind

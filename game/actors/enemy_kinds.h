@@ -13,20 +13,20 @@
 constexpr int kEnemyKindCount = 146;
 
 struct EnemyKind {
-    int32_t firstOperation = 0; // until the program's first step runs, and for good without one
-    uint8_t boss = 0;           // 1: bar at the screen's right, hits do not interrupt the program
-    uint8_t noDeath = 0;        // 1: shots do not hit it and it survives 0 HP
-    int32_t hp = 0, maxHp = 0;  // a max HP of 35000 marks the special death
+    int32_t firstOperation = 0;          // until the program's first step runs, and for good without one
+    uint8_t boss = 0;                    // 1: bar at the screen's right, hits do not interrupt the program
+    uint8_t noDeath = 0;                 // 1: shots do not hit it and it survives 0 HP
+    int32_t hp = 0, maxHp = 0;           // a max HP of 35000 marks the special death
     int32_t dropRow = 0, dropChance = 0; // item-drop row, 1-in-n (0 none)
     float vx = 0, vy = 0;
-    uint8_t solid = 0;          // 1: the player collides with it and takes contact damage
+    uint8_t solid = 0; // 1: the player collides with it and takes contact damage
     int32_t halfWidth = 0, halfHeight = 0;
-    int32_t anchorX = 0, anchorY = 0;   // half the sprite size; also added to the spawn cell's corner
-    int32_t program = 0;        // 1..93, 0 none
-    int32_t tileCollision = 0;  // 1: resolved against the map cells
-    int32_t sourceX = 0, sourceY = 0;   // the sprite's base cell on its sheet
-    int32_t damage = 0;         // contact damage
-    int32_t sheet = 0;          // 0..6, the enemy sheets in load order
+    int32_t anchorX = 0, anchorY = 0; // half the sprite size; also added to the spawn cell's corner
+    int32_t program = 0;              // 1..93, 0 none
+    int32_t tileCollision = 0;        // 1: resolved against the map cells
+    int32_t sourceX = 0, sourceY = 0; // the sprite's base cell on its sheet
+    int32_t damage = 0;               // contact damage
+    int32_t sheet = 0;                // 0..6, the enemy sheets in load order
 };
 
 // The seven sheets, in load order (the seventh holds the life bars).
@@ -40,18 +40,20 @@ enum EnemySheet {
     SHEET_LIFE_BARS = 6,
     kEnemySheetCount = 7,
 };
+// clang-format off
 inline constexpr const char *kEnemySheetFiles[kEnemySheetCount] = {
     "DataForWork\\Obj\\NpcWeed.bmp", "DataForWork\\Obj\\boss2.bmp",   "DataForWork\\Obj\\NpcCave.bmp",
     "DataForWork\\Obj\\NpcRide.bmp", "DataForWork\\Obj\\NpcLast.bmp", "DataForWork\\Obj\\9double.bmp",
     "DataForWork\\Obj\\BossLife.bmp",
 };
+// clang-format on
 
 // Operations a kind starts with (the step interpreter's codes that move or act without a program).
 enum EnemyFirstOperation {
     FIRST_WALK = 0,
     FIRST_FLY = 1,
-    FIRST_HIDDEN = 3,   // not drawn; drips now and then
-    FIRST_SPARKLE = 4,  // no size; sparkles now and then
+    FIRST_HIDDEN = 3,  // not drawn; drips now and then
+    FIRST_SPARKLE = 4, // no size; sparkles now and then
     FIRST_STAND = 8,
     FIRST_STILL = 10,
     FIRST_CHAIN_LINK = 67,
@@ -70,19 +72,19 @@ enum DemoEnemyKind {
     KIND_CHAIN_ROOT = 17,     // the vine's seed
     KIND_CHAIN_LINK = 18,
     KIND_CHAIN_TIP = 19,
-    KIND_BOSS_SPINE_1 = 98,   // the crystals on ガルド's back
+    KIND_BOSS_SPINE_1 = 98, // the crystals on ガルド's back
     KIND_BOSS_SPINE_2 = 99,
     KIND_BOSS_SPINE_3 = 100,
-    KIND_BOSS = 104,          // ガルド, the cave's master
+    KIND_BOSS = 104, // ガルド, the cave's master
     KIND_GIANT = 123,
 };
 
+// clang-format off
 #define ENEMY_ROW(first, boss, noDeath, hp, maxHp, dropRow, dropChance, vx, vy, solid, hw, hh, ax, ay, program, tiles, \
                   sx, sy, damage, sheet)                                                                            \
     EnemyKind { first, boss, noDeath, hp, maxHp, dropRow, dropChance, vx, vy, solid, hw, hh, ax, ay, program, tiles, \
                 sx, sy, damage, sheet }
 
-// clang-format off
 inline constexpr EnemyKind kEnemyKinds[kEnemyKindCount] = {
     //        first               boss nod    hp    max drop ch    vx     vy sol  hw  hh   ax   ay  program                 tile   sx   sy dmg sheet
     /* 0 */   ENEMY_ROW(FIRST_SPARKLE,  0, 0,     0,     0, 0, 0,   0.0f,   0.0f, 0,  0,  0,   0,   0, 0,                      0,   0,   0,  0, 0), // given

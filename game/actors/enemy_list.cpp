@@ -14,10 +14,10 @@
 
 namespace {
 
-
 // Operations that move on to the following step on some path (so they may not be a program's last).
 bool Advances(int op)
 {
+    // clang-format off
     switch (op) {
     case OP_NEAR_PLAYER: case OP_PLAYER_SIDE: case OP_RANDOM: case OP_HURT: case OP_DIE: case OP_JUMP_BY:
     case OP_HURT_FLASH: case OP_DYING: case OP_ALERTED: case OP_REMOVE: case OP_HURT_POSE: case OP_HAS_PARENT:
@@ -30,11 +30,13 @@ bool Advances(int op)
     default:
         return true;
     }
+    // clang-format on
 }
 
 // The relative jumps an operation may take, written to out; the count.
 int Jumps(const EnemyStep &s, float out[9])
 {
+    // clang-format off
     switch (s.op) {
     case OP_WALK: case OP_FLY: case OP_BOUNCE_FLY: case OP_FLY_50: case OP_CEILING_WALK: case OP_HOME: case OP_ORBIT:
     case OP_RIDE: case OP_LOOP: case OP_COUNT_LOOP: case OP_TO_ROOT:
@@ -58,8 +60,8 @@ int Jumps(const EnemyStep &s, float out[9])
         for (int i = 0; i < 9; i++) out[i] = (float)kTargets[i];
         return 9;
     }
-    default:
-        return 0;
+    // clang-format on
+    default: return 0;
     }
 }
 

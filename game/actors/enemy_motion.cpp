@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr float kFall = 2.2f;         // the fixed fall and ceiling-walk speed
-constexpr float kGravity = 0.13f;     // of the ballistic classes
+constexpr float kFall = 2.2f;     // the fixed fall and ceiling-walk speed
+constexpr float kGravity = 0.13f; // of the ballistic classes
 
 enum MotionClass {
     MOTION_WALK = 0,
@@ -53,12 +53,14 @@ bool IsHardSolid(int attribute) { return attribute == 1 || attribute == 10; }
 // Programs whose lower side probes ride at the centre's height (so they climb slopes onto blocks).
 bool RaisesLowerProbes(int program)
 {
+    // clang-format off
     switch (program) {
     case 5: case 6: case 11: case 14: case 22: case 23: case 41: case 48: case 49: case 50: case 52: case 71: case 72:
         return true;
     default:
         return false;
     }
+    // clang-format on
 }
 
 struct Probes {
@@ -110,7 +112,7 @@ bool EnemySlopeLine(int attribute, int *left, int *right)
 }
 
 struct Contact {
-    bool floor = false;   // landed on a cell or a slope
+    bool floor = false; // landed on a cell or a slope
     bool ceiling = false;
     bool wall = false;
 };
@@ -218,7 +220,8 @@ void MoveNode(Enemies &e, EnemyNode &n)
         const Contact c = ResolveAgainstCells(e, n, nx, ny);
         if (c.floor) n.supported = 1;
         switch (n.operation) {
-        case OP_JUMP: case OP_JUMP_112:
+        case OP_JUMP:
+        case OP_JUMP_112:
             if (c.floor || c.ceiling) {
                 n.stepState = 1;
                 n.vx = n.vy = 0;

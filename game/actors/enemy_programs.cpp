@@ -19,13 +19,12 @@ constexpr EnemyStep Reset() { return Op(OP_LOOP, 999, 1); }
 constexpr EnemyStep Goto(int from, int to) { return Op(OP_JUMP_BY, to - from); }
 
 // Enemy shot kinds and sounds the programs use.
-constexpr float kShotNeedle = 1;  // short aimed needle
-constexpr float kShotPellet = 6;  // long aimed pellet
-constexpr float kShotSpark = 19;  // a drifting spark
-constexpr float kShotRock = 33;   // a lobbed rock (the giant's)
+constexpr float kShotNeedle = 1;                         // short aimed needle
+constexpr float kShotPellet = 6;                         // long aimed pellet
+constexpr float kShotSpark = 19;                         // a drifting spark
+constexpr float kShotRock = 33;                          // a lobbed rock (the giant's)
 constexpr float kShotFireLeft = 20, kShotFireRight = 21; // a fireball rolling along the floor
-constexpr float kSoundRock = 4, kSoundShot = 31, kSoundJump = 40, kSoundLand = 50, kSoundStep = 51,
-                kSoundRoar = 88;
+constexpr float kSoundRock = 4, kSoundShot = 31, kSoundJump = 40, kSoundLand = 50, kSoundStep = 51, kSoundRoar = 88;
 
 // キノコ: walks, turns at walls or at the end of its pace, charges the hero once it has noticed it
 // and walks back as far. Its pace, its short charge and the walk back keep it about its pen, whose
@@ -162,9 +161,10 @@ constexpr EnemyStep kJumper[] = {
 // step). At half its life it roars (an excursion into the roar) and then keeps one fixed round: a
 // fast charge, a rest, a hop back, two aimed pellets and a fireball. Nothing in it is drawn by chance, so a player learns it. Its lines space with full-width spaces:
 // the message box reads two bytes a character.
-constexpr float kBossHalfLife = 36; // half of its kind's life
+constexpr float kBossHalfLife = 36;        // half of its kind's life
 constexpr float kBossSecondRoundTouch = 2; // its first round's touch costs 3 (its kind's)
-constexpr int kBossSpeaksAfter = 100; // frames after it is made: the door's wipe has opened by then
+constexpr int kBossSpeaksAfter = 100;      // frames after it is made: the door's wipe has opened by then
+// clang-format off
 constexpr EnemyStep kBoss[] = {
     /* 0 */ Op(OP_DARKNESS, 0, 0),
     /* 1 */ Op(OP_SPAWN_PART, 0, 10, 5), // the crystals on its back (slots 10-12)
@@ -243,6 +243,7 @@ constexpr EnemyStep kBoss[] = {
     /* 67 */ Op(OP_SET_DAMAGE, 0, kBossSecondRoundTouch),
     /* 68 */ Goto(68, 34),
 };
+// clang-format on
 
 // ガルド's roar: stands, shouts, and the cave goes dark until the excursion ends.
 constexpr EnemyStep kBossRoar[] = {

@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr int kStepLimit = 256;         // steps a node may run in one frame
+constexpr int kStepLimit = 256; // steps a node may run in one frame
 constexpr int kSpecialDeathMaxHp = 35000;
-constexpr int kWaitingDamage = 15;      // the damage a waiting node's shots carry
+constexpr int kWaitingDamage = 15; // the damage a waiting node's shots carry
 constexpr float kPi = 3.14159265f;
 constexpr int kSpecialDeathShot = 142;
 constexpr int kDebrisKind = 256;
-constexpr int kCostumeUnseen = 6;       // the player's costume that enemies do not see
+constexpr int kCostumeUnseen = 6; // the player's costume that enemies do not see
 constexpr float kHomeRootReach = 200;
 
 struct Frame {

@@ -105,8 +105,7 @@ void PushFieldObjects(PlayerContact &c)
         if (s->burstCode == 0 && !s->pushesObjects && s->hitsBoth == 0) continue;
         for (FieldObjectNode &n : c.fieldObjects->nodes) {
             if (n.image == -1) continue;
-            if (!BoxesOverlap(n.x, n.y, (float)n.width, (float)n.height, s->x, s->y, s->hitHalfWidth,
-                              s->hitHalfHeight))
+            if (!BoxesOverlap(n.x, n.y, (float)n.width, (float)n.height, s->x, s->y, s->hitHalfWidth, s->hitHalfHeight))
                 continue;
             if (s->hitsBoth > 0) {
                 s->age = 99999;

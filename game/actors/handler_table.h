@@ -4,18 +4,16 @@
 
 #include <cstddef>
 
-template <typename Code, typename Handler>
-struct HandlerRow {
+template <typename Code, typename Handler> struct HandlerRow {
     Code code;
     Handler run;
 };
 
-template <typename Handler, int Count>
-struct HandlerTable {
+template <typename Handler, int Count> struct HandlerTable {
     Handler byCode[Count] = {};
 
-    template <typename Code, size_t N>
-    constexpr explicit HandlerTable(const HandlerRow<Code, Handler> (&rows)[N]) {
+    template <typename Code, size_t N> constexpr explicit HandlerTable(const HandlerRow<Code, Handler> (&rows)[N])
+    {
         for (const auto &r : rows) byCode[r.code] = r.run;
     }
     // Null for a code out of range or without a row.

@@ -22,8 +22,7 @@ void PickUpItems(PlayerContact &c)
     for (FieldObjectNode &n : c.fieldObjects->nodes) {
         if (n.value == kHoldingItem) arms.velocityHold = 100;
         if (n.image == kTaken || n.thrown) continue;
-        if (!BoxesOverlap(n.x, n.y, (float)n.width, (float)n.height, p.x, p.y, 3.0f * p.halfWidth,
-                          3.0f * p.halfHeight))
+        if (!BoxesOverlap(n.x, n.y, (float)n.width, (float)n.height, p.x, p.y, 3.0f * p.halfWidth, 3.0f * p.halfHeight))
             continue;
         if (n.image == 0 || n.image == 1) {
             w.playEffectSound(SFX_COIN);

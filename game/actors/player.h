@@ -25,15 +25,15 @@ struct PlayerHistoryEntry {
 };
 
 struct Player {
-    int sheet = -1;       // sprite sheet, 16 x 16 cells
-    int lightMask = -1;   // 1024 x 1024 darkness mask
-    int secondSheet = -1; // the second sprite set, loaded with the others and drawn by nothing
+    int sheet = -1;                     // sprite sheet, 16 x 16 cells
+    int lightMask = -1;                 // 1024 x 1024 darkness mask
+    int secondSheet = -1;               // the second sprite set, loaded with the others and drawn by nothing
     int sourceRect[4] = {0, 0, 16, 16}; // left, top, right, bottom of the cell last drawn
     float x = 40, y = 24;               // centre of the box, map pixels
     float carriedX = 0, carriedY = 0;   // handed in by the contact pass; 0 = none
     int support = 0;                    // contact pass: 0 none, 1 on an enemy, 2 an enemy overhead
     PlayerHistoryEntry history[kPlayerHistoryLength];
-    int historyIndex = 0;               // newest entry
+    int historyIndex = 0; // newest entry
     int drawAnchorX = 8, drawAnchorY = 9;
     int halfWidth = 3, halfHeight = 6;
     float walkAcceleration = 0.1f, topWalkSpeed = 1.5f;
@@ -54,8 +54,8 @@ struct Player {
     float gravity = 55.0f / 630.0f;
     int invulnerable = 0; // frames; 100 after a hit, counted down by DrawPlayer
     int pose = POSE_STAND;
-    int facing = 1;       // 0 left, 1 right
-    int direction = 1;    // facing + kDirectionUp or kDirectionDown
+    int facing = 1;    // 0 left, 1 right
+    int direction = 1; // facing + kDirectionUp or kDirectionDown
     int frameCounter = 0;
     float jumpHeight = 55.0f, jumpDuration = 35.0f;
     int poseOverrideRow = 0, poseOverrideColumn = 0, poseOverrideOn = 0; // set by event scripts
@@ -66,14 +66,14 @@ struct Player {
     uint8_t movementLock = 0; // set during area transitions: cancels push and nudge
     int abilityFlags = 0;     // bit 0 enemy life bars, bit 4 (0x10) map marks
     uint8_t bumpLatched = 0;
-    int enemySet = 1;         // the current area's enemy set
+    int enemySet = 1; // the current area's enemy set
     int extraAirJumps = 0, airJumpsLeft = 0;
     int defence = 0;
     int pushRequest = 0, pushValue = 0, pushFrames = 0;
-    int nudge = 0;            // < 0 rises 10 px a frame, > 0 sinks 5 px a frame, counting toward 0
-    uint8_t darkness = 0;     // 1 draws the light mask
-    uint8_t icy = 0;          // the area's ice: braking keeps 0.98 instead of 0.8
-    uint8_t noise = 0;        // a splash or head bump this frame: nearby enemies notice
+    int nudge = 0;        // < 0 rises 10 px a frame, > 0 sinks 5 px a frame, counting toward 0
+    uint8_t darkness = 0; // 1 draws the light mask
+    uint8_t icy = 0;      // the area's ice: braking keeps 0.98 instead of 0.8
+    uint8_t noise = 0;    // a splash or head bump this frame: nearby enemies notice
 };
 
 // Start values; the pointers and sheets are left as they are.

@@ -32,5 +32,5 @@ struct ShotNode {
     int knockBack = 0;
     uint8_t takesWeapon = 0, takesArmour = 0;
     int counter = 0; // frames since the first hit, for the shots that count from it
-    EnemyRef owner; // the firing enemy, for the behaviours that follow it
+    EnemyRef owner;  // the firing enemy, for the behaviours that follow it
 };

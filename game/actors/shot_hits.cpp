@@ -81,7 +81,8 @@ void DropItem(PlayerContact &c, int item, WorldServiceCalls &w)
 void HitPlayer(PlayerContact &c, ShotNode &s, WorldServiceCalls &w)
 {
     Player &p = *c.player;
-    if (!BoxesOverlap(p.x, p.y, (float)p.halfWidth, (float)p.halfHeight, s.x, s.y, s.hitHalfWidth, s.hitHalfHeight)) return;
+    if (!BoxesOverlap(p.x, p.y, (float)p.halfWidth, (float)p.halfHeight, s.x, s.y, s.hitHalfWidth, s.hitHalfHeight))
+        return;
     if (s.harmful != 1) return;
     if (c.countdown > 0) {
         if (s.behaviour == SHOT_PROBE) {

@@ -88,20 +88,20 @@ enum ShotBehaviour : int32_t {
 constexpr int kShotBehaviourCount = 70; // codes 0..69
 
 struct ShotKind {
-    int32_t behaviour;       // ShotBehaviour
-    uint8_t breaksBlocks;    // tests its hit box corners for breakable cells
+    int32_t behaviour;    // ShotBehaviour
+    uint8_t breaksBlocks; // tests its hit box corners for breakable cells
     uint8_t stopsAtWalls;
     uint8_t harmful;
     float hitHalfWidth, hitHalfHeight;
     int32_t halfWidth, halfHeight; // drawn sprite
     int32_t cellX, cellY;          // sprite cell in the shot sheet
     float vx, vy;
-    int32_t direction;             // -1 left, 1 right, 0 none
+    int32_t direction; // -1 left, 1 right, 0 none
     int32_t paramA, paramB;
     float paramC;
-    int32_t hitsBoth;              // above 0: tested against enemies and the player alike
+    int32_t hitsBoth; // above 0: tested against enemies and the player alike
     int32_t knockBack;
-    int32_t burstCode;             // what it does to field objects
+    int32_t burstCode; // what it does to field objects
     uint8_t pushesObjects;
     uint8_t takesWeapon, takesArmour;
 };

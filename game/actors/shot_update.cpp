@@ -31,29 +31,35 @@ struct Update {
     void Sound(int n) { w.playEffectSound(n); }
     void Effect(float x, float y, int kind) { w.spawnEffect(arms.effects, x, y, kind); }
     void Effect(int kind) { Effect(s.x, s.y, kind); }
-    void Burst() {
+    void Burst()
+    {
         Sound(SFX_EXPLOSION);
         Effect(FX_BURST);
     }
     void Spark() { Effect(FX_SPARK); }
     void Pop() { Effect(FX_POP); }
-    void Arm() {
+    void Arm()
+    {
         s.burstCode = 1;
         s.harmful = 1;
     }
-    void Flash() {
+    void Flash()
+    {
         Arm();
         s.hitHalfWidth = s.hitHalfHeight = 32;
         s.damage = 10;
     }
-    void Alert(float radius) {
+    void Alert(float radius)
+    {
         if (arms.enemies) MarkEnemiesNear(*arms.enemies, radius, s.x, s.y);
     }
-    void Move() {
+    void Move()
+    {
         s.x += s.vx;
         s.y += s.vy;
     }
-    void Object(float x, float y, int kind, int value, float vx, float vy) {
+    void Object(float x, float y, int kind, int value, float vx, float vy)
+    {
         CarrierObject(w, x, y, kind, value, vx, vy);
     }
 
@@ -61,12 +67,11 @@ struct Update {
     Player *P() const { return arms.player; }
     float PlayerX() const { return P() ? P()->x : 0; }
     float PlayerY() const { return P() ? P()->y : 0; }
-    EnemyNode *Owner() const {
-        return arms.enemies && IsEnemyListed(*arms.enemies, s.owner) ? s.owner.node : nullptr;
-    }
+    EnemyNode *Owner() const { return arms.enemies && IsEnemyListed(*arms.enemies, s.owner) ? s.owner.node : nullptr; }
     // The anchor of a following shot: the player, or the firing enemy while it is listed. A lost
     // owner pushes the age past the shot's end and answers false.
-    bool Anchor(float *x, float *y, int lostAge = 999) {
+    bool Anchor(float *x, float *y, int lostAge = 999)
+    {
         if (!s.fromEnemy) {
             *x = PlayerX();
             *y = PlayerY();
@@ -81,7 +86,8 @@ struct Update {
         return false;
     }
     // Places the shot at the anchor plus (dx, dy); false once the owner is gone (the shot ends).
-    bool Follow(float dx, float dy) {
+    bool Follow(float dx, float dy)
+    {
         float ax, ay;
         if (!Anchor(&ax, &ay)) return false;
         s.x = ax + dx;
@@ -90,14 +96,16 @@ struct Update {
     }
     // The angle toward the shot's target: the player for an enemy's shot, the nearest enemy for
     // the player's. False without a target.
-    bool Target(float *angle) {
+    bool Target(float *angle)
+    {
         if (s.fromEnemy) {
             *angle = std::atan2(PlayerY() - s.y, PlayerX() - s.x);
             return true;
         }
         return arms.enemies && FindNearestEnemyAngle(*arms.enemies, s.paramB, s.x, s.y, angle);
     }
-    void Turn(float target) {
+    void Turn(float target)
+    {
         if (s.direction - target > kPi) s.direction -= 2 * kPi;
         else if (target - s.direction > kPi) s.direction += 2 * kPi;
         float d = target - s.direction;
@@ -107,13 +115,15 @@ struct Update {
     }
 
     // ---- the carrying body ----
-    bool MakeBody(int kind, float vx, float vy, int value) {
+    bool MakeBody(int kind, float vx, float vy, int value)
+    {
         if (s.bodyId != -1) return true;
         s.bodyId = CarrierObject(w, s.x, s.y, kind, value, vx, vy);
         return s.bodyId >= 0;
     }
     // The shot takes its body's place; false when the body is gone.
-    bool FollowBody() {
+    bool FollowBody()
+    {
         float x, y;
         if (s.bodyId < 0 || w.getBodyPositionById(s.bodyId, &x, &y) < 0) return false;
         s.x = x * 10;
@@ -122,7 +132,8 @@ struct Update {
     }
     // The body a circling shot rides, made on its first frame; false when it cannot be made or is
     // gone.
-    bool CirclingBody() {
+    bool CirclingBody()
+    {
         if (age == 0) {
             if (!MakeBody(s.paramA, 0, 0, -666)) return false;
             Effect(FX_RING);
@@ -133,33 +144,39 @@ struct Update {
     bool Touching(int answer) const { return answer == 0 || answer == 1; }
     bool BodyContact() { return Touching(w.getBodyContact(s.bodyId)); }
     bool PlayerContact() { return Touching(w.getBodyPlayerContact(s.bodyId)); }
-    void DestroyBody() {
+    void DestroyBody()
+    {
         w.destroyBodyById(s.bodyId);
         s.bodyId = -1;
     }
     void SetVelocity(float vx, float vy) { SetShotBodyVelocity(arms, s.bodyId, vx, vy); }
-    void Spin() {
+    void Spin()
+    {
         if (s.paramC == 0) return;
         float a;
         if (w.getBodyAngleById(s.bodyId, &a) >= 0) w.setBodyAngleById(s.bodyId, a + s.paramC);
         s.paramC *= 0.99f;
     }
-    void Shot(float x, float y, int kind, int damage, uint8_t fromEnemy, int ow = 0, int oh = 0) {
+    void Shot(float x, float y, int kind, int damage, uint8_t fromEnemy, int ow = 0, int oh = 0)
+    {
         CreateShot(arms, (int)x, (int)y, kind, damage, fromEnemy, -1, ow, oh, Owner());
     }
     // Velocity toward a point, each component clamped, set when both are non-zero.
-    void Steer(float tx, float ty) {
+    void Steer(float tx, float ty)
+    {
         float vx = std::fmax(-kOrbitClamp, std::fmin(kOrbitClamp, tx - s.x));
         float vy = std::fmax(-kOrbitClamp, std::fmin(kOrbitClamp, ty - s.y));
         if (vx != 0 && vy != 0) SetVelocity(vx, vy);
     }
-    void Orbit(const EnemyNode &o) {
+    void Orbit(const EnemyNode &o)
+    {
         s.direction += 0.05f;
         if (s.direction > kPi) s.direction -= 2 * kPi;
         Steer(o.x + s.vx + 32 * std::cos(s.direction), o.y + s.vy + 32 * std::sin(s.direction));
         w.setBodyAngleById(s.bodyId, s.direction);
     }
-    void Shards(int value, const float (*v)[2], int count, float dx = 0, float dy = 0) {
+    void Shards(int value, const float (*v)[2], int count, float dx = 0, float dy = 0)
+    {
         for (int i = 0; i < count; i++) Object(s.x + dx, s.y + dy, 260, value, v[i][0], v[i][1]);
     }
 
@@ -642,7 +659,8 @@ bool Update::Rider()
 bool Update::Aura()
 {
     const float dir = s.direction;
-    if (age % 15 == 0) Effect(s.paramA == 0 ? FX_DRIFT_RIGHT : s.paramA == 1 ? FX_DRIFT_LEFT : FX_DRIFT_RIGHT + GameRand() % 2);
+    if (age % 15 == 0)
+        Effect(s.paramA == 0 ? FX_DRIFT_RIGHT : s.paramA == 1 ? FX_DRIFT_LEFT : FX_DRIFT_RIGHT + GameRand() % 2);
     s.burstCode = 1;
     if (s.fromEnemy) {
         EnemyNode *o = Owner();

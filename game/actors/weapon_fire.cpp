@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kAuraWeapon = 124;
-constexpr int kManaArmour = 65;   // every shot costs 5 MP more, taken directly
+constexpr int kManaArmour = 65; // every shot costs 5 MP more, taken directly
 constexpr int kRisingArmour = 189;
 constexpr int kSweepArmour = 72;
 constexpr int kCompanionShotCost = 3;
@@ -66,7 +66,7 @@ struct Fire {
     Player &p;
     const ItemKind &row;
     WorldServiceCalls &w;
-    const int d; // player direction
+    const int d;   // player direction
     const int use; // the weapon's use code (WeaponUse)
 
     bool Left() const { return d % 2 == 0; }
@@ -77,10 +77,12 @@ struct Fire {
     bool Wearing(int item) const { return arms.armour1 == item || arms.armour2 == item; }
     void Sound(int n) { w.playEffectSound(n); }
 
-    ShotNode *Shot(int kind, float dx, float dy, int body = -1, int ow = 0, int oh = 0) {
+    ShotNode *Shot(int kind, float dx, float dy, int body = -1, int ow = 0, int oh = 0)
+    {
         return ShotWith(kind, dx, dy, row.power, body, ow, oh);
     }
-    ShotNode *ShotWith(int kind, float dx, float dy, int damage, int body = -1, int ow = 0, int oh = 0) {
+    ShotNode *ShotWith(int kind, float dx, float dy, int damage, int body = -1, int ow = 0, int oh = 0)
+    {
         return CreateShot(arms, (int)(p.x + dx), (int)(p.y + dy), kind, damage, 0, body, ow, oh, nullptr);
     }
     // Where a thrown thing starts and how fast, by the facing: straight up or down at a reach and a
@@ -88,24 +90,28 @@ struct Fire {
     struct Throw {
         float dx, dy, vx, vy;
     };
-    Throw Aim(float reach, float speed, Throw left) const {
+    Throw Aim(float reach, float speed, Throw left) const
+    {
         if (Up()) return {0, -reach, 0, -speed};
         if (Down()) return {0, reach, 0, speed};
         if (Left()) return left;
         return {-left.dx, left.dy, -left.vx, left.vy};
     }
-    void GiveBack() {
+    void GiveBack()
+    {
         if (row.kind == ITEM_COUNTED_WEAPON) arms.weaponCount++;
     }
     // A field object at the player's offset that a shot will ride; -1 (the unit given back) when
     // it cannot be made.
-    int Carrier(int kind, float dx, float dy, float vx, float vy, int value) {
+    int Carrier(int kind, float dx, float dy, float vx, float vy, int value)
+    {
         int body = CarrierObject(w, p.x + dx, p.y + dy, kind, value, vx, vy);
         if (body < 0) GiveBack();
         return body;
     }
     // The lob of the grenades: offsets and velocities by direction.
-    void Lob(int value, int kind, float sdx, float sdy, int ow, int oh, bool shotAtOffset) {
+    void Lob(int value, int kind, float sdx, float sdy, int ow, int oh, bool shotAtOffset)
+    {
         const auto [dx, dy, vx, vy] = Aim(10, 8, {-10, -5, -6, -8});
         int body = Carrier(arms.weapon, dx, dy, vx, vy, value);
         if (body < 0) return;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct ControlBytes {
-    uint8_t attackPause = 0;     // 1 while an area transition runs: enemy attacks and cell damage wait
+    uint8_t attackPause = 0; // 1 while an area transition runs: enemy attacks and cell damage wait
     uint8_t playFreeze = 0;
     uint8_t effectsFreeze = 0;
     uint8_t worldDrawingOff = 0;

@@ -141,7 +141,7 @@ void CurGame::OnUpdate()
         control.endingRequest = 0;
         switch (title.UpdateTitleMenu()) {
         case 1: // NEW GAME: the new-game room under the cover, which the opening talk 0 lifts;
-                // when the room's map does not load the title stays, a line naming the file
+            // when the room's map does not load the title stays, a line naming the file
             if (StartNewGame(save) == 0) {
                 effects.fullScreenPicture = 1;
                 topState = TOP_PLAY;
@@ -156,11 +156,8 @@ void CurGame::OnUpdate()
                 events.talkActive = 0;
             }
             break;
-        case 3:
-            topState = TOP_KEY_CONFIG;
-            break;
-        default:
-            break;
+        case 3: topState = TOP_KEY_CONFIG; break;
+        default: break;
         }
         break;
     }
@@ -181,17 +178,14 @@ void CurGame::OnUpdate()
     case TOP_KEY_CONFIG:
         if (keyConfig.UpdateKeyConfig() == -1) topState = TOP_TITLE;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void CurGame::OnDraw()
 {
     switch (topState) {
-    case TOP_TITLE:
-        title.DrawTitleMenu();
-        break;
+    case TOP_TITLE: title.DrawTitleMenu(); break;
     case TOP_PLAY:
         if (control.worldDrawingOff == 0) DrawWorld();
         effects.DrawEffects();
@@ -214,8 +208,7 @@ void CurGame::OnDraw()
         keyConfig.DrawKeyConfig(overlay);
         overlay.Flush();
         break;
-    default:
-        break;
+    default: break;
     }
     PresentScaledFrame();
 }

@@ -58,7 +58,7 @@ public:
     Hud hud;
     FieldObjects fieldObjects; // with the world-state store
     StatusWindow status;
-    Effects effects;           // with the wipes and the full-screen picture flag
+    Effects effects; // with the wipes and the full-screen picture flag
     PhysicsManager physics;
     Inventory inventory;
     StorageBox storage;
@@ -80,7 +80,7 @@ public:
     TitleMenu title;
     ScreenEffect screenEffect;
     KeyConfigScreen keyConfig;
-    HeroModelView heroModel;   // the player menu turns it (UpdateHeroModel)
+    HeroModelView heroModel; // the player menu turns it (UpdateHeroModel)
     FullScreenEffect fullScreen;
     int topState = TOP_TITLE;
     int captureGraph = 0;

@@ -27,7 +27,8 @@ ReplaceResult ReplaceGameFile(const char *path, const void *bytes, size_t size)
     DWORD written = 0;
     bool stored = WriteFile(f, bytes, (DWORD)size, &written, nullptr) && written == size && FlushFileBuffers(f);
     stored = CloseHandle(f) && stored;
-    if (stored && MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return REPLACE_DONE;
+    if (stored && MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return REPLACE_DONE;
     // A move that failed after the rename (the folder's flush) leaves no sibling: the new file is
     // the one at the path.
     if (stored && GetFileAttributesA(temp.c_str()) == INVALID_FILE_ATTRIBUTES) return REPLACE_UNFLUSHED;
@@ -35,10 +36,7 @@ ReplaceResult ReplaceGameFile(const char *path, const void *bytes, size_t size)
     return REPLACE_NOT_DONE;
 }
 
-bool GameFileExists(const char *path)
-{
-    return path != nullptr && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-}
+bool GameFileExists(const char *path) { return path != nullptr && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 void ReportGameFile(const char *path, const char *what, const char *who)
 {
@@ -53,11 +51,8 @@ void ReportReplace(ReplaceResult result, const char *path, const char *keptWhat,
     // Short enough for one row of the screen log over the 640-pixel screen: a second row would
     // fall over the HUD in the screen's top-left corner.
     char what[192];
-    if (result == REPLACE_NOT_DONE)
-        std::snprintf(what, sizeof what, "書き込めず、%sのまま", keptWhat);
-    else if (result == REPLACE_UNFLUSHED)
-        std::snprintf(what, sizeof what, "置き換えたがフォルダー未保存");
-    else
-        return;
+    if (result == REPLACE_NOT_DONE) std::snprintf(what, sizeof what, "書き込めず、%sのまま", keptWhat);
+    else if (result == REPLACE_UNFLUSHED) std::snprintf(what, sizeof what, "置き換えたがフォルダー未保存");
+    else return;
     ReportGameFile(path, what, who);
 }

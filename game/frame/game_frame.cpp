@@ -10,8 +10,7 @@ uint64_t LibraryMicroseconds() { return GetMicrosecondCount(0); }
 
 void WaitFramePeriod(uint64_t t0, MicrosecondClock clock)
 {
-    while (clock() - t0 < kFramePeriodUs) {
-    }
+    while (clock() - t0 < kFramePeriodUs) {}
 }
 
 bool GameFrame::RunOneFrame()

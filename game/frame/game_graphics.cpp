@@ -6,23 +6,9 @@ namespace {
 void DrawLoadingText() { DrawFormattedText(560, 440, MakeScreenColour(255, 255, 255), "%s", "ロード中"); }
 
 GameGraphicsCalls g_gameGraphics = {
-    SetDrawTarget,
-    ClearDrawTarget,
-    ClearScreen,
-    PresentBackScreen,
-    SetTransparentKey,
-    OpenImageAsGraph,
-    OpenImageAsDivGraphs,
-    DestroyGraph,
-    CreateBlankGraph,
-    GetDrawScreenGraph,
-    DrawGraphStretched,
-    DrawGraphAt,
-    DrawGraphPart,
-    CreateSubGraph,
-    SetBrightnessRGB,
-    DrawGraphRotatedAt,
-    DrawLoadingText,
+    SetDrawTarget,        ClearDrawTarget, ClearScreen,      PresentBackScreen,  SetTransparentKey,  OpenImageAsGraph,
+    OpenImageAsDivGraphs, DestroyGraph,    CreateBlankGraph, GetDrawScreenGraph, DrawGraphStretched, DrawGraphAt,
+    DrawGraphPart,        CreateSubGraph,  SetBrightnessRGB, DrawGraphRotatedAt, DrawLoadingText,
 };
 } // namespace
 

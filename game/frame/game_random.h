@@ -7,7 +7,8 @@
 class GameRandom {
 public:
     // 0..32767.
-    int Next() {
+    int Next()
+    {
         state_ = state_ * 214013u + 2531011u;
         return (int)((state_ >> 16) & 0x7FFF);
     }

@@ -8,9 +8,9 @@ class GameInput;
 
 struct HeroModelView {
     int model = -1;
-    float angle = 0.0f;     // degrees
+    float angle = 0.0f; // degrees
     unsigned char turning = 0;
-    unsigned char direction = 1;  // 1: the angle grows
+    unsigned char direction = 1; // 1: the angle grows
 };
 
 // Loads "DataForWork\vedaz3d\vedaz.mv1" with lighting off, at (50, 200, 10), scale 150, opaque,

@@ -49,7 +49,8 @@ namespace {
 // Whether each button play needs holds a value in lo..hi that no other of the nine holds.
 bool NeededButtonsHaveTheirOwn(const std::array<int32_t, BUTTON_COUNT> &slots, int32_t lo, int32_t hi)
 {
-    constexpr int kNeeded[] = {BUTTON_LEFT, BUTTON_UP, BUTTON_RIGHT, BUTTON_DOWN, BUTTON_SHOT, BUTTON_JUMP, BUTTON_STATUS};
+    constexpr int kNeeded[] = {BUTTON_LEFT, BUTTON_UP,   BUTTON_RIGHT, BUTTON_DOWN,
+                               BUTTON_SHOT, BUTTON_JUMP, BUTTON_STATUS};
     for (int b : kNeeded) {
         const int32_t value = slots[(size_t)b];
         if (value < lo || value > hi) return false;
@@ -99,9 +100,9 @@ KeyConfRead ReadKeyConfFile(KeyAssignments *out)
 void ReportKeyConfFile(KeyConfRead result, const char *who)
 {
     // Short enough for one line of the screen log over the 640-pixel screen.
-    const char *what = result == KEYCONF_UNREADABLE ? "読めないので標準設定で遊びます"
-                       : result == KEYCONF_WRONG_SIZE ? "長さが違うので標準設定で遊びます"
-                       : result == KEYCONF_UNPLAYABLE ? "ボタンが足りず標準設定で遊びます"
+    const char *what = result == KEYCONF_UNREADABLE     ? "読めないので標準設定で遊びます"
+                       : result == KEYCONF_WRONG_SIZE   ? "長さが違うので標準設定で遊びます"
+                       : result == KEYCONF_UNPLAYABLE   ? "ボタンが足りず標準設定で遊びます"
                        : result == KEYCONF_DEFAULT_KEYS ? "キーが足りず標準のキーで遊びます"
                                                         : nullptr;
     if (what) ReportGameFile(kKeyConfFile, what, who);

@@ -8,14 +8,16 @@ int g_measuredRefreshRate = 0;
 
 namespace {
 // Screen row -> logical button.
-constexpr int kRowButton[BUTTON_COUNT] = {BUTTON_UP,   BUTTON_DOWN,  BUTTON_LEFT,   BUTTON_RIGHT, BUTTON_SHOT,
+constexpr int kRowButton[BUTTON_COUNT] = {BUTTON_UP,   BUTTON_DOWN,   BUTTON_LEFT,   BUTTON_RIGHT, BUTTON_SHOT,
                                           BUTTON_JUMP, BUTTON_CHANGE, BUTTON_STATUS, BUTTON_RESET};
-constexpr const char *kRowLabel[BUTTON_COUNT] = {"UP", "DOWN", "LEFT", "RIGHT", "SHOT", "JUMP", "CHANGE", "STATUS", "RESET"};
+constexpr const char *kRowLabel[BUTTON_COUNT] = {"UP",   "DOWN",   "LEFT",   "RIGHT", "SHOT",
+                                                 "JUMP", "CHANGE", "STATUS", "RESET"};
 
 struct KeyNameEntry {
     int code;
     const char *name;
 };
+// clang-format off
 constexpr KeyNameEntry kKeyNames[] = {
     {1, "ｴｽｹ-ﾌﾟ"}, {2, "1"}, {3, "2"}, {4, "3"}, {5, "4"}, {6, "5"}, {7, "6"}, {8, "7"}, {9, "8"}, {10, "9"},
     {11, "0"}, {12, "ﾏｲﾅｽ"}, {14, "ｽﾍﾟ-ｽ"}, {15, "ﾀﾌﾞ"}, {16, "Q"}, {17, "W"}, {18, "E"}, {19, "R"}, {20, "T"},
@@ -31,6 +33,7 @@ constexpr KeyNameEntry kKeyNames[] = {
     {184, "Rｱﾙﾄ"}, {197, "ﾎﾟ-ｽﾞﾌﾞﾚ-ｸ"}, {199, "ﾎ-ﾑ"}, {200, "ｳｴ"}, {201, "ﾍﾟ-ｼﾞｱﾂﾌﾟ"}, {203, "ﾋﾀﾞﾘ"},
     {205, "ﾐｷﾞ"}, {207, "ｴﾝﾄﾞ"}, {208, "ｼﾀ"}, {209, "ﾍﾟ-ｼﾞﾀﾞｳﾝ"}, {210, "ｲﾝｻ-ﾄ"}, {211, "ﾃﾞﾘ-ﾄ"},
 };
+// clang-format on
 constexpr const char *kNoAssignment = "ｼﾃｲﾅｼ";
 constexpr const char *kPadNames[16] = {"PAD0", "PAD1", "PAD2",  "PAD3",  "PAD4",  "PAD5",  "PAD6",  "PAD7",
                                        "PAD8", "PAD9", "PAD10", "PAD11", "PAD12", "PAD13", "PAD14", "PAD15"};

@@ -9,6 +9,7 @@ SoundLists g_soundLists;
 LoadingTextHook g_loadingTextHook = nullptr;
 EffectSoundObserver g_effectObserver = nullptr;
 
+// clang-format off
 constexpr const char *kTrackFiles[kMusicTrackCount] = {
     "DataForWork\\music\\0.ogg", "DataForWork\\music\\1.ogg",  "DataForWork\\music\\2.ogg",
     "DataForWork\\music\\3.ogg", "DataForWork\\music\\4.ogg",  "DataForWork\\music\\5.ogg",
@@ -16,6 +17,7 @@ constexpr const char *kTrackFiles[kMusicTrackCount] = {
     "DataForWork\\music\\8.ogg", "DataForWork\\music\\9.wav",  "DataForWork\\music\\10.ogg",
     "DataForWork\\music\\12.ogg", "DataForWork\\music\\13.ogg",
 };
+// clang-format on
 } // namespace
 
 SoundLists &GetSoundLists() { return g_soundLists; }

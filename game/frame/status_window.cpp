@@ -30,7 +30,7 @@ void SetStoryFlag(int n, StatusWindow &status)
 void ClearStoryFlag(int n, StatusWindow &status)
 {
     if (n < 0 || n >= kStoryFlagCount) return;
-    status.storyFlags[n / 8] &= (uint8_t)~(1u << (n % 8));
+    status.storyFlags[n / 8] &= (uint8_t) ~(1u << (n % 8));
 }
 
 int TestStoryFlag(int n, StatusWindow &status)

@@ -118,7 +118,6 @@ void TextOverlay::DrawEntry(const OverlayEntry &e) const
         for (; v != 0; v /= 10, x -= 8) DrawGlyph(x, y, kDigitGlyphBase + (int)(v % 10));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

@@ -16,8 +16,8 @@ constexpr int kGlyphCount = kDigitGlyphBase + 10;
 
 struct OverlayEntry {
     int x = 0, y = 0;
-    int kind = 0;   // 1 ASCII 8 x 8, 2 Shift-JIS 8 x 16, 3 number
-    int number = 0; // kind 3
+    int kind = 0;     // 1 ASCII 8 x 8, 2 Shift-JIS 8 x 16, 3 number
+    int number = 0;   // kind 3
     std::string text; // at most 255 bytes
     int limit = 0;
 };

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 struct AreaRecord {
-    const char *path;  // "MAP/<folder>/<file>.bin"
-    const char *name;  // the banner's name: half-width katakana, digits, Latin, at most 11 bytes
-    int32_t tileSheet1; // layer 1's sheet
-    int32_t tileSheet2; // layer 2's sheet
+    const char *path;    // "MAP/<folder>/<file>.bin"
+    const char *name;    // the banner's name: half-width katakana, digits, Latin, at most 11 bytes
+    int32_t tileSheet1;  // layer 1's sheet
+    int32_t tileSheet2;  // layer 2's sheet
     int32_t wipePattern; // 0..4: leaving covers with it, entering uncovers with it
     int32_t musicTrack;  // started by a warp into the area
     int32_t enemySet;

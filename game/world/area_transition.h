@@ -30,19 +30,19 @@ constexpr int kTransitionSettleFrames = 10;
 struct AreaTransition {
     // Sibling records, set once by the game object.
     MapGrid *grid = nullptr;
-    TileView *tileView = nullptr;    // the two tile sheets
-    MapChange *mapChange = nullptr;  // posted for the field rebuild
+    TileView *tileView = nullptr;   // the two tile sheets
+    MapChange *mapChange = nullptr; // posted for the field rebuild
     Wipe *wipe = nullptr;
-    Hud *hud = nullptr;              // the area-name banner
-    Player *player = nullptr;        // position, hold, enemy set, darkness, slide
-    Enemies *enemies = nullptr;      // the area flag
-    Companion *companion = nullptr;  // its mode refuses warps
+    Hud *hud = nullptr;                     // the area-name banner
+    Player *player = nullptr;               // position, hold, enemy set, darkness, slide
+    Enemies *enemies = nullptr;             // the area flag
+    Companion *companion = nullptr;         // its mode refuses warps
     FullScreenEffect *fullScreen = nullptr; // a running fade ends at the load
     ScreenEffect *screenEffect = nullptr;   // the wave byte
-    ControlBytes *control = nullptr; // HUD off and the attack pause while a transition runs
+    ControlBytes *control = nullptr;        // HUD off and the attack pause while a transition runs
 
-    int stepCounter = 0;  // frames of the hold and the settle
-    int forcedWarp = 0;   // warp number an event command asks for; 0 none
+    int stepCounter = 0; // frames of the hold and the settle
+    int forcedWarp = 0;  // warp number an event command asks for; 0 none
     int currentArea = 0;
     int state = TRANSITION_COVER;
     uint8_t busy = 0;     // 1 while a transition runs

@@ -13,9 +13,9 @@ struct BackdropChoice {
 };
 
 struct Backdrop {
-    int sky = -1;     // "DataForWork\\map\\umisora.bmp"
-    int pattern = -1; // "DataForWork\\map\\back1.bmp", 64 x 64
-    int cloud = -1;   // "DataForWork\\map\\cloud.bmp"
+    int sky = -1;                               // "DataForWork\\map\\umisora.bmp"
+    int pattern = -1;                           // "DataForWork\\map\\back1.bmp", 64 x 64
+    int cloud = -1;                             // "DataForWork\\map\\cloud.bmp"
     const AreaTransition *transition = nullptr; // current area and local hour
 };
 

@@ -7,18 +7,19 @@ struct EffectKind {
     float vx, vy;
     int life;
     int value;
-    int sheet;     // 0 number.dds, 1 number2.dds, 2 back4.dds, 3 kaze.dds
-    int interval;  // frames per animation frame
+    int sheet;    // 0 number.dds, 1 number2.dds, 2 back4.dds, 3 kaze.dds
+    int interval; // frames per animation frame
     int frames;
     int width, height;
     int sheetX, sheetY;
-    int stepX;     // 1: frames run along x, else along y
-    int sound;     // effect sound played once, 0 none
+    int stepX; // 1: frames run along x, else along y
+    int sound; // effect sound played once, 0 none
 };
 
 constexpr int kEffectKindCount = 51;
 
 // vx, vy, life, value, sheet, interval, frames, width, height, sheet x, sheet y, step x, sound
+// clang-format off
 inline constexpr EffectKind kEffectKinds[kEffectKindCount] = {
     {0, -1, 75, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // 0
     {0, 0, 19, 0, 0, 5, 4, 64, 64, 0, 128, 1, 0},
@@ -72,3 +73,4 @@ inline constexpr EffectKind kEffectKinds[kEffectKindCount] = {
     {0, -0.5f, 100, 0, 0, 0, 0, 8, 8, 136, 40, 1, 0},
     {0, -0.5f, 100, 0, 0, 0, 0, 8, 8, 144, 40, 1, 0}, // 50
 };
+// clang-format on

@@ -5,6 +5,7 @@
 // their own numbers and names.
 #pragma once
 
+// clang-format off
 enum EffectSoundNumber {
     SFX_ATTACK = 1,         // most weapons as they fire
     SFX_CATCH = 3,          // a catching shot takes a field object
@@ -59,7 +60,9 @@ enum EffectSoundNumber {
     SFX_TRADE = 98,         // a collecting shot gives one back
     SFX_HOARD = 99,         // a collecting shot keeps one
 };
+// clang-format on
 
+// clang-format off
 enum EffectTypeNumber {
     FX_NUMBER = 0,          // a pop-up number
     FX_BURST = 1,
@@ -91,3 +94,4 @@ enum EffectTypeNumber {
     FX_RISING_SPARK_1 = 46, // 46..50 an item drop's, commonest first; 46 and 47 the scripts' too
     FX_RISING_SPARK_2 = 47,
 };
+// clang-format on

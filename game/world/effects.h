@@ -19,20 +19,20 @@ constexpr int kPopupDigitRow = 0;
 constexpr int kPlayerPopupDigitRow = 192;
 
 struct EffectNode {
-    float x = 0, y = 0;              // world pixels
+    float x = 0, y = 0; // world pixels
     float screenX = 0, screenY = 0;
     float vx = 0, vy = 0;
     int life = 0;
     int type = 0;
-    int number = 0;                  // the pop-up's value
+    int number = 0; // the pop-up's value
     int sheet = 0;
     int interval = 0, frames = 0;
     int width = 0, height = 0;
     int sheetX = 0, sheetY = 0;
     uint8_t stepX = 0;
-    int sound = 0;                   // cleared once played
+    int sound = 0; // cleared once played
     int bounces = 0;
-    int left = 0, top = 0, right = 0, bottom = 0;  // the image rectangle on the sheet
+    int left = 0, top = 0, right = 0, bottom = 0; // the image rectangle on the sheet
     int offsetX = 0, offsetY = 0;
 };
 
@@ -54,9 +54,9 @@ public:
     std::list<EffectNode> nodes;
     std::array<int, kEffectSheetCount> sheets{-1, -1, -1, -1};
     const MapGrid *grid = nullptr;
-    const Companion *focus = nullptr;  // the camera follows it
-    Wipe wipe;                         // its cover is the full-screen picture too
-    uint8_t fullScreenPicture = 0;     // 1: the frame draws the cover over the whole screen
+    const Companion *focus = nullptr; // the camera follows it
+    Wipe wipe;                        // its cover is the full-screen picture too
+    uint8_t fullScreenPicture = 0;    // 1: the frame draws the cover over the whole screen
 
 private:
     uint32_t CellUnder(const EffectNode &n) const;

@@ -613,7 +613,8 @@ Step CountObjects(const ScriptCommand &cmd, ScriptContext &c)
 
 Step IfFewerCounted(const ScriptCommand &cmd, ScriptContext &c)
 {
-    const int count = c.fieldObjects && cmd.a >= 0 && cmd.a < kCountedRows ? c.fieldObjects->kindCounts[(size_t)cmd.a] : 0;
+    const int count =
+        c.fieldObjects && cmd.a >= 0 && cmd.a < kCountedRows ? c.fieldObjects->kindCounts[(size_t)cmd.a] : 0;
     return count < cmd.b ? Jump(cmd.m) : Next();
 }
 
@@ -743,8 +744,8 @@ Step Execute(const ScriptCommand &cmd, ScriptContext &c)
 // A broken script ends here; whatever it held still is let go so that play goes on.
 int EndBrokenScript(const Script *script, ScriptContext &c, const char *why)
 {
-    WriteLogFmt("イベントスクリプト %s の位置 %d で%s in RunScriptStep", script && script->name ? script->name : "(null)",
-                c.position, why);
+    WriteLogFmt("イベントスクリプト %s の位置 %d で%s in RunScriptStep",
+                script && script->name ? script->name : "(null)", c.position, why);
     if (c.control) {
         c.control->playFreeze = c.control->effectsFreeze = 0;
         c.control->worldDrawingOff = c.control->hudOff = c.control->playerHidden = 0;
@@ -785,7 +786,8 @@ int RunScriptStep(const Script *script, ScriptContext &c)
 {
     c.ranThisFrame = 1;
     if (!script || !script->commands) return EndBrokenScript(script, c, "スクリプトがありません");
-    if (c.position < 0 || c.position >= script->length) return EndBrokenScript(script, c, "スクリプトの終わりを越えました");
+    if (c.position < 0 || c.position >= script->length)
+        return EndBrokenScript(script, c, "スクリプトの終わりを越えました");
     const Step step = Execute(script->commands[c.position], c);
     switch (step.move) {
     case NEXT:
@@ -795,13 +797,9 @@ int RunScriptStep(const Script *script, ScriptContext &c)
         c.position = to;
         return 1;
     }
-    case STAY:
-        return 1;
-    case END:
-        c.position = 0;
-        return 0;
-    default:
-        return EndBrokenScript(script, c, "不明な命令です");
+    case STAY: return 1;
+    case END: c.position = 0; return 0;
+    default: return EndBrokenScript(script, c, "不明な命令です");
     }
 }
 
@@ -825,9 +823,9 @@ int RunTalkStep(EventContext &events)
             events.currentTalk = events.status ? events.status->requestedTalk : 0;
         const int talk = events.currentTalk;
         const bool special = talk >= 666 && talk <= 669;
-        const Script *script = special ? TalkScript(talk)
+        const Script *script = special                                ? TalkScript(talk)
                                : talk >= 0 && talk < kTalkScriptCount ? events.talkScripts[(size_t)talk]
-                                                                       : nullptr;
+                                                                      : nullptr;
         // A talk without a script ends at once.
         const int r = script && events.context ? RunScriptStep(script, *events.context) : 0;
         if (r == 0) {
@@ -854,9 +852,18 @@ int RequestTalk(EventContext &events, int talk)
     return 0;
 }
 
-int RunChangeButtonScript(ButtonScripts &b) { return RunButtonScript(b, BUTTON_CHANGE, false, b.changeRunning, kChangeScript); }
-int RunResetButtonScript(ButtonScripts &b) { return RunButtonScript(b, BUTTON_RESET, true, b.resetRunning, kResetScript); }
-int RunStatusButtonScript(ButtonScripts &b) { return RunButtonScript(b, BUTTON_STATUS, false, b.statusRunning, kStatusScript); }
+int RunChangeButtonScript(ButtonScripts &b)
+{
+    return RunButtonScript(b, BUTTON_CHANGE, false, b.changeRunning, kChangeScript);
+}
+int RunResetButtonScript(ButtonScripts &b)
+{
+    return RunButtonScript(b, BUTTON_RESET, true, b.resetRunning, kResetScript);
+}
+int RunStatusButtonScript(ButtonScripts &b)
+{
+    return RunButtonScript(b, BUTTON_STATUS, false, b.statusRunning, kStatusScript);
+}
 
 void ChangeWeapon(ScriptContext &c)
 {

@@ -30,6 +30,7 @@ class Inventory;
 
 // Command codes by what they do. The values are the scripts' own numbers (hex, as they were
 // written); the codes missing between them are not commands. Jumps are relative to the command.
+// clang-format off
 enum ScriptCode : uint8_t {
     CMD_REMOVE_AND_END = 0x00,    // the gimmick whose exit runs is removed; end
     CMD_TYPED_MESSAGE = 0x01,     // text typed out; next once read
@@ -111,15 +112,16 @@ enum ScriptCode : uint8_t {
     CMD_PICK_AREA = 0x79,         // a number entry names the area to go to
     CMD_CAPTION = 0x80,           // caption strip a until done; 666 the cast roll
 };
+// clang-format on
 
 constexpr int kScriptCodeCount = CMD_CAPTION + 1;
 
 struct ScriptCommand {
     uint8_t code = 0;
     int32_t a = 0;
-    int32_t b = 0;          // also the relative jump of most tests
+    int32_t b = 0; // also the relative jump of most tests
     const char *text = nullptr;
-    int32_t m = 0;          // also the relative jump of some tests
+    int32_t m = 0; // also the relative jump of some tests
     float x = 0, y = 0;
 };
 
@@ -148,21 +150,21 @@ struct ScriptContext {
     PlayerMenu *menu = nullptr;
     StatusWindow *status = nullptr;
     AreaTransition *transition = nullptr;
-    Effects *effects = nullptr;           // with the wipe and the full-screen picture flag
+    Effects *effects = nullptr; // with the wipe and the full-screen picture flag
     Player *player = nullptr;
     Arms *arms = nullptr;
-    uint8_t *talkActive = nullptr;        // the event context's
+    uint8_t *talkActive = nullptr; // the event context's
     Enemies *enemies = nullptr;
     FieldObjects *fieldObjects = nullptr;
     MapGrid *grid = nullptr;
     FullScreenEffect *fullScreen = nullptr;
-    ControlBytes *control = nullptr;      // freezes, drawing off, HUD off, player hidden, ending request
+    ControlBytes *control = nullptr; // freezes, drawing off, HUD off, player hidden, ending request
 
     int position = 0;
     int waitCounter = 0;
     uint8_t ranThisFrame = 0;
-    int scriptGimmickCount = 0;           // made by scripts since the last area load, 0..3
-    char code[kScriptCodeLength + 1];     // a code entry's characters
+    int scriptGimmickCount = 0;       // made by scripts since the last area load, 0..3
+    char code[kScriptCodeLength + 1]; // a code entry's characters
 
     ScriptContext();
 };
@@ -170,10 +172,10 @@ struct ScriptContext {
 struct EventContext {
     uint8_t talkActive = 0;
     ScriptContext *context = nullptr;
-    StatusWindow *status = nullptr;       // its requested talk selects the talk
+    StatusWindow *status = nullptr; // its requested talk selects the talk
     int finished = 0;
     int currentTalk = 0;
-    int finishedResult = 0;               // 1 when a special talk (666..669) ended
+    int finishedResult = 0; // 1 when a special talk (666..669) ended
     std::array<const Script *, kTalkScriptCount> talkScripts{};
 };
 

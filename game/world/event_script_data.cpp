@@ -12,6 +12,7 @@ namespace {
 using C = ScriptCommand;
 
 // Talk 0: the opening, typed over the cover a new game starts with, which then wipes open.
+// clang-format off
 constexpr C kTalkOpening[] = {
     {CMD_FREEZE},
     {CMD_HUD_OFF, 1},
@@ -29,9 +30,11 @@ constexpr C kTalkOpening[] = {
     {CMD_UNFREEZE},
     {CMD_END},
 };
+// clang-format on
 
 // Talk 1: the old man tells of the master and gives a medicine and his old blade; the story goes
 // on to talk 2.
+// clang-format off
 constexpr C kTalkOldMan[] = {
     {CMD_FREEZE},
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ほらあなの　ぬしが\nめざめようと　しておる。」\a"},
@@ -54,6 +57,7 @@ constexpr C kTalkOldMan[] = {
     {CMD_UNFREEZE},
     {CMD_END},
 };
+// clang-format on
 
 // Talk 2: the old man once more.
 constexpr C kTalkOldManAgain[] = {
@@ -75,6 +79,7 @@ constexpr C kTalkMasterWakes[] = {
 };
 
 // Talk 4: the light comes home; the ending follows in the same talk.
+// clang-format off
 constexpr C kTalkLightHome[] = {
     {CMD_FREEZE},
     {CMD_TYPED_MESSAGE, 0, 0, "シエル「ひかりが　もどってきた。\nむらへ　かえろう　ヴェダ。」\a"},
@@ -83,6 +88,7 @@ constexpr C kTalkLightHome[] = {
     {CMD_SET_TALK, 669},
     {CMD_START_TALK},
 };
+// clang-format on
 
 // 666: the game over, saved with the penalty. Its line is a shown one that only JUMP closes, and
 // says so: a player still striking with SHOT as the hero falls cannot pass it unread.
@@ -109,6 +115,7 @@ constexpr C kTalkReset[] = {
 
 // 669: the ending: the cast roll, then back to the title. The hero has gone home with the light:
 // the roll rises over the still lair, the light glowing where the master stood.
+// clang-format off
 constexpr C kTalkEnding[] = {
     {CMD_FREEZE},
     {CMD_HUD_OFF, 1},
@@ -120,8 +127,10 @@ constexpr C kTalkEnding[] = {
     {CMD_UNFREEZE},
     {CMD_REQUEST_ENDING},
 };
+// clang-format on
 
 // Exit 4: the child.
+// clang-format off
 constexpr C kExitChild[] = {
     {CMD_FREEZE},
     {CMD_TYPED_MESSAGE, 0, 0, "こども「もりには　おにびが\nでるんだって。こわいなあ。」\a"},
@@ -129,9 +138,11 @@ constexpr C kExitChild[] = {
     {CMD_UNFREEZE},
     {CMD_END},
 };
+// clang-format on
 
 // Exit 5: the shop; on the first visit the shopkeeper tells how its shelves turn. The HUD is off
 // while the shop's windows are up, so its numbers do not stand over them.
+// clang-format off
 constexpr C kExitShop[] = {
     {CMD_FREEZE},
     {CMD_HUD_OFF, 1},
@@ -144,6 +155,7 @@ constexpr C kExitShop[] = {
     {CMD_UNFREEZE},
     {CMD_END},
 };
+// clang-format on
 
 // Signs hold the world still while they are read, and say that JUMP reads on: their lines are
 // shown ones, which only JUMP closes.
@@ -165,16 +177,17 @@ constexpr C kExitClosedSign[] = {
 constexpr C kExitLightHome[] = {{CMD_IF_NOT_FLAG, 50, 3}, {CMD_SET_TALK, 4}, {CMD_START_TALK}, {CMD_END}};
 
 // Exit 41: the storage chest, the HUD off while its windows are up.
-constexpr C kExitStorage[] = {{CMD_FREEZE}, {CMD_HUD_OFF, 1}, {CMD_STORAGE}, {CMD_HUD_OFF, 0},
-                              {CMD_SET_FLAG, 15}, {CMD_UNFREEZE}, {CMD_END}};
+constexpr C kExitStorage[] = {{CMD_FREEZE},       {CMD_HUD_OFF, 1}, {CMD_STORAGE}, {CMD_HUD_OFF, 0},
+                              {CMD_SET_FLAG, 15}, {CMD_UNFREEZE},   {CMD_END}};
 
 // Exit 42: the old man: his story once, then his reminder.
-constexpr C kExitOldMan[] = {{CMD_IF_FLAG, 9, 3}, {CMD_SET_TALK, 1}, {CMD_START_TALK},
-                             {CMD_SET_TALK, 2}, {CMD_START_TALK}};
+constexpr C kExitOldMan[] = {
+    {CMD_IF_FLAG, 9, 3}, {CMD_SET_TALK, 1}, {CMD_START_TALK}, {CMD_SET_TALK, 2}, {CMD_START_TALK}};
 
 // Exit 45: the save point's crystal. A prayer heals the hero (also after a game over) and saves;
 // its flag and the healing come before the save, so the record holds them. The saved line is
 // typed, read as the talks are; a save that could not be written says so instead.
+// clang-format off
 constexpr C kExitSavePoint[] = {
     {CMD_FREEZE},
     {CMD_ASK_YES_NO, 1, 9, "クリスタルに　いのりを\nささげますか？"},
@@ -189,6 +202,7 @@ constexpr C kExitSavePoint[] = {
     {CMD_UNFREEZE},
     {CMD_END},
 };
+// clang-format on
 
 // Exit 46: the signboard to the woods.
 constexpr C kExitSignboard[] = {
@@ -199,6 +213,7 @@ constexpr C kExitSignboard[] = {
 };
 
 // Exit 20: the cave's sign before the shaft, which tells what opens the cracked wall below.
+// clang-format off
 constexpr C kExitCaveSign[] = {
     {CMD_FREEZE},
     {CMD_SHOWN_MESSAGE, 0, 0, "このさきの　ひびわれた　かべは\nけんや　ばくだんでは　こわれない。\n（ＪＵＭＰで　つぎへ）"},
@@ -206,11 +221,13 @@ constexpr C kExitCaveSign[] = {
     {CMD_UNFREEZE},
     {CMD_END},
 };
+// clang-format on
 
 // Exit 60: the lair's wisp wakes the master, once; touched again once the master is beaten, it
 // brings the light home (talk 4, the ending).
-constexpr C kExitWakeMaster[] = {{CMD_IF_FLAG, 50, 5}, {CMD_IF_FLAG, 49, 3}, {CMD_SET_TALK, 3}, {CMD_START_TALK},
-                                 {CMD_END}, {CMD_SET_TALK, 4}, {CMD_START_TALK}};
+constexpr C kExitWakeMaster[] = {
+    {CMD_IF_FLAG, 50, 5}, {CMD_IF_FLAG, 49, 3}, {CMD_SET_TALK, 3}, {CMD_START_TALK}, {CMD_END},
+    {CMD_SET_TALK, 4},    {CMD_START_TALK}};
 
 // Exits 50, 51 and 52: unseen marks on the road that keep the event log with the story as the hero
 // passes them: into the woods; into the cave, the woods' way found; at the master's door. Each goes
@@ -275,19 +292,24 @@ template <size_t N> constexpr Script Make(const char *name, const C (&commands)[
     return Script{name, commands, (int)N};
 }
 
+// clang-format off
 constexpr Script kTalks[] = {
     Make("talk 0", kTalkOpening),      Make("talk 1", kTalkOldMan),    Make("talk 2", kTalkOldManAgain),
     Make("talk 3", kTalkMasterWakes),  Make("talk 4", kTalkLightHome),
 };
+// clang-format on
+// clang-format off
 constexpr Script kSpecialTalks[] = {
     Make("talk 666", kTalkGameOver), Make("talk 667", kTalk667), Make("talk 668", kTalkReset),
     Make("talk 669", kTalkEnding),
 };
+// clang-format on
 
 struct NumberedScript {
     int number;
     Script script;
 };
+// clang-format off
 constexpr NumberedScript kExits[] = {
     {4, Make("exit 4", kExitChild)},         {5, Make("exit 5", kExitShop)},
     {10, Make("exit 10", kExitWispToDoor)},
@@ -300,6 +322,7 @@ constexpr NumberedScript kExits[] = {
     {60, Make("exit 60", kExitWakeMaster)},  {67, Make("exit 67", kExitOrb)},
     {68, Make("exit 68", kExitWisp)},
 };
+// clang-format on
 
 } // namespace
 

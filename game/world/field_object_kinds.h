@@ -13,20 +13,21 @@
 #include <cstdint>
 
 struct FieldObjectKind {
-    int image;      // cell of the object sheets (see object_sheets.h)
-    float width;    // half-sizes in pixels
+    int image;   // cell of the object sheets (see object_sheets.h)
+    float width; // half-sizes in pixels
     float height;
     int value;
-    float weight;   // 0 or less: a static body
-    int hitSound;   // effect sound, 0 none
-    int shape;      // 1 circle, 2 triangle, else a box
+    float weight; // 0 or less: a static body
+    int hitSound; // effect sound, 0 none
+    int shape;    // 1 circle, 2 triangle, else a box
     uint8_t itemFlag;
-    int variant;    // compound body variant, 0 a simple body
+    int variant; // compound body variant, 0 a simple body
 };
 
 constexpr int kFieldObjectRowCount = 265;
 
 // image, width, height, value, weight, hit sound, shape, item flag, compound variant
+// clang-format off
 inline constexpr FieldObjectKind kFieldObjectKinds[kFieldObjectRowCount] = {
     {0, 3, 3, 5, 1, 91, 1, 0, 0}, // 0: coin (given)
     {1, 2, 2, 1, 1, 91, 1, 0, 0}, // 1: small coin (given)
@@ -294,6 +295,7 @@ inline constexpr FieldObjectKind kFieldObjectKinds[kFieldObjectRowCount] = {
     {129, 5, 5, 0, 1, 50, 0, 0, 0},
     {129, 5, 5, 0, 1, 50, 0, 0, 0},
 };
+// clang-format on
 
 // Whether an item made on its own row (kind = item id) can be taken again as that item.
 constexpr bool RowCarriesItem(int item)

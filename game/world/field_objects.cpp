@@ -76,8 +76,7 @@ void FieldObjects::LoadObjectSheets()
     GameGraphicsCalls &g = GameGraphics();
     int at = 0;
     for (const ObjectSheet &s : kObjectSheets) {
-        if (g.openImageAsDivGraphs(s.path, s.total, s.columns, s.rows, s.cellWidth, s.cellHeight, &images[at], 0) !=
-            0)
+        if (g.openImageAsDivGraphs(s.path, s.total, s.columns, s.rows, s.cellWidth, s.cellHeight, &images[at], 0) != 0)
             std::fill(images.begin() + at, images.begin() + at + s.total, -1);
         at += s.total;
     }
@@ -104,6 +103,7 @@ int FieldObjects::CreateFieldObject(float x, float y, int kind, int value, float
     auto enemy = [&](int n) {
         if (enemies) g_actorCalls.spawnEnemy(*enemies, n, x, y, 0, body);
     };
+    // clang-format off
     switch (row) {
     case 53:
         if (arms) arms->detonation = 0; // a fresh remote bomb must not go off at once
@@ -128,6 +128,7 @@ int FieldObjects::CreateFieldObject(float x, float y, int kind, int value, float
     case 264: enemy(144); break;
     default: break;
     }
+    // clang-format on
 
     // The node starts exactly where it was asked for (the body holds it in units), so stored
     // positions survive a restore and a second store unchanged.
@@ -266,6 +267,7 @@ void FieldObjects::DrawFieldObjects()
     const int alternate = (frameCounter / 10) % 2;
     for (const FieldObjectNode &n : nodes) {
         if (n.image == -1 || n.itemFlag != 0) continue;
+        // clang-format off
         switch (n.image) {
         case 34: case 121: DrawNode(n, n.image + alternate); continue;
         case 77: Sparkle(FX_TWINKLE, n.x, n.y - 8, 40); break;
@@ -275,6 +277,7 @@ void FieldObjects::DrawFieldObjects()
         case 93: Sparkle(FX_SPARKLE, n.x, n.y, 50); break;
         default: break;
         }
+        // clang-format on
         DrawNode(n, n.image);
     }
     // Items on top.
@@ -339,8 +342,8 @@ int FieldObjects::RestoreMapObjects(int block)
         CreateFieldObject(x, y, kind, 0, 0, 0, 1, 0, 0, std::bit_cast<float>(GetWord(e + 12)));
     }
     if (outside > 0)
-        WriteLogFmt("ワールド状態のブロック %d の %d 個の物体は場所がマップの外なので置きません in RestoreMapObjects", block,
-                    outside);
+        WriteLogFmt("ワールド状態のブロック %d の %d 個の物体は場所がマップの外なので置きません in RestoreMapObjects",
+                    block, outside);
     return 0;
 }
 
@@ -433,9 +436,9 @@ FieldObjects *GameFieldObjects() { return g_gameObjects; }
 int CreateFieldObject(float x, float y, int kind, int value, float vx, float vy, int persistent, int itemFlag,
                       int lifetime, float angle)
 {
-    return g_gameObjects ? g_gameObjects->CreateFieldObject(x, y, kind, value, vx, vy, persistent, itemFlag, lifetime,
-                                                            angle)
-                         : -1;
+    return g_gameObjects
+               ? g_gameObjects->CreateFieldObject(x, y, kind, value, vx, vy, persistent, itemFlag, lifetime, angle)
+               : -1;
 }
 void SpawnItemDrop(FieldObjects &objects, int row, float x, float y) { objects.SpawnItemDrop(row, x, y); }
 void StoreMapObjects(FieldObjects &objects, int slot) { objects.StoreMapObjects(slot); }

@@ -21,7 +21,7 @@ class Effects;
 class PhysicsManager;
 
 constexpr int kLifetimeUnlimited = -666;
-constexpr int kCountedRows = 200;  // rows CountObjectsInRect counts
+constexpr int kCountedRows = 200; // rows CountObjectsInRect counts
 
 // The world-state store: per block a header word (first byte 1), then 256 entries of
 // {f32 x, f32 y, i32 kind, f32 angle}, little-endian; a kind of 0 ends the list.
@@ -30,23 +30,23 @@ constexpr int kWorldBlockEntries = 256;
 constexpr int kWorldBlockBytes = 4 + kWorldBlockEntries * 16;
 
 struct FieldObjectNode {
-    float x = 0, y = 0;            // pixels, the body's position
-    float savedX = 0, savedY = 0;  // where the store takes it from, when not (0, 0)
+    float x = 0, y = 0;           // pixels, the body's position
+    float savedX = 0, savedY = 0; // where the store takes it from, when not (0, 0)
     float savedAngle = 0;
     float angle = 0;
     float screenX = 0, screenY = 0;
-    int width = 0, height = 0;     // half-sizes, from the row
+    int width = 0, height = 0; // half-sizes, from the row
     int bodyId = -1;
-    int image = 0;                 // -1: removed at the next update
+    int image = 0; // -1: removed at the next update
     uint8_t persistent = 0;
     uint8_t itemFlag = 0;
-    int value = 0;                 // the row's value, or for row 2 the item id
+    int value = 0; // the row's value, or for row 2 the item id
     int row = 0;
     int lifetime = kLifetimeUnlimited;
     int weight = 0;
-    uint8_t pendingVelocity = 0;   // 1: vx, vy go to the body at the next update
+    uint8_t pendingVelocity = 0; // 1: vx, vy go to the body at the next update
     int vx = 0, vy = 0;
-    uint8_t dark = 0;              // drawn black
+    uint8_t dark = 0; // drawn black
     int hitSound = 0;
     int contactCounter = 10;
     int hitCounter = 0;
@@ -105,12 +105,12 @@ public:
     Enemies *enemies = nullptr;
     Effects *effects = nullptr;
     Arms *arms = nullptr;
-    const Companion *focus = nullptr;  // the camera follows it
+    const Companion *focus = nullptr; // the camera follows it
 
     std::list<FieldObjectNode> nodes;
     std::array<int, kObjectImageCount> images{};
     int frameCounter = 0;
-    uint8_t release = 0;  // 1: static objects of negative weight start to move at the next update
+    uint8_t release = 0; // 1: static objects of negative weight start to move at the next update
     std::array<int, kCountedRows> kindCounts{};
     std::vector<uint8_t> store;
 

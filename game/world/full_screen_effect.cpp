@@ -30,8 +30,7 @@ void DrawWaveRows(const FullScreenEffect &e, int image, int top)
 void LoadFullScreenEffectImages(FullScreenEffect &effect)
 {
     GameGraphicsCalls &g = GameGraphics();
-    g.openImageAsDivGraphs("DataForWork\\map\\kakubakuhatu.bmp", kFadePictures, 2, 3, 320, 240, effect.fades.data(),
-                           0);
+    g.openImageAsDivGraphs("DataForWork\\map\\kakubakuhatu.bmp", kFadePictures, 2, 3, 320, 240, effect.fades.data(), 0);
     effect.waveImage = g.openImageAsGraph("DataForWork\\map\\getu.bmp", 0);
     effect.wavePicture = g.openImageAsGraph("DataForWork\\map\\getu2.bmp", 0);
     effect.reverseImage = g.openImageAsGraph("DataForWork\\map\\rev.bmp", 0);
@@ -112,8 +111,6 @@ void RunScreenEffect(FullScreenEffect &e)
         if (e.frame >= kWaveEnd) Stop(e);
         break;
     }
-    default:
-        Stop(e);
-        break;
+    default: Stop(e); break;
     }
 }

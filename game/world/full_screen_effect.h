@@ -13,7 +13,7 @@ constexpr int kWaveRows = 512;
 
 enum FullScreenMode {
     FULLSCREEN_NONE = 0,
-    FULLSCREEN_FADE = 1,      // fade in, hold, fade out by frame 109
+    FULLSCREEN_FADE = 1,       // fade in, hold, fade out by frame 109
     FULLSCREEN_WAVE_IMAGE = 2, // "getu" rows and the "getu2" picture, to frame 200
     FULLSCREEN_WAVE = 3,       // "rev" rows, to frame 200
     FULLSCREEN_LONG_FADE = 4,  // fade in, then hold to frame 999,999
@@ -22,9 +22,9 @@ enum FullScreenMode {
 struct FullScreenEffect {
     TileView *tileView = nullptr;
     std::array<int, kFadePictures> fades{}; // the six 320 x 240 cells of "kakubakuhatu.bmp"
-    int waveImage = -1;   // "getu.bmp"
-    int wavePicture = -1; // "getu2.bmp"
-    int reverseImage = -1; // "rev.bmp"
+    int waveImage = -1;                     // "getu.bmp"
+    int wavePicture = -1;                   // "getu2.bmp"
+    int reverseImage = -1;                  // "rev.bmp"
     int mode = 0;
     int frame = 0;
     int picture = 0;

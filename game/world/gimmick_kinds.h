@@ -8,21 +8,22 @@
 #include <cstdint>
 
 struct GimmickKind {
-    int32_t scriptNumber; // exit script 1..73; 0 none
-    int32_t halfWidth;    // also the centre's offset from the tile's left edge
-    int32_t halfHeight;   // and from its top edge
+    int32_t scriptNumber;   // exit script 1..73; 0 none
+    int32_t halfWidth;      // also the centre's offset from the tile's left edge
+    int32_t halfHeight;     // and from its top edge
     int32_t sheetX, sheetY; // the first frame on the gimmick sheet
-    int32_t frameCount;    // frames side by side at steps of 2 x halfWidth; 0 none
-    int32_t frameInterval; // updates a frame
-    int32_t motion;        // 1 falls at 2.2 px an update, 2 falls under gravity, else stays
-    int32_t hideFlag;      // story flag: set makes the gimmick kind 0
-    int32_t showFlag;      // story flag: not set makes the gimmick kind 0
-    uint8_t touch;         // 1: touching runs the exit without the button
+    int32_t frameCount;     // frames side by side at steps of 2 x halfWidth; 0 none
+    int32_t frameInterval;  // updates a frame
+    int32_t motion;         // 1 falls at 2.2 px an update, 2 falls under gravity, else stays
+    int32_t hideFlag;       // story flag: set makes the gimmick kind 0
+    int32_t showFlag;       // story flag: not set makes the gimmick kind 0
+    uint8_t touch;          // 1: touching runs the exit without the button
 };
 
 constexpr int kGimmickKindCount = 177;
 
 // script, half width, half height, sheet x, sheet y, frames, interval, motion, hidden by, shown by, touch
+// clang-format off
 inline constexpr GimmickKind kGimmickKinds[kGimmickKindCount] = {
     {0, 8, 8, 32, 0, 0, 0, 1, 0, 0, 0}, // 0
     {14, 8, 8, 128, 32, 0, 0, 1, 9, 0, 0},
@@ -202,3 +203,4 @@ inline constexpr GimmickKind kGimmickKinds[kGimmickKindCount] = {
     {36, 8, 8, 48, 0, 4, 6, 1, 0, 0, 0},
     {69, 8, 8, 112, 48, 0, 0, 1, 0, 0, 0},
 };
+// clang-format on

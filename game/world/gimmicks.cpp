@@ -14,10 +14,7 @@ constexpr float kFallStep = 2.2f;
 constexpr float kGravity = 0.2f;
 constexpr float kOffScreen = -32;
 
-int DefaultStep(const Script *script, ScriptContext *context)
-{
-    return context ? RunScriptStep(script, *context) : 0;
-}
+int DefaultStep(const Script *script, ScriptContext *context) { return context ? RunScriptStep(script, *context) : 0; }
 
 bool FlagSet(StatusWindow *status, int flag) { return status && TestStoryFlag(flag, *status) == 1; }
 
@@ -172,8 +169,8 @@ void Gimmicks::RunGimmickExits()
         // A bad pad assignment reads -1: not pressed.
         const bool down = GetGameInput().Button(BUTTON_DOWN) > 0;
         for (GimmickNode &n : nodes) {
-            const bool inside = n.x - n.halfWidth < px && px < n.x + n.halfWidth && n.y - n.halfHeight < py &&
-                                py < n.y + n.halfHeight;
+            const bool inside =
+                n.x - n.halfWidth < px && px < n.x + n.halfWidth && n.y - n.halfHeight < py && py < n.y + n.halfHeight;
             if (!inside || !(down || n.touch == 1)) continue;
             exitRunning = 1;
             exitScript = n.scriptNumber;
@@ -184,8 +181,7 @@ void Gimmicks::RunGimmickExits()
 
     if (exitRunning == 1) {
         // Numbers without a script (0 among them) end the exit at once.
-        const Script *commands =
-            exitScript >= 1 && exitScript <= kExitScriptCount ? exitScripts[exitScript] : nullptr;
+        const Script *commands = exitScript >= 1 && exitScript <= kExitScriptCount ? exitScripts[exitScript] : nullptr;
         if (!commands || scriptStep(commands, script) == 0) exitRunning = 0;
     }
 

@@ -56,22 +56,22 @@ public:
     void RunGimmickExits();
     void DrawGimmicks() const;
 
-    uint8_t exitRunning = 0;          // 1 while an exit script runs
-    ScriptContext *script = nullptr;  // the record the exit scripts run on
-    StatusWindow *status = nullptr;   // the story flags
+    uint8_t exitRunning = 0;              // 1 while an exit script runs
+    ScriptContext *script = nullptr;      // the record the exit scripts run on
+    StatusWindow *status = nullptr;       // the story flags
     const Companion *companion = nullptr; // its mode blocks exits; the camera centres on it
     const MapGrid *grid = nullptr;
     const Player *player = nullptr;
     int updateCount = 0;
-    uint8_t removeRequest = 0;        // set by an event command: remove the exit's gimmick
-    std::list<GimmickNode> nodes;     // in creation order
-    GimmickNode *exitNode = nullptr;  // the gimmick whose exit last started
+    uint8_t removeRequest = 0;       // set by an event command: remove the exit's gimmick
+    std::list<GimmickNode> nodes;    // in creation order
+    GimmickNode *exitNode = nullptr; // the gimmick whose exit last started
     int exitScript = 0;
     int sheet = -1;
     std::array<const Script *, kExitScriptCount + 1> exitScripts{}; // by number; 0 unused
     // The gimmicks event commands made since the last area load (slots 1..3 of the commands).
     std::array<GimmickNode *, 3> scriptNodes{};
-    ExitScriptStep scriptStep;        // the event scripts' step; tests put a recorder here
+    ExitScriptStep scriptStep; // the event scripts' step; tests put a recorder here
 
     Gimmicks();
 

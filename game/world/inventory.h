@@ -21,12 +21,12 @@ public:
     StatusWindow *status = nullptr;
     Hud *messageBox = nullptr;
     Arms *arms = nullptr;
-    int gridCursor[3] = {};  // the flag grid's drawing scratch
-    int sheet = -1;          // "DataForWork\\cursor.bmp": the flag grid's cells
-    std::array<int32_t, kCarriedSlots> ids{};     // 0 = empty; filled slots stay at the front
+    int gridCursor[3] = {};                   // the flag grid's drawing scratch
+    int sheet = -1;                           // "DataForWork\\cursor.bmp": the flag grid's cells
+    std::array<int32_t, kCarriedSlots> ids{}; // 0 = empty; filled slots stay at the front
     // Per item id: 0 unseen (lists show the unidentified name); n >= 1 known, with n - 1 on sale.
     std::array<int32_t, kItemKindCount> stock{};
-    std::array<int32_t, kCarriedSlots> counts{};  // extra pieces of a stacking kind (0 = one)
+    std::array<int32_t, kCarriedSlots> counts{}; // extra pieces of a stacking kind (0 = one)
     int32_t money = 0;
 };
 

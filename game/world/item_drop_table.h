@@ -5,6 +5,7 @@
 constexpr int kDropRowCount = 62;
 constexpr int kDropEntries = 5;
 
+// clang-format off
 inline constexpr int kItemDropTable[kDropRowCount][kDropEntries] = {
     {151, 103, 7, 5, 112}, // 0
     {96, 23, 24, 25, 101},
@@ -69,3 +70,4 @@ inline constexpr int kItemDropTable[kDropRowCount][kDropEntries] = {
     {68, 68, 68, 68, 68}, // 60
     {147, 147, 147, 147, 147},
 };
+// clang-format on

@@ -7,6 +7,7 @@
 namespace {
 
 // use, name, unidentified name, kind, power, second value, third value, description, hand class, price
+// clang-format off
 const ItemKind kItemKinds[kItemKindCount] = {
     {0, "", "", 1, 0, 0, 0, "", 0, 0}, // 0: the empty item (given)
     {2, "ﾐﾖｳｶﾞ", "ｸｻ", 0, 3, 0, 0, "ぴりりと　からい　やくみ。", 0, 3},
@@ -202,6 +203,7 @@ const ItemKind kItemKinds[kItemKindCount] = {
     {13, "ﾔｽﾂﾅ", "ﾊﾓﾉ", 3, 15, 2, 15, "なだかい　めいとう。", 5, 999},
     {0, "---", "", 0, 0, 0, 0, "", 0, 0}, // 192 (given)
 };
+// clang-format on
 
 } // namespace
 

@@ -64,8 +64,8 @@ int LoadMapGrid(MapGrid &grid)
     grid.failed = 0;
     // Cells the file does not hold read 0.
     if (read < bytes.size())
-        WriteLogFmt("マップファイル %s のセルが途中で終わっています (%zu / %zu バイト) in LoadMapGrid", grid.path.c_str(),
-                    read, bytes.size());
+        WriteLogFmt("マップファイル %s のセルが途中で終わっています (%zu / %zu バイト) in LoadMapGrid",
+                    grid.path.c_str(), read, bytes.size());
     return 0;
 }
 
@@ -87,10 +87,7 @@ int PixelToCell(float pixels)
     return (int)c;
 }
 
-uint32_t CellAtPoint(const MapGrid &grid, float x, float y)
-{
-    return CellAt(grid, PixelToCell(x), PixelToCell(y));
-}
+uint32_t CellAtPoint(const MapGrid &grid, float x, float y) { return CellAt(grid, PixelToCell(x), PixelToCell(y)); }
 
 void SetCellAt(MapGrid &grid, int column, int row, uint32_t cell)
 {

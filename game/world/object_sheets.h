@@ -10,6 +10,7 @@ struct ObjectSheet {
 constexpr int kObjectSheetCount = 17;
 constexpr int kObjectImageCount = 346;
 
+// clang-format off
 inline constexpr ObjectSheet kObjectSheets[kObjectSheetCount] = {
     {"DataForWork\\Item.bmp", 80, 8, 10, 8, 8},
     {"DataForWork\\Item2.bmp", 32, 4, 8, 16, 16},
@@ -29,6 +30,7 @@ inline constexpr ObjectSheet kObjectSheets[kObjectSheetCount] = {
     {"DataForWork\\Item12.bmp", 100, 10, 10, 16, 16},
     {"DataForWork\\Item13.bmp", 2, 2, 1, 7, 7},
 };
+// clang-format on
 
 // Where image n lies: the sheet (index into kObjectSheets, -1 past the run) and its cell there.
 struct ObjectImageCell {

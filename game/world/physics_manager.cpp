@@ -49,6 +49,7 @@ struct Box {
     float hx, hy, cx, cy;
 };
 // Compound bodies by variant: a floor or lid and two walls.
+// clang-format off
 Box const kCompoundBoxes[7][3] = {
     {{0.8f, 0.05f, 0, 0.75f}, {0.05f, 0.8f, -0.75f, 0}, {0.05f, 0.8f, 0.75f, 0}},     // any other
     {{0.8f, 0.05f, 0, 0.75f}, {0.05f, 0.8f, -0.75f, 0}, {0.05f, 0.8f, 0.75f, 0}},     // 1 (as other)
@@ -58,6 +59,7 @@ Box const kCompoundBoxes[7][3] = {
     {{0.8f, 0.05f, 0, 0.55f}, {0.05f, 0.5f, -0.75f, 0}, {0.05f, 0.5f, 0.75f, 0}},     // 5
     {{0.8f, 0.05f, 0, -0.25f}, {0.1f, 0.3f, -0.6f, 0.1f}, {0.1f, 0.3f, 0.6f, 0.1f}},  // 6
 };
+// clang-format on
 
 PhysicsManager *g_gamePhysics = nullptr;
 
@@ -199,10 +201,7 @@ void PhysicsManager::CreatePhysicsWorld()
     playerBody_->CreateFixture(&fd);
 }
 
-b2Body *PhysicsManager::Body(int id) const
-{
-    return id >= 0 && (size_t)id < ids_.size() ? ids_[(size_t)id] : nullptr;
-}
+b2Body *PhysicsManager::Body(int id) const { return id >= 0 && (size_t)id < ids_.size() ? ids_[(size_t)id] : nullptr; }
 
 int PhysicsManager::AddBody(b2Body *body)
 {
@@ -329,8 +328,8 @@ int PhysicsManager::ToggleGrabBody(int id)
 void PhysicsManager::BuildMapStaticBodies()
 {
     if (!world_ || !grid) return;
-    std::vector<StaticPiece> pieces = PlanStaticPieces(
-        grid->width, grid->height, [this](int c, int r) { return CellAt(*grid, c, r); });
+    std::vector<StaticPiece> pieces =
+        PlanStaticPieces(grid->width, grid->height, [this](int c, int r) { return CellAt(*grid, c, r); });
     for (const StaticPiece &p : pieces) {
         CreateStaticPieceBody(*world_, p);
         staticBodies_++;
@@ -513,17 +512,11 @@ int PhysicsManager::ContactWith(int a, int b) const
     return -1;
 }
 
-int PhysicsManager::GetBodyContact(int id) const
-{
-    return Body(id) ? firstState_[(size_t)id] : -1;
-}
+int PhysicsManager::GetBodyContact(int id) const { return Body(id) ? firstState_[(size_t)id] : -1; }
 
 int PhysicsManager::GetBodyPlayerContact(int id) const { return Body(id) ? ContactWith(id, kPlayerBodyId) : -1; }
 
-int PhysicsManager::GetContactBetweenBodies(int a, int b) const
-{
-    return Body(a) && Body(b) ? ContactWith(a, b) : -1;
-}
+int PhysicsManager::GetContactBetweenBodies(int a, int b) const { return Body(a) && Body(b) ? ContactWith(a, b) : -1; }
 
 // ---- the game's manager and the free entries -----------------------------------------------
 
@@ -538,7 +531,10 @@ int SetBodyVelocityById(int id, float vx, float vy, PhysicsManager &physics)
 {
     return physics.SetBodyVelocityById(id, vx, vy);
 }
-int GetBodyPositionById(int id, float *x, float *y) { return g_gamePhysics ? g_gamePhysics->GetBodyPositionById(id, x, y) : -1; }
+int GetBodyPositionById(int id, float *x, float *y)
+{
+    return g_gamePhysics ? g_gamePhysics->GetBodyPositionById(id, x, y) : -1;
+}
 int GetBodyAngleById(int id, float *angle) { return g_gamePhysics ? g_gamePhysics->GetBodyAngleById(id, angle) : -1; }
 int SetBodyAngleById(int id, float angle) { return g_gamePhysics ? g_gamePhysics->SetBodyAngleById(id, angle) : -1; }
 int DestroyCellBody(PhysicsManager &physics, int column, int row) { return physics.DestroyCellBody(column, row); }

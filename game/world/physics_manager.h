@@ -18,11 +18,11 @@ struct Player;
 struct Companion;
 class PhysicsManager;
 
-constexpr float kPixelsPerUnit = 10.0f;   // 1 physics unit = 10 pixels
-constexpr float kCellUnits = 1.6f;        // one 16-pixel map cell
-constexpr int kMaxBodies = 512;           // object bodies (and hanger anchors) in one world
-constexpr int kMaxContactRecords = 2048;  // contact points recorded in one step
-constexpr int kStaticGridColumns = 200;   // static bodies cover at most this many cells
+constexpr float kPixelsPerUnit = 10.0f;  // 1 physics unit = 10 pixels
+constexpr float kCellUnits = 1.6f;       // one 16-pixel map cell
+constexpr int kMaxBodies = 512;          // object bodies (and hanger anchors) in one world
+constexpr int kMaxContactRecords = 2048; // contact points recorded in one step
+constexpr int kStaticGridColumns = 200;  // static bodies cover at most this many cells
 constexpr int kStaticGridRows = 150;
 
 // Polygons here have no skin, as in the interface the game was written for: a resting body sinks
@@ -42,9 +42,9 @@ enum ContactState { CONTACT_ADDED = 0, CONTACT_PERSISTED = 1, CONTACT_REMOVED = 
 struct ContactRecord {
     int body1, body2;
     float normalX, normalY;
-    float x, y;  // units
-    int id;      // the point's feature key
-    int state;   // ContactState
+    float x, y; // units
+    int id;     // the point's feature key
+    int state;  // ContactState
 };
 
 // Add / persist / remove per contact point, as the world reports them during a step.
@@ -148,7 +148,7 @@ private:
     // The id map: ids are handed out in order and never reused within a world, so the map is a
     // vector indexed by id (null once destroyed), walked in id order.
     std::vector<b2Body *> ids_;
-    std::map<int, b2Body *> anchors_;  // hanger anchor by the id of the body it holds
+    std::map<int, b2Body *> anchors_; // hanger anchor by the id of the body it holds
     int bodyCount_ = 0;
     int staticBodies_ = 0;
     uint8_t grabbing_ = 0;

@@ -67,7 +67,8 @@ void DrawCarriedNames(PlayerMenu &menu)
         const int item = inv.ids[(size_t)i];
         if (item == 0) continue;
         menu.overlay->AddText(x + 104, y + 4 + 12 * i, GetItemDisplayName(item, menu.inventory));
-        if (KindOf(item) == ITEM_COUNTED_WEAPON) menu.overlay->AddNumber(x + 200, y + 4 + 12 * i, inv.counts[(size_t)i] + 1);
+        if (KindOf(item) == ITEM_COUNTED_WEAPON)
+            menu.overlay->AddNumber(x + 200, y + 4 + 12 * i, inv.counts[(size_t)i] + 1);
     }
 }
 
@@ -88,8 +89,8 @@ void DiscardSlot(PlayerMenu &menu, int slot)
 }
 
 struct EquipPage {
-    int group;                      // 0 weapon, 1 armour 1, 2 armour 2
-    int kind;                       // what the list holds
+    int group; // 0 weapon, 1 armour 1, 2 armour 2
+    int kind;  // what the list holds
     std::array<int32_t, 8> PlayerMenu::*list;
     int (*equip)(int, Arms &);
     int openPage;
@@ -252,6 +253,7 @@ bool FlagSet(const PlayerMenu &menu, int n) { return menu.status && TestStoryFla
 // The event log's rows follow the road: each chapter's first flag is set as the hero comes to it
 // (the talks, the shop, the box and the crystal; the marks at the woods', the cave's and the master's
 // doors; the master's fall), and its text is the furthest the hero has come. Kana, as the talks.
+// clang-format off
 const EventLogRow EventLogTable[kEventLogRows] = {
     {"AWAKENING", 0, 5, 9, "しらない　へやで　めを　さました。", "むらの　こどもに　おにびの　はなしを　きいた。",
      "ろうじんが　ほらあなの　ぬしの　はなしを\nしてくれた。"},
@@ -269,6 +271,7 @@ const EventLogRow EventLogTable[kEventLogRows] = {
     {"HOMEWARD", 60, 65, 69, "かえりみちに　ついた。", "むらの　ひとたちに　むかえられた。", "ながい　よるが　あけた。"},
     {"EPILOGUE", 70, 75, 79, "ふたりは　たびだった。", "あたらしい　みちが　つづいている。", "おわり。"},
 };
+// clang-format on
 
 PlayerMenu::PlayerMenu()
 {
@@ -450,7 +453,8 @@ void DrawEquipListPage(PlayerMenu &menu, int group)
         if (item == 0) continue;
         menu.overlay->AddText(x + 104, y + 4 + 12 * i, GetItemDisplayName(item, menu.inventory));
         const int slot = FindCarriedItem(item, inv);
-        if (slot >= 0 && inv.counts[(size_t)slot] != 0) menu.overlay->AddNumber(x + 200, y + 4 + 12 * i, inv.counts[(size_t)slot] + 1);
+        if (slot >= 0 && inv.counts[(size_t)slot] != 0)
+            menu.overlay->AddNumber(x + 200, y + 4 + 12 * i, inv.counts[(size_t)slot] + 1);
     }
     if (menu.cursor == 0) DrawHelp(menu, "アイテムを外します");
     else DrawHelp(menu, Description(menu, list[(size_t)std::clamp(menu.cursor - 1, 0, 7)]));
@@ -461,13 +465,15 @@ void DrawEquipListPage(PlayerMenu &menu, int group)
 
 void DrawEventLogPage(PlayerMenu &menu)
 {
-    if (menu.heroView && (menu.arms->armour1 == 4 || menu.arms->armour2 == 4)) UpdateHeroModel(*menu.heroView, GetGameInput());
+    if (menu.heroView && (menu.arms->armour1 == 4 || menu.arms->armour2 == 4))
+        UpdateHeroModel(*menu.heroView, GetGameInput());
     DrawPlayerMenuWindow(menu, 95, 5, 310, 130);
     for (int i = 0; i < kEventLogRows; i++)
-        menu.overlay->AddText(103, 9 + 12 * i, FlagSet(menu, EventLogTable[i].flag1) ? EventLogTable[i].title
-                                                                                      : "========================");
+        menu.overlay->AddText(103, 9 + 12 * i,
+                              FlagSet(menu, EventLogTable[i].flag1) ? EventLogTable[i].title
+                                                                    : "========================");
     const EventLogRow &row = EventLogTable[std::clamp(menu.cursor, 0, kEventLogRows - 1)];
-    const char *text = !FlagSet(menu, row.flag1) ? "（未発生）"
+    const char *text = !FlagSet(menu, row.flag1)  ? "（未発生）"
                        : FlagSet(menu, row.flag3) ? row.text3
                        : FlagSet(menu, row.flag2) ? row.text2
                                                   : row.text1;

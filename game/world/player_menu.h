@@ -66,8 +66,8 @@ struct PlayerMenu {
     int choiceRow = 0;    // 0 use, 1 discard
     int dialogCursor = 0; // YES / NO row, or the code entry's position (-1 the confirm mark)
     std::array<int32_t, 8> weaponList{}, armourList1{}, armourList2{};
-    int listRow = 0;      // equipment-page row LEFT / RIGHT comes back to
-    int itemRow = 0;      // item-list row the item page reopens on
+    int listRow = 0; // equipment-page row LEFT / RIGHT comes back to
+    int itemRow = 0; // item-list row the item page reopens on
     char code[kCodeLength + 1];
 };
 

@@ -16,15 +16,15 @@
 #include "kelmor/kelmor.h"
 
 namespace {
-constexpr int kKeptBlock = 92;  // the world reset leaves this area's objects as they are
+constexpr int kKeptBlock = 92; // the world reset leaves this area's objects as they are
 constexpr int kKeptStockItem = 75;
 
 struct StockValue {
     int item, value;
 };
-constexpr StockValue kNewGameStock[] = {{3, 11},  {5, 100}, {8, 2},   {10, 2},  {11, 21}, {12, 21}, {14, 2},
-                                        {15, 2},  {18, 100}, {19, 100}, {30, 2}, {39, 11}, {43, 11}, {61, 2},
-                                        {67, 6},  {68, 6},  {75, 6},  {134, 5}, {146, 2}, {150, 2}};
+constexpr StockValue kNewGameStock[] = {{3, 11}, {5, 100},  {8, 2},    {10, 2},  {11, 21}, {12, 21}, {14, 2},
+                                        {15, 2}, {18, 100}, {19, 100}, {30, 2},  {39, 11}, {43, 11}, {61, 2},
+                                        {67, 6}, {68, 6},   {75, 6},   {134, 5}, {146, 2}, {150, 2}};
 
 // A refused file: the reason in the log file and on the screen log.
 int Refuse(const char *file, const char *reason, const char *who)

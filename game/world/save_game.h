@@ -57,4 +57,3 @@ void CopyWorldToTemplate(SaveRecord &save);
 // Reads "META_MUSIC_BUFFER_DATA.INT" into the template: -1 with a log line, the template
 // unchanged, when it is missing or not 820,000 bytes.
 int ReadWorldTemplate(SaveRecord &save);
-

@@ -23,6 +23,7 @@ void DrawScreenEffect(const ScreenEffect &effect)
     if (effect.stripA == 1 || effect.stripB == 1) {
         g.drawGraphPart(175, 22, 0, 0, 128, 512, effect.image, 1, 0);
     } else if (effect.wave == 1) {
-        for (int i = 0; i < kWaveRows; i++) g.drawGraphPart(effect.rows[i] - 100, i - 100, 0, i, 512, 1, effect.image, 1, 0);
+        for (int i = 0; i < kWaveRows; i++)
+            g.drawGraphPart(effect.rows[i] - 100, i - 100, 0, i, 512, 1, effect.image, 1, 0);
     }
 }

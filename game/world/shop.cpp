@@ -14,7 +14,8 @@
 namespace {
 
 // Selling is how an unknown item gets its name: the shop knows it from then on.
-constexpr const char *kSellHelp = "ヴェダの　もちものを　うります。\nうった　しなは　なまえが　わかり、たなに　ならぶ。";
+constexpr const char *kSellHelp =
+    "ヴェダの　もちものを　うります。\nうった　しなは　なまえが　わかり、たなに　ならぶ。";
 
 const ShopCategory &CurrentCategory(const Shop &shop)
 {

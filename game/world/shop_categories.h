@@ -16,6 +16,7 @@ struct ShopCategory {
 // An item id as the lists hold it.
 constexpr int ShopRow(int item) { return item + 2; }
 
+// clang-format off
 inline constexpr ShopCategory kShopCategories[kShopCategoryCount] = {
     {"SWORD", "BUY_S", "近接武器を購入します", // 0
      {ShopRow(5), ShopRow(8), ShopRow(30), ShopRow(2), ShopRow(24), ShopRow(31), ShopRow(35), ShopRow(36),
@@ -54,3 +55,4 @@ inline constexpr ShopCategory kShopCategories[kShopCategoryCount] = {
       ShopRow(128), ShopRow(146), ShopRow(148), ShopRow(152), ShopRow(153), ShopRow(154), ShopRow(155),
       ShopRow(156), ShopRow(157), ShopRow(158), ShopRow(159), ShopRow(27), ShopRow(107), ShopRow(181), -1}},
 };
+// clang-format on

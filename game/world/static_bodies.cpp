@@ -13,6 +13,7 @@ struct CellShape {
     int count;
     uint8_t x[4], y[4];
 };
+// clang-format off
 const CellShape kCellShapes[16] = {
     {0, {}, {}},                          // 0: free
     {0, {}, {}},                          // 1: merged
@@ -31,6 +32,7 @@ const CellShape kCellShapes[16] = {
     {0, {}, {}},                          // 14, 15: merged
     {0, {}, {}},
 };
+// clang-format on
 
 } // namespace
 

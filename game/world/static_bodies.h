@@ -13,7 +13,7 @@ struct StaticPiece {
     float cx, cy, hx, hy; // units
     int count;            // polygon corners, in units
     b2Vec2 corners[4];
-    int16_t group;        // collision group (-3 for attribute 5)
+    int16_t group; // collision group (-3 for attribute 5)
 };
 
 // Attributes merged into boxes.

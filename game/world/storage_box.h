@@ -22,9 +22,9 @@ struct StorageBox {
     MenuWindow window;
     std::array<int32_t, kStorageSlots> ids{};    // 0 = empty; filled slots stay at the front
     std::array<int32_t, kStorageSlots> counts{}; // extra pieces of a stacking kind
-    int row = 0;  // cursor row: 0..3 in the lists, 0..1 in the command window
+    int row = 0;                                 // cursor row: 0..3 in the lists, 0..1 in the command window
     int mode = STORAGE_COMMAND;
-    int top = 0;  // first listed slot
+    int top = 0; // first listed slot
     std::array<int32_t, 4> visible{};
 };
 

@@ -6,12 +6,14 @@
 #include "game/frame/game_graphics.h"
 
 namespace {
+// clang-format off
 constexpr const char *kTileSheetFiles[kTileSheetCount] = {
     "DataForWork\\map\\hakubutu.bmp", "DataForWork\\map\\umi.bmp",  "DataForWork\\map\\mmap.bmp",
     "DataForWork\\map\\akatukim1.bmp", "DataForWork\\map\\sand.bmp", "DataForWork\\map\\dou.bmp",
     "DataForWork\\map\\senkan.bmp",   "DataForWork\\map\\kaku.bmp", "DataForWork\\map\\ero.bmp",
     "DataForWork\\map\\hakubutu.bmp", "DataForWork\\map\\nuka.bmp",
 };
+// clang-format on
 
 int SheetGraph(const TileView &view, int sheet)
 {
@@ -97,10 +99,7 @@ MiniMapDot MiniMapDotFor(uint32_t cell)
     }
 }
 
-int MiniMapTop(const MapGrid &grid, int column, int row)
-{
-    return column + 7 >= grid.width && row - 7 > 0 ? 186 : 14;
-}
+int MiniMapTop(const MapGrid &grid, int column, int row) { return column + 7 >= grid.width && row - 7 > 0 ? 186 : 14; }
 
 void DrawMiniMap(const TileView &view)
 {

@@ -24,10 +24,10 @@ struct TileView {
     CameraPoint camera;                      // world point at the screen's centre
     int firstColumn = 0, endColumn = 0;      // visible cells, end exclusive
     int firstRow = 0, endRow = 0;
-    int animFrame = 0, animCounter = 0;      // 0..3 and 0..39
-    const Companion *focus = nullptr;        // the camera follows it
+    int animFrame = 0, animCounter = 0; // 0..3 and 0..39
+    const Companion *focus = nullptr;   // the camera follows it
     const MapGrid *grid = nullptr;
-    const Player *player = nullptr;          // the minimap's ability flag and position
+    const Player *player = nullptr; // the minimap's ability flag and position
 
     TileView() { sheets.fill(-1); }
 };

@@ -58,7 +58,7 @@ int SweepUncover(Wipe &w, int pattern)
     const int c = w.counter;
     bool drew = false;
     if (c <= 15) DrawSweepBlocks(w, pattern, -1, std::min(15, 15 - c) / 3, &drew); // the blocks shrink
-    else DrawSweepBlocks(w, pattern, (c - 15) * kBlock, 0, &drew);                // and retreat to the edge
+    else DrawSweepBlocks(w, pattern, (c - 15) * kBlock, 0, &drew);                 // and retreat to the edge
     w.counter++;
     if (!drew) {
         w.counter = 0;

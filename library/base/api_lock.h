@@ -13,8 +13,8 @@ struct APILOCK_WAITER {
 struct APILOCK {
     int depth;
     int owned;
-    DWORD owner;                  // (DWORD)-1 when released
-    APILOCK_WAITER queue[APILOCK_QUEUE_SIZE];   // entry 0 is the oldest waiter
+    DWORD owner;                               // (DWORD)-1 when released
+    APILOCK_WAITER queue[APILOCK_QUEUE_SIZE];  // entry 0 is the oldest waiter
     int waiters;
     int created;
     CRITICAL_SECTION guard;

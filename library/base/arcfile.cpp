@@ -12,15 +12,11 @@
 
 static ARCHIVEMANAGER g_arc;
 
-const ARCHIVEMANAGER *GetArchiveManager()
-{
-    return &g_arc;
-}
+const ARCHIVEMANAGER *GetArchiveManager() { return &g_arc; }
 
 // ---- the archive table --------------------------------------------------------------
 
-static void FreeArchiveSlot(int number)
-{
+static void FreeArchiveSlot(int number) {
     ReleaseArchive(&g_arc.archives[number]->rec);
     FreeMemBlock(g_arc.archives[number]);
     g_arc.archives[number] = nullptr;
@@ -28,50 +24,43 @@ static void FreeArchiveSlot(int number)
     if (g_arc.cachedPrefixLength > 0 && g_arc.cachedArchive == number) g_arc.cachedPrefixLength = 0;
 }
 
-void CloseUnusedArchives()
-{
+void CloseUnusedArchives() {
     for (int i = 0; i < ARC_MAX_ARCHIVES; i++)
         if (g_arc.archives[i] != nullptr && g_arc.archives[i]->refCount <= 0) FreeArchiveSlot(i);
 }
 
-void ReleaseArchiveReference(int number)
-{
+void ReleaseArchiveReference(int number) {
     if (number < 0 || number >= ARC_MAX_ARCHIVES || g_arc.archives[number] == nullptr) return;
     if (g_arc.archives[number]->refCount > 0) g_arc.archives[number]->refCount--;
 }
 
-ARCHIVEREC *GetArchiveRecord(int number)
-{
+ARCHIVEREC *GetArchiveRecord(int number) {
     if (number < 0 || number >= ARC_MAX_ARCHIVES || g_arc.archives[number] == nullptr) return nullptr;
     return &g_arc.archives[number]->rec;
 }
 
 // ---- damage --------------------------------------------------------------------------
 
-static void LogDamagedArchive(const char *archivePath)
-{
+static void LogDamagedArchive(const char *archivePath) {
     if (strcmp(g_arc.damagedArchive, archivePath) == 0) return;
     strcpy(g_arc.damagedArchive, archivePath);
     WriteLogFmt("アーカイブファイル %s が壊れています\n", archivePath);
 }
 
-static void LogDamagedEntry(int archive, const char *name)
-{
+static void LogDamagedEntry(int archive, const char *name) {
     WriteLogFmt("アーカイブファイル %s の中のファイル %s が壊れています\n", g_arc.archives[archive]->path, name);
 }
 
 // A packed entry read asynchronously is decoded by the first operation that waits for its read:
 // a failure there is logged once, by the entry's own name.
-static void LogLateDamage(OPENFILESLOT *slot)
-{
+static void LogLateDamage(OPENFILESLOT *slot) {
     if (!slot->inArchive || slot->stream.failed != 1 || slot->damageLogged) return;
     slot->damageLogged = 1;
     const char *name = ArchiveEntryName(slot->stream.archive, &slot->stream.entry);
     LogDamagedEntry(slot->archive, name != nullptr ? name : "?");
 }
 
-int OpenArchiveByPath(int hint, const char *archivePath, int, int)
-{
+int OpenArchiveByPath(int hint, const char *archivePath, int, int) {
     if (hint >= 0 && hint < ARC_MAX_ARCHIVES && g_arc.archives[hint] != nullptr &&
         strcmp(g_arc.archives[hint]->path, archivePath) == 0) {
         g_arc.archives[hint]->refCount++;
@@ -94,8 +83,8 @@ int OpenArchiveByPath(int hint, const char *archivePath, int, int)
     ARCHIVESLOT *slot = (ARCHIVESLOT *)AllocMemBlockZero(sizeof(ARCHIVESLOT), __FILE__, __LINE__);
     if (slot == nullptr) return -1;
     int damaged;
-    int opened = OpenArchiveFileTellingDamage(&slot->rec, archivePath, g_arc.keyStringSet ? g_arc.keyString : nullptr,
-                                              &damaged);
+    int opened =
+        OpenArchiveFileTellingDamage(&slot->rec, archivePath, g_arc.keyStringSet ? g_arc.keyString : nullptr, &damaged);
     // A damaged archive that opens still serves its sound parts; one that does not is no archive,
     // and the path goes on to plain files.
     if (damaged) LogDamagedArchive(archivePath);
@@ -113,16 +102,14 @@ int OpenArchiveByPath(int hint, const char *archivePath, int, int)
 
 // ---- folders known to have no archive --------------------------------------------------
 
-void ForgetArchiveProbes()
-{
+void ForgetArchiveProbes() {
     g_arc.noArchiveCount = 0;
     g_arc.noArchiveNext = 0;
 }
 
 // The first `length` bytes of `full` (a prefix ending before a separator) lie inside a folder
 // whose every leading component was probed without finding an archive.
-static bool ProbedWithoutArchive(const char *full, size_t length)
-{
+static bool ProbedWithoutArchive(const char *full, size_t length) {
     for (int i = 0; i < g_arc.noArchiveCount; i++) {
         const char *folder = g_arc.noArchiveFolders[i];
         if (strncmp(folder, full, length) == 0 && (folder[length] == '\0' || IsPathSeparator(folder[length])))
@@ -131,8 +118,7 @@ static bool ProbedWithoutArchive(const char *full, size_t length)
     return false;
 }
 
-static void NoteFolderWithoutArchive(const char *full, size_t length)
-{
+static void NoteFolderWithoutArchive(const char *full, size_t length) {
     if (length == 0 || length >= ARC_PATH_SIZE || ProbedWithoutArchive(full, length)) return;
     char *entry = g_arc.noArchiveFolders[g_arc.noArchiveNext];
     memcpy(entry, full, length);
@@ -143,8 +129,7 @@ static void NoteFolderWithoutArchive(const char *full, size_t length)
 
 // ---- resolution ---------------------------------------------------------------------
 
-int BuildArchiveFullPath(char *out, const char *path)
-{
+int BuildArchiveFullPath(char *out, const char *path) {
     char dir[FILE_DIR_BUFFER];
     DWORD length = GetCurrentDirectoryA(FILE_DIR_BUFFER, dir);
     if (length == 0 || length >= FILE_DIR_BUFFER) return -1;
@@ -157,8 +142,7 @@ int BuildArchiveFullPath(char *out, const char *path)
     return 0;
 }
 
-static int ArchivePathOf(const char *full, size_t prefixLength, char *archivePath)
-{
+static int ArchivePathOf(const char *full, size_t prefixLength, char *archivePath) {
     const char *extension = g_arc.extensionLength > 0 ? g_arc.extension : "KLA";
     if (prefixLength + 1 + strlen(extension) >= ARC_PATH_SIZE) return -1;
     memcpy(archivePath, full, prefixLength);
@@ -167,16 +151,14 @@ static int ArchivePathOf(const char *full, size_t prefixLength, char *archivePat
     return 0;
 }
 
-static void CopyOut(char *out, const char *text)
-{
+static void CopyOut(char *out, const char *text) {
     if (out == nullptr) return;
     size_t length = strnlen(text, PATH_BUFFER_SIZE - 1);
     memcpy(out, text, length);
     out[length] = '\0';
 }
 
-int ResolveArchivePath(const char *path, int *archive, char *archivePath, char *innerPath)
-{
+int ResolveArchivePath(const char *path, int *archive, char *archivePath, char *innerPath) {
     char full[PATH_BUFFER_SIZE];
     if (BuildArchiveFullPath(full, path) != 0) return -1;
 
@@ -220,15 +202,13 @@ int ResolveArchivePath(const char *path, int *archive, char *archivePath, char *
 
 // ---- open files ---------------------------------------------------------------------
 
-static OPENFILESLOT *SlotOf(uintptr_t handle)
-{
+static OPENFILESLOT *SlotOf(uintptr_t handle) {
     if ((handle & ~(uintptr_t)ARC_HANDLE_SLOT) != ARC_HANDLE_FLAG) return nullptr;
     uintptr_t slot = handle & ARC_HANDLE_SLOT;
     return slot < ARC_MAX_FILES ? g_arc.files[slot] : nullptr;
 }
 
-uintptr_t ArcFileOpen(const char *path, int useCache, int, int async)
-{
+uintptr_t ArcFileOpen(const char *path, int useCache, int, int async) {
     if (path == nullptr) return 0;
     if (g_arc.fileCount >= ARC_MAX_FILES) {
         WriteLog("同時に開けるファイルの数が限界を超えました\n");
@@ -253,7 +233,8 @@ uintptr_t ArcFileOpen(const char *path, int useCache, int, int async)
         slot->inArchive = 1;
         slot->archive = archive;
         int damaged;
-        opened = OpenArchiveStreamTellingDamage(&slot->stream, &g_arc.archives[archive]->rec, inner, async, &damaged) == 0;
+        opened =
+            OpenArchiveStreamTellingDamage(&slot->stream, &g_arc.archives[archive]->rec, inner, async, &damaged) == 0;
         if (damaged) LogDamagedEntry(archive, inner);
         if (!opened) ReleaseArchiveReference(archive);
     }
@@ -266,8 +247,7 @@ uintptr_t ArcFileOpen(const char *path, int useCache, int, int async)
     return (uintptr_t)number | ARC_HANDLE_FLAG;
 }
 
-int ArcFileClose(uintptr_t handle)
-{
+int ArcFileClose(uintptr_t handle) {
     OPENFILESLOT *slot = SlotOf(handle);
     if (slot == nullptr) return -1;
     if (slot->inArchive) {
@@ -282,8 +262,7 @@ int ArcFileClose(uintptr_t handle)
     return 0;
 }
 
-int ArcFileTell(uintptr_t handle)
-{
+int ArcFileTell(uintptr_t handle) {
     OPENFILESLOT *slot = SlotOf(handle);
     if (slot == nullptr) return -1;
     if (!slot->inArchive) return DiskFileTell(slot->file);
@@ -292,8 +271,7 @@ int ArcFileTell(uintptr_t handle)
     return position;
 }
 
-int ArcFileSeek(uintptr_t handle, int offset, int origin)
-{
+int ArcFileSeek(uintptr_t handle, int offset, int origin) {
     OPENFILESLOT *slot = SlotOf(handle);
     if (slot == nullptr) return -1;
     if (!slot->inArchive) return DiskFileSeek(slot->file, offset, origin);
@@ -302,8 +280,7 @@ int ArcFileSeek(uintptr_t handle, int offset, int origin)
     return result;
 }
 
-int ArcFileRead(void *buffer, size_t elemSize, size_t count, uintptr_t handle)
-{
+int ArcFileRead(void *buffer, size_t elemSize, size_t count, uintptr_t handle) {
     OPENFILESLOT *slot = SlotOf(handle);
     if (slot == nullptr) return -1;
     if (!slot->inArchive) return DiskFileRead(buffer, elemSize, count, slot->file);
@@ -321,8 +298,7 @@ int ArcFileRead(void *buffer, size_t elemSize, size_t count, uintptr_t handle)
     return (int)(ReadArchiveStream(stream, buffer, n * elemSize) / elemSize);
 }
 
-int ArcFileEof(uintptr_t handle)
-{
+int ArcFileEof(uintptr_t handle) {
     OPENFILESLOT *slot = SlotOf(handle);
     if (slot == nullptr) return -1;
     if (!slot->inArchive) return DiskFileEof(slot->file);
@@ -331,8 +307,7 @@ int ArcFileEof(uintptr_t handle)
     return result;
 }
 
-int ArcFileIsIdle(uintptr_t handle)
-{
+int ArcFileIsIdle(uintptr_t handle) {
     OPENFILESLOT *slot = SlotOf(handle);
     if (slot == nullptr) return -1;
     if (!slot->inArchive) return DiskFileIsIdle(slot->file);
@@ -341,23 +316,20 @@ int ArcFileIsIdle(uintptr_t handle)
     return result;
 }
 
-int ArcChangeDir(const char *path)
-{
+int ArcChangeDir(const char *path) {
     if (!SetCurrentDirectoryA(path)) return -1;
     ForgetArchiveProbes();
     return 0;
 }
 
-int ArcGetDir(char *buffer)
-{
+int ArcGetDir(char *buffer) {
     DWORD length = GetCurrentDirectoryA(FILE_DIR_BUFFER, buffer);
     return (length == 0 || length >= FILE_DIR_BUFFER) ? -1 : 0;
 }
 
 // ---- life -----------------------------------------------------------------------------
 
-void InitArchiveManager()
-{
+void InitArchiveManager() {
     for (int i = 0; i < ARC_MAX_FILES; i++)
         if (g_arc.files[i] != nullptr) ArcFileClose((uintptr_t)i | ARC_HANDLE_FLAG);
     for (int i = 0; i < ARC_MAX_ARCHIVES; i++)
@@ -365,8 +337,7 @@ void InitArchiveManager()
     memset(&g_arc, 0, sizeof g_arc);
 }
 
-int ShutdownArchives()
-{
+int ShutdownArchives() {
     // The files a program left open go first, and with them their archives' references.
     for (int i = 0; i < ARC_MAX_FILES; i++)
         if (g_arc.files[i] != nullptr) ArcFileClose((uintptr_t)i | ARC_HANDLE_FLAG);
@@ -374,11 +345,8 @@ int ShutdownArchives()
     return 0;
 }
 
-static const FILEFUNCS g_archiveFileFuncs = {ArcFileOpen,  ArcFileClose, ArcFileTell,   ArcFileSeek,
-                                             ArcFileRead,  ArcFileEof,   ArcFileIsIdle, ArcChangeDir,
-                                             ArcGetDir,    ArcFindFirst, ArcFindNext,   ArcFindClose};
+static const FILEFUNCS g_archiveFileFuncs = {ArcFileOpen, ArcFileClose, ArcFileTell,   ArcFileSeek,
+                                             ArcFileRead, ArcFileEof,   ArcFileIsIdle, ArcChangeDir,
+                                             ArcGetDir,   ArcFindFirst, ArcFindNext,   ArcFindClose};
 
-const FILEFUNCS *GetArchiveFileFuncs()
-{
-    return &g_archiveFileFuncs;
-}
+const FILEFUNCS *GetArchiveFileFuncs() { return &g_archiveFileFuncs; }

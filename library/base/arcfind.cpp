@@ -5,8 +5,7 @@
 #include "library/base/memory.h"
 #include "library/base/path.h"
 
-uintptr_t ArcFindFirst(const char *pattern, FILEFINDINFO *out)
-{
+uintptr_t ArcFindFirst(const char *pattern, FILEFINDINFO *out) {
     if (pattern == nullptr) return FILE_SEARCH_NONE;
     ARCFINDREC *find = (ARCFINDREC *)AllocMemBlockZero(sizeof(ARCFINDREC), __FILE__, __LINE__);
     if (find == nullptr) return FILE_SEARCH_NONE;
@@ -32,8 +31,7 @@ uintptr_t ArcFindFirst(const char *pattern, FILEFINDINFO *out)
     return (uintptr_t)find;
 }
 
-int ArcFindNext(uintptr_t search, FILEFINDINFO *out)
-{
+int ArcFindNext(uintptr_t search, FILEFINDINFO *out) {
     if (search == 0 || search == FILE_SEARCH_NONE) return -1;
     ARCFINDREC *find = (ARCFINDREC *)search;
     if (!find->inArchive) return DiskFindNext(find->diskSearch, out);
@@ -42,8 +40,7 @@ int ArcFindNext(uintptr_t search, FILEFINDINFO *out)
     return 0;
 }
 
-int ArcFindClose(uintptr_t search)
-{
+int ArcFindClose(uintptr_t search) {
     if (search == 0 || search == FILE_SEARCH_NONE) return -1;
     ARCFINDREC *find = (ARCFINDREC *)search;
     if (find->inArchive) {

@@ -9,19 +9,16 @@
 
 // ---- checked records -------------------------------------------------------------
 
-static uint32_t EntryStride(const ARCHIVEREC *rec)
-{
+static uint32_t EntryStride(const ARCHIVEREC *rec) {
     return rec->head.version < 2 ? ARCHIVE_ENTRY_SIZE_V1 : ARCHIVE_ENTRY_SIZE;
 }
 
-bool ArchiveBlockHas(const ARCHIVEREC *rec, uint64_t offset, uint64_t length)
-{
+bool ArchiveBlockHas(const ARCHIVEREC *rec, uint64_t offset, uint64_t length) {
     uint64_t size = rec->head.headerBlockSize;
     return offset <= size && length <= size - offset;
 }
 
-bool ReadArchiveDirRecord(const ARCHIVEREC *rec, uint32_t dirOffset, ARCHIVEDIR *out)
-{
+bool ReadArchiveDirRecord(const ARCHIVEREC *rec, uint32_t dirOffset, ARCHIVEDIR *out) {
     uint64_t at = (uint64_t)rec->head.dirTableOffset + dirOffset;
     if (!ArchiveBlockHas(rec, at, ARCHIVE_DIR_SIZE)) return false;
     memcpy(out, rec->headerBlock + at, ARCHIVE_DIR_SIZE);
@@ -30,8 +27,7 @@ bool ReadArchiveDirRecord(const ARCHIVEREC *rec, uint32_t dirOffset, ARCHIVEDIR 
     return ArchiveBlockHas(rec, first, (uint64_t)out->entryCount * EntryStride(rec));
 }
 
-bool ReadArchiveEntryAt(const ARCHIVEREC *rec, const ARCHIVEDIR *dir, uint32_t index, ARCHIVEENTRY *out)
-{
+bool ReadArchiveEntryAt(const ARCHIVEREC *rec, const ARCHIVEDIR *dir, uint32_t index, ARCHIVEENTRY *out) {
     if (index >= dir->entryCount) return false;
     uint32_t stride = EntryStride(rec);
     uint64_t at = (uint64_t)rec->head.fileTableOffset + dir->firstEntry + (uint64_t)index * stride;
@@ -42,8 +38,7 @@ bool ReadArchiveEntryAt(const ARCHIVEREC *rec, const ARCHIVEDIR *dir, uint32_t i
     return true;
 }
 
-const uint8_t *ArchiveNameRecord(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, uint16_t *words, uint16_t *sum)
-{
+const uint8_t *ArchiveNameRecord(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, uint16_t *words, uint16_t *sum) {
     uint64_t at = entry->nameOffset;
     if (!ArchiveBlockHas(rec, at, 4)) return nullptr;
     const uint8_t *p = rec->headerBlock + at;
@@ -53,8 +48,7 @@ const uint8_t *ArchiveNameRecord(const ARCHIVEREC *rec, const ARCHIVEENTRY *entr
     return p;
 }
 
-const char *ArchiveEntryPackedName(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, uint32_t *length)
-{
+const char *ArchiveEntryPackedName(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, uint32_t *length) {
     uint16_t words, sum;
     const uint8_t *p = ArchiveNameRecord(rec, entry, &words, &sum);
     if (p == nullptr || words == 0) return nullptr;
@@ -65,8 +59,7 @@ const char *ArchiveEntryPackedName(const ARCHIVEREC *rec, const ARCHIVEENTRY *en
     return name;
 }
 
-const char *ArchiveEntryName(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry)
-{
+const char *ArchiveEntryName(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry) {
     uint16_t words, sum;
     const uint8_t *p = ArchiveNameRecord(rec, entry, &words, &sum);
     if (p == nullptr) return nullptr;
@@ -77,8 +70,7 @@ const char *ArchiveEntryName(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry)
     return name;
 }
 
-bool ArchiveEntryNameIs(ARCHIVEREC *rec, const ARCHIVEENTRY *entry, const ARCHIVENAMEKEY *key)
-{
+bool ArchiveEntryNameIs(ARCHIVEREC *rec, const ARCHIVEENTRY *entry, const ARCHIVENAMEKEY *key) {
     rec->namesCompared++;
     uint16_t words, sum;
     const uint8_t *p = ArchiveNameRecord(rec, entry, &words, &sum);
@@ -89,8 +81,7 @@ bool ArchiveEntryNameIs(ARCHIVEREC *rec, const ARCHIVEENTRY *entry, const ARCHIV
 // ---- names ------------------------------------------------------------------------
 
 // Packs one component (up to the next separator or the end); returns the bytes it took.
-static size_t PackComponent(const char *s, ARCHIVENAMEKEY *key)
-{
+static size_t PackComponent(const char *s, ARCHIVENAMEKEY *key) {
     size_t in = 0, out = 0;
     bool fits = true;
     uint16_t sum = 0;
@@ -118,15 +109,11 @@ static size_t PackComponent(const char *s, ARCHIVENAMEKEY *key)
     return in;
 }
 
-void PackArchiveName(const char *component, ARCHIVENAMEKEY *key)
-{
-    PackComponent(component, key);
-}
+void PackArchiveName(const char *component, ARCHIVENAMEKEY *key) { PackComponent(component, key); }
 
 // ---- folders ----------------------------------------------------------------------
 
-static int FindInCurrentDir(ARCHIVEREC *rec, const ARCHIVENAMEKEY *key, bool wantDir, ARCHIVEENTRY *out)
-{
+static int FindInCurrentDir(ARCHIVEREC *rec, const ARCHIVENAMEKEY *key, bool wantDir, ARCHIVEENTRY *out) {
     int found = LookUpArchiveIndex(rec, rec->currentDir, key, wantDir, out);
     if (found != ARCHIVE_NOT_INDEXED) return found;
     ARCHIVEDIR dir;
@@ -143,8 +130,7 @@ static int FindInCurrentDir(ARCHIVEREC *rec, const ARCHIVENAMEKEY *key, bool wan
     return -1;
 }
 
-int EnterArchiveDir(ARCHIVEREC *rec, const ARCHIVENAMEKEY *key)
-{
+int EnterArchiveDir(ARCHIVEREC *rec, const ARCHIVENAMEKEY *key) {
     ARCHIVEENTRY entry;
     ARCHIVEDIR dir;
     if (FindInCurrentDir(rec, key, true, &entry) != 0) return -1;
@@ -153,15 +139,13 @@ int EnterArchiveDir(ARCHIVEREC *rec, const ARCHIVENAMEKEY *key)
     return 0;
 }
 
-static bool HasSeparator(const char *path)
-{
+static bool HasSeparator(const char *path) {
     for (const char *p = path; *p != '\0'; p += PathCharLength(p))
         if (IsPathSeparator(*p)) return true;
     return false;
 }
 
-int WalkArchiveDirs(ARCHIVEREC *rec, const char *path, ARCHIVENAMEKEY *stopKey, int *stopIsLast)
-{
+int WalkArchiveDirs(ARCHIVEREC *rec, const char *path, ARCHIVENAMEKEY *stopKey, int *stopIsLast) {
     *stopIsLast = 0;
     if (strcmp(path, ".") == 0) return 0;
     if (strcmp(path, "\\") == 0 || strcmp(path, "/") == 0) {
@@ -198,16 +182,14 @@ int WalkArchiveDirs(ARCHIVEREC *rec, const char *path, ARCHIVENAMEKEY *stopKey, 
     return 0;
 }
 
-int ChangeArchiveDir(ARCHIVEREC *rec, const char *path)
-{
+int ChangeArchiveDir(ARCHIVEREC *rec, const char *path) {
     ARCHIVENAMEKEY key;
     int last;
     if (rec->headerBlock == nullptr || path == nullptr) return -1;
     return WalkArchiveDirs(rec, path, &key, &last);
 }
 
-int FindArchiveEntry(ARCHIVEREC *rec, const char *path, ARCHIVEENTRY *out)
-{
+int FindArchiveEntry(ARCHIVEREC *rec, const char *path, ARCHIVEENTRY *out) {
     if (rec->headerBlock == nullptr || path == nullptr) return -1;
     uint32_t saved = rec->currentDir;
     ARCHIVENAMEKEY key;
@@ -225,8 +207,7 @@ int FindArchiveEntry(ARCHIVEREC *rec, const char *path, ARCHIVEENTRY *out)
     return result;
 }
 
-int LocateArchiveEntry(ARCHIVEREC *rec, const char *path, uint64_t *position, uint32_t *size)
-{
+int LocateArchiveEntry(ARCHIVEREC *rec, const char *path, uint64_t *position, uint32_t *size) {
     ARCHIVEENTRY entry;
     if (FindArchiveEntry(rec, path, &entry) != 0) return -1;
     if (position != nullptr) *position = (uint64_t)rec->head.dataOffset + entry.dataOffset;
@@ -236,25 +217,19 @@ int LocateArchiveEntry(ARCHIVEREC *rec, const char *path, uint64_t *position, ui
 
 // ---- opening and closing ------------------------------------------------------------
 
-int ClearArchive(ARCHIVEREC *rec)
-{
+int ClearArchive(ARCHIVEREC *rec) {
     memset(rec, 0, sizeof *rec);
     return 0;
 }
 
-static bool IsOpen(const ARCHIVEREC *rec)
-{
-    return rec->file != nullptr || rec->image != nullptr;
-}
+static bool IsOpen(const ARCHIVEREC *rec) { return rec->file != nullptr || rec->image != nullptr; }
 
-static bool HasMagic(const ARCHIVEHEAD *head)
-{
+static bool HasMagic(const ARCHIVEHEAD *head) {
     return head->magic[0] == ARCHIVE_MAGIC0 && head->magic[1] == ARCHIVE_MAGIC1;
 }
 
 // The head's own ranges against the archive's size; the root folder must exist.
-static bool HeadIsSound(const ARCHIVEHEAD *head, uint64_t archiveSize)
-{
+static bool HeadIsSound(const ARCHIVEHEAD *head, uint64_t archiveSize) {
     uint64_t block = head->headerBlockSize;
     return head->version <= ARCHIVE_MAX_VERSION && head->headerBlockOffset <= archiveSize &&
            block <= archiveSize - head->headerBlockOffset && head->dataOffset <= archiveSize &&
@@ -262,14 +237,12 @@ static bool HeadIsSound(const ARCHIVEHEAD *head, uint64_t archiveSize)
            ARCHIVE_DIR_SIZE <= block - head->dirTableOffset;
 }
 
-static bool RootIsSound(const ARCHIVEREC *rec)
-{
+static bool RootIsSound(const ARCHIVEREC *rec) {
     ARCHIVEDIR root;
     return ReadArchiveDirRecord(rec, 0, &root);
 }
 
-int OpenArchiveImage(ARCHIVEREC *rec, void *image, size_t imageSize, const char *keyString)
-{
+int OpenArchiveImage(ARCHIVEREC *rec, void *image, size_t imageSize, const char *keyString) {
     if (IsOpen(rec) || image == nullptr || imageSize < ARCHIVE_HEAD_SIZE) return -1;
     uint8_t *bytes = (uint8_t *)image;
     BuildArchiveKey(keyString, rec->key);
@@ -302,9 +275,7 @@ int OpenArchiveImage(ARCHIVEREC *rec, void *image, size_t imageSize, const char 
     return 0;
 }
 
-int ReadArchiveData(int64_t position, DISKFILE *file, void *dest, uint32_t count,
-                    const uint8_t key[ARCHIVE_KEY_SIZE])
-{
+int ReadArchiveData(int64_t position, DISKFILE *file, void *dest, uint32_t count, const uint8_t key[ARCHIVE_KEY_SIZE]) {
     if (position >= 0) {
         if (position > 0x7FFFFFFF || DiskFileSeek(file, (int)position, 0) != 0) return -1;
     } else {
@@ -317,8 +288,7 @@ int ReadArchiveData(int64_t position, DISKFILE *file, void *dest, uint32_t count
 }
 
 // A file that opened but is no sound archive: damaged, unless only memory ran short.
-static int FailFileOpen(ARCHIVEREC *rec, DISKFILE *file, int *damaged, int isDamaged)
-{
+static int FailFileOpen(ARCHIVEREC *rec, DISKFILE *file, int *damaged, int isDamaged) {
     if (rec->headerBlock != nullptr) FreeMemBlock(rec->headerBlock);
     DiskFileClose(file);
     ClearArchive(rec);
@@ -326,8 +296,7 @@ static int FailFileOpen(ARCHIVEREC *rec, DISKFILE *file, int *damaged, int isDam
     return -1;
 }
 
-int OpenArchiveFileTellingDamage(ARCHIVEREC *rec, const char *path, const char *keyString, int *damaged)
-{
+int OpenArchiveFileTellingDamage(ARCHIVEREC *rec, const char *path, const char *keyString, int *damaged) {
     *damaged = 0;
     if (IsOpen(rec)) return -1;
     DISKFILE *file = DiskFileOpen(path, 0, 0, 1);
@@ -335,7 +304,8 @@ int OpenArchiveFileTellingDamage(ARCHIVEREC *rec, const char *path, const char *
     rec->imageSize = (uint64_t)file->size;
     if (rec->imageSize < ARCHIVE_HEAD_SIZE) return FailFileOpen(rec, file, damaged, 1);
     BuildArchiveKey(keyString, rec->key);
-    if (ReadArchiveData(0, file, &rec->head, ARCHIVE_HEAD_SIZE, rec->key) != 0) return FailFileOpen(rec, file, damaged, 1);
+    if (ReadArchiveData(0, file, &rec->head, ARCHIVE_HEAD_SIZE, rec->key) != 0)
+        return FailFileOpen(rec, file, damaged, 1);
     if (!HasMagic(&rec->head)) {
         BuildArchiveSecondKey(rec->key);
         if (ReadArchiveData(0, file, &rec->head, ARCHIVE_HEAD_SIZE, rec->key) != 0 || !HasMagic(&rec->head))
@@ -344,7 +314,8 @@ int OpenArchiveFileTellingDamage(ARCHIVEREC *rec, const char *path, const char *
     if (!HeadIsSound(&rec->head, rec->imageSize)) return FailFileOpen(rec, file, damaged, 1);
     rec->headerBlock = (uint8_t *)AllocMemBlock(rec->head.headerBlockSize, __FILE__, __LINE__);
     if (rec->headerBlock == nullptr) return FailFileOpen(rec, file, damaged, 0);
-    if (ReadArchiveData(rec->head.headerBlockOffset, file, rec->headerBlock, rec->head.headerBlockSize, rec->key) != 0 ||
+    if (ReadArchiveData(rec->head.headerBlockOffset, file, rec->headerBlock, rec->head.headerBlockSize, rec->key) !=
+            0 ||
         !RootIsSound(rec))
         return FailFileOpen(rec, file, damaged, 1);
     rec->file = file;
@@ -355,14 +326,12 @@ int OpenArchiveFileTellingDamage(ARCHIVEREC *rec, const char *path, const char *
     return 0;
 }
 
-int OpenArchiveFile(ARCHIVEREC *rec, const char *path, const char *keyString)
-{
+int OpenArchiveFile(ARCHIVEREC *rec, const char *path, const char *keyString) {
     int damaged;
     return OpenArchiveFileTellingDamage(rec, path, keyString, &damaged);
 }
 
-int ReleaseArchive(ARCHIVEREC *rec)
-{
+int ReleaseArchive(ARCHIVEREC *rec) {
     if (!IsOpen(rec)) return 0;
     FreeArchiveIndex(rec);
     if (rec->file != nullptr) {
@@ -375,13 +344,9 @@ int ReleaseArchive(ARCHIVEREC *rec)
     return 0;
 }
 
-int CloseArchiveRecord(ARCHIVEREC *rec)
-{
+int CloseArchiveRecord(ARCHIVEREC *rec) {
     ReleaseArchive(rec);
     return ClearArchive(rec);
 }
 
-void *WaitArchiveImage(ARCHIVEREC *rec)
-{
-    return rec->memoryImage ? rec->image : nullptr;
-}
+void *WaitArchiveImage(ARCHIVEREC *rec) { return rec->memoryImage ? rec->image : nullptr; }

@@ -37,8 +37,8 @@ struct ARCHIVEHEAD {
 };
 
 struct ARCHIVEENTRY {
-    uint32_t nameOffset;  // from the start of the name table
-    uint32_t attributes;  // 0x10 = directory
+    uint32_t nameOffset;    // from the start of the name table
+    uint32_t attributes;    // 0x10 = directory
     uint64_t creationTime;  // FILETIME
     uint64_t accessTime;
     uint64_t writeTime;
@@ -51,7 +51,7 @@ struct ARCHIVEDIR {
     uint32_t entryOffset;  // the folder's own entry (never read)
     uint32_t parent;       // ARCHIVE_NO_PARENT for the root
     uint32_t entryCount;
-    uint32_t firstEntry;   // offset in the file table
+    uint32_t firstEntry;  // offset in the file table
 };
 #pragma pack(pop)
 static_assert(sizeof(ARCHIVEHEAD) == ARCHIVE_HEAD_SIZE);
@@ -77,8 +77,8 @@ struct ARCHIVEREC {
     uint8_t key[ARCHIVE_KEY_SIZE];
     int memoryImage;
     int callerOwnedImage;
-    uint64_t imageSize;    // bytes of the image or the archive file
-    ARCHIVEINDEX *index;   // the names of its folders, hashed (built at open; null: folders are walked)
+    uint64_t imageSize;      // bytes of the image or the archive file
+    ARCHIVEINDEX *index;     // the names of its folders, hashed (built at open; null: folders are walked)
     uint64_t namesCompared;  // entry names compared by lookups, for inspection
 };
 
@@ -91,9 +91,9 @@ struct ENTRYSTREAM {
     int endFlag;
     int32_t position;  // in unpacked bytes
     int async;
-    int pending;  // 0 none, 1 packed entry read, 2 plain read
-    int failed;   // a packed entry whose late (asynchronous) decode failed reads as empty:
-                  // 1 its block is damaged, 2 memory ran short
+    int pending;            // 0 none, 1 packed entry read, 2 plain read
+    int failed;             // a packed entry whose late (asynchronous) decode failed reads as empty:
+                            // 1 its block is damaged, 2 memory ran short
     uint64_t readPosition;  // archive position of the pending read
     void *pendingDest;
     uint32_t pendingSize;

@@ -25,16 +25,14 @@ struct ARCHIVEINDEX {
     ARCHIVEINDEXSLOT slots[1];
 };
 
-static uint32_t Mix(uint64_t h)
-{
+static uint32_t Mix(uint64_t h) {
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
     return (uint32_t)h;
 }
 
-static uint32_t NameHash(uint32_t folder, bool directory, const uint8_t *packed, uint16_t words)
-{
+static uint32_t NameHash(uint32_t folder, bool directory, const uint8_t *packed, uint16_t words) {
     uint64_t h = ((uint64_t)folder << 1 | (directory ? 1u : 0u)) * 0x9E3779B97F4A7C15ull;
     for (uint16_t i = 0; i < words; i++) {
         uint32_t w;
@@ -45,40 +43,30 @@ static uint32_t NameHash(uint32_t folder, bool directory, const uint8_t *packed,
     return Mix(h);
 }
 
-static uint32_t FolderHash(uint32_t folder)
-{
-    return Mix(((uint64_t)folder << 1 | 1u) ^ 0xC2B2AE3D27D4EB4Full);
-}
+static uint32_t FolderHash(uint32_t folder) { return Mix(((uint64_t)folder << 1 | 1u) ^ 0xC2B2AE3D27D4EB4Full); }
 
-static size_t IndexBytes(uint32_t slots)
-{
+static size_t IndexBytes(uint32_t slots) {
     return sizeof(ARCHIVEINDEX) + (size_t)(slots - 1) * sizeof(ARCHIVEINDEXSLOT);
 }
 
-static ARCHIVEINDEX *NewIndex(uint32_t slots)
-{
+static ARCHIVEINDEX *NewIndex(uint32_t slots) {
     ARCHIVEINDEX *index = (ARCHIVEINDEX *)AllocMemBlockZero(IndexBytes(slots), __FILE__, __LINE__);
     if (index != nullptr) index->mask = slots - 1;
     return index;
 }
 
 // The entry an item stands for (its place in the block was checked when it was indexed).
-static void EntryAt(const ARCHIVEREC *rec, uint32_t item, ARCHIVEENTRY *out)
-{
+static void EntryAt(const ARCHIVEREC *rec, uint32_t item, ARCHIVEENTRY *out) {
     uint32_t stride = rec->head.version < 2 ? ARCHIVE_ENTRY_SIZE_V1 : ARCHIVE_ENTRY_SIZE;
     memset(out, 0, sizeof *out);
     memcpy(out, rec->headerBlock + (item - 1), stride);
     if (rec->head.version < 2) out->packedSize = ARCHIVE_STORED;
 }
 
-static bool IsDirectory(const ARCHIVEENTRY *entry)
-{
-    return (entry->attributes & ARCHIVE_ATTR_DIRECTORY) != 0;
-}
+static bool IsDirectory(const ARCHIVEENTRY *entry) { return (entry->attributes & ARCHIVE_ATTR_DIRECTORY) != 0; }
 
 // Doubles the slots; false when memory is short.
-static bool Grow(ARCHIVEINDEX **index)
-{
+static bool Grow(ARCHIVEINDEX **index) {
     ARCHIVEINDEX *old = *index;
     uint32_t slots = (old->mask + 1) * 2;
     ARCHIVEINDEX *grown = NewIndex(slots);
@@ -97,13 +85,9 @@ static bool Grow(ARCHIVEINDEX **index)
 }
 
 // Room for one more item (the slots at most half full); false when memory is short.
-static bool MakeRoom(ARCHIVEINDEX **index)
-{
-    return ((*index)->used + 1) * 2 <= (*index)->mask + 1 || Grow(index);
-}
+static bool MakeRoom(ARCHIVEINDEX **index) { return ((*index)->used + 1) * 2 <= (*index)->mask + 1 || Grow(index); }
 
-static bool HasFolder(const ARCHIVEINDEX *index, uint32_t folder)
-{
+static bool HasFolder(const ARCHIVEINDEX *index, uint32_t folder) {
     uint32_t hash = FolderHash(folder);
     for (uint32_t at = hash & index->mask; index->slots[at].item != INDEX_EMPTY; at = (at + 1) & index->mask) {
         const ARCHIVEINDEXSLOT &s = index->slots[at];
@@ -112,14 +96,12 @@ static bool HasFolder(const ARCHIVEINDEX *index, uint32_t folder)
     return false;
 }
 
-static void Place(ARCHIVEINDEX *index, uint32_t at, uint32_t hash, uint32_t folder, uint32_t item)
-{
+static void Place(ARCHIVEINDEX *index, uint32_t at, uint32_t hash, uint32_t folder, uint32_t item) {
     index->slots[at] = {hash, folder, item};
     index->used++;
 }
 
-static bool AddFolder(ARCHIVEINDEX **index, uint32_t folder)
-{
+static bool AddFolder(ARCHIVEINDEX **index, uint32_t folder) {
     if (!MakeRoom(index)) return false;
     uint32_t hash = FolderHash(folder);
     uint32_t at = hash & (*index)->mask;
@@ -130,8 +112,7 @@ static bool AddFolder(ARCHIVEINDEX **index, uint32_t folder)
 
 // One entry of a folder, unless an earlier entry of the folder already has its kind and name.
 static bool AddEntry(const ARCHIVEREC *rec, ARCHIVEINDEX **index, uint32_t folder, uint32_t item,
-                     const ARCHIVEENTRY *entry)
-{
+                     const ARCHIVEENTRY *entry) {
     uint16_t words, sum;
     const uint8_t *packed = ArchiveNameRecord(rec, entry, &words, &sum);
     // A name no key can equal (no record, no words, longer than a key holds) is never found.
@@ -155,15 +136,13 @@ static bool AddEntry(const ARCHIVEREC *rec, ARCHIVEINDEX **index, uint32_t folde
     return true;
 }
 
-void FreeArchiveIndex(ARCHIVEREC *rec)
-{
+void FreeArchiveIndex(ARCHIVEREC *rec) {
     if (rec->index != nullptr) FreeMemBlock(rec->index);
     rec->index = nullptr;
 }
 
 // Folders breadth first from the root, each once, their entries in table order.
-int BuildArchiveIndex(ARCHIVEREC *rec)
-{
+int BuildArchiveIndex(ARCHIVEREC *rec) {
     FreeArchiveIndex(rec);
     // A sound archive has one entry per file or folder and one record per folder, each at least
     // 16 bytes of the block; visiting more means folders that share entries, which are left to
@@ -202,7 +181,8 @@ int BuildArchiveIndex(ARCHIVEREC *rec)
                 continue;
             }
             if (queued == queueRoom) {
-                uint32_t *grown = (uint32_t *)ReallocMemBlock(queue, queueRoom * 2 * sizeof(uint32_t), __FILE__, __LINE__);
+                uint32_t *grown =
+                    (uint32_t *)ReallocMemBlock(queue, queueRoom * 2 * sizeof(uint32_t), __FILE__, __LINE__);
                 if (grown == nullptr) {
                     whole = false;
                     break;
@@ -223,8 +203,8 @@ int BuildArchiveIndex(ARCHIVEREC *rec)
     return damaged ? -1 : 0;
 }
 
-int LookUpArchiveIndex(ARCHIVEREC *rec, uint32_t dirOffset, const ARCHIVENAMEKEY *key, bool wantDir, ARCHIVEENTRY *out)
-{
+int LookUpArchiveIndex(ARCHIVEREC *rec, uint32_t dirOffset, const ARCHIVENAMEKEY *key, bool wantDir,
+                       ARCHIVEENTRY *out) {
     const ARCHIVEINDEX *index = rec->index;
     if (index == nullptr || !HasFolder(index, dirOffset)) return ARCHIVE_NOT_INDEXED;
     if (key->words == 0) return -1;

@@ -12,18 +12,11 @@
 static const uint8_t kFillByte = 0xA5;
 static const uint8_t kSecondFillByte = 0x3C;
 
-static uint8_t RotateLeft(uint8_t b, int bits)
-{
-    return (uint8_t)((b << bits) | (b >> (8 - bits)));
-}
+static uint8_t RotateLeft(uint8_t b, int bits) { return (uint8_t)((b << bits) | (b >> (8 - bits))); }
 
-static uint8_t SwapNibbles(uint8_t b)
-{
-    return (uint8_t)((b << 4) | (b >> 4));
-}
+static uint8_t SwapNibbles(uint8_t b) { return (uint8_t)((b << 4) | (b >> 4)); }
 
-static uint8_t KeyStep(int index, uint8_t b)
-{
+static uint8_t KeyStep(int index, uint8_t b) {
     switch (index) {
     case 0: return (uint8_t)~b;
     case 1: return SwapNibbles(b);
@@ -40,8 +33,7 @@ static uint8_t KeyStep(int index, uint8_t b)
     }
 }
 
-void BuildArchiveKey(const char *keyString, uint8_t key[ARCHIVE_KEY_SIZE])
-{
+void BuildArchiveKey(const char *keyString, uint8_t key[ARCHIVE_KEY_SIZE]) {
     size_t length = keyString != nullptr ? strlen(keyString) : 0;
     for (int i = 0; i < ARCHIVE_KEY_SIZE; i++) {
         uint8_t b = length > 0 ? (uint8_t)keyString[i % length] : kFillByte;
@@ -49,13 +41,9 @@ void BuildArchiveKey(const char *keyString, uint8_t key[ARCHIVE_KEY_SIZE])
     }
 }
 
-void BuildArchiveSecondKey(uint8_t key[ARCHIVE_KEY_SIZE])
-{
-    memset(key, kSecondFillByte, ARCHIVE_KEY_SIZE);
-}
+void BuildArchiveSecondKey(uint8_t key[ARCHIVE_KEY_SIZE]) { memset(key, kSecondFillByte, ARCHIVE_KEY_SIZE); }
 
-int XorArchiveData(size_t count, void *buffer, uint64_t position, const uint8_t key[ARCHIVE_KEY_SIZE])
-{
+int XorArchiveData(size_t count, void *buffer, uint64_t position, const uint8_t key[ARCHIVE_KEY_SIZE]) {
     uint8_t *p = (uint8_t *)buffer;
     int index = (int)(position % ARCHIVE_KEY_SIZE);
     // A byte at a time up to the next multiple of 12 ...

@@ -14,8 +14,7 @@ const char *ArchiveEntryName(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry);
 const char *ArchiveEntryPackedName(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, uint32_t *length);
 // Reads count bytes at an archive position (-1: the file's own position), waits for them and
 // unscrambles them. 0 / -1.
-int ReadArchiveData(int64_t position, DISKFILE *file, void *dest, uint32_t count,
-                    const uint8_t key[ARCHIVE_KEY_SIZE]);
+int ReadArchiveData(int64_t position, DISKFILE *file, void *dest, uint32_t count, const uint8_t key[ARCHIVE_KEY_SIZE]);
 // Walks the folders of a path from the current directory, as ChangeArchiveDir does. On -1 the
 // key of the component that was not a folder is in stopKey, and stopIsLast tells whether it was
 // the path's last component.

@@ -10,8 +10,7 @@
 
 #define SEARCH_FOLDER_ROOM 1024
 
-static void UpperCase(char *text)
-{
+static void UpperCase(char *text) {
     for (char *p = text; *p != '\0';) {
         int step = PathCharLength(p);
         if (step == 1 && *p >= 'a' && *p <= 'z') *p = (char)(*p - 'a' + 'A');
@@ -19,8 +18,7 @@ static void UpperCase(char *text)
     }
 }
 
-int SplitArchivePath(char *name, char *folder, const char *path)
-{
+int SplitArchivePath(char *name, char *folder, const char *path) {
     int cut = -1;
     for (int i = 0; path[i] != '\0'; i += PathCharLength(path + i))
         if (IsPathSeparator(path[i]) || path[i] == ':') cut = i;
@@ -33,8 +31,7 @@ int SplitArchivePath(char *name, char *folder, const char *path)
     return 0;
 }
 
-int MatchWildcard(const char *name, const char *pattern)
-{
+int MatchWildcard(const char *name, const char *pattern) {
     const char *n = name, *p = pattern;
     // Driven by the name's bytes: a star at the end of the pattern is never reached once the name
     // has ended, so "ABC*" does not match "ABC".
@@ -64,16 +61,14 @@ int MatchWildcard(const char *name, const char *pattern)
     return *p == '\0' ? 0 : -1;
 }
 
-static void FillPseudo(FILEFINDINFO *out, const char *name)
-{
+static void FillPseudo(FILEFINDINFO *out, const char *name) {
     if (out == nullptr) return;
     memset(out, 0, sizeof *out);
     strcpy(out->name, name);
     out->directory = 1;
 }
 
-static void FillEntry(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, const char *storedName, FILEFINDINFO *out)
-{
+static void FillEntry(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, const char *storedName, FILEFINDINFO *out) {
     if (out == nullptr) return;
     memset(out, 0, sizeof *out);
     size_t length = strnlen(storedName, sizeof out->name - 1);
@@ -88,8 +83,7 @@ static void FillEntry(const ARCHIVEREC *rec, const ARCHIVEENTRY *entry, const ch
 }
 
 // Candidates: 0 ".", 1 ".." (not in the root), then 2 + the index of each entry.
-int NextArchiveSearchMatch(ENTRYSEARCH *search, FILEFINDINFO *out)
-{
+int NextArchiveSearchMatch(ENTRYSEARCH *search, FILEFINDINFO *out) {
     ARCHIVEREC *rec = search->archive;
     ARCHIVEDIR dir;
     if (!ReadArchiveDirRecord(rec, search->folder, &dir)) return -1;
@@ -120,8 +114,7 @@ int NextArchiveSearchMatch(ENTRYSEARCH *search, FILEFINDINFO *out)
     return -1;
 }
 
-ENTRYSEARCH *BeginArchiveSearch(ARCHIVEREC *rec, const char *pattern, FILEFINDINFO *out)
-{
+ENTRYSEARCH *BeginArchiveSearch(ARCHIVEREC *rec, const char *pattern, FILEFINDINFO *out) {
     if (rec->headerBlock == nullptr || pattern == nullptr || strlen(pattern) >= SEARCH_FOLDER_ROOM)
         return ARCHIVE_SEARCH_NONE;
     char folder[SEARCH_FOLDER_ROOM], name[SEARCH_FOLDER_ROOM];

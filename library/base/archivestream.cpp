@@ -7,19 +7,16 @@
 
 #include <cstring>
 
-static uint64_t EntryStart(const ENTRYSTREAM *stream)
-{
+static uint64_t EntryStart(const ENTRYSTREAM *stream) {
     return (uint64_t)stream->archive->head.dataOffset + stream->entry.dataOffset;
 }
 
-static bool IsPacked(const ENTRYSTREAM *stream)
-{
+static bool IsPacked(const ENTRYSTREAM *stream) {
     return stream->archive->head.version >= 2 && stream->entry.packedSize != ARCHIVE_STORED;
 }
 
 // The entry's bytes must lie inside the archive, and its size must fit the int positions.
-static bool EntryIsSound(const ENTRYSTREAM *stream)
-{
+static bool EntryIsSound(const ENTRYSTREAM *stream) {
     uint64_t start = EntryStart(stream);
     uint64_t size = stream->archive->imageSize;
     uint64_t stored = IsPacked(stream) ? stream->entry.packedSize : stream->entry.size;
@@ -30,8 +27,7 @@ static bool EntryIsSound(const ENTRYSTREAM *stream)
 
 // Decodes a packed block into a new buffer of exactly the entry's size; on -1 *damaged tells a
 // block that does not decode from memory that ran short.
-static int DecodeEntry(ENTRYSTREAM *stream, const uint8_t *block, int *damaged)
-{
+static int DecodeEntry(ENTRYSTREAM *stream, const uint8_t *block, int *damaged) {
     uint32_t size = stream->entry.size;
     *damaged = 1;
     if (DecodeLzBlock(block, stream->entry.packedSize, nullptr, 0) != (int32_t)size) return -1;
@@ -49,23 +45,20 @@ static int DecodeEntry(ENTRYSTREAM *stream, const uint8_t *block, int *damaged)
     return 0;
 }
 
-static void FreeBuffers(ENTRYSTREAM *stream)
-{
+static void FreeBuffers(ENTRYSTREAM *stream) {
     if (stream->decoded != nullptr) FreeMemBlock(stream->decoded);
     if (stream->packedBuffer != nullptr) FreeMemBlock(stream->packedBuffer);
     stream->decoded = stream->packedBuffer = nullptr;
 }
 
-static int FailStream(ENTRYSTREAM *stream, int *damaged, int isDamaged)
-{
+static int FailStream(ENTRYSTREAM *stream, int *damaged, int isDamaged) {
     FreeBuffers(stream);
     memset(stream, 0, sizeof *stream);
     *damaged = isDamaged;
     return -1;
 }
 
-int OpenArchiveStreamTellingDamage(ENTRYSTREAM *stream, ARCHIVEREC *rec, const char *path, int async, int *damaged)
-{
+int OpenArchiveStreamTellingDamage(ENTRYSTREAM *stream, ARCHIVEREC *rec, const char *path, int async, int *damaged) {
     *damaged = 0;
     memset(stream, 0, sizeof *stream);
     if (FindArchiveEntry(rec, path, &stream->entry) != 0) return -1;
@@ -103,14 +96,12 @@ int OpenArchiveStreamTellingDamage(ENTRYSTREAM *stream, ARCHIVEREC *rec, const c
     return 0;
 }
 
-int OpenArchiveStream(ENTRYSTREAM *stream, ARCHIVEREC *rec, const char *path, int async)
-{
+int OpenArchiveStream(ENTRYSTREAM *stream, ARCHIVEREC *rec, const char *path, int async) {
     int damaged;
     return OpenArchiveStreamTellingDamage(stream, rec, path, async, &damaged);
 }
 
-int PollArchiveStream(ENTRYSTREAM *stream)
-{
+int PollArchiveStream(ENTRYSTREAM *stream) {
     if (!stream->async || stream->pending == 0) return 1;
     DISKFILE *file = stream->archive->file;
     if (!DiskFileIsIdle(file)) return 0;
@@ -129,13 +120,11 @@ int PollArchiveStream(ENTRYSTREAM *stream)
     return 1;
 }
 
-static void WaitArchiveStream(ENTRYSTREAM *stream)
-{
+static void WaitArchiveStream(ENTRYSTREAM *stream) {
     while (PollArchiveStream(stream) == 0) Sleep(1);
 }
 
-size_t ReadArchiveStream(ENTRYSTREAM *stream, void *dest, size_t count)
-{
+size_t ReadArchiveStream(ENTRYSTREAM *stream, void *dest, size_t count) {
     WaitArchiveStream(stream);
     if (stream->endFlag) return 0;
     uint32_t remaining = stream->failed ? 0 : stream->entry.size - (uint32_t)stream->position;
@@ -168,8 +157,7 @@ size_t ReadArchiveStream(ENTRYSTREAM *stream, void *dest, size_t count)
     return n;
 }
 
-int SeekArchiveStream(ENTRYSTREAM *stream, int offset, int origin)
-{
+int SeekArchiveStream(ENTRYSTREAM *stream, int offset, int origin) {
     WaitArchiveStream(stream);
     int64_t target = offset;
     if (origin == 1) target += stream->position;
@@ -181,20 +169,17 @@ int SeekArchiveStream(ENTRYSTREAM *stream, int offset, int origin)
     return 0;
 }
 
-int TellArchiveStream(ENTRYSTREAM *stream)
-{
+int TellArchiveStream(ENTRYSTREAM *stream) {
     WaitArchiveStream(stream);
     return stream->position;
 }
 
-int EofArchiveStream(ENTRYSTREAM *stream)
-{
+int EofArchiveStream(ENTRYSTREAM *stream) {
     WaitArchiveStream(stream);
     return stream->endFlag ? -1 : 0;
 }
 
-int CloseArchiveStream(ENTRYSTREAM *stream)
-{
+int CloseArchiveStream(ENTRYSTREAM *stream) {
     if (stream->archive != nullptr) WaitArchiveStream(stream);
     FreeBuffers(stream);
     memset(stream, 0, sizeof *stream);

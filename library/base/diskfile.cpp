@@ -9,8 +9,7 @@
 
 // ---- the worker thread ----------------------------------------------------------
 
-static void FillCacheAhead(DISKFILE *file)
-{
+static void FillCacheAhead(DISKFILE *file) {
     // Nothing to do once the cache is full or holds the rest of the file.
     if (file->threadFile == INVALID_HANDLE_VALUE || file->cacheValid >= DISKFILE_CACHE_SIZE ||
         file->cachePosition + file->cacheValid >= file->size)
@@ -19,13 +18,12 @@ static void FillCacheAhead(DISKFILE *file)
         INVALID_SET_FILE_POINTER)
         return;
     DWORD got = 0;
-    if (ReadFile(file->threadFile, file->cache + file->cacheValid,
-                 (DWORD)(DISKFILE_CACHE_SIZE - file->cacheValid), &got, nullptr))
+    if (ReadFile(file->threadFile, file->cache + file->cacheValid, (DWORD)(DISKFILE_CACHE_SIZE - file->cacheValid),
+                 &got, nullptr))
         file->cacheValid += (int)got;
 }
 
-static void ThreadRead(DISKFILE *file)
-{
+static void ThreadRead(DISKFILE *file) {
     BYTE *dest = (BYTE *)file->readBuffer;
     int position = file->readPosition;
     int wanted = file->readBytes;
@@ -55,8 +53,7 @@ static void ThreadRead(DISKFILE *file)
 }
 
 // Serves the request in the command block; false once the worker is to end.
-static bool ServeRequest(DISKFILE *file)
-{
+static bool ServeRequest(DISKFILE *file) {
     ResetEvent(file->requestEvent);
     ResetEvent(file->idleEvent);
     const uint32_t request = file->requestsSent.load(std::memory_order_acquire);
@@ -65,9 +62,7 @@ static bool ServeRequest(DISKFILE *file)
         if (file->threadFile != INVALID_HANDLE_VALUE) CloseHandle(file->threadFile);
         file->threadFile = INVALID_HANDLE_VALUE;
         break;
-    case DISKCMD_READ:
-        ThreadRead(file);
-        break;
+    case DISKCMD_READ: ThreadRead(file); break;
     case DISKCMD_QUIT:
         if (file->threadFile != INVALID_HANDLE_VALUE) CloseHandle(file->threadFile);
         file->threadFile = INVALID_HANDLE_VALUE;
@@ -82,8 +77,7 @@ static bool ServeRequest(DISKFILE *file)
     return true;
 }
 
-static DWORD DiskFileThreadProc(LPVOID param)
-{
+static DWORD DiskFileThreadProc(LPVOID param) {
     DISKFILE *file = (DISKFILE *)param;
     for (;;) {
         if (file->cache == nullptr) {
@@ -102,9 +96,9 @@ static DWORD DiskFileThreadProc(LPVOID param)
 // free worker gets a thread of its own, as a cached file always does.
 
 struct FILEWORKER {
-    HANDLE thread;  // null: the record is unused
-    HANDLE wake;    // auto reset: a request of its file is waiting
-    DISKFILE *file; // null while parked; changed under the lock only
+    HANDLE thread;   // null: the record is unused
+    HANDLE wake;     // auto reset: a request of its file is waiting
+    DISKFILE *file;  // null while parked; changed under the lock only
     // Requests sent to the worker, and whether it sleeps on its event: a caller sets the event
     // only for a worker that sleeps, one that is still serving finds the count changed.
     std::atomic<uint32_t> calls;
@@ -115,16 +109,14 @@ constexpr int kFileWorkers = 4;
 static FILEWORKER g_workers[kFileWorkers];
 static std::mutex g_workerLock;
 
-static bool RequestPending(const DISKFILE *file)
-{
+static bool RequestPending(const DISKFILE *file) {
     return file->requestsDone.load(std::memory_order_acquire) != file->requestsSent.load(std::memory_order_acquire);
 }
 
 // Serves whatever its file has waiting, then sleeps on its event until the next request. A file
 // is freed only once idle, and the last thing a served request touches is its done count, so the
 // file is read again only under the lock, where a closing caller cannot take it away.
-static DWORD SharedWorkerProc(LPVOID param)
-{
+static DWORD SharedWorkerProc(LPVOID param) {
     FILEWORKER *worker = (FILEWORKER *)param;
     for (;;) {
         const uint32_t seen = worker->calls.load(std::memory_order_seq_cst);
@@ -141,15 +133,13 @@ static DWORD SharedWorkerProc(LPVOID param)
         // request before the flag is up finds the count changed here, one that counts it after
         // sees the flag and sets the event.
         worker->asleep.store(true, std::memory_order_seq_cst);
-        if (worker->calls.load(std::memory_order_seq_cst) == seen)
-            WaitForSingleObject(worker->wake, INFINITE);
+        if (worker->calls.load(std::memory_order_seq_cst) == seen) WaitForSingleObject(worker->wake, INFINITE);
         worker->asleep.store(false, std::memory_order_seq_cst);
     }
 }
 
 // A parked or new shared worker for the file; false when all are busy.
-static bool TakeSharedWorker(DISKFILE *file)
-{
+static bool TakeSharedWorker(DISKFILE *file) {
     std::lock_guard<std::mutex> guard(g_workerLock);
     FILEWORKER *worker = nullptr;
     for (FILEWORKER &w : g_workers)
@@ -182,8 +172,7 @@ static bool TakeSharedWorker(DISKFILE *file)
 }
 
 // Once the file is idle its worker lets go of it: no request is needed to part them.
-static void ReleaseSharedWorker(DISKFILE *file)
-{
+static void ReleaseSharedWorker(DISKFILE *file) {
     while (RequestPending(file)) Sleep(0);
     std::lock_guard<std::mutex> guard(g_workerLock);
     file->worker->file = nullptr;
@@ -194,15 +183,11 @@ static void ReleaseSharedWorker(DISKFILE *file)
 // ---- the caller's side ----------------------------------------------------------
 
 // Hands a filled-in command to the worker: the caller writes the block only while idle is set.
-static void BeginRequest(DISKFILE *file)
-{
-    WaitForSingleObject(file->idleEvent, INFINITE);
-}
+static void BeginRequest(DISKFILE *file) { WaitForSingleObject(file->idleEvent, INFINITE); }
 
 // A file without a cache gets its worker with its first request, which the worker finds
 // waiting. Should no thread start, the request is served here.
-static void StartWorkerFor(DISKFILE *file)
-{
+static void StartWorkerFor(DISKFILE *file) {
     if (TakeSharedWorker(file)) return;
     file->thread = CreateThread(nullptr, 0, DiskFileThreadProc, file, 0, &file->threadId);
     if (file->thread != nullptr) return;
@@ -210,8 +195,7 @@ static void StartWorkerFor(DISKFILE *file)
     ServeRequest(file);
 }
 
-static void SendRequest(DISKFILE *file, int wait)
-{
+static void SendRequest(DISKFILE *file, int wait) {
     ResetEvent(file->idleEvent);
     file->requestsSent.store(file->requestsSent.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     SetEvent(file->requestEvent);
@@ -224,13 +208,9 @@ static void SendRequest(DISKFILE *file, int wait)
 }
 
 // The thread handle turns signalled when the thread has ended.
-static void WaitThreadEnd(DISKFILE *file)
-{
-    WaitForSingleObject(file->thread, INFINITE);
-}
+static void WaitThreadEnd(DISKFILE *file) { WaitForSingleObject(file->thread, INFINITE); }
 
-static void FreeThreadParts(DISKFILE *file)
-{
+static void FreeThreadParts(DISKFILE *file) {
     if (file->cache != nullptr) FreeMemBlock(file->cache);
     file->cache = nullptr;
     if (file->requestEvent != nullptr) CloseHandle(file->requestEvent);
@@ -239,8 +219,7 @@ static void FreeThreadParts(DISKFILE *file)
 }
 
 // The size taken at open; a size that does not fit the int positions refuses the file.
-static int TakeFileSize(HANDLE handle, int *size)
-{
+static int TakeFileSize(HANDLE handle, int *size) {
     DWORD high = 0;
     DWORD low = GetFileSize(handle, &high);
     if ((low == INVALID_FILE_SIZE && high == 0) || high != 0 || low > 0x7FFFFFFFu) return -1;
@@ -248,17 +227,14 @@ static int TakeFileSize(HANDLE handle, int *size)
     return 0;
 }
 
-static HANDLE OpenForReading(const char *path)
-{
-    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+static HANDLE OpenForReading(const char *path) {
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // The handle that took the size becomes the worker's own, so that the worker starts ready to
 // read: each hand-over to the worker costs a wake-up of another thread, which a loaded machine
 // makes slow.
-static DISKFILE *OpenThreaded(DISKFILE *file)
-{
+static DISKFILE *OpenThreaded(DISKFILE *file) {
     HANDLE handle = OpenForReading(file->name);
     if (handle == INVALID_HANDLE_VALUE) {
         FreeMemBlock(file);
@@ -295,8 +271,7 @@ static DISKFILE *OpenThreaded(DISKFILE *file)
     return file;
 }
 
-DISKFILE *DiskFileOpen(const char *path, int useCache, int, int async)
-{
+DISKFILE *DiskFileOpen(const char *path, int useCache, int, int async) {
     if (path == nullptr || strlen(path) >= DISKFILE_NAME_SIZE) return nullptr;
     DISKFILE *file = (DISKFILE *)AllocMemBlockZero(sizeof(DISKFILE), __FILE__, __LINE__);
     if (file == nullptr) return nullptr;
@@ -319,8 +294,7 @@ DISKFILE *DiskFileOpen(const char *path, int useCache, int, int async)
     return file;
 }
 
-int DiskFileClose(DISKFILE *file)
-{
+int DiskFileClose(DISKFILE *file) {
     if (file == nullptr) return -1;
     int result = 0;
     if (!file->threadMode) {
@@ -342,13 +316,9 @@ int DiskFileClose(DISKFILE *file)
     return result;
 }
 
-int DiskFileTell(DISKFILE *file)
-{
-    return file->position;
-}
+int DiskFileTell(DISKFILE *file) { return file->position; }
 
-int DiskFileSeek(DISKFILE *file, int offset, int origin)
-{
+int DiskFileSeek(DISKFILE *file, int offset, int origin) {
     int64_t target = offset;
     if (origin == 1) target += file->position;
     else if (origin == 2) target += file->size;
@@ -362,8 +332,7 @@ int DiskFileSeek(DISKFILE *file, int offset, int origin)
     return 0;
 }
 
-int DiskFileRead(void *buffer, size_t elemSize, size_t count, DISKFILE *file)
-{
+int DiskFileRead(void *buffer, size_t elemSize, size_t count, DISKFILE *file) {
     if (elemSize == 0) return 0;
     if (file->position >= file->size) {
         file->endFlag = 1;
@@ -400,8 +369,7 @@ int DiskFileRead(void *buffer, size_t elemSize, size_t count, DISKFILE *file)
     return (int)((size_t)file->readBytes / elemSize);
 }
 
-int DiskFileReadWait(void *buffer, int bytes, DISKFILE *file)
-{
+int DiskFileReadWait(void *buffer, int bytes, DISKFILE *file) {
     if (bytes <= 0) return 0;
     if (file->position >= file->size) return 0;
     if (bytes > file->size - file->position) bytes = file->size - file->position;
@@ -421,25 +389,17 @@ int DiskFileReadWait(void *buffer, int bytes, DISKFILE *file)
     return file->readBytes;
 }
 
-int DiskFileEof(DISKFILE *file)
-{
-    return file->endFlag ? -1 : 0;
-}
+int DiskFileEof(DISKFILE *file) { return file->endFlag ? -1 : 0; }
 
-int DiskFileIsIdle(DISKFILE *file)
-{
+int DiskFileIsIdle(DISKFILE *file) {
     if (!file->threadMode) return 1;
     return file->requestsDone.load(std::memory_order_acquire) == file->requestsSent.load(std::memory_order_relaxed) ? 1
-                                                                                                                  : 0;
+                                                                                                                    : 0;
 }
 
-int DiskChangeDir(const char *path)
-{
-    return SetCurrentDirectoryA(path) ? 0 : -1;
-}
+int DiskChangeDir(const char *path) { return SetCurrentDirectoryA(path) ? 0 : -1; }
 
-int DiskGetDir(char *buffer)
-{
+int DiskGetDir(char *buffer) {
     DWORD length = GetCurrentDirectoryA(FILE_DIR_BUFFER, buffer);
     return (length == 0 || length >= FILE_DIR_BUFFER) ? -1 : 0;
 }
@@ -451,15 +411,13 @@ int DiskGetDir(char *buffer)
 
 static DISKFILE *g_setFiles[DISKFILE_SET_FILES];
 
-static DISKFILE *SetFileOf(uintptr_t handle)
-{
+static DISKFILE *SetFileOf(uintptr_t handle) {
     if ((handle & ~(uintptr_t)DISKFILE_SET_SLOT) != DISKFILE_SET_FLAG) return nullptr;
     uintptr_t slot = handle & DISKFILE_SET_SLOT;
     return slot < DISKFILE_SET_FILES ? g_setFiles[slot] : nullptr;
 }
 
-static uintptr_t SlotOpen(const char *path, int useCache, int reserved, int async)
-{
+static uintptr_t SlotOpen(const char *path, int useCache, int reserved, int async) {
     int slot = 0;
     while (slot < DISKFILE_SET_FILES && g_setFiles[slot] != nullptr) slot++;
     if (slot == DISKFILE_SET_FILES) {
@@ -471,50 +429,40 @@ static uintptr_t SlotOpen(const char *path, int useCache, int reserved, int asyn
     g_setFiles[slot] = file;
     return (uintptr_t)slot | DISKFILE_SET_FLAG;
 }
-static int SlotClose(uintptr_t handle)
-{
+static int SlotClose(uintptr_t handle) {
     DISKFILE *file = SetFileOf(handle);
     if (file == nullptr) return -1;
     g_setFiles[handle & DISKFILE_SET_SLOT] = nullptr;
     return DiskFileClose(file);
 }
-static int SlotTell(uintptr_t handle)
-{
+static int SlotTell(uintptr_t handle) {
     DISKFILE *file = SetFileOf(handle);
     return file != nullptr ? DiskFileTell(file) : -1;
 }
-static int SlotSeek(uintptr_t handle, int offset, int origin)
-{
+static int SlotSeek(uintptr_t handle, int offset, int origin) {
     DISKFILE *file = SetFileOf(handle);
     return file != nullptr ? DiskFileSeek(file, offset, origin) : -1;
 }
-static int SlotRead(void *buffer, size_t elemSize, size_t count, uintptr_t handle)
-{
+static int SlotRead(void *buffer, size_t elemSize, size_t count, uintptr_t handle) {
     DISKFILE *file = SetFileOf(handle);
     return file != nullptr ? DiskFileRead(buffer, elemSize, count, file) : -1;
 }
-static int SlotEof(uintptr_t handle)
-{
+static int SlotEof(uintptr_t handle) {
     DISKFILE *file = SetFileOf(handle);
     return file != nullptr ? DiskFileEof(file) : -1;
 }
-static int SlotIsIdle(uintptr_t handle)
-{
+static int SlotIsIdle(uintptr_t handle) {
     DISKFILE *file = SetFileOf(handle);
     return file != nullptr ? DiskFileIsIdle(file) : -1;
 }
 
-void CloseDiskSetFiles()
-{
+void CloseDiskSetFiles() {
     for (int slot = 0; slot < DISKFILE_SET_FILES; slot++)
         if (g_setFiles[slot] != nullptr) SlotClose((uintptr_t)slot | DISKFILE_SET_FLAG);
 }
 
-static const FILEFUNCS g_diskFileFuncs = {SlotOpen,      SlotClose,  SlotTell,      SlotSeek,
-                                          SlotRead,      SlotEof,    SlotIsIdle,    DiskChangeDir,
-                                          DiskGetDir,    DiskFindFirst, DiskFindNext, DiskFindClose};
+static const FILEFUNCS g_diskFileFuncs = {SlotOpen,   SlotClose,     SlotTell,     SlotSeek,
+                                          SlotRead,   SlotEof,       SlotIsIdle,   DiskChangeDir,
+                                          DiskGetDir, DiskFindFirst, DiskFindNext, DiskFindClose};
 
-const FILEFUNCS *GetDiskFileFuncs()
-{
-    return &g_diskFileFuncs;
-}
+const FILEFUNCS *GetDiskFileFuncs() { return &g_diskFileFuncs; }

@@ -105,18 +105,14 @@ void ClearImeState() {
 bool HandleImeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
     *result = 0;
     switch (message) {
-    case WM_IME_STARTCOMPOSITION:
-        g_ime.composing = 1;
-        return true;
+    case WM_IME_STARTCOMPOSITION: g_ime.composing = 1; return true;
     case WM_IME_ENDCOMPOSITION:
         g_ime.composing = 0;
         g_ime.composition[0] = 0;
         g_ime.cursorChar = 0;
         g_ime.clauseBytes = 0;
         return true;
-    case WM_IME_COMPOSITION:
-        ReadComposition(hwnd, lParam);
-        return true;
+    case WM_IME_COMPOSITION: ReadComposition(hwnd, lParam); return true;
     case WM_IME_SETCONTEXT:
         // The input method draws none of its own windows.
         *result = DefWindowProcA(hwnd, message, wParam, 0);
@@ -130,7 +126,6 @@ bool HandleImeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRE
         case IMN_SETOPENSTATUS: SetOpenStatus(hwnd, wParam, lParam); return true;
         default: *result = DefWindowProcA(hwnd, message, wParam, lParam); return true;
         }
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -8,13 +8,13 @@ struct IMESTATE {
     int composing;
     char composition[1024];
     char result[1024];
-    int cursorChar;              // the cursor as a character index into the composition
+    int cursorChar;  // the cursor as a character index into the composition
     BYTE clauses[1024];
     int clauseBytes;
-    CANDIDATELIST *candidates;   // from the memory manager, null when closed
+    CANDIDATELIST *candidates;  // from the memory manager, null when closed
     DWORD candidateBytes;
     int openStatus;
-    int settingOpenStatus;       // IMN_SETOPENSTATUS is running
+    int settingOpenStatus;  // IMN_SETOPENSTATUS is running
 };
 
 extern IMESTATE g_ime;

@@ -22,22 +22,22 @@ struct JOYPAD {
     IDirectInputEffect *effects[2];
     int effectPlaying[2];
     int hasForceFeedback;
-    int hasZAndR;             // joystick-functions mode
-    int axes[4];              // X, Y, Z, Rz in -1,000..1,000
+    int hasZAndR;  // joystick-functions mode
+    int axes[4];   // X, Y, Z, Rz in -1,000..1,000
     unsigned char buttons[24];
-    int power;                // 0..10,000
-    int timeLimit;            // ms, -1 for none
+    int power;      // 0..10,000
+    int timeLimit;  // ms, -1 for none
     int elapsed;
     int lastTime;
 };
 
 struct INPUTSTATE {
     IDirectInput8A *directInput;
-    int joystickMode;         // neither DirectInput version could be created
+    int joystickMode;  // neither DirectInput version could be created
     int version;
     int started;
-    int failedBefore;         // survives a restart
-    int keyboardOff;          // a setting no operation of this program turns on
+    int failedBefore;  // survives a restart
+    int keyboardOff;   // a setting no operation of this program turns on
     IDirectInputDevice8A *mouse;
     IDirectInputDevice8A *keyboard;
     HANDLE keyboardEvent;
@@ -55,12 +55,14 @@ INPUTSTATE g_input;
 const struct {
     int bit;
     int codes[2];
+    // clang-format off
 } kPadOneLayout[] = {
     {0, {0x50, 0xD0}}, {1, {0x4B, 0xCB}}, {2, {0x4D, 0xCD}}, {3, {0x48, 0xC8}},
     {4, {0x2C, -1}},   {5, {0x2D, -1}},   {6, {0x2E, -1}},   {7, {0x1E, -1}},
     {8, {0x1F, -1}},   {9, {0x20, -1}},   {10, {0x10, -1}},  {11, {0x11, -1}},
     {12, {0x01, -1}},  {13, {0x39, -1}},
 };
+// clang-format on
 
 // Virtual key -> key code, for the keyboard state of joystick-functions mode.
 struct VirtualKeyTable {
@@ -73,7 +75,7 @@ struct VirtualKeyTable {
         for (int i = 1; i <= 9; ++i) code['0' + i] = 0x01 + i;
         code['0'] = 0x0B;
         for (int i = 0; i < 10; ++i) code[0x70 + i] = 0x3B + i;  // F1..F10
-        code[0x7A] = 0x57, code[0x7B] = 0x58;                     // F11, F12
+        code[0x7A] = 0x57, code[0x7B] = 0x58;                    // F11, F12
         code[0x1B] = 0x01, code[0x08] = 0x0E, code[0x09] = 0x0F, code[0x0D] = 0x1C;
         code[0x20] = 0x39, code[0x14] = 0x3A;
         code[0xA0] = 0x2A, code[0xA1] = 0x36, code[0xA2] = 0x1D, code[0xA3] = 0x9D;
@@ -93,8 +95,7 @@ struct VirtualKeyTable {
 };
 constexpr VirtualKeyTable kVirtualKeys;
 
-template <class T>
-void ReleaseCom(T *&object) {
+template <class T> void ReleaseCom(T *&object) {
     if (object) object->Release();
     object = nullptr;
 }
@@ -294,7 +295,8 @@ int StartDirectInput() {
         WriteLog("DirectInput7 の初期化... ");
         void *object = nullptr;
         HINSTANCE instance = (HINSTANCE)GetModuleHandleA(nullptr);
-        if (SUCCEEDED(CoCreateInstance(CLSID_DirectInput, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectInput7A, &object)) &&
+        if (SUCCEEDED(
+                CoCreateInstance(CLSID_DirectInput, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectInput7A, &object)) &&
             SUCCEEDED(static_cast<IDirectInput8A *>(object)->Initialize(instance, DIRECTINPUT_VERSION_7))) {
             g_input.directInput = static_cast<IDirectInput8A *>(object);
             g_input.version = 7;
@@ -303,7 +305,8 @@ int StartDirectInput() {
             if (object) static_cast<IDirectInput8A *>(object)->Release();
             object = nullptr;
             WriteLog("失敗しました\nDirectInput8 の初期化... ");
-            if (SUCCEEDED(CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectInput8A, &object)) &&
+            if (SUCCEEDED(
+                    CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectInput8A, &object)) &&
                 SUCCEEDED(static_cast<IDirectInput8A *>(object)->Initialize(instance, DIRECTINPUT_VERSION_8))) {
                 g_input.directInput = static_cast<IDirectInput8A *>(object);
                 g_input.version = 8;
@@ -434,7 +437,7 @@ int GetPadInputBits(int padAndFlags) {
     }
     if (withKeyboard && pad >= 0 && pad <= MAX_JOYPADS) {
         RefreshKeyboard();
-        const int (*layout)[4] = g_input.layouts[pad == 0 ? 0 : pad - 1];
+        const int(*layout)[4] = g_input.layouts[pad == 0 ? 0 : pad - 1];
         for (int bit = 0; bit < 32; ++bit)
             for (int code : layout[bit])
                 if (code >= 0 && code < 256 && (g_input.keys[code] & 0x80)) {

@@ -5,9 +5,9 @@
 
 // Library state flags (process-wide).
 struct LIBSTATE {
-    int initialised;       // between a successful start-up and the shut-down
-    int initialising;      // while StartLibrarySystems runs
-    int ending;            // from the start of EndLibrarySystems
+    int initialised;   // between a successful start-up and the shut-down
+    int initialising;  // while StartLibrarySystems runs
+    int ending;        // from the start of EndLibrarySystems
     int comInitialised;
     // What start-up has brought up, so that any shut-down ends exactly that.
     int logStarted;

@@ -166,8 +166,7 @@ int EndLibrarySystems() {
     SetClockLibraryInitialised(0);
 
     if (hadWindow)
-        while (PumpWindowMessages() == 0 && !g_window.destroyed) {
-        }
+        while (PumpWindowMessages() == 0 && !g_window.destroyed) {}
 
     GetFileFunctions()->ChangeDir(GetLogStartDirectory());
     CloseDiskSetFiles();

@@ -29,8 +29,8 @@ bool IsLogLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0
 // of its full size is to be had (memory exhaustion must not recurse into the allocator).
 struct Converter {
     const char *next;
-    bool raw;       // an existing "\r\n" was met: the rest is copied unchanged
-    bool afterCR;   // the previous character was a lone "\r"
+    bool raw;      // an existing "\r\n" was met: the rest is copied unchanged
+    bool afterCR;  // the previous character was a lone "\r"
 };
 
 // Fills out (capacity >= 3) with converted text; returns the bytes written, 0 at the end.

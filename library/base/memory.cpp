@@ -89,8 +89,8 @@ void LogMemBlock(const MEMBLOCKHEAD *h, int32_t dataLimit) {
     if (shown > kDataBytesShown) shown = kDataBytesShown;
     if (shown < 0) shown = 0;
     int n = snprintf(line, sizeof line, "\tsize:%d(%.3fkb)  file:%.*s  line:%d  ID:%d  addr:%016" PRIxPTR "  data:<",
-                     h->f.size, h->f.size / 1024.0, static_cast<int>(sizeof h->f.name), h->f.name, h->f.line,
-                     h->f.id, reinterpret_cast<uintptr_t>(data));
+                     h->f.size, h->f.size / 1024.0, static_cast<int>(sizeof h->f.name), h->f.name, h->f.line, h->f.id,
+                     reinterpret_cast<uintptr_t>(data));
     for (int i = 0; i < shown; i++) line[n++] = (data[i] >= 0x20 && data[i] <= 0x7F) ? static_cast<char>(data[i]) : '.';
     memcpy(line + n, "> [", 3);
     n += 3;
@@ -102,7 +102,9 @@ void LogMemBlock(const MEMBLOCKHEAD *h, int32_t dataLimit) {
 }
 
 // The totals are 32-bit as the log shows them; they wrap rather than overflow.
-void AddToTotal(uint32_t delta) { g_mem.totalSize = static_cast<int32_t>(static_cast<uint32_t>(g_mem.totalSize) + delta); }
+void AddToTotal(uint32_t delta) {
+    g_mem.totalSize = static_cast<int32_t>(static_cast<uint32_t>(g_mem.totalSize) + delta);
+}
 
 void LogMemTotals() {
     WriteLogFmt("\tTotal size:%d(%.3fkb)  Alloc num:%d", g_mem.totalSize, g_mem.totalSize / 1024.0, g_mem.blockCount);

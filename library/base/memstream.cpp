@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-BUFSTREAM *OpenMemStream(const void *data, int size)
-{
+BUFSTREAM *OpenMemStream(const void *data, int size) {
     if (size < 0 || (data == nullptr && size > 0)) return nullptr;
     BUFSTREAM *stream = (BUFSTREAM *)AllocMemBlock(sizeof(BUFSTREAM), __FILE__, __LINE__);
     if (stream == nullptr) return nullptr;
@@ -16,19 +15,14 @@ BUFSTREAM *OpenMemStream(const void *data, int size)
     return stream;
 }
 
-int CloseMemStream(uintptr_t stream)
-{
+int CloseMemStream(uintptr_t stream) {
     FreeMemBlock((void *)stream);
     return 0;
 }
 
-int BufStreamTell(uintptr_t stream)
-{
-    return ((BUFSTREAM *)stream)->position;
-}
+int BufStreamTell(uintptr_t stream) { return ((BUFSTREAM *)stream)->position; }
 
-int BufStreamSeek(uintptr_t stream, int offset, int origin)
-{
+int BufStreamSeek(uintptr_t stream, int offset, int origin) {
     BUFSTREAM *s = (BUFSTREAM *)stream;
     int64_t target = offset;
     if (origin == 1) target += s->position;
@@ -42,8 +36,7 @@ int BufStreamSeek(uintptr_t stream, int offset, int origin)
 
 // Whole elements only, as the disk files read: a rest shorter than one element is left unread
 // and sets the end flag.
-int BufStreamRead(void *buffer, size_t elemSize, size_t count, uintptr_t stream)
-{
+int BufStreamRead(void *buffer, size_t elemSize, size_t count, uintptr_t stream) {
     BUFSTREAM *s = (BUFSTREAM *)stream;
     if (s->position >= s->size) {
         s->endFlag = 1;
@@ -64,12 +57,6 @@ int BufStreamRead(void *buffer, size_t elemSize, size_t count, uintptr_t stream)
     return (int)n;
 }
 
-int BufStreamEof(uintptr_t stream)
-{
-    return ((BUFSTREAM *)stream)->endFlag;
-}
+int BufStreamEof(uintptr_t stream) { return ((BUFSTREAM *)stream)->endFlag; }
 
-int BufStreamIsIdle(uintptr_t)
-{
-    return 1;
-}
+int BufStreamIsIdle(uintptr_t) { return 1; }

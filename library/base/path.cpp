@@ -14,8 +14,7 @@ struct PathOut {
     size_t length;
     bool failed;
 
-    void Append(const char *bytes, size_t count)
-    {
+    void Append(const char *bytes, size_t count) {
         if (failed || length + count >= PATH_BUFFER_SIZE) {
             failed = true;
             return;
@@ -28,8 +27,7 @@ struct PathOut {
 };
 
 // Offset of the last separator in s (stepping over two-byte characters), or -1.
-int LastSeparator(const char *s, bool withColon)
-{
+int LastSeparator(const char *s, bool withColon) {
     int last = -1;
     for (int i = 0; s[i] != '\0';) {
         if (IsPathSeparator(s[i]) || (withColon && s[i] == ':')) last = i;
@@ -38,8 +36,7 @@ int LastSeparator(const char *s, bool withColon)
     return last;
 }
 
-int BuildFull(const char *path, char *outText, const char *currentDir, bool unc)
-{
+int BuildFull(const char *path, char *outText, const char *currentDir, bool unc) {
     char dir[FILE_DIR_BUFFER];
     if (currentDir == nullptr) {
         if (GetDataFileDir(dir) != 0) return -1;
@@ -66,7 +63,8 @@ int BuildFull(const char *path, char *outText, const char *currentDir, bool unc)
         if (IsPathSeparator(*rest)) rest++;
     } else {
         size_t length = strlen(currentDir);
-        if (length > 0 && IsPathSeparator(currentDir[length - 1]) && LastSeparator(currentDir, false) == (int)length - 1)
+        if (length > 0 && IsPathSeparator(currentDir[length - 1]) &&
+            LastSeparator(currentDir, false) == (int)length - 1)
             length--;
         out.Append(currentDir, length);
     }
@@ -98,18 +96,15 @@ int BuildFull(const char *path, char *outText, const char *currentDir, bool unc)
 
 }  // namespace
 
-int BuildFullPath(const char *path, char *out, const char *currentDir)
-{
+int BuildFullPath(const char *path, char *out, const char *currentDir) {
     return BuildFull(path, out, currentDir, false);
 }
 
-int BuildFullPathUnc(const char *path, char *out, const char *currentDir)
-{
+int BuildFullPathUnc(const char *path, char *out, const char *currentDir) {
     return BuildFull(path, out, currentDir, true);
 }
 
-int SplitFilePath(const char *path, char *name, char *folder)
-{
+int SplitFilePath(const char *path, char *name, char *folder) {
     int cut = LastSeparator(path, true);
     if (name != nullptr) {
         const char *n = path + cut + 1;
@@ -126,8 +121,7 @@ int SplitFilePath(const char *path, char *name, char *folder)
     return 0;
 }
 
-static int CopyComponent(const char *path, int start, char *out)
-{
+static int CopyComponent(const char *path, int start, char *out) {
     int i = start;
     while (path[i] != '\0' && !IsPathSeparator(path[i]) && i < PATH_BUFFER_SIZE - 2) i += PathCharLength(path + i);
     if (out != nullptr) {
@@ -137,20 +131,15 @@ static int CopyComponent(const char *path, int start, char *out)
     return i;
 }
 
-int TakeRootComponent(const char *path, char *out)
-{
+int TakeRootComponent(const char *path, char *out) {
     int start = 0;
     if (IsPathSeparator(path[0])) start = path[1] != '\0' ? 2 : 1;
     return CopyComponent(path, start, out);
 }
 
-int TakePathComponent(const char *path, char *out)
-{
-    return CopyComponent(path, 0, out);
-}
+int TakePathComponent(const char *path, char *out) { return CopyComponent(path, 0, out); }
 
-int BuildRelativePath(const char *path, const char *baseFolder, char *out)
-{
+int BuildRelativePath(const char *path, const char *baseFolder, char *out) {
     char full[PATH_BUFFER_SIZE], folder[PATH_BUFFER_SIZE], name[PATH_BUFFER_SIZE], base[PATH_BUFFER_SIZE];
     out[0] = '\0';
     if (BuildFullPathUnc(path, full, nullptr) != 0) return -1;
@@ -194,8 +183,7 @@ int BuildRelativePath(const char *path, const char *baseFolder, char *out)
     return result.failed ? -1 : 0;
 }
 
-HANDLE OpenNewTempFile(char *pathOut)
-{
+HANDLE OpenNewTempFile(char *pathOut) {
     char dir[MAX_PATH + 1], name[MAX_PATH], full[PATH_BUFFER_SIZE];
     DWORD length = GetTempPathA(256, dir);
     if (length == 0 || length >= 256) return nullptr;

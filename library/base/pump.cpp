@@ -39,7 +39,8 @@ int PumpWindowMessages() {
         for (;;) {
             MSG msg;
             if (!TakeMessage(&msg)) break;
-            if (msg.message == WM_ACTIVATEAPP && g_window.settings.windowMode) g_window.active = LOWORD(msg.wParam) != 0;
+            if (msg.message == WM_ACTIVATEAPP && g_window.settings.windowMode)
+                g_window.active = LOWORD(msg.wParam) != 0;
             if (g_window.quit) {
                 quitSeen = true;
                 break;

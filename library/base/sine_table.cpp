@@ -9,8 +9,8 @@ namespace {
 SINETABLESTATE g_sineTable;
 
 constexpr double kPiAsFloat = 3.1415927410125732;  // the float value of pi, widened
-constexpr float kIndexPerRadian = 10430.378f;       // 65,536 / 2 pi
-constexpr float kRoundingBias = 12582912.0f;        // 1.5 x 2^23: the sum's low bits are the integer
+constexpr float kIndexPerRadian = 10430.378f;      // 65,536 / 2 pi
+constexpr float kRoundingBias = 12582912.0f;       // 1.5 x 2^23: the sum's low bits are the integer
 
 inline const float *Table() {
     if (!g_sineTable.filled) FillSineTable();

@@ -21,14 +21,14 @@ struct FILEFINDINFO;
 struct FILEFUNCS {
     // (path, use-cache flag, reserved, asynchronous flag) -> handle, 0 on failure
     uintptr_t (*Open)(const char *path, int useCache, int reserved, int async);
-    int (*Close)(uintptr_t file);                  // 0 / -1
-    int (*Tell)(uintptr_t file);                   // position, -1 for a bad handle
+    int (*Close)(uintptr_t file);                         // 0 / -1
+    int (*Tell)(uintptr_t file);                          // position, -1 for a bad handle
     int (*Seek)(uintptr_t file, int offset, int origin);  // origin 0 start, 1 current, 2 end; 0 / -1
     int (*Read)(void *buffer, size_t elemSize, size_t count, uintptr_t file);  // elements read
-    int (*Eof)(uintptr_t file);                    // -1 at end, else 0
-    int (*IsIdle)(uintptr_t file);                 // 1 when no asynchronous request is pending
-    int (*ChangeDir)(const char *path);            // 0 / -1
-    int (*GetDir)(char *buffer);                   // buffer of FILE_DIR_BUFFER bytes; 0 / -1
+    int (*Eof)(uintptr_t file);                                                // -1 at end, else 0
+    int (*IsIdle)(uintptr_t file);                                   // 1 when no asynchronous request is pending
+    int (*ChangeDir)(const char *path);                              // 0 / -1
+    int (*GetDir)(char *buffer);                                     // buffer of FILE_DIR_BUFFER bytes; 0 / -1
     uintptr_t (*FindFirst)(const char *pattern, FILEFINDINFO *out);  // FILE_SEARCH_NONE when nothing
     int (*FindNext)(uintptr_t search, FILEFINDINFO *out);            // 0, -1 at the end
     int (*FindClose)(uintptr_t search);                              // 0 / -1
@@ -89,5 +89,5 @@ int CloseMemStream(uintptr_t stream);  // frees the BUFSTREAM; 0
 int BufStreamTell(uintptr_t stream);
 int BufStreamSeek(uintptr_t stream, int offset, int origin);  // clamped to 0..size; 0
 int BufStreamRead(void *buffer, size_t elemSize, size_t count, uintptr_t stream);
-int BufStreamEof(uintptr_t stream);    // the end flag, 1 / 0
+int BufStreamEof(uintptr_t stream);     // the end flag, 1 / 0
 int BufStreamIsIdle(uintptr_t stream);  // always 1

@@ -7,9 +7,7 @@
 
 namespace {
 
-bool IsSjisLead(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 unsigned char ToUpperAscii(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
@@ -27,8 +25,7 @@ constexpr int kMaxIntDigits = 32;
 // ---- strings ------------------------------------------------------------------
 
 void CopyString(char *destination, const char *source) {
-    while ((*destination++ = *source++) != 0) {
-    }
+    while ((*destination++ = *source++) != 0) {}
 }
 
 void CopyStringN(char *destination, const char *source, int n) {
@@ -37,9 +34,7 @@ void CopyStringN(char *destination, const char *source, int n) {
     destination[i] = 0;
 }
 
-void AppendString(char *destination, const char *source) {
-    CopyString(destination + std::strlen(destination), source);
-}
+void AppendString(char *destination, const char *source) { CopyString(destination + std::strlen(destination), source); }
 
 const char *FindString(const char *text, const char *pattern) {
     if (text[0] == 0) return nullptr;
@@ -129,9 +124,7 @@ void SinCosFloat(float angle, float *sine, float *cosine) {
     *cosine = static_cast<float>(std::cos(a));
 }
 
-int AbsInt(int value) {
-    return value < 0 ? static_cast<int>(0u - static_cast<unsigned>(value)) : value;
-}
+int AbsInt(int value) { return value < 0 ? static_cast<int>(0u - static_cast<unsigned>(value)) : value; }
 
 float AbsFloat(float value) { return std::fabs(value); }
 

@@ -71,8 +71,7 @@ float AcosFloat(float value);
 // NUL-terminated. FormatStringV returns the length stored; FormatString returns 0.
 int FormatStringV(char *buffer, size_t bufferSize, const char *format, va_list args)
     __attribute__((format(printf, 3, 0)));
-int FormatString(char *buffer, size_t bufferSize, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
+int FormatString(char *buffer, size_t bufferSize, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 // Decimal text to int: leading bytes other than digits and '-' are skipped (-1 when the text
 // ends first), an optional '-', then at most 32 digits (wrapping 32-bit arithmetic).

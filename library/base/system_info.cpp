@@ -124,7 +124,8 @@ int LogSystemInfo() {
         QueryPerformanceCounter(&after);
         const LONGLONG passed = after.QuadPart - before.QuadPart;
         if (passed > 0 && frequency.QuadPart > 0)
-            ticks = static_cast<ULONGLONG>(static_cast<unsigned __int128>(ticks) * static_cast<ULONGLONG>(frequency.QuadPart) /
+            ticks = static_cast<ULONGLONG>(static_cast<unsigned __int128>(ticks) *
+                                           static_cast<ULONGLONG>(frequency.QuadPart) /
                                            (static_cast<unsigned __int128>(passed) * 10u));
         double mhz = static_cast<double>(static_cast<long long>(static_cast<double>(ticks) / 100000.0));
         info.counterRate = ticks * 10;

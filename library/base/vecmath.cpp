@@ -26,6 +26,7 @@ constexpr Order kOrderXYZ{kXYZ, kX, kY, kZ}, kOrderXZY{kXZY, kX, kZ, kY}, kOrder
     kOrderYZX{kYZX, kY, kZ, kX}, kOrderZXY{kZXY, kZ, kX, kY}, kOrderZYX{kZYX, kZ, kY, kX};
 
 // R1 x R2 x R3 of the single-axis rotations in row form, written out: r[row * 3 + column].
+// clang-format off
 void Composite(OrderCode order, const float s[3], const float c[3], float r[9]) {
     const float sx = s[kX], cx = c[kX], sy = s[kY], cy = c[kY], sz = s[kZ], cz = c[kZ];
     switch (order) {
@@ -97,6 +98,7 @@ void Composite(OrderCode order, const float s[3], const float c[3], float r[9]) 
         break;
     }
 }
+// clang-format on
 
 int MakeRot44(MAT44 *out, Order order, float x, float y, float z) {
     if (!out) return -1;
@@ -137,11 +139,11 @@ struct Term {
 };
 struct EulerRule {
     Order order;
-    Term tested;                   // + or - the middle angle's sine
-    Term firstY, firstX;           // first angle = atan2(firstY, firstX)
-    Term lastY, lastX;             // last angle = atan2(lastY, lastX)
-    Term cosOverCos, cosOverSin;   // middle cosine times cos(last), times sin(last)
-    Term lockY, lockX;             // last angle at lock
+    Term tested;                  // + or - the middle angle's sine
+    Term firstY, firstX;          // first angle = atan2(firstY, firstX)
+    Term lastY, lastX;            // last angle = atan2(lastY, lastX)
+    Term cosOverCos, cosOverSin;  // middle cosine times cos(last), times sin(last)
+    Term lockY, lockX;            // last angle at lock
 };
 
 constexpr EulerRule kEulerXYZ{kOrderXYZ, {-1, 2}, {1, 6}, {1, 10}, {1, 1}, {1, 0}, {1, 0}, {1, 1}, {-1, 4}, {1, 5}};
@@ -252,8 +254,8 @@ int MakeInverseMatrix(MAT44 *out, const MAT44 *in) {
              a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
     inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
               a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] -
+              a[8] * a[2] * a[5];
     const double det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     const float detFloat = static_cast<float>(det);
     if (detFloat > -1e-7f && detFloat < 1e-7f) return -1;
@@ -378,8 +380,8 @@ int MakeLookAtMatrix(MAT44 *out, const VEC3 *eye, const VEC3 *target, const VEC3
     return 0;
 }
 
-MAT44 MakeMatrixFromRows(float a, float b, float c, float d, float e, float f, float g, float h, float i,
-                         float j, float k, float l) {
+MAT44 MakeMatrixFromRows(float a, float b, float c, float d, float e, float f, float g, float h, float i, float j,
+                         float k, float l) {
     return MAT44{{a, b, c, 0, d, e, f, 0, g, h, i, 0, j, k, l, 1}};
 }
 

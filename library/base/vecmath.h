@@ -18,8 +18,8 @@ struct MAT34 {
 // ---- 4x4, row-vector form -------------------------------------------------------
 
 // Rows (a b c 0), (d e f 0), (g h i 0), (j k l 1).
-MAT44 MakeMatrixFromRows(float a, float b, float c, float d, float e, float f, float g, float h, float i,
-                         float j, float k, float l);
+MAT44 MakeMatrixFromRows(float a, float b, float c, float d, float e, float f, float g, float h, float i, float j,
+                         float k, float l);
 
 // The screen size that stands for a negative aspect (the screen code sets it; 640 x 480 until then).
 void SetMatrixScreenSize(int width, int height);

@@ -20,14 +20,14 @@
 WINDOWSTATE g_window = [] {
     WINDOWSTATE w{};
     w.settings.windowScale = 1.0;
-    w.settings.backgroundColour = 0x000000;   // black
+    w.settings.backgroundColour = 0x000000;  // black
     return w;
 }();
 
 namespace {
 
-const DWORD kWindowModeStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;   // 0x80CA0000
-const DWORD kWindowModeExStyle = WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE;                  // 0x300
+const DWORD kWindowModeStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;  // 0x80CA0000
+const DWORD kWindowModeExStyle = WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE;                // 0x300
 const DWORD kFullScreenStyle = WS_POPUP;
 const DWORD kFullScreenExStyle = WS_EX_TOPMOST;
 const char kDefaultClassName[] = "K731054M";
@@ -264,8 +264,7 @@ int DestroyMainWindow() {
 
     g_window.cursorWanted = 1;
     if (!g_window.cursorShown) {
-        while (ShowCursor(TRUE) < 0) {
-        }
+        while (ShowCursor(TRUE) < 0) {}
         PostMessageA(g_window.window, WM_SETCURSOR, 0, 0);
         g_window.cursorShown = 1;
     }
@@ -274,16 +273,14 @@ int DestroyMainWindow() {
         g_window.closePosted = 1;
         PostMessageA(g_window.window, WM_CLOSE, 0, 0);
     }
-    while (PumpWindowMessages() == 0 && !g_window.destroyed) {
-    }
+    while (PumpWindowMessages() == 0 && !g_window.destroyed) {}
     // A pump that has seen the quit message dispatches nothing more: the window goes all the
     // same, or the next start-up would find it and refuse to start twice.
     if (!g_window.destroyed) DestroyWindow(g_window.window);
     // What is still queued (a timer that fell due behind the close) and the quit message the
     // window's end posted would reach the next start-up's window and end it at once.
     MSG msg;
-    for (int i = 0; i < kLeftMessagesMax && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-    }
+    for (int i = 0; i < kLeftMessagesMax && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {}
     UnregisterClassA(g_window.settings.className, g_window.instance);
 
     EndTimePeriod();
@@ -379,11 +376,9 @@ int SetMouseDisplay(int flag) {
         if (g_window.cursorWanted == g_window.cursorShown) return 0;
     }
     if (g_window.cursorWanted) {
-        while (ShowCursor(TRUE) < 0) {
-        }
+        while (ShowCursor(TRUE) < 0) {}
     } else {
-        while (ShowCursor(FALSE) >= 0) {
-        }
+        while (ShowCursor(FALSE) >= 0) {}
     }
     if (g_window.window) PostMessageA(g_window.window, WM_SETCURSOR, 0, 0);
     g_window.cursorShown = g_window.cursorWanted;
@@ -398,10 +393,10 @@ int BringWindowToFront(HWND window, int topmost) {
     SystemParametersInfoA(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
     SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, 0);
     SetForegroundWindow(window);
-    SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<LPVOID>(static_cast<uintptr_t>(timeout)), 0);
+    SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<LPVOID>(static_cast<uintptr_t>(timeout)),
+                          0);
     AttachThreadInput(me, front, FALSE);
-    if (topmost)
-        SetWindowPos(g_window.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW);
+    if (topmost) SetWindowPos(g_window.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW);
     return 0;
 }
 

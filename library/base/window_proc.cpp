@@ -113,8 +113,7 @@ void OnDisplayChange(WPARAM wParam, LPARAM lParam) {
 void HideCursorWhileUnwanted() {
     if (g_window.cursorShown) return;
     SetCursor(nullptr);
-    while (ShowCursor(FALSE) >= 0) {
-    }
+    while (ShowCursor(FALSE) >= 0) {}
 }
 
 }  // namespace
@@ -130,9 +129,7 @@ LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         if (wParam != SIZE_MAXIMIZED) FitWindowToScreen();
         break;
-    case WM_PAINT:
-        OnPaint(hwnd);
-        return 0;
+    case WM_PAINT: OnPaint(hwnd); return 0;
     case WM_CLOSE:
         WriteLog("ウインドウを閉じようとしています\n");
         DestroyWindow(hwnd);
@@ -148,12 +145,8 @@ LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATEAPP:
         if (wParam == 0) OnActivation(0, 0);
         break;
-    case WM_ACTIVATE:
-        OnActivation(LOWORD(wParam) != WA_INACTIVE, HIWORD(wParam) != 0);
-        break;
-    case WM_DISPLAYCHANGE:
-        OnDisplayChange(wParam, lParam);
-        break;
+    case WM_ACTIVATE: OnActivation(LOWORD(wParam) != WA_INACTIVE, HIWORD(wParam) != 0); break;
+    case WM_DISPLAYCHANGE: OnDisplayChange(wParam, lParam); break;
     case WM_NCHITTEST:
         if (!g_window.settings.windowMode && g_graphics.screenSetup.direct3D) {
             int y = static_cast<SHORT>(HIWORD(lParam));
@@ -167,9 +160,7 @@ LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-        HideCursorWhileUnwanted();
-        break;
+    case WM_MBUTTONUP: HideCursorWhileUnwanted(); break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0u) == SC_MONITORPOWER || (wParam & 0xFFF0u) == SC_SCREENSAVE) return 1;
         break;
@@ -177,11 +168,8 @@ LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!g_window.settings.windowMode && lParam) GetWindowRect(hwnd, reinterpret_cast<RECT *>(lParam));
         break;
     case kHookMessageA:
-    case kHookMessageB:
-        g_window.hookFlags[message - kHookMessageA] = wParam == 1 ? 1 : 0;
-        break;
-    default:
-        break;
+    case kHookMessageB: g_window.hookFlags[message - kHookMessageA] = wParam == 1 ? 1 : 0; break;
+    default: break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }

@@ -13,9 +13,8 @@ namespace {
 constexpr int16_t kTex = D3DTA_TEXTURE, kDif = D3DTA_DIFFUSE, kCur = D3DTA_CURRENT, kFac = D3DTA_TFACTOR,
                   kSpec = D3DTA_SPECULAR, kTexInv = D3DTA_TEXTURE | D3DTA_COMPLEMENT;
 
-constexpr STAGESETUP Stage(int coords, int alphaOp, int alpha1, int alpha2, int colourOp, int colour1,
-                           int colour2) {
-    return STAGESETUP{coords, (int16_t)alpha1, (int16_t)alpha2, (int16_t)alphaOp,
+constexpr STAGESETUP Stage(int coords, int alphaOp, int alpha1, int alpha2, int colourOp, int colour1, int colour2) {
+    return STAGESETUP{coords,           (int16_t)alpha1,  (int16_t)alpha2,  (int16_t)alphaOp,
                       (int16_t)colour1, (int16_t)colour2, (int16_t)colourOp};
 }
 
@@ -47,8 +46,8 @@ constexpr STAGESETUPENTRY MakeEntry(int x, int d) {
         e.stages[n++] = Stage(0, D3DTOP_ADD, kTex, kFac, D3DTOP_SELECTARG1, kDif, kDif);
         if (d == 1) e.stages[n++] = Stage(1, D3DTOP_MODULATE, kSpec, kCur, D3DTOP_SELECTARG1, kCur, kCur);
         int alpha1 = d == 0 ? kCur : kTex, alpha2 = d == 0 ? kDif : kCur;
-        e.stages[n++] = Stage(1, D3DTOP_MODULATE, alpha1, alpha2, b ? D3DTOP_MODULATE : D3DTOP_SELECTARG1, kTex,
-                              b ? kDif : kCur);
+        e.stages[n++] =
+            Stage(1, D3DTOP_MODULATE, alpha1, alpha2, b ? D3DTOP_MODULATE : D3DTOP_SELECTARG1, kTex, b ? kDif : kCur);
         if (a) e.stages[n++] = Stage(1, D3DTOP_MODULATE, kDif, kCur, D3DTOP_SELECTARG1, kCur, kCur);
         e.stageCount = n;
     } else if (x < 12) {
@@ -131,10 +130,8 @@ void SendBlock(const DRAWSTATEBLOCK &b, int value, int graphHandleFlag) {
     for (int i = 0; i < count; ++i) {
         const DRAWSTATESTAGE &s = b.stages[i];
         IDirect3DBaseTexture9 *texture = nullptr;
-        if (graphHandleFlag)
-            texture = C.graphTexture ? C.graphTexture((int)s.texture) : nullptr;
-        else
-            texture = reinterpret_cast<IDirect3DBaseTexture9 *>(s.texture);
+        if (graphHandleFlag) texture = C.graphTexture ? C.graphTexture((int)s.texture) : nullptr;
+        else texture = reinterpret_cast<IDirect3DBaseTexture9 *>(s.texture);
         SendTex(i, texture);
         STAGECACHE &c = C.stages[i];
         SendTSS(i, D3DTSS_TEXCOORDINDEX, c.texCoordIndex, s.texCoordIndex);
@@ -149,12 +146,19 @@ void SendBlock(const DRAWSTATEBLOCK &b, int value, int graphHandleFlag) {
 }
 
 DRAWSTATESTAGE FromSetup(const STAGESETUP &s, IDirect3DBaseTexture9 *texture) {
-    return DRAWSTATESTAGE{reinterpret_cast<intptr_t>(texture), s.texCoordIndex, s.alphaArg1, s.alphaArg2,
-                          s.alphaOp, s.colourArg1, s.colourArg2, s.colourOp};
+    return DRAWSTATESTAGE{reinterpret_cast<intptr_t>(texture),
+                          s.texCoordIndex,
+                          s.alphaArg1,
+                          s.alphaArg2,
+                          s.alphaOp,
+                          s.colourArg1,
+                          s.colourArg2,
+                          s.colourOp};
 }
 
 }  // namespace
 
+// clang-format off
 const STAGESETUPENTRY g_stageSetups[60] = {
 #define E(i) kStageTable.e[i]
     E(0), E(1), E(2), E(3), E(4), E(5), E(6), E(7), E(8), E(9), E(10), E(11), E(12), E(13), E(14),
@@ -163,6 +167,7 @@ const STAGESETUPENTRY g_stageSetups[60] = {
     E(45), E(46), E(47), E(48), E(49), E(50), E(51), E(52), E(53), E(54), E(55), E(56), E(57), E(58), E(59),
 #undef E
 };
+// clang-format on
 
 namespace {
 // The draw uses the texture's alpha only on a transparent draw.
@@ -191,8 +196,8 @@ int StageSetupIndex(const PENDINGBLEND &pending, int textured, int blendGraph) {
     return 3 * x + d;
 }
 
-void BuildBlendStateBlock(const PENDINGBLEND &pending, int textured, int blendOpCaps,
-                          const RENDERSTATECACHE &cache, DRAWSTATEBLOCK *out, int *skipDrawing) {
+void BuildBlendStateBlock(const PENDINGBLEND &pending, int textured, int blendOpCaps, const RENDERSTATECACHE &cache,
+                          DRAWSTATEBLOCK *out, int *skipDrawing) {
     DRAWSTATEBLOCK b{};
     int skip = 0;
     int mode = ClampMode(pending.blendMode);
@@ -217,10 +222,8 @@ void BuildBlendStateBlock(const PENDINGBLEND &pending, int textured, int blendOp
         if (d == ALPHAKIND_BLEND) blendWith(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD);
         break;
     case 1:
-        if (mode == BLENDMODE_SUB && blendOpCaps)
-            blendWith(D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT);
-        else
-            blendWith(info.srcBlend, info.destBlend, info.blendOp);
+        if (mode == BLENDMODE_SUB && blendOpCaps) blendWith(D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT);
+        else blendWith(info.srcBlend, info.destBlend, info.blendOp);
         break;
     default: b.alphaBlendEnable = 1; break;
     }
@@ -240,12 +243,9 @@ void BuildBlendStateBlock(const PENDINGBLEND &pending, int textured, int blendOp
         const STAGESETUPENTRY &e = g_stageSetups[StageSetupIndex(pending, textured, blendGraph)];
         for (int i = 0; i < e.stageCount; ++i) {
             IDirect3DBaseTexture9 *t = nullptr;
-            if (!blendGraph)
-                t = i == 0 ? cache.drawTexture : nullptr;
-            else if (i == 0)
-                t = cache.blendTexture;
-            else if (e.stages[i].colourArg1 == kTex)
-                t = cache.drawTexture;
+            if (!blendGraph) t = i == 0 ? cache.drawTexture : nullptr;
+            else if (i == 0) t = cache.blendTexture;
+            else if (e.stages[i].colourArg1 == kTex) t = cache.drawTexture;
             b.stages[n++] = FromSetup(e.stages[i], t);
         }
         if (cutSeeThrough && info.stageVariant == 0) {

@@ -16,9 +16,7 @@ void MaskPlace(uint32_t mask, uint8_t *shift, uint8_t *width) {
     *width = (uint8_t)w;
 }
 
-uint32_t DepthMask(int bits) {
-    return bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1);
-}
+uint32_t DepthMask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1); }
 
 // Fills the descriptive part; the palette stays as it is.
 void FillFormat(COLOURFORMAT *f, int bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint32_t freeMask) {
@@ -37,9 +35,7 @@ void FillFormat(COLOURFORMAT *f, int bits, uint32_t r, uint32_t g, uint32_t b, u
     f->formatCode = COLOURCODE_PLAIN;
 }
 
-uint32_t FieldMax(int width) {
-    return width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1);
-}
+uint32_t FieldMax(int width) { return width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1); }
 
 // An 8-bit channel value placed into a field of the given width.
 uint32_t ChannelToField(int v, int width) {
@@ -47,8 +43,7 @@ uint32_t ChannelToField(int v, int width) {
     if (width <= 8) return u >> (8 - width);
     // Wider fields (10-bit formats): move the value up and repeat its high bits below.
     uint32_t out = u << (width - 8);
-    for (int filled = width - 8; filled > 0; filled -= 8)
-        out |= filled >= 8 ? u << (filled - 8) : u >> (8 - filled);
+    for (int filled = width - 8; filled > 0; filled -= 8) out |= filled >= 8 ? u << (filled - 8) : u >> (8 - filled);
     return out & FieldMax(width);
 }
 
@@ -86,8 +81,8 @@ int MakeColourFormatARGB8(COLOURFORMAT *format) {
     return 0;
 }
 
-int MakeColourFormatFromMasks(COLOURFORMAT *format, int bits, uint32_t redMask, uint32_t greenMask,
-                              uint32_t blueMask, uint32_t alphaMask) {
+int MakeColourFormatFromMasks(COLOURFORMAT *format, int bits, uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
+                              uint32_t alphaMask) {
     uint32_t freeMask = DepthMask(bits) & ~(redMask | greenMask | blueMask | alphaMask);
     FillFormat(format, bits, redMask, greenMask, blueMask, alphaMask, freeMask);
     return 0;
@@ -95,8 +90,7 @@ int MakeColourFormatFromMasks(COLOURFORMAT *format, int bits, uint32_t redMask, 
 
 COLOURFORMAT *UpdateColourFormatFreeMask(COLOURFORMAT *format) {
     int used = format->redWidth + format->greenWidth + format->blueWidth + format->alphaWidth;
-    if (used == format->bitsPerPixel)
-        format->freeMask = 0;
+    if (used == format->bitsPerPixel) format->freeMask = 0;
     else
         format->freeMask = DepthMask(format->bitsPerPixel) &
                            ~(format->redMask | format->greenMask | format->blueMask | format->alphaMask);
@@ -124,8 +118,7 @@ uint32_t MakeColourCode(const COLOURFORMAT *format, int r, int g, int b, int a) 
     v |= (ChannelToField(r, format->redWidth) << format->redShift) & format->redMask;
     v |= (ChannelToField(g, format->greenWidth) << format->greenShift) & format->greenMask;
     v |= (ChannelToField(b, format->blueWidth) << format->blueShift) & format->blueMask;
-    if (format->alphaWidth != 0)
-        v |= (ChannelToField(a, format->alphaWidth) << format->alphaShift) & format->alphaMask;
+    if (format->alphaWidth != 0) v |= (ChannelToField(a, format->alphaWidth) << format->alphaShift) & format->alphaMask;
     return v;
 }
 

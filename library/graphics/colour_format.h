@@ -9,12 +9,12 @@ struct PALETTEENTRY_BGRA {
 
 // A plain record, copied by value.
 struct COLOURFORMAT {
-    uint16_t bitsPerPixel;   // 4 or 8 for the block-compressed codes, else 8, 16, 24 or 32
-    uint16_t bytesPerPixel;  // 1, 2, 3 or 4
+    uint16_t bitsPerPixel;                                // 4 or 8 for the block-compressed codes, else 8, 16, 24 or 32
+    uint16_t bytesPerPixel;                               // 1, 2, 3 or 4
     uint8_t redWidth, greenWidth, blueWidth, alphaWidth;  // 0 = channel absent
     uint8_t redShift, greenShift, blueShift, alphaShift;
     uint32_t redMask, greenMask, blueMask, alphaMask;
-    uint32_t freeMask;  // bits no channel uses, set to 1 when a pixel is made
+    uint32_t freeMask;               // bits no channel uses, set to 1 when a pixel is made
     PALETTEENTRY_BGRA palette[256];  // 1-byte formats only
     uint8_t freeShift, freeWidth;
     int32_t formatCode;  // 0 = plain pixels; 1..5 = DXT1..DXT5 blocks
@@ -34,8 +34,8 @@ int MakeColourFormatGray8(COLOURFORMAT *format);
 int MakeColourFormatRGB24(COLOURFORMAT *format);
 int MakeColourFormatXRGB8(COLOURFORMAT *format);
 int MakeColourFormatARGB8(COLOURFORMAT *format);
-int MakeColourFormatFromMasks(COLOURFORMAT *format, int bits, uint32_t redMask, uint32_t greenMask,
-                              uint32_t blueMask, uint32_t alphaMask);
+int MakeColourFormatFromMasks(COLOURFORMAT *format, int bits, uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
+                              uint32_t alphaMask);
 COLOURFORMAT *UpdateColourFormatFreeMask(COLOURFORMAT *format);
 
 // Channel values are 0..255.

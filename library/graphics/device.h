@@ -11,7 +11,7 @@
 
 // Shared with the screen code.
 struct SCREENSETUP {
-    int32_t initialised;   // 1 while the graphics system is up
+    int32_t initialised;  // 1 while the graphics system is up
     int32_t width;
     int32_t height;
     int32_t bits;          // screen colour bits, 16 or 32
@@ -45,15 +45,15 @@ struct DEVICESTATE {
     IDirect3DSurface9 *depthSurface;
     int32_t depthWidth;
     int32_t depthHeight;
-    D3DCAPS9 caps;                 // read after creation
-    int32_t vertexShaderUsable;    // shader model 2.0 for vertex shaders
-    int32_t pixelShaderUsable;     // and for pixel shaders
-    int32_t shaderCapable;         // chose mixed vertex processing
-    int32_t separateAlphaBlend;    // the blend-operation capability bit (0x800)
-    int32_t maxTextureSize;        // smaller of the maximum texture sides (0 counts as 256)
-    int32_t programmableShaders;   // programmable shaders in use
+    D3DCAPS9 caps;                // read after creation
+    int32_t vertexShaderUsable;   // shader model 2.0 for vertex shaders
+    int32_t pixelShaderUsable;    // and for pixel shaders
+    int32_t shaderCapable;        // chose mixed vertex processing
+    int32_t separateAlphaBlend;   // the blend-operation capability bit (0x800)
+    int32_t maxTextureSize;       // smaller of the maximum texture sides (0 counts as 256)
+    int32_t programmableShaders;  // programmable shaders in use
     IDirect3DVertexDeclaration9 *vertexDecls[VERTEX_DECL_COUNT];
-    DISPLAYMODE *displayModes;     // process heap, built on first query
+    DISPLAYMODE *displayModes;  // process heap, built on first query
     int32_t displayModeCount;
 };
 
@@ -67,12 +67,12 @@ struct DEVICEFORMATS {
     D3DFORMAT alpha32;
     D3DFORMAT alphaTest16;
     D3DFORMAT alphaTest32;
-    D3DFORMAT dxt[5];              // DXT1 .. DXT5
+    D3DFORMAT dxt[5];  // DXT1 .. DXT5
     D3DFORMAT drawTarget16;
     D3DFORMAT drawTarget32;
     D3DFORMAT alphaDrawTarget32;
-    D3DFORMAT drawTarget;          // in use: by the screen bits
-    D3DFORMAT alphaTest;           // in use: by the screen bits
+    D3DFORMAT drawTarget;  // in use: by the screen bits
+    D3DFORMAT alphaTest;   // in use: by the screen bits
 };
 
 // The software renderer's screen: the screen image, two work images of its size (the second

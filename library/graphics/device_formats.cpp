@@ -12,9 +12,8 @@ struct CANDIDATE {
 };
 
 bool TextureOk(D3DFORMAT format, DWORD usage) {
-    return SUCCEEDED(g_graphics.deviceState.direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
-                                                               g_graphics.deviceFormats.screen, usage, D3DRTYPE_TEXTURE,
-                                                               format));
+    return SUCCEEDED(g_graphics.deviceState.direct3D->CheckDeviceFormat(
+        D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_graphics.deviceFormats.screen, usage, D3DRTYPE_TEXTURE, format));
 }
 
 bool DepthOk(D3DFORMAT format) {
@@ -136,18 +135,22 @@ int ChooseDeviceFormats() {
 
     // The first candidate of the 16-bit draw target follows the screen; each format prints
     // one name on the first try and another on the second.
+    // clang-format off
     const CANDIDATE kTarget16Screen565[] = {{D3DFMT_R5G6B5, "D3DFMT_R5G6B5"},
                                             {D3DFMT_X1R5G5B5, "D3DFMT_R5G5B5"},
                                             {D3DFMT_X8R8G8B8, "D_D3DFMT_X8R8G8B8"}};
     const CANDIDATE kTarget16Other[] = {{D3DFMT_X1R5G5B5, "D_D3DFMT_R5G5B5"},
                                         {D3DFMT_R5G6B5, "D_D3DFMT_R5G6B5"},
                                         {D3DFMT_X8R8G8B8, "D_D3DFMT_X8R8G8B8"}};
+    // clang-format on
     DrawTarget(&f.drawTarget16, f.screen == D3DFMT_R5G6B5 ? kTarget16Screen565 : kTarget16Other, 3,
                "描画用 16bit カラーフォーマットは %s です",
                "使用できる描画用 16bit カラーフォーマットがありませんでした\n");
+    // clang-format off
     static const CANDIDATE kTarget32[] = {{D3DFMT_X8R8G8B8, "D_D3DFMT_X8R8G8B8"},
                                           {D3DFMT_R5G6B5, "D3DFMT_R5G6B5"},
                                           {D3DFMT_X1R5G5B5, "D3DFMT_R5G5B5"}};
+    // clang-format on
     DrawTarget(&f.drawTarget32, kTarget32, 3, "描画用 32bit カラーフォーマットは %s です",
                "使用できる描画用 32bit カラーフォーマットがありませんでした\n");
     static const CANDIDATE kAlphaTarget32[] = {{D3DFMT_A8R8G8B8, "D_D3DFMT_A8R8G8B8"},

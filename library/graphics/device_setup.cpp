@@ -16,8 +16,7 @@
 
 namespace {
 
-template <class T>
-void ReleaseSlot(T *&slot) {
+template <class T> void ReleaseSlot(T *&slot) {
     if (slot) slot->Release();
     slot = nullptr;
 }
@@ -190,7 +189,8 @@ int CreateDirect3DDevice() {
     pp.hDeviceWindow = window;
     pp.EnableAutoDepthStencil = FALSE;
     pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    pp.PresentationInterval = g_graphics.drawState.vsyncWaitOff ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_ONE;
+    pp.PresentationInterval =
+        g_graphics.drawState.vsyncWaitOff ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_ONE;
     if (IsWindowMode()) {
         D3DDISPLAYMODE desktop{};
         d.direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop);
@@ -200,8 +200,9 @@ int CreateDirect3DDevice() {
         if (int bits = BitsOfFormat(desktop.Format)) s.bits = bits;
     } else {
         if (s.bits == 16) {
-            pp.BackBufferFormat =
-                d.direct3D->GetAdapterModeCount(D3DADAPTER_DEFAULT, D3DFMT_R5G6B5) >= 1 ? D3DFMT_R5G6B5 : D3DFMT_X1R5G5B5;
+            pp.BackBufferFormat = d.direct3D->GetAdapterModeCount(D3DADAPTER_DEFAULT, D3DFMT_R5G6B5) >= 1
+                                      ? D3DFMT_R5G6B5
+                                      : D3DFMT_X1R5G5B5;
         } else if (s.bits == 32) {
             pp.BackBufferFormat = D3DFMT_X8R8G8B8;
         } else {
@@ -218,8 +219,7 @@ int CreateDirect3DDevice() {
     d.shaderCapable = (caps.VertexShaderVersion & 0xFFFF) >= 0x0200 && (caps.PixelShaderVersion & 0xFFFF) >= 0x0200;
     DWORD behaviour = d.shaderCapable ? D3DCREATE_MIXED_VERTEXPROCESSING : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     D3DPRESENT_PARAMETERS tried = pp;
-    if (SUCCEEDED(d.direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour, &tried,
-                                           &d.device))) {
+    if (SUCCEEDED(d.direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour, &tried, &d.device))) {
         WriteLog("ハードウエア頂点演算を使用します\n");
     } else {
         d.shaderCapable = 0;
@@ -297,8 +297,9 @@ int CreateSubBackBuffer() {
     DEVICESTATE &d = g_graphics.deviceState;
     ReleaseSlot(d.subBackBuffer);
     if (!d.device) return -1;
-    if (FAILED(d.device->CreateRenderTarget(g_graphics.screenSetup.width, g_graphics.screenSetup.height, g_graphics.deviceFormats.screen,
-                                            D3DMULTISAMPLE_NONE, 0, FALSE, &d.subBackBuffer, nullptr))) {
+    if (FAILED(d.device->CreateRenderTarget(g_graphics.screenSetup.width, g_graphics.screenSetup.height,
+                                            g_graphics.deviceFormats.screen, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                            &d.subBackBuffer, nullptr))) {
         d.subBackBuffer = nullptr;
         WriteLog("サブバックバッファの作成に失敗しました\n");
         return -1;

@@ -28,6 +28,7 @@ struct BASELAYOUT {
     int size;
 };
 
+// clang-format off
 const BASELAYOUT kLayouts[VERTEX_DECL_LAYOUTS] = {
     {4, {{0, F3, POS, 0}, {12, F3, NRM, 0}, {24, COL, CLR, 0}, {28, COL, CLR, 1}}, 32},
     {6, {{0, F3, POS, 0}, {12, U4, BI, 0}, {16, F4, BW, 0}, {32, F3, NRM, 0}, {44, COL, CLR, 0}, {48, COL, CLR, 1}},
@@ -47,6 +48,7 @@ const BASELAYOUT kLayouts[VERTEX_DECL_LAYOUTS] = {
       {64, F3, NRM, 1}, {76, F3, NRM, 2}, {88, COL, CLR, 0}, {92, COL, CLR, 1}},
      96},
 };
+// clang-format on
 
 const BASELAYOUT kSingles[3] = {
     {1, {{0, F3, POS, 0}}, 12},

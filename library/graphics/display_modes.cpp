@@ -22,9 +22,9 @@ int WalkModes(DISPLAYMODE *out, int capacity) {
         if (out) {
             // The display could list more on the second walk; the block holds what the first counted.
             if (count >= capacity) break;
-            out[count] = DISPLAYMODE{static_cast<int32_t>(mode.dmPelsWidth), static_cast<int32_t>(mode.dmPelsHeight),
-                                     static_cast<int32_t>(mode.dmBitsPerPel),
-                                     static_cast<int32_t>(mode.dmDisplayFrequency)};
+            out[count] =
+                DISPLAYMODE{static_cast<int32_t>(mode.dmPelsWidth), static_cast<int32_t>(mode.dmPelsHeight),
+                            static_cast<int32_t>(mode.dmBitsPerPel), static_cast<int32_t>(mode.dmDisplayFrequency)};
         }
         ++count;
     }
@@ -58,10 +58,8 @@ int CountDisplayModes() {
 
 DISPLAYMODE *QueryDisplayMode(DISPLAYMODE *out, int index) {
     if (!g_graphics.deviceState.displayModes) BuildDisplayModeList();
-    if (index < 0 || index >= g_graphics.deviceState.displayModeCount)
-        *out = DISPLAYMODE{-1, -1, -1, -1};
-    else
-        *out = g_graphics.deviceState.displayModes[index];
+    if (index < 0 || index >= g_graphics.deviceState.displayModeCount) *out = DISPLAYMODE{-1, -1, -1, -1};
+    else *out = g_graphics.deviceState.displayModes[index];
     return out;
 }
 

@@ -47,9 +47,9 @@ bool NeedsSubtractPasses(const GRAPHENTRY *e) {
 }
 
 // Steps 7-9: the back end between the subtractive passes when they are needed.
-template <typename Draw>
-int RunBackEnd(GRAPHENTRY *e, const PASSRECT &rect, Draw draw) {
-    if (e->boundMovie != -1 && g_graphics.graphBridge.advanceMovieFrame) g_graphics.graphBridge.advanceMovieFrame(e->boundMovie, 0);
+template <typename Draw> int RunBackEnd(GRAPHENTRY *e, const PASSRECT &rect, Draw draw) {
+    if (e->boundMovie != -1 && g_graphics.graphBridge.advanceMovieFrame)
+        g_graphics.graphBridge.advanceMovieFrame(e->boundMovie, 0);
     const bool passes = NeedsSubtractPasses(e);
     if (passes) BlendGraphPrePass(rect.x1, rect.y1, rect.x2, rect.y2);
     const int r = draw();
@@ -65,7 +65,8 @@ struct SAVEDAREA {
 SAVEDAREA NarrowDrawArea(int x1, int y1, int x2, int y2) {
     SAVEDAREA saved{g_graphics.drawArea, g_graphics.drawState.emptyArea};
     g_graphics.drawArea = IntersectDrawArea(g_graphics.drawArea, x1, y1, x2, y2);
-    if (g_graphics.drawArea.left == g_graphics.drawArea.right || g_graphics.drawArea.top == g_graphics.drawArea.bottom) g_graphics.drawState.emptyArea = 1;
+    if (g_graphics.drawArea.left == g_graphics.drawArea.right || g_graphics.drawArea.top == g_graphics.drawArea.bottom)
+        g_graphics.drawState.emptyArea = 1;
     return saved;
 }
 void RestoreDrawArea(const SAVEDAREA &saved) {
@@ -137,20 +138,18 @@ int DrawGraphPart(int x, int y, int sx, int sy, int width, int height, int graph
         NarrowDrawArea(x, y, ClampToDrawReach((int64_t)x + width), ClampToDrawReach((int64_t)y + height));
     int drawX, drawY;
     PartDrawPlacement(x, y, sx, sy, width, height, graphWidth, turn != 0, &drawX, &drawY);
-    const int r = turn ? DrawGraphMirrored(drawX, drawY, graph, transparent)
-                       : DrawGraphAt(drawX, drawY, graph, transparent);
+    const int r =
+        turn ? DrawGraphMirrored(drawX, drawY, graph, transparent) : DrawGraphAt(drawX, drawY, graph, transparent);
     RestoreDrawArea(saved);
     return r;
 }
 
-int DrawGraphPartStretched(int x1, int y1, int x2, int y2, int sx, int sy, int sw, int sh, int graph,
-                           int transparent) {
+int DrawGraphPartStretched(int x1, int y1, int x2, int y2, int sx, int sy, int sw, int sh, int graph, int transparent) {
     int graphWidth, graphHeight;
     if (GetGraphSize(graph, &graphWidth, &graphHeight) != 0) return -1;
     // An empty source rectangle stretches nothing.
     if (sw <= 0 || sh <= 0) return -1;
-    const SAVEDAREA saved =
-        NarrowDrawArea(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    const SAVEDAREA saved = NarrowDrawArea(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
     int ox1, oy1, ox2, oy2;
     PartStretchedPlacement(x1, y1, x2, y2, sx, sy, sw, sh, graphWidth, graphHeight, &ox1, &oy1, &ox2, &oy2);
     // Both edges held at one end of the int range: the graph lies wholly beyond the destination.

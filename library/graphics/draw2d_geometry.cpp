@@ -10,8 +10,7 @@ namespace {
 const double kTwoPi = 6.283185307179586;
 // Four degrees either side of each quarter turn.
 const double kAxisWindow = 0.0698131700797732;
-const double kAxisCentres[5] = {0.0, 1.5707963267948966, 3.141592653589793, 4.71238898038469,
-                                6.283185307179586};
+const double kAxisCentres[5] = {0.0, 1.5707963267948966, 3.141592653589793, 4.71238898038469, 6.283185307179586};
 
 // Moves a corner into the area; its texture coordinates move with it by d / (scale x size).
 void ClampCorner(SCREENVERTEX &v, const DRAWAREA &area, float uPerPixel, float vPerPixel) {
@@ -126,8 +125,7 @@ bool SetupRotatedDraw(float x, float y, double scale, double angle, bool turn, i
     d->nearAxis = !d->fractional && angle != 0.0 && !(wEven && hEven) && IsNearAxisAngle(angle);
     d->scaleX = static_cast<float>(turn ? -scale : scale);
     d->scaleY = static_cast<float>(scale);
-    d->singlePartRule =
-        parts == 1 && !d->fractional && (static_cast<float>(scale) != 1.0f || (!wEven && !hEven));
+    d->singlePartRule = parts == 1 && !d->fractional && (static_cast<float>(scale) != 1.0f || (!wEven && !hEven));
     d->quarterTurn = IsQuarterTurnAngle(angle);
     return true;
 }
@@ -161,8 +159,7 @@ void PlaceRotatedPart(const QUADPART &part, const ROTATEDDRAW &d, SCREENVERTEX o
     }
 }
 
-void RotatedDrawBounds(float x, float y, double scale, double angle, int w, int h, int *x1, int *y1, int *x2,
-                       int *y2) {
+void RotatedDrawBounds(float x, float y, double scale, double angle, int w, int h, int *x1, int *y1, int *x2, int *y2) {
     const double a = -w / 2, b = -h / 2;
     const double gx[4] = {a, w + a, a, w + a}, gy[4] = {b, b, h + b, h + b};
     const double s = std::sin(angle), c = std::cos(angle);
@@ -194,8 +191,8 @@ bool CornersFormParallelogram(const float x[4], const float y[4]) {
     const float bottomX = x[QUAD_BR] - x[QUAD_BL], bottomY = y[QUAD_BR] - y[QUAD_BL];
     const float leftX = x[QUAD_BL] - x[QUAD_TL], leftY = y[QUAD_BL] - y[QUAD_TL];
     const float rightX = x[QUAD_BR] - x[QUAD_TR], rightY = y[QUAD_BR] - y[QUAD_TR];
-    return std::fabs(topX - bottomX) < 1.0f && std::fabs(topY - bottomY) < 1.0f &&
-           std::fabs(leftX - rightX) < 1.0f && std::fabs(leftY - rightY) < 1.0f;
+    return std::fabs(topX - bottomX) < 1.0f && std::fabs(topY - bottomY) < 1.0f && std::fabs(leftX - rightX) < 1.0f &&
+           std::fabs(leftY - rightY) < 1.0f;
 }
 
 void BuildCornerGrid(const float x[4], const float y[4], const QUADPART &part,
@@ -209,11 +206,11 @@ void BuildCornerGrid(const float x[4], const float y[4], const QUADPART &part,
                 const float l = tl + t * (bl - tl), r = tr + t * (br - tr);
                 return l + s * (r - l);
             };
-            out[row * kCornerGridSide + col] = SCREENVERTEX{
-                lerp2(x[QUAD_TL], x[QUAD_TR], x[QUAD_BL], x[QUAD_BR]),
-                lerp2(y[QUAD_TL], y[QUAD_TR], y[QUAD_BL], y[QUAD_BR]),
-                lerp2(q[QUAD_TL].u, q[QUAD_TR].u, q[QUAD_BL].u, q[QUAD_BR].u),
-                lerp2(q[QUAD_TL].v, q[QUAD_TR].v, q[QUAD_BL].v, q[QUAD_BR].v)};
+            out[row * kCornerGridSide + col] =
+                SCREENVERTEX{lerp2(x[QUAD_TL], x[QUAD_TR], x[QUAD_BL], x[QUAD_BR]),
+                             lerp2(y[QUAD_TL], y[QUAD_TR], y[QUAD_BL], y[QUAD_BR]),
+                             lerp2(q[QUAD_TL].u, q[QUAD_TR].u, q[QUAD_BL].u, q[QUAD_BR].u),
+                             lerp2(q[QUAD_TL].v, q[QUAD_TR].v, q[QUAD_BL].v, q[QUAD_BR].v)};
         }
     }
 }
@@ -244,8 +241,7 @@ int SaturateToInt(double v) {
     return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
-void PartDrawPlacement(int x, int y, int sx, int sy, int w, int, int graphWidth, bool turn, int *drawX,
-                       int *drawY) {
+void PartDrawPlacement(int x, int y, int sx, int sy, int w, int, int graphWidth, bool turn, int *drawX, int *drawY) {
     *drawX = ClampToDrawReach(turn ? (int64_t)x + sx + w - graphWidth : (int64_t)x - sx);
     *drawY = ClampToDrawReach((int64_t)y - sy);
 }

@@ -24,7 +24,6 @@ struct SCREENVERTEX {
     float x, y, u, v;
 };
 
-
 enum { QUAD_TL = 0, QUAD_TR = 1, QUAD_BL = 2, QUAD_BR = 3 };
 
 // The six vertices of a quad (two triangles): top-left, top-right, bottom-left,
@@ -42,14 +41,14 @@ void PlaceStretchedPart(const QUADPART &part, int x1, int y1, int x2, int y2, in
 
 // Rotated and scaled draw about the graph's centre.
 struct ROTATEDDRAW {
-    float px, py;        // the position the centre goes to
-    float cx, cy;        // the centre in graph space
+    float px, py;  // the position the centre goes to
+    float cx, cy;  // the centre in graph space
     float sine, cosine;
     float scaleX, scaleY;  // scaleX negative with the turn flag
-    bool fractional;     // the position has a fraction
-    bool nearAxis;       // integer position within 4 degrees of a quarter turn
-    bool singlePartRule; // one part at an integer position, scale != 1 or both sides odd
-    bool quarterTurn;    // near a quarter or three-quarter turn
+    bool fractional;       // the position has a fraction
+    bool nearAxis;         // integer position within 4 degrees of a quarter turn
+    bool singlePartRule;   // one part at an integer position, scale != 1 or both sides odd
+    bool quarterTurn;      // near a quarter or three-quarter turn
     int width, height;
 };
 // Fills `draw`; false when the scale is 0. `parts` is the graph's part count.
@@ -61,8 +60,7 @@ bool IsQuarterTurnAngle(double angle);
 // Six vertices of one part, snapped to the pixel grid where the rules say so.
 void PlaceRotatedPart(const QUADPART &part, const ROTATEDDRAW &draw, SCREENVERTEX out[6]);
 // The screen box a rotated draw can touch, widened by 5 pixels (for the subtractive passes).
-void RotatedDrawBounds(float x, float y, double scale, double angle, int w, int h, int *x1, int *y1, int *x2,
-                       int *y2);
+void RotatedDrawBounds(float x, float y, double scale, double angle, int w, int h, int *x1, int *y1, int *x2, int *y2);
 
 // Four free corners: top-left, top-right, bottom-right, bottom-left in screen space.
 struct FREECORNERS {
@@ -94,8 +92,7 @@ int SaturateToInt(double v);
 
 // DrawGraphPart: the area (x, y, x + w, y + h) within `area`, and the whole graph's
 // place (1:1, or the mirrored draw's left edge with turn), within the reach.
-void PartDrawPlacement(int x, int y, int sx, int sy, int w, int h, int graphWidth, bool turn, int *drawX,
-                       int *drawY);
+void PartDrawPlacement(int x, int y, int sx, int sy, int w, int h, int graphWidth, bool turn, int *drawX, int *drawY);
 // DrawGraphPartStretched: the stretched rectangle of the whole graph that puts source
 // (sx, sy, sw, sh) on destination (x1, y1)-(x2, y2); an edge beyond the int range is held at
 // its end.

@@ -57,8 +57,16 @@ void WritePart(const TEXPART &part, const SCREENVERTEX v[6], const QUADCORNER *g
         const VERTEXBATCH &b = g_graphics.vertexBatch;
         for (int i = 0; i < 6; ++i) {
             const QUADCORNER &g = graphPos[kCorner[i]];
-            out[i] = VERTEX2DTEX2{v[i].x, v[i].y, z, 1.0f, colour, 0xFFFFFFFFu, v[i].u, v[i].v,
-                                  g.x * b.sourceWidthInv, g.y * b.sourceHeightInv};
+            out[i] = VERTEX2DTEX2{v[i].x,
+                                  v[i].y,
+                                  z,
+                                  1.0f,
+                                  colour,
+                                  0xFFFFFFFFu,
+                                  v[i].u,
+                                  v[i].v,
+                                  g.x * b.sourceWidthInv,
+                                  g.y * b.sourceHeightInv};
         }
     } else {
         auto *out = static_cast<VERTEX2DTEX *>(ReserveBatchVertices(VERTEXKIND_TEX1, D3DPT_TRIANGLELIST, 6));
@@ -92,8 +100,8 @@ int DrawQuadParts(GRAPHENTRY *e, int x, int y, int transparent) {
 int DrawStretchedParts(GRAPHENTRY *e, int x1, int y1, int x2, int y2, int transparent) {
     if (x2 == x1 || y2 == y1) return -1;
     if (!BeginHardwareDraw(e, transparent, g_graphics.drawState.filterMode != 1)) return -1;
-    const bool inside = GraphInsideArea(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
-                                        g_graphics.drawArea);
+    const bool inside =
+        GraphInsideArea(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), g_graphics.drawArea);
     TEXPART *parts = GraphTexParts(e);
     for (int i = 0; i < e->texPartCount; ++i) {
         SCREENVERTEX c[4];
@@ -150,7 +158,8 @@ struct NarrowedViewport {
     NarrowedViewport() {
         const D3DVIEWPORT9 &v = saved;
         if (v.Width == 0 || v.Height == 0) return;  // none set yet: the device's whole target
-        const int left = std::max((int)v.X, g_graphics.drawArea.left), top = std::max((int)v.Y, g_graphics.drawArea.top);
+        const int left = std::max((int)v.X, g_graphics.drawArea.left),
+                  top = std::max((int)v.Y, g_graphics.drawArea.top);
         const int right = std::min((int)(v.X + v.Width), g_graphics.drawArea.right);
         const int bottom = std::min((int)(v.Y + v.Height), g_graphics.drawArea.bottom);
         if (left >= right || top >= bottom) {

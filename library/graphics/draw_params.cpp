@@ -167,9 +167,7 @@ const COLOURFORMAT *ScreenFormat() { return GetStandardColourFormat(RenderScreen
 
 uint32_t MakeScreenColour(int r, int g, int b) {
     const COLOURFORMAT *f = ScreenFormat();
-    auto field = [](int v, int width, int shift) {
-        return ((uint32_t)Clamp255(v) >> (8 - width)) << shift;
-    };
+    auto field = [](int v, int width, int shift) { return ((uint32_t)Clamp255(v) >> (8 - width)) << shift; };
     return field(r, f->redWidth, f->redShift) | field(g, f->greenWidth, f->greenShift) |
            field(b, f->blueWidth, f->blueShift) | f->freeMask;
 }

@@ -11,7 +11,7 @@
 
 // The blend modes besides the public ones (kelmor.h).
 enum : int32_t {
-    BLENDMODE_ADD_PASS = 5,   // the blend-graph first pass
+    BLENDMODE_ADD_PASS = 5,  // the blend-graph first pass
     BLENDMODE_NONE2 = 6,
     BLENDMODE_KEEP = 7,       // blending on, device factors left as they are
     BLENDMODE_DEST = 8,       // destination kept
@@ -38,20 +38,20 @@ struct DEPTHSET {
 };
 
 struct DRAWSTATE {
-    int32_t fogEnable;          // fog for 2D drawing
-    float depth2D;              // z of batched 2D vertices
-    int32_t filterMode;         // 0 nearest, 1 bilinear, 2 anisotropic
+    int32_t fogEnable;   // fog for 2D drawing
+    float depth2D;       // z of batched 2D vertices
+    int32_t filterMode;  // 0 nearest, 1 bilinear, 2 anisotropic
     int32_t maxAnisotropy;
-    int32_t blendMode;          // 0..11
-    int32_t blendParam;         // 0..255
-    int32_t blendGraph;         // graph handle, -1 none
-    int32_t blendGraphParam;    // 0..255
-    int32_t blendGraphRange;    // border range 0..255
-    uint32_t brightness;        // 0x00RRGGBB
-    int32_t cullMode;           // for 2D drawing, 0 / 1 / 2 (default 0)
+    int32_t blendMode;        // 0..11
+    int32_t blendParam;       // 0..255
+    int32_t blendGraph;       // graph handle, -1 none
+    int32_t blendGraphParam;  // 0..255
+    int32_t blendGraphRange;  // border range 0..255
+    uint32_t brightness;      // 0x00RRGGBB
+    int32_t cullMode;         // for 2D drawing, 0 / 1 / 2 (default 0)
     DEPTHSET depth2DSet;
     DEPTHSET depth3DSet;
-    int32_t addressU[8];        // D3DTADDRESS_*, 0 read as CLAMP
+    int32_t addressU[8];  // D3DTADDRESS_*, 0 read as CLAMP
     int32_t addressV[8];
     int32_t vsyncWaitOff;       // 1 = do not wait for the vertical blank
     int32_t emulation320;       // 320 x 240 shown on 640 x 480
@@ -64,18 +64,18 @@ struct DRAWSTATE {
     int32_t worldMatrixLoaded, viewMatrixLoaded;  // by the 3D code
 
     // Used inside the graphics code only.
-    int32_t alphaUse;           // the vertex alpha carries the parameter even in mode 0
-    int32_t specularOff;        // specular switched off for the draws
-    int32_t lightingOff;        // library lighting suppressed
-    int32_t mipLevels;          // for textures made later
-    int32_t fogMode;            // 0 none, 1 exp, 2 exp2, 3 linear
+    int32_t alphaUse;     // the vertex alpha carries the parameter even in mode 0
+    int32_t specularOff;  // specular switched off for the draws
+    int32_t lightingOff;  // library lighting suppressed
+    int32_t mipLevels;    // for textures made later
+    int32_t fogMode;      // 0 none, 1 exp, 2 exp2, 3 linear
     uint32_t fogColour;
     float fogStart, fogEnd, fogDensity;
     int32_t lightsChanged;
-    D3DMATERIAL9 material;      // the material the draws use
-    int32_t materialPending;    // to be sent before the next lit draw
-    int32_t materialDiffuse;    // diffuse from the material, not the vertex colour
-    int32_t materialSpecular;   // specular likewise
+    D3DMATERIAL9 material;     // the material the draws use
+    int32_t materialPending;   // to be sent before the next lit draw
+    int32_t materialDiffuse;   // diffuse from the material, not the vertex colour
+    int32_t materialSpecular;  // specular likewise
 };
 
 // The draw settings before the graphics start, which reset them again (ResetDrawSettings).
@@ -95,8 +95,7 @@ constexpr DRAWSTATE InitialDrawState() {
 void SetBrightnessColour(uint32_t rgb);
 // The Direct3D half of the blend graph: a texture of `width` x `height` (null = none) with its
 // parameter and border range. The graph-handle entry lives with the graph code.
-int SetBlendGraphTextureParams(IDirect3DBaseTexture9 *texture, int width, int height, int parameter,
-                               int range);
+int SetBlendGraphTextureParams(IDirect3DBaseTexture9 *texture, int width, int height, int parameter, int range);
 int SetTextureMipLevels(int useFlag, int count);
 uint32_t PackBatchColour();
 const COLOURFORMAT *GetStandardColourFormat(int code);

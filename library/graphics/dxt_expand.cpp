@@ -93,10 +93,8 @@ int ExpandCompressedImage(BASEIMAGE *image) {
                 DecodeColourBlock(src, true, texel);
             } else {
                 DecodeColourBlock(src + 8, false, texel);
-                if (code <= COLOURCODE_DXT3)
-                    ExplicitAlpha(src, alpha);
-                else
-                    InterpolatedAlpha(src, alpha);
+                if (code <= COLOURCODE_DXT3) ExplicitAlpha(src, alpha);
+                else InterpolatedAlpha(src, alpha);
                 for (int i = 0; i < 16; ++i) {
                     texel[i] = (texel[i] & 0x00FFFFFFu) | (uint32_t)alpha[i] << 24;
                     if (code == COLOURCODE_DXT2 || code == COLOURCODE_DXT4) texel[i] = Unpremultiply(texel[i]);

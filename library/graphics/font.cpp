@@ -22,8 +22,7 @@ int MakeFontHandle(int slot, int checkId) { return (HTYPE_FONT << 27) | (checkId
 
 int SlotOf(int handle) { return handle & 0xFFFF; }
 
-int GdiCharSet(int index)
-{
+int GdiCharSet(int index) {
     switch (index) {
     case 0: return DEFAULT_CHARSET;
     case 2: return HANGEUL_CHARSET;
@@ -31,15 +30,13 @@ int GdiCharSet(int index)
     }
 }
 
-HFONT MakeGdiFont(int size, int thickness, int italic, int charSet, const char *face)
-{
+HFONT MakeGdiFont(int size, int thickness, int italic, int charSet, const char *face) {
     return CreateFontA(size, 0, 0, 0, thickness * 100, italic ? TRUE : FALSE, FALSE, FALSE, (DWORD)charSet,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH, face);
 }
 
 // Why the last CreateFontA failed, in the log's words.
-const char *FontFailureReason()
-{
+const char *FontFailureReason() {
     switch (GetLastError()) {
     case ERROR_NOT_SUPPORTED: return "色付きの字形しか持たない書体です";
     case ERROR_INVALID_DATA: return "書体のファイルを読み込めません";
@@ -48,35 +45,32 @@ const char *FontFailureReason()
     }
 }
 
-int NextPowerOfTwo(int v)
-{
+int NextPowerOfTwo(int v) {
     int p = 8;
     while (p < v) p <<= 1;
     return p;
 }
 
-int IntSqrt(int n)
-{
+int IntSqrt(int n) {
     int r = 0;
     while ((r + 1) * (r + 1) <= n) ++r;
     return r;
 }
 
-int RefuseFontSize(int size, int edgeSize)
-{
+int RefuseFontSize(int size, int edgeSize) {
     return WriteLogFmt("フォントのサイズ %d ( 縁 %d ) は大きすぎます：縁を含めて %d ピクセルまでです", size, edgeSize,
                        (int)kMaxFontLine);
 }
 
 // Frees what a font holds and its record, and clears the slot.
-void DestroyFont(int slot)
-{
+void DestroyFont(int slot) {
     FONTREC *font = g_graphics.fontSystem.fonts[slot];
     if (!font) return;
     if (font->gdiFont) DeleteObject(font->gdiFont);
     MEM_FREE(font->memCache);
     if (g_fontTextureHooks.destroyGraph) {
-        if (font->edgeCacheGraph != -1 && font->edgeCacheGraph != 0) g_fontTextureHooks.destroyGraph(font->edgeCacheGraph);
+        if (font->edgeCacheGraph != -1 && font->edgeCacheGraph != 0)
+            g_fontTextureHooks.destroyGraph(font->edgeCacheGraph);
         if (font->cacheGraph != -1 && font->cacheGraph != 0) g_fontTextureHooks.destroyGraph(font->cacheGraph);
     }
     FreeBaseImage(&font->cacheImage);
@@ -85,8 +79,7 @@ void DestroyFont(int slot)
     g_graphics.fontSystem.fonts[slot] = nullptr;
 }
 
-int SetupTextureCache(FONTREC *font)
-{
+int SetupTextureCache(FONTREC *font) {
     int cell = font->cellWidth;
     int w, h;
     if (g_graphics.fontSystem.cacheCapacitySetting > 0) {
@@ -109,11 +102,11 @@ int SetupTextureCache(FONTREC *font)
     return 0;
 }
 
-int SetupMemoryCache(FONTREC *font)
-{
+int SetupMemoryCache(FONTREC *font) {
     int cell = font->cellWidth;
     font->memCacheBits = (font->fontType & 3) == 0 ? 1 : 8;
-    int capacity = g_graphics.fontSystem.cacheCapacitySetting > 0 ? g_graphics.fontSystem.cacheCapacitySetting : 327680 / (cell * cell);
+    int capacity = g_graphics.fontSystem.cacheCapacitySetting > 0 ? g_graphics.fontSystem.cacheCapacitySetting
+                                                                  : 327680 / (cell * cell);
     if (capacity < 20) capacity = 20;
     if (capacity > kMaxFontGlyphs) capacity = kMaxFontGlyphs;
     font->capacity = capacity;
@@ -128,15 +121,13 @@ int SetupMemoryCache(FONTREC *font)
 
 }  // namespace
 
-int IsLeadByte(const char *p, int charSet)
-{
+int IsLeadByte(const char *p, int charSet) {
     unsigned char c = (unsigned char)*p;
     if (charSet == 2) return c >= 0x80 ? 1 : 0;
     return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 1 : 0;
 }
 
-FONTREC *LookupFontRec(int handle)
-{
+FONTREC *LookupFontRec(int handle) {
     if (handle < 0 || ((handle >> 27) & 0xF) != HTYPE_FONT) return nullptr;
     int slot = SlotOf(handle);
     if (slot >= kMaxFontHandles) return nullptr;
@@ -147,9 +138,8 @@ FONTREC *LookupFontRec(int handle)
 
 int IsValidFontHandle(int value) { return LookupFontRec(value) ? 1 : 0; }
 
-int CreateFontToHandle(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize,
-                       int italic, int slot, int checkId)
-{
+int CreateFontToHandle(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize, int italic,
+                       int slot, int checkId) {
     // Before the graphics start there is no font system to hold it (the start clears the table).
     if (!g_graphics.fontSystem.started || g_window.destroyed) return -1;
     if (fontType == -1) fontType = 0;
@@ -165,9 +155,9 @@ int CreateFontToHandle(const char *face, int size, int thickness, int fontType, 
     if ((size < 0 ? -(int64_t)size : size) + edges > kMaxFontLine) return RefuseFontSize(size, edgeSize);
 
     if (slot == -1) {
-        for (slot = 0; slot < kMaxFontHandles && g_graphics.fontSystem.fonts[slot]; ++slot) {
-        }
-        if (slot == kMaxFontHandles) return WriteLogFmt("作成できるフォントハンドル数 %d の限界を超えました", kMaxFontHandles);
+        for (slot = 0; slot < kMaxFontHandles && g_graphics.fontSystem.fonts[slot]; ++slot) {}
+        if (slot == kMaxFontHandles)
+            return WriteLogFmt("作成できるフォントハンドル数 %d の限界を超えました", kMaxFontHandles);
     } else if (slot < 0 || slot >= kMaxFontHandles || g_graphics.fontSystem.fonts[slot]) {
         return -1;
     }
@@ -245,7 +235,8 @@ int CreateFontToHandle(const char *face, int size, int thickness, int fontType, 
             COLOURFORMAT format{};
             int antialias = (fontType & FONTTYPE_ANTIALIAS) != 0;
             if (!g_fontTextureHooks.cacheImageFormat || g_fontTextureHooks.cacheImageFormat(antialias, &format) != 0 ||
-                AllocBaseImage(font->cacheWidth * (edged ? 2 : 1), font->cacheHeight, &format, &font->cacheImage) != 0) {
+                AllocBaseImage(font->cacheWidth * (edged ? 2 : 1), font->cacheHeight, &format, &font->cacheImage) !=
+                    0) {
                 DestroyFont(slot);
                 return WriteLog("文字キャッシュ基本イメージ用のメモリの確保に失敗しました\n");
             }
@@ -263,15 +254,13 @@ int CreateFontToHandle(const char *face, int size, int thickness, int fontType, 
     return handle;
 }
 
-int FreeFontHandle(int handle)
-{
+int FreeFontHandle(int handle) {
     if (!LookupFontRec(handle)) return -1;
     DestroyFont(SlotOf(handle));
     return 0;
 }
 
-int AttachFontDeleteFlag(int handle, int32_t *flag)
-{
+int AttachFontDeleteFlag(int handle, int32_t *flag) {
     FONTREC *font = LookupFontRec(handle);
     if (!font) return -1;
     font->deleteFlag = flag;
@@ -279,16 +268,14 @@ int AttachFontDeleteFlag(int handle, int32_t *flag)
     return 0;
 }
 
-int SetFontCharGap(int gap, int handle)
-{
+int SetFontCharGap(int gap, int handle) {
     FONTREC *font = LookupFontRec(handle);
     if (!font) return -1;
     font->charGap = gap;
     return 0;
 }
 
-int QueryFontHandle(char *face, int *size, int *thickness, int handle)
-{
+int QueryFontHandle(char *face, int *size, int *thickness, int handle) {
     FONTREC *font = LookupFontRec(handle);
     if (!font) return -1;
     if (face) CopyString(face, font->faceName);
@@ -297,16 +284,14 @@ int QueryFontHandle(char *face, int *size, int *thickness, int handle)
     return 0;
 }
 
-int FontHandleSize(int handle)
-{
+int FontHandleSize(int handle) {
     FONTREC *font = LookupFontRec(handle);
     return font ? font->size : -1;
 }
 
 int FetchDefaultFont() { return g_graphics.fontSystem.defaultFont; }
 
-int SetupFontCacheTexture(int handle)
-{
+int SetupFontCacheTexture(int handle) {
     FONTREC *font = LookupFontRec(handle);
     if (!font) return -1;
     if (font->needsTexture != 1) return 0;
@@ -330,8 +315,7 @@ int SetupFontCacheTexture(int handle)
     return 0;
 }
 
-int ResetFontCache(int handle)
-{
+int ResetFontCache(int handle) {
     FONTREC *font = LookupFontRec(handle);
     if (!font) return -1;
     FillBytes(font->codeMap, 0, sizeof font->codeMap);
@@ -342,8 +326,7 @@ int ResetFontCache(int handle)
     return 0;
 }
 
-int ResetFontSystem()
-{
+int ResetFontSystem() {
     WriteLog("フォントの初期化を行います\n");
     RaiseLogIndent();
     FONTREC *def = LookupFontRec(g_graphics.fontSystem.defaultFont);
@@ -365,8 +348,7 @@ int ResetFontSystem()
     return 0;
 }
 
-int StartFontSystem()
-{
+int StartFontSystem() {
     FillBytes(&g_graphics.fontSystem, 0, sizeof g_graphics.fontSystem);
     g_graphics.fontSystem.defaultFont = -1;
     g_graphics.fontSystem.defaultSize = 16;
@@ -381,8 +363,7 @@ int StartFontSystem()
     return 0;
 }
 
-int StopFontSystem()
-{
+int StopFontSystem() {
     ResetFontSystem();
     FreeFontHandle(g_graphics.fontSystem.defaultFont);
     g_graphics.fontSystem.defaultFont = -1;
@@ -390,8 +371,7 @@ int StopFontSystem()
     return 0;
 }
 
-int SyncDefaultFont()
-{
+int SyncDefaultFont() {
     FONTSYSTEM &fs = g_graphics.fontSystem;
     FONTREC *def = LookupFontRec(fs.defaultFont);
     if (def && CompareStrings(def->faceName, fs.defaultFace) == 0 && def->fontType == fs.defaultType &&
@@ -399,22 +379,20 @@ int SyncDefaultFont()
         def->edgeSize == fs.defaultEdgeSize && def->italic == fs.defaultItalic)
         return 0;
     FreeFontHandle(fs.defaultFont);
-    fs.defaultFont = CreateFontToHandle(fs.defaultFace, fs.defaultSize, fs.defaultThickness, fs.defaultType,
-                                        fs.defaultCharSet, (fs.defaultType & FONTTYPE_EDGE) ? fs.defaultEdgeSize : -1,
-                                        fs.defaultItalic);
+    fs.defaultFont =
+        CreateFontToHandle(fs.defaultFace, fs.defaultSize, fs.defaultThickness, fs.defaultType, fs.defaultCharSet,
+                           (fs.defaultType & FONTTYPE_EDGE) ? fs.defaultEdgeSize : -1, fs.defaultItalic);
     SetFontCharGap(fs.defaultCharGap, fs.defaultFont);
     return 0;
 }
 
-int StoreDefaultFontSize(int, int size, int thickness)
-{
+int StoreDefaultFontSize(int, int size, int thickness) {
     g_graphics.fontSystem.defaultSize = size == -1 ? 16 : size;
     g_graphics.fontSystem.defaultThickness = thickness == -1 ? 6 : thickness;
     return SyncDefaultFont();
 }
 
-int RecreateAllFonts()
-{
+int RecreateAllFonts() {
     for (int slot = 0; slot < kMaxFontHandles; ++slot) {
         FONTREC *font = g_graphics.fontSystem.fonts[slot];
         if (!font) continue;

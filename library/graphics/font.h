@@ -11,7 +11,7 @@
 
 constexpr int HTYPE_FONT = 4;
 constexpr int kMaxFontHandles = 40;
-constexpr int kMaxFontGlyphs = 2024;     // glyph entries in use at most
+constexpr int kMaxFontGlyphs = 2024;  // glyph entries in use at most
 constexpr int kFontCodeMapSize = 65536;
 
 struct FONTCODEMAP;
@@ -19,10 +19,10 @@ struct FONTCODEMAP;
 // One cached glyph. For an edged font advance, width and height include 2 x edge size.
 struct FONTGLYPH {
     int16_t inUse;
-    int16_t xOffset;   // the glyph origin's x
-    int16_t yOffset;   // text ascent minus the glyph origin's y
-    int16_t advance;   // cell increment in x
-    int32_t cell;      // the cache cell this entry owns for good (-1: end marker)
+    int16_t xOffset;        // the glyph origin's x
+    int16_t yOffset;        // text ascent minus the glyph origin's y
+    int16_t advance;        // cell increment in x
+    int32_t cell;           // the cache cell this entry owns for good (-1: end marker)
     int16_t width, height;  // bitmap size
     FONTCODEMAP *codeMap;   // the code-map entry pointing here
 };
@@ -34,40 +34,40 @@ struct FONTCODEMAP {
 
 struct FONTREC {
     int32_t checkId;
-    int32_t *deleteFlag;                     // set to 1 when the font is deleted
-    FONTGLYPH glyphs[kMaxFontGlyphs + 1];    // capacity entries plus an end marker
-    FONTCODEMAP codeMap[kFontCodeMapSize];   // indexed by FontCharCode
-    int32_t nextEntry;                       // entry to fill next (cyclic)
-    int32_t capacity;                        // glyph entries in use
-    uint8_t *memCache;                       // software cache: one column of cells
-    int32_t memCachePitch;                   // bytes per row
-    int32_t memCacheBits;                    // 1 or 8
-    char faceName[256];                      // empty for the built-in face
+    int32_t *deleteFlag;                    // set to 1 when the font is deleted
+    FONTGLYPH glyphs[kMaxFontGlyphs + 1];   // capacity entries plus an end marker
+    FONTCODEMAP codeMap[kFontCodeMapSize];  // indexed by FontCharCode
+    int32_t nextEntry;                      // entry to fill next (cyclic)
+    int32_t capacity;                       // glyph entries in use
+    uint8_t *memCache;                      // software cache: one column of cells
+    int32_t memCachePitch;                  // bytes per row
+    int32_t memCacheBits;                   // 1 or 8
+    char faceName[256];                     // empty for the built-in face
     int32_t thickness;
     int32_t size;
-    int32_t cellHeight;                      // one text line in pixels
+    int32_t cellHeight;  // one text line in pixels
     int32_t italic;
     int32_t charGap;
-    int32_t cellWidth;                       // side of one square cache cell
+    int32_t cellWidth;  // side of one square cache cell
     HFONT gdiFont;
-    int32_t fontType;                        // FONTTYPE_* bits
-    int32_t charSet;                         // character-set index 0-2
+    int32_t fontType;  // FONTTYPE_* bits
+    int32_t charSet;   // character-set index 0-2
     int32_t edgeSize;
-    int32_t cacheWidth, cacheHeight;         // the edge plane lies to the right of this area
+    int32_t cacheWidth, cacheHeight;  // the edge plane lies to the right of this area
     int32_t cellsPerColumn;
-    int32_t cacheGraph;                      // texture cache graph or -1
-    int32_t edgeCacheGraph;                  // right half of the cache graph or -1
-    int32_t needsTexture;                    // 1: the cache graph must be (re)made before drawing
-    BASEIMAGE cacheImage;                    // staging image of a texture cache
-    int32_t textureCache;                    // 1: cache in a graph texture, 0: memory cache
-    int32_t textAscent;                      // tmAscent of the GDI font
+    int32_t cacheGraph;      // texture cache graph or -1
+    int32_t edgeCacheGraph;  // right half of the cache graph or -1
+    int32_t needsTexture;    // 1: the cache graph must be (re)made before drawing
+    BASEIMAGE cacheImage;    // staging image of a texture cache
+    int32_t textureCache;    // 1: cache in a graph texture, 0: memory cache
+    int32_t textAscent;      // tmAscent of the GDI font
 };
 
 struct FONTSYSTEM {
     FONTREC *fonts[kMaxFontHandles];  // null = free slot
-    int32_t nextCheckId;               // 0-2047
+    int32_t nextCheckId;              // 0-2047
     int32_t unused;
-    int32_t cacheCapacitySetting;      // 0 = automatic
+    int32_t cacheCapacitySetting;  // 0 = automatic
     int32_t defaultFont;
     char defaultFace[128];
     int32_t defaultSize;
@@ -109,12 +109,11 @@ int RecreateAllFonts();
 // The texture side of the glyph cache, reached through these slots so that tests can stand in
 // for graphs. Null slots mean: no texture cache (memory cache).
 struct FONTTEXTUREHOOKS {
-    int (*drawsOnDirect3D)();                     // 1 when drawing runs on Direct3D
-    int (*screenColourBits)();                    // 8, 16 or 32
+    int (*drawsOnDirect3D)();   // 1 when drawing runs on Direct3D
+    int (*screenColourBits)();  // 8, 16 or 32
     // Makes the cache graph (width x height; antialias picks the alpha format), and for edged
     // fonts the sub-graph of its right half; attaches `deletedFlag`; fills white, alpha 0.
-    int (*createCacheGraph)(int width, int height, int antialias, int edged, int32_t *deletedFlag,
-                            int *edgeGraph);
+    int (*createCacheGraph)(int width, int height, int antialias, int edged, int32_t *deletedFlag, int *edgeGraph);
     // Copies a rectangle of the staging image into the graph at the same place.
     int (*transferCacheRect)(int graph, const BASEIMAGE *image, int x, int y, int w, int h);
     int (*destroyGraph)(int graph);

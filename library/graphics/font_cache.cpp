@@ -14,8 +14,7 @@ namespace {
 
 constexpr int kFixedChars = 256;
 
-bool InEdgeMask(int size, int dx, int dy)
-{
+bool InEdgeMask(int size, int dx, int dy) {
     int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
     switch (size) {
     case 1: return ax + ay <= 1;
@@ -39,8 +38,7 @@ struct CellPlanes {
 };
 
 // Marks the edge plane around every body pixel of the box (x0, y0)-(x1, y1), where the ink lies.
-void MarkEdges(const FONTREC *font, CellPlanes &p, int x0, int y0, int x1, int y1)
-{
+void MarkEdges(const FONTREC *font, CellPlanes &p, int x0, int y0, int x1, int y1) {
     int e = font->edgeSize;
     int antialias = (font->fontType & FONTTYPE_ANTIALIAS) != 0;
     int side = p.side;
@@ -75,8 +73,7 @@ void MarkEdges(const FONTREC *font, CellPlanes &p, int x0, int y0, int x1, int y
     if (mask != fixed) MEM_FREE(mask);
 }
 
-void StoreMemoryCell(FONTREC *font, int cell, const CellPlanes &p)
-{
+void StoreMemoryCell(FONTREC *font, int cell, const CellPlanes &p) {
     int side = p.side;
     uint8_t *rows = font->memCache + (size_t)FontCellY(font, cell) * font->memCachePitch;
     FillBytes(rows, 0, (size_t)side * font->memCachePitch);
@@ -86,7 +83,9 @@ void StoreMemoryCell(FONTREC *font, int cell, const CellPlanes &p)
         for (int x = 0; x < side; ++x) {
             int b = p.body[y * side + x], e = p.edge[y * side + x];
             switch (type) {
-            case 0: if (b) row[x >> 3] |= (uint8_t)(0x80 >> (x & 7)); break;
+            case 0:
+                if (b) row[x >> 3] |= (uint8_t)(0x80 >> (x & 7));
+                break;
             case 1: row[x] = (uint8_t)(b ? 1 : e ? 2 : 0); break;
             case 2: row[x] = (uint8_t)(b ? b - 1 : 0); break;
             default: row[x] = (uint8_t)((b ? b - 1 : 0) | (e ? (e - 1) << 4 : 0)); break;
@@ -95,14 +94,12 @@ void StoreMemoryCell(FONTREC *font, int cell, const CellPlanes &p)
     }
 }
 
-int LevelAlpha(int level, int antialias)
-{
+int LevelAlpha(int level, int antialias) {
     if (!level) return 0;
     return antialias ? (level >= 16 ? 255 : level * 16) : 255;
 }
 
-void StoreTextureCell(FONTREC *font, int cell, const CellPlanes &p)
-{
+void StoreTextureCell(FONTREC *font, int cell, const CellPlanes &p) {
     BASEIMAGE &image = font->cacheImage;
     if (!image.pixels || ExpandCompressedImage(&image) != 0) return;
     int cx = FontCellX(font, cell), cy = FontCellY(font, cell);
@@ -142,8 +139,7 @@ void StoreTextureCell(FONTREC *font, int cell, const CellPlanes &p)
 }
 
 // Fills the planes from the glyph call; false leaves an empty glyph (with the advance in gm).
-bool FetchGlyphBitmap(HDC dc, const FONTREC *font, const unsigned char *ch, GLYPHMETRICS *gm, CellPlanes &p)
-{
+bool FetchGlyphBitmap(HDC dc, const FONTREC *font, const unsigned char *ch, GLYPHMETRICS *gm, CellPlanes &p) {
     static const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     UINT format = (font->fontType & FONTTYPE_ANTIALIAS) ? GGO_GRAY4_BITMAP : GGO_BITMAP;
     UINT code = GlyphCallCode(ch);
@@ -190,8 +186,7 @@ bool FetchGlyphBitmap(HDC dc, const FONTREC *font, const unsigned char *ch, GLYP
 
 }  // namespace
 
-FONTGLYPH *RenderGlyphsToCache(int handle, int count, const unsigned char *chars)
-{
+FONTGLYPH *RenderGlyphsToCache(int handle, int count, const unsigned char *chars) {
     FONTREC *font = LookupFontRec(handle);
     if (!font || count <= 0 || !chars || font->capacity <= 0) return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
@@ -241,8 +236,7 @@ FONTGLYPH *RenderGlyphsToCache(int handle, int count, const unsigned char *chars
     return last;
 }
 
-int CacheTextGlyphs(int byteCount, const char *text, int handle, unsigned char *chars, int *charCount)
-{
+int CacheTextGlyphs(int byteCount, const char *text, int handle, unsigned char *chars, int *charCount) {
     FONTREC *font = LookupFontRec(handle);
     if (!font || !text) return -1;
     int length = 0;
@@ -278,8 +272,7 @@ int CacheTextGlyphs(int byteCount, const char *text, int handle, unsigned char *
     return 0;
 }
 
-FONTGLYPH *FetchFontGlyph(FONTREC *font, int handle, const unsigned char *ch)
-{
+FONTGLYPH *FetchFontGlyph(FONTREC *font, int handle, const unsigned char *ch) {
     if (!font) return nullptr;
     FONTCODEMAP &map = font->codeMap[FontCharCode(ch)];
     if (map.used && map.glyph) return map.glyph;

@@ -10,8 +10,7 @@ int GraphDrawsOnDirect3D() { return g_graphics.graphBridge.started && g_graphics
 
 int GraphScreenBits() { return g_graphics.graphBridge.screenBits; }
 
-int GraphCreateCacheGraph(int width, int height, int antialias, int edged, int32_t *deletedFlag, int *edgeGraph)
-{
+int GraphCreateCacheGraph(int width, int height, int antialias, int edged, int32_t *deletedFlag, int *edgeGraph) {
     int savedAlpha = GetBlankGraphAlpha(), savedAlphaTest = GetAlphaTestGraphMode();
     int savedBits = GetGraphColourBits();
     if (antialias) SetBlankGraphAlpha(1);
@@ -36,14 +35,12 @@ int GraphCreateCacheGraph(int width, int height, int antialias, int edged, int32
     return graph;
 }
 
-int GraphTransferCacheRect(int graph, const BASEIMAGE *image, int x, int y, int w, int h)
-{
+int GraphTransferCacheRect(int graph, const BASEIMAGE *image, int x, int y, int w, int h) {
     RECT rect{x, y, x + w, y + h};
     return TransferImageToGraphTextures(graph, &rect, x, y, const_cast<BASEIMAGE *>(image), nullptr, 0);
 }
 
-int GraphCacheImageFormat(int antialias, COLOURFORMAT *format)
-{
+int GraphCacheImageFormat(int antialias, COLOURFORMAT *format) {
     const COLOURFORMAT *f = ColourFormatForGraphKind(antialias ? 1 : 0, antialias ? 0 : 1, 0, 0);
     if (!f || !format) return -1;
     *format = *f;
@@ -53,9 +50,8 @@ int GraphCacheImageFormat(int antialias, COLOURFORMAT *format)
 }  // namespace
 
 const FONTTEXTUREHOOKS kGraphFontTextures = {
-    GraphDrawsOnDirect3D, GraphScreenBits, GraphCreateCacheGraph, GraphTransferCacheRect, DestroyGraph,
-    GraphCacheImageFormat,
+    GraphDrawsOnDirect3D,   GraphScreenBits, GraphCreateCacheGraph,
+    GraphTransferCacheRect, DestroyGraph,    GraphCacheImageFormat,
 };
 
 FONTTEXTUREHOOKS g_fontTextureHooks = kGraphFontTextures;
-

@@ -38,8 +38,8 @@ struct GRAPHDESC {
     uint8_t defaultPool;
     uint8_t compressedKind;  // 0 none, 1..5 DXT1..DXT5
     uint8_t mipLevels;
-    uint8_t alphaTest;       // transparency by one-bit alpha
-    uint8_t colourBits;      // 16 or 32
+    uint8_t alphaTest;   // transparency by one-bit alpha
+    uint8_t colourBits;  // 16 or 32
     uint8_t reserved;
     uint8_t palette;
 };
@@ -75,9 +75,7 @@ struct GRAPHSOFTSOURCE {
     MEMIMG *drawImage;  // owned, null until made
 };
 
-inline GRAPHSOFTSOURCE *GraphSoftSource(GRAPHSOURCE *source) {
-    return reinterpret_cast<GRAPHSOFTSOURCE *>(source + 1);
-}
+inline GRAPHSOFTSOURCE *GraphSoftSource(GRAPHSOURCE *source) { return reinterpret_cast<GRAPHSOFTSOURCE *>(source + 1); }
 
 // Corners in the order top-left, top-right, bottom-left, bottom-right.
 struct TEXCORNER {
@@ -129,11 +127,11 @@ struct GRAPHSYS {
     int32_t count;
     int32_t usedEnd;  // one past the highest occupied slot
     int32_t nextCheck;
-    int32_t colourBits;      // new graphs' colour bits, 0 = the screen's
-    int32_t drawableMode;    // new graphs are render targets
-    int32_t alphaTestMode;   // new graphs use one-bit alpha
-    int32_t blankAlpha;      // CreateBlankGraph makes graphs with alpha
-    int32_t defaultPool;     // textures in the default pool
+    int32_t colourBits;         // new graphs' colour bits, 0 = the screen's
+    int32_t drawableMode;       // new graphs are render targets
+    int32_t alphaTestMode;      // new graphs use one-bit alpha
+    int32_t blankAlpha;         // CreateBlankGraph makes graphs with alpha
+    int32_t defaultPool;        // textures in the default pool
     int32_t oneTexturePerSide;  // SplitTextureLength gives one piece per side
     int32_t userMaxTexture;     // 0 = the device maximum
     MEMIMG *softBlendImage;     // the blend graph's image on the software path, null none
@@ -144,8 +142,7 @@ int AllocGraphHandle();
 GRAPHENTRY *GetGraphEntry(int handle);
 int SetGraphDeletedFlag(int handle, int32_t *flag);
 int SetGraphRestoreFile(int handle, const char *fileName, int otherGraph);
-int SetupGraphSource(int handle, int width, int height, int alpha, int palette, int compressedKind,
-                     int mipLevels);
+int SetupGraphSource(int handle, int width, int height, int alpha, int palette, int compressedKind, int mipLevels);
 int InitSubGraph(GRAPHENTRY *parent, GRAPHENTRY *child, int x, int y, int width, int height);
 void DeleteAllGraphs();
 int GraphFormatCode(const GRAPHDESC *desc);
@@ -158,10 +155,10 @@ int TransferBaseImageToGraph(BASEIMAGE *colour, BASEIMAGE *alpha, const char *fi
 int MakeGraphForBaseImage(BASEIMAGE *image, BASEIMAGE *alpha);
 int MakeGraphFromBaseImage(BASEIMAGE *image, BASEIMAGE *alpha, int option, int turn, int turnNow);
 int ReloadGraphFromBaseImage(BASEIMAGE *image, BASEIMAGE *alpha, int graph, int ignored, int turn, int turnNow);
-int CreateDivGraphFromGraphImage(BASEIMAGE *image, BASEIMAGE *alpha, int total, int columns, int rows,
-                                 int cellWidth, int cellHeight, int *handles, int option, int turn, int turnNow);
-int ReloadGraphFromMemory(const void *image, int size, int graph, const void *alphaImage, int alphaSize,
-                          int ignored, int turn);
+int CreateDivGraphFromGraphImage(BASEIMAGE *image, BASEIMAGE *alpha, int total, int columns, int rows, int cellWidth,
+                                 int cellHeight, int *handles, int option, int turn, int turnNow);
+int ReloadGraphFromMemory(const void *image, int size, int graph, const void *alphaImage, int alphaSize, int ignored,
+                          int turn);
 
 // The default device-restore callback: every graph loaded from a file is read again.
 void RestoreGraphsFromFiles();

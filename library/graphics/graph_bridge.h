@@ -24,13 +24,13 @@ enum : int32_t {
 
 struct GRAPHBRIDGE {
     // Display (set while graphics is up).
-    int32_t started;         // the graphics system is up
-    int32_t direct3D;        // 1 hardware path, 0 software renderer
+    int32_t started;   // the graphics system is up
+    int32_t direct3D;  // 1 hardware path, 0 software renderer
     IDirect3DDevice9 *device;
     int32_t screenWidth, screenHeight;
-    int32_t screenBits;      // 16 or 32
-    int32_t maxTextureSize;  // the smaller device maximum side
-    int32_t squareOnly;      // the device takes square textures only
+    int32_t screenBits;                        // 16 or 32
+    int32_t maxTextureSize;                    // the smaller device maximum side
+    int32_t squareOnly;                        // the device takes square textures only
     D3DFORMAT textureFormats[GRAPHFMT_COUNT];  // device format per code, 0 = none
     // Movie layer; null while there is none (files no reader takes then fail as missing).
     int (*openMovie)(const char *name, int *width, int *height, int option);

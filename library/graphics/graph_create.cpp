@@ -94,7 +94,8 @@ int SetupSoftSource(int handle, int W, int H, int alpha, int palette) {
     desc.drawable = 1;
     desc.software = 1;
     desc.palette = (uint8_t)(palette != 0);
-    desc.colourBits = (uint8_t)(g_graphics.graphs.colourBits != 0 ? g_graphics.graphs.colourBits : g_graphics.graphBridge.screenBits);
+    desc.colourBits =
+        (uint8_t)(g_graphics.graphs.colourBits != 0 ? g_graphics.graphs.colourBits : g_graphics.graphBridge.screenBits);
     auto *source = (GRAPHSOURCE *)MEM_ALLOC_ZERO(sizeof(GRAPHSOURCE) + sizeof(GRAPHSOFTSOURCE));
     if (!source) {
         WriteLog("グラフィックのオリジナル画像データ保存用メモリの確保に失敗しました\n");
@@ -139,8 +140,8 @@ bool TilesFilled(const TILEPLAN &plan) {
 // keyAlphaTest: an image without alpha gets one-bit alpha, so that its key colour can be
 // left out by the alpha test of transparent draws.
 // usedPartFilled: the caller transfers a picture of the whole graph next.
-int SetupSource(int handle, int W, int H, int alpha, int palette, int compressedKind, int mipLevels,
-                int keyAlphaTest, bool usedPartFilled = false) {
+int SetupSource(int handle, int W, int H, int alpha, int palette, int compressedKind, int mipLevels, int keyAlphaTest,
+                bool usedPartFilled = false) {
     GRAPHENTRY *entry = GetGraphEntry(handle);
     if (!entry || W <= 0 || H <= 0 || W > kMaxImageSide || H > kMaxImageSide) {
         DestroyGraph(handle);
@@ -275,8 +276,8 @@ int CreateBlankGraph(int width, int height) {
     WaitWhileInactive();
     if (!g_graphics.graphBridge.started) return -1;
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
-        return WriteLogFmt("グラフィックのサイズ %d x %d は使えません ( 1 から %d まで ) in CreateBlankGraph", width, height,
-                           kMaxImageSide);
+        return WriteLogFmt("グラフィックのサイズ %d x %d は使えません ( 1 から %d まで ) in CreateBlankGraph", width,
+                           height, kMaxImageSide);
     int handle = AllocGraphHandle();
     if (SetupGraphSource(handle, width, height, g_graphics.graphs.blankAlpha, 0, 0, -1) != 0) return -1;
     return handle;
@@ -308,14 +309,14 @@ int ReloadGraphFromBaseImage(BASEIMAGE *image, BASEIMAGE *alpha, int graph, int,
     return result == 0 ? 0 : -1;
 }
 
-int CreateDivGraphFromGraphImage(BASEIMAGE *image, BASEIMAGE *alpha, int total, int columns, int rows,
-                                 int cellWidth, int cellHeight, int *handles, int option, int turn, int turnNow) {
+int CreateDivGraphFromGraphImage(BASEIMAGE *image, BASEIMAGE *alpha, int total, int columns, int rows, int cellWidth,
+                                 int cellHeight, int *handles, int option, int turn, int turnNow) {
     if (!handles) return -1;
     // More cells than the columns and rows hold would be cut from below the sheet's last row.
-    if (total <= 0 || columns <= 0 || rows <= 0 || cellWidth <= 0 || cellHeight <= 0 ||
-        total > (int64_t)columns * rows)
-        return WriteLogFmt("分割の指定 ( 総数 %d 横 %d 縦 %d 大きさ %d x %d ) は使えません in CreateDivGraphFromGraphImage",
-                           total, columns, rows, cellWidth, cellHeight);
+    if (total <= 0 || columns <= 0 || rows <= 0 || cellWidth <= 0 || cellHeight <= 0 || total > (int64_t)columns * rows)
+        return WriteLogFmt(
+            "分割の指定 ( 総数 %d 横 %d 縦 %d 大きさ %d x %d ) は使えません in CreateDivGraphFromGraphImage", total,
+            columns, rows, cellWidth, cellHeight);
     int whole = MakeGraphFromBaseImage(image, alpha, option, turn, turnNow);
     if (whole == -1) return -1;
     int made = 0;
@@ -324,9 +325,8 @@ int CreateDivGraphFromGraphImage(BASEIMAGE *image, BASEIMAGE *alpha, int total, 
         int64_t x = turn == 1 ? (int64_t)cellWidth * (columns - 1) : 0;
         const int64_t y = (int64_t)r * cellHeight;
         for (int c = 0; c < columns && made < total; ++c) {
-            int cell = x <= INT32_MAX && y <= INT32_MAX
-                           ? CreateSubGraph((int)x, (int)y, cellWidth, cellHeight, whole)
-                           : -1;
+            int cell =
+                x <= INT32_MAX && y <= INT32_MAX ? CreateSubGraph((int)x, (int)y, cellWidth, cellHeight, whole) : -1;
             if (cell == -1) {
                 WriteLog("グラフィックの分割に失敗しました in CreateDivGraphFromGraphImage\n");
                 // The cells made so far go, and the program is handed none of them.
@@ -397,7 +397,8 @@ int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
         return -1;
     }
     GetGraphEntry(handle)->boundMovie = movie;
-    if (g_graphics.graphBridge.setMovieFrameCallback) g_graphics.graphBridge.setMovieFrameCallback(movie, MovieFrameToGraph, handle);
+    if (g_graphics.graphBridge.setMovieFrameCallback)
+        g_graphics.graphBridge.setMovieFrameCallback(movie, MovieFrameToGraph, handle);
     // Nothing else starts a movie: the graph's pixels follow it from now on.
     if (g_graphics.graphBridge.playMovie) g_graphics.graphBridge.playMovie(movie);
     return handle;
@@ -407,15 +408,16 @@ int LoadDivGraphFile(const char *fileName, int total, int columns, int rows, int
                      int *handles, int option, int turn) {
     if (!g_graphics.graphBridge.started) return -1;
     if (!fileName) return WriteLog("グラフィックファイル名が NULL です in LoadDivGraphFile\n");
-    if (!handles) return WriteLogFmt("グラフィックハンドルを格納する配列が NULL です：%s in LoadDivGraphFile", fileName);
+    if (!handles)
+        return WriteLogFmt("グラフィックハンドルを格納する配列が NULL です：%s in LoadDivGraphFile", fileName);
     WaitWhileInactive();
     BASEIMAGE image, alpha;
     int read = LoadImageWithAlphaFile(fileName, nullptr, 0, 0, nullptr, 0, 0, &image, &alpha, 0);
     if (read < 0) return WriteLogFmt("右記のグラフィックファイルのロードに失敗しました：%s", fileName);
     BASEIMAGE *alphaImage = read == 0 ? &alpha : nullptr;
     if (turn == 1) MirrorImages(&image, alphaImage);
-    int result = CreateDivGraphFromGraphImage(&image, alphaImage, total, columns, rows, cellWidth, cellHeight,
-                                              handles, option, turn, 0);
+    int result = CreateDivGraphFromGraphImage(&image, alphaImage, total, columns, rows, cellWidth, cellHeight, handles,
+                                              option, turn, 0);
     if (result == 0) {
         for (int i = 0; i < total; ++i) SetGraphRestoreFile(handles[i], fileName, -1);
     } else {

@@ -25,10 +25,8 @@ void DropSource(GRAPHENTRY *entry) {
     entry->source = nullptr;
     if (!source || --source->refCount > 0) return;
     ReleaseGraphWorkSurfaces(source);
-    if (source->desc.hardware)
-        ReleaseGraphTextures(source);
-    else
-        ReleaseMemImg(&GraphSoftSource(source)->image);
+    if (source->desc.hardware) ReleaseGraphTextures(source);
+    else ReleaseMemImg(&GraphSoftSource(source)->image);
     MEM_FREE(source);
 }
 
@@ -39,8 +37,7 @@ int AllocGraphHandle() {
     if (G.count >= kMaxGraphs) ExitWithError("グラフィックの数が許容量を越えました終了します\n");
     int slot = G.usedEnd;
     if (slot >= kMaxGraphs) {
-        for (slot = 0; slot < kMaxGraphs && G.slots[slot]; ++slot) {
-        }
+        for (slot = 0; slot < kMaxGraphs && G.slots[slot]; ++slot) {}
     }
     auto *entry = (GRAPHENTRY *)MEM_ALLOC_ZERO(sizeof(GRAPHENTRY) + 4 * sizeof(TEXPART));
     if (!entry) ExitWithError("メモリの確保に失敗しました\n");
@@ -126,8 +123,9 @@ int CreateSubGraph(int x, int y, int width, int height, int parent) {
     if (width <= 0 || height <= 0)
         return WriteLogFmt("サブグラフィックのサイズ %d x %d は使えません in CreateSubGraph", width, height);
     if (x < 0 || y < 0 || x >= p->width || y >= p->height)
-        return WriteLogFmt("サブグラフィックの位置 ( %d, %d ) は元のグラフィック ( %d x %d ) の外です in CreateSubGraph", x, y,
-                           p->width, p->height);
+        return WriteLogFmt(
+            "サブグラフィックの位置 ( %d, %d ) は元のグラフィック ( %d x %d ) の外です in CreateSubGraph", x, y,
+            p->width, p->height);
     // Cut at the parent's right and bottom edges (x and y lie inside it, so nothing overflows).
     if (width > p->width - x) width = p->width - x;
     if (height > p->height - y) height = p->height - y;
@@ -144,7 +142,8 @@ int DestroyGraph(int handle) {
     GRAPHENTRY *entry = GetGraphEntry(handle);
     if (!entry) return -1;
     GRAPHSYS &G = g_graphics.graphs;
-    if (entry->boundMovie != -1 && g_graphics.graphBridge.closeMovie) g_graphics.graphBridge.closeMovie(entry->boundMovie);
+    if (entry->boundMovie != -1 && g_graphics.graphBridge.closeMovie)
+        g_graphics.graphBridge.closeMovie(entry->boundMovie);
     entry->boundMovie = -1;
     ForgetBlendGraph(handle);
     if (entry->source && !entry->source->desc.hardware) ReleaseMemImg(GraphMemImg(entry));

@@ -184,8 +184,8 @@ int TransferToMemImg(GRAPHSOURCE *source, BASEIMAGE *colour, BASEIMAGE *alpha, i
         uint32_t want = wide ? key & 0xFFFFFF : (key >> 19 & 0x1F) << 11 | (key >> 10 & 0x3F) << 5 | (key >> 3 & 0x1F);
         base->transparentCode = 0;
         for (int i = 0; i < 256; ++i) {
-            uint32_t entry = wide ? LoadPixelValue(base->palette + i * 4, 4) & 0xFFFFFF
-                                  : LoadPixelValue(base->palette + i * 2, 2);
+            uint32_t entry =
+                wide ? LoadPixelValue(base->palette + i * 4, 4) & 0xFFFFFF : LoadPixelValue(base->palette + i * 2, 2);
             if (entry == want) {
                 base->transparentCode = (uint32_t)i;
                 break;
@@ -209,7 +209,8 @@ IDirect3DSurface9 *MovieStaging(GRAPHSOURCE *source, int w, int h, D3DFORMAT for
         kept = nullptr;
     }
     IDirect3DSurface9 *staging = nullptr;
-    if (g_graphics.graphBridge.device->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, &staging, nullptr) != D3D_OK)
+    if (g_graphics.graphBridge.device->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, &staging,
+                                                                   nullptr) != D3D_OK)
         return nullptr;
     kept = staging;
     kept->AddRef();
@@ -225,8 +226,8 @@ constexpr int kMovieStripRows = 32;
 // picture leaves the graph as it is); false when the movie or the graph cannot take this road.
 bool MoviePictureStraight(GRAPHENTRY *entry, int movie) {
     GRAPHSOURCE *source = entry->source;
-    if (!g_graphics.graphBridge.movieFrameHold || !g_graphics.graphBridge.device || !source->desc.drawable || source->tileCount != 1 ||
-        entry->sourceX != 0 || entry->sourceY != 0)
+    if (!g_graphics.graphBridge.movieFrameHold || !g_graphics.graphBridge.device || !source->desc.drawable ||
+        source->tileCount != 1 || entry->sourceX != 0 || entry->sourceY != 0)
         return false;
     GRAPHTILE &tile = GraphTiles(source)[0];
     const D3DFORMAT format = g_graphics.graphBridge.textureFormats[source->formatCode];
@@ -312,9 +313,8 @@ int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colou
         if (alpha && alpha->colourFormat.formatCode != 0 && ExpandCompressedImage(alpha) != 0) t.alpha = nullptr;
         IDirect3DSurface9 *staging = nullptr;
         if (plainTexture && moviePicture) staging = MovieStaging(source, w, h, t.d3dFormat);
-        if (!plainTexture ||
-            (!staging &&
-             device->CreateOffscreenPlainSurface(w, h, t.d3dFormat, D3DPOOL_SYSTEMMEM, &staging, nullptr) != D3D_OK))
+        if (!plainTexture || (!staging && device->CreateOffscreenPlainSurface(w, h, t.d3dFormat, D3DPOOL_SYSTEMMEM,
+                                                                              &staging, nullptr) != D3D_OK))
             return WriteLog("画像転送用のシステムメモリテクスチャの作成に失敗しました\n");
         D3DLOCKED_RECT locked;
         if (staging->LockRect(&locked, nullptr, D3DLOCK_DISCARD) != D3D_OK) {
@@ -400,12 +400,14 @@ void MovieFrameToGraph(int movie, int graph) {
             FlushVertexBatch();
             source->moviePictureHeld = 0;
             RECT used{0, 0, tile.usedWidth, tile.usedHeight};
-            if (tile.surface) g_graphics.graphBridge.device->StretchRect(surface, nullptr, tile.surface, &used, D3DTEXF_NONE);
+            if (tile.surface)
+                g_graphics.graphBridge.device->StretchRect(surface, nullptr, tile.surface, &used, D3DTEXF_NONE);
             return;
         }
     }
     // A picture the textures already hold (a Theora frame drawn twice) goes across once.
-    const int64_t picture = g_graphics.graphBridge.moviePictureCount ? g_graphics.graphBridge.moviePictureCount(movie) : 0;
+    const int64_t picture =
+        g_graphics.graphBridge.moviePictureCount ? g_graphics.graphBridge.moviePictureCount(movie) : 0;
     if (source->desc.hardware) {
         if (picture != 0 && picture == source->moviePictureHeld) return;
         if (MoviePictureStraight(entry, movie)) {
@@ -426,7 +428,8 @@ void MovieFrameToGraph(int movie, int graph) {
             const size_t rowBytes = (size_t)std::min(frame->width, image->width) * from.bytesPerPixel;
             const int rows = std::min(frame->height, image->height);
             for (int y = 0; y < rows; y++)
-                memcpy(image->pixels + (size_t)y * image->base->pitch, frame->pixels + (size_t)y * frame->pitch, rowBytes);
+                memcpy(image->pixels + (size_t)y * image->base->pitch, frame->pixels + (size_t)y * frame->pitch,
+                       rowBytes);
             image->base->runTableValid = 0;
             image->base->premultipliedValid = 0;
             return;

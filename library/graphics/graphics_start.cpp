@@ -37,6 +37,7 @@ void PublishDisplay() {
     b.screenBits = s.bits;
     b.maxTextureSize = d.maxTextureSize;
     b.squareOnly = (d.caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) != 0;
+    // clang-format off
     const D3DFORMAT formats[GRAPHFMT_COUNT] = {
         f.colour16, f.colour32, f.alpha16, f.alpha32, f.alphaTest16, f.alphaTest32, f.dxt[0],
         f.dxt[1],   f.dxt[2],   f.dxt[3],  f.dxt[4],  f.drawTarget16, f.drawTarget32, f.alphaDrawTarget32};
@@ -77,14 +78,13 @@ int StartGraphics() {
         ShutdownGraphics();
         return -1;
     }
+    // clang-format on
     s.initialised = 1;
     PublishDisplay();
     // Draw-state blocks that name graph handles take the graph's first texture.
     g_graphics.renderState.graphTexture = GraphFirstTexture;
-    if (s.direct3D)
-        RestoreDeviceStates();
-    else
-        CreateSoftwareScreen();
+    if (s.direct3D) RestoreDeviceStates();
+    else CreateSoftwareScreen();
     ResetDrawSettings();
     InitMemImgTables();
     StartFontSystem();
@@ -123,7 +123,8 @@ int CreateSoftwareScreen() {
     SetupMemImg(&soft.work, s.width, s.height, -1, 0, type, 0, 0, 0, nullptr);
     SetupMemImg(&soft.workAlpha, s.width, s.height, -1, 0, type, 0, 1, 0, nullptr);
     int rgb = GetWindowBackgroundColour();
-    uint32_t code = MakeColourCode(soft.screen.base->colourFormat, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
+    uint32_t code =
+        MakeColourCode(soft.screen.base->colourFormat, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
     FillMemImg(&soft.screen, nullptr, code);
     soft.drawTarget = &soft.screen;
     return 0;

@@ -4,14 +4,29 @@
 
 #include "library/graphics/pixel_convert.h"
 
-int CopyBaseImageRect(int srcX, int srcY, int width, int height, int dstX, int dstY, BASEIMAGE *src,
-                      BASEIMAGE *dst) {
+int CopyBaseImageRect(int srcX, int srcY, int width, int height, int dstX, int dstY, BASEIMAGE *src, BASEIMAGE *dst) {
     if (ExpandCompressedImage(src) != 0 || ExpandCompressedImage(dst) != 0) return -1;
     int64_t sx = srcX, sy = srcY, w = width, h = height, dx = dstX, dy = dstY;
-    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    if (sx < 0) {
+        dx -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        h += sy;
+        sy = 0;
+    }
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
+    }
     if (dx + w > dst->width) w = dst->width - dx;
     if (dy + h > dst->height) h = dst->height - dy;
     if (sx + w > src->width) w = src->width - sx;
@@ -109,8 +124,8 @@ uint32_t MeanPixel(const COLOURFORMAT &f, const uint32_t *p, int n) {
 
 }  // namespace
 
-int HalveBaseImageBlt(const COLOURFORMAT *format, void *dst, int dstPitch, const void *src, int srcPitch,
-                      int width, int height) {
+int HalveBaseImageBlt(const COLOURFORMAT *format, void *dst, int dstPitch, const void *src, int srcPitch, int width,
+                      int height) {
     if (width <= 0 || height <= 0) return -1;
     if ((width & 1 && width != 1) || (height & 1 && height != 1)) return -1;
     int bytes = format->bytesPerPixel;
@@ -125,7 +140,8 @@ int HalveBaseImageBlt(const COLOURFORMAT *format, void *dst, int dstPitch, const
             int n = 0;
             for (int j = 0; j < stepY; ++j)
                 for (int i = 0; i < stepX; ++i)
-                    p[n++] = LoadPixelValue(s + (size_t)(y * stepY + j) * srcPitch + (size_t)(x * stepX + i) * bytes, bytes);
+                    p[n++] =
+                        LoadPixelValue(s + (size_t)(y * stepY + j) * srcPitch + (size_t)(x * stepX + i) * bytes, bytes);
             uint32_t v = n == 1 ? p[0] : MeanPixel(*format, p, n);
             StorePixelValue(d + (size_t)y * dstPitch + (size_t)x * bytes, bytes, v);
         }

@@ -4,8 +4,7 @@
 
 #include "library/base/memory.h"
 
-int StartReaderImage(BASEIMAGE *out, const COLOURFORMAT *format, int width, int height, int64_t pitch,
-                     bool zero) {
+int StartReaderImage(BASEIMAGE *out, const COLOURFORMAT *format, int width, int height, int64_t pitch, bool zero) {
     COLOURFORMAT f = *format;
     std::memset(out, 0, sizeof(*out));
     if (!ImageSizeAllowed(width, height)) return -1;

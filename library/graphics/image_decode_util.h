@@ -7,17 +7,14 @@
 #include "library/graphics/base_image.h"
 #include "library/graphics/colour_format.h"
 
-inline uint32_t GetU16LE(const uint8_t *p) {
-    return p[0] | (uint32_t)p[1] << 8;
-}
+inline uint32_t GetU16LE(const uint8_t *p) { return p[0] | (uint32_t)p[1] << 8; }
 inline uint32_t GetU32LE(const uint8_t *p) {
     return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
 // Fills `out` with the format and size and a pixel block of pitch x height bytes (zeroed when
 // asked). 0, or -1 when the sizes are out of range or memory is short (out stays zeroed).
-int StartReaderImage(BASEIMAGE *out, const COLOURFORMAT *format, int width, int height, int64_t pitch,
-                     bool zero);
+int StartReaderImage(BASEIMAGE *out, const COLOURFORMAT *format, int width, int height, int64_t pitch, bool zero);
 
 // One colour field of a pixel word given by its mask: shift and width, and the field scaled to
 // 8 bits (0 for an empty mask).

@@ -10,8 +10,8 @@ namespace {
 
 typedef int (*ImageReader)(STREAMREF *stream, BASEIMAGE *out);
 
-const ImageReader kImageReaders[] = {ReadBmpImage, ReadJpegImage, ReadPngImage,
-                                     ReadBgraImage, ReadTgaImage, ReadDdsImage};
+const ImageReader kImageReaders[] = {ReadBmpImage,  ReadJpegImage, ReadPngImage,
+                                     ReadBgraImage, ReadTgaImage,  ReadDdsImage};
 
 }  // namespace
 
@@ -25,8 +25,7 @@ int ReadImageByReaders(STREAMREF *stream, BASEIMAGE *out) {
     return -1;
 }
 
-int LoadImageToBaseImage(const char *fileName, const void *memImage, int memSize, int fromMemory, BASEIMAGE *out,
-                         int) {
+int LoadImageToBaseImage(const char *fileName, const void *memImage, int memSize, int fromMemory, BASEIMAGE *out, int) {
     std::memset(out, 0, sizeof(*out));
     STREAMREF ref;
     if (fromMemory) {

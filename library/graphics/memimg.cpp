@@ -171,14 +171,14 @@ int SetupMemImg(MEMIMG *image, int width, int height, int pitch, uint32_t transp
 int MakeScreenMemImg(MEMIMG *image, int width, int height, int pixelType) {
     if (image == nullptr) return -1;
     std::memset(image, 0, sizeof *image);
-    if (pixelType == -1) pixelType = g_graphics.memImgState.screenColourBits != 16 ? MEMIMG_TYPE_RGB32 : MEMIMG_TYPE_RGB16;
+    if (pixelType == -1)
+        pixelType = g_graphics.memImgState.screenColourBits != 16 ? MEMIMG_TYPE_RGB32 : MEMIMG_TYPE_RGB16;
     return SetupMemImg(image, width, height, -1, 0, pixelType, 0, 0, 0, nullptr);
 }
 
 void MakeSubMemImg(MEMIMG *image, const MEMIMG *parent, int x, int y, int width, int height) {
     if (image == nullptr || !IsMemImgValid(parent)) return;
-    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > parent->width || y + height > parent->height)
-        return;
+    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > parent->width || y + height > parent->height) return;
     MEMIMGBASE *base = parent->base;
     size_t offset = (size_t)x * MemImgBytesPerPixel(base) + (size_t)y * base->pitch;
     image->marker = kMemImgMarker;
@@ -232,10 +232,22 @@ void CopyMemImg(MEMIMG *dst, const MEMIMG *src, const RECT *srcRect, int x, int 
     if (!IsMemImgValid(dst) || !IsMemImgValid(src)) return;
     RECT r = srcRect ? *srcRect : RECT{0, 0, src->width, src->height};
     // Source rectangle inside the source, then moved with the destination start.
-    if (r.left < 0) { x -= r.left; r.left = 0; }
-    if (r.top < 0) { y -= r.top; r.top = 0; }
-    if (x < 0) { r.left -= x; x = 0; }
-    if (y < 0) { r.top -= y; y = 0; }
+    if (r.left < 0) {
+        x -= r.left;
+        r.left = 0;
+    }
+    if (r.top < 0) {
+        y -= r.top;
+        r.top = 0;
+    }
+    if (x < 0) {
+        r.left -= x;
+        x = 0;
+    }
+    if (y < 0) {
+        r.top -= y;
+        y = 0;
+    }
     if (r.right > src->width) r.right = src->width;
     if (r.bottom > src->height) r.bottom = src->height;
     if (r.right - r.left > dst->width - x) r.right = r.left + dst->width - x;
@@ -251,8 +263,8 @@ void CopyMemImg(MEMIMG *dst, const MEMIMG *src, const RECT *srcRect, int x, int 
     dst->base->premultipliedValid = 0;
 }
 
-int CopyBaseImageToMemImg(BASEIMAGE *colour, BASEIMAGE *alpha, MEMIMG *image, int x, int y, int width,
-                          int height, int srcX, int srcY, int ownAlphaFlag) {
+int CopyBaseImageToMemImg(BASEIMAGE *colour, BASEIMAGE *alpha, MEMIMG *image, int x, int y, int width, int height,
+                          int srcX, int srcY, int ownAlphaFlag) {
     if (colour == nullptr || colour->pixels == nullptr || !IsMemImgValid(image)) return -1;
     if (colour->colourFormat.formatCode != COLOURCODE_PLAIN && ExpandCompressedImage(colour) != 0) return -1;
     if (alpha != nullptr && (alpha->pixels == nullptr ||
@@ -265,10 +277,22 @@ int CopyBaseImageToMemImg(BASEIMAGE *colour, BASEIMAGE *alpha, MEMIMG *image, in
 
     // Destination rectangle, cut to the view and the source (and the alpha image).
     RECT dst{x, y, x + width, y + height};
-    if (dst.left < 0) { srcX -= dst.left; dst.left = 0; }
-    if (dst.top < 0) { srcY -= dst.top; dst.top = 0; }
-    if (srcX < 0) { dst.left -= srcX; srcX = 0; }
-    if (srcY < 0) { dst.top -= srcY; srcY = 0; }
+    if (dst.left < 0) {
+        srcX -= dst.left;
+        dst.left = 0;
+    }
+    if (dst.top < 0) {
+        srcY -= dst.top;
+        dst.top = 0;
+    }
+    if (srcX < 0) {
+        dst.left -= srcX;
+        srcX = 0;
+    }
+    if (srcY < 0) {
+        dst.top -= srcY;
+        srcY = 0;
+    }
     int w = (int)(dst.right < image->width ? dst.right : image->width) - dst.left;
     int h = (int)(dst.bottom < image->height ? dst.bottom : image->height) - dst.top;
     if (w > colour->width - srcX) w = colour->width - srcX;
@@ -320,8 +344,8 @@ int CopyBaseImageToMemImg(BASEIMAGE *colour, BASEIMAGE *alpha, MEMIMG *image, in
     }
     if (result < 0) return result;
 
-    bool whole = image->pixels == base->pixels && dst.left == 0 && dst.top == 0 && w == base->width &&
-                 h == base->height;
+    bool whole =
+        image->pixels == base->pixels && dst.left == 0 && dst.top == 0 && w == base->width && h == base->height;
     if (!whole || base->pixelType > MEMIMG_TYPE_RGB32 || base->runTable == nullptr) return 0;
     base->runTableValid = 1;
     if (base->alphaFlag && base->alphaPlane != nullptr) {
@@ -360,8 +384,8 @@ void BuildMemImgPremultiplied(MEMIMGBASE *base) {
             uint32_t out;
             if (base->pixelType == MEMIMG_TYPE_RGB32) {
                 uint32_t a = v >> 24;
-                out = ((v & 0xFF) * a >> 8) | (((v >> 8) & 0xFF) * a >> 8) << 8 |
-                      (((v >> 16) & 0xFF) * a >> 8) << 16 | a << 24;
+                out = ((v & 0xFF) * a >> 8) | (((v >> 8) & 0xFF) * a >> 8) << 8 | (((v >> 16) & 0xFF) * a >> 8) << 16 |
+                      a << 24;
             } else {
                 uint32_t a = (v >> 16) & 0xFF;
                 out = (((v & 0xF800) * a >> 8) & 0xF800) | (((v & 0x07E0) * a >> 8) & 0x07E0) |

@@ -83,8 +83,8 @@ int MemImgBytesPerPixel(const MEMIMGBASE *base);
 void FillMemImg(MEMIMG *image, const RECT *rect, uint32_t value);
 void CopyMemImg(MEMIMG *dst, const MEMIMG *src, const RECT *srcRect, int x, int y);
 // 0, or a negative error of the conversion.
-int CopyBaseImageToMemImg(BASEIMAGE *colour, BASEIMAGE *alpha, MEMIMG *image, int x, int y, int width,
-                          int height, int srcX, int srcY, int ownAlphaFlag);
+int CopyBaseImageToMemImg(BASEIMAGE *colour, BASEIMAGE *alpha, MEMIMG *image, int x, int y, int width, int height,
+                          int srcX, int srcY, int ownAlphaFlag);
 
 const COLOURFORMAT *GetMemImgColourFormat(int pixelType, int alphaFlag, int paletteFlag);
 

@@ -30,7 +30,7 @@ struct Plan {
     AlphaSource alphaFrom;
     const COLOURFORMAT *alphaFormat;
     int alphaBytes;
-    Field alphaRed;  // the alpha image's red field
+    Field alphaRed;      // the alpha image's red field
     uint32_t keyFields;  // the transparent colour's red, green and blue in source format
     uint32_t srcRgbMask;
     uint32_t dstFree;
@@ -44,13 +44,9 @@ inline uint32_t Extract(uint32_t v, const Field &f) {
     return f.width >= 32 ? x : x & ((1u << f.width) - 1);
 }
 
-inline uint32_t FieldMaxOf(int width) {
-    return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
-}
+inline uint32_t FieldMaxOf(int width) { return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1; }
 
-Field FieldOfFormat(uint32_t mask, int shift, int width) {
-    return {mask, shift, width};
-}
+Field FieldOfFormat(uint32_t mask, int shift, int width) { return {mask, shift, width}; }
 
 // Source fields of one pixel: palette colour for one-byte sources.
 struct Fields {
@@ -96,16 +92,15 @@ inline uint32_t Fit(const Plan &p, uint32_t v, int from, int to, int x, int y, u
     return FitColourField(v, from, to);
 }
 
-int SourceWidth(const Plan &p, const Channel &c) {
-    return p.srcPalette ? 8 : c.src.width;
-}
+int SourceWidth(const Plan &p, const Channel &c) { return p.srcPalette ? 8 : c.src.width; }
 
 // The general rule for one pixel. `alphaPixel` is the alpha image's pixel or null.
 uint32_t ConvertOne(const Plan &p, uint32_t v, const uint8_t *alphaPixel, int x, int y, uint32_t sums[3]) {
     Fields s = SourceFields(p, v);
     uint32_t out = p.dstFree;
     if (!p.colourOff) {
-        out |= (Fit(p, s.r, SourceWidth(p, p.red), p.red.dst.width, x, y, &sums[0]) << p.red.dst.shift) & p.red.dst.mask;
+        out |=
+            (Fit(p, s.r, SourceWidth(p, p.red), p.red.dst.width, x, y, &sums[0]) << p.red.dst.shift) & p.red.dst.mask;
         out |= (Fit(p, s.g, SourceWidth(p, p.green), p.green.dst.width, x, y, &sums[1]) << p.green.dst.shift) &
                p.green.dst.mask;
         out |= (Fit(p, s.b, SourceWidth(p, p.blue), p.blue.dst.width, x, y, &sums[2]) << p.blue.dst.shift) &
@@ -159,8 +154,9 @@ void GeneralLoop(const Plan &p, const Walk &w) {
             if (w.skip && v == w.skipValue) continue;
             int x = w.mirror ? w.dstX + (w.width - 1 - i) : w.dstX + i;
             uint32_t out = ConvertOne(p, v, a ? a + (size_t)i * p.alphaBytes : nullptr, x, w.dstY + row, sums);
-            if (p.dstBytes == 1) out = MakeColourCode(p.dstFormat, (int)((out >> 16) & 255), (int)((out >> 8) & 255),
-                                                      (int)(out & 255), 0);
+            if (p.dstBytes == 1)
+                out =
+                    MakeColourCode(p.dstFormat, (int)((out >> 16) & 255), (int)((out >> 8) & 255), (int)(out & 255), 0);
             StorePixelValue(DstPixel(w, p, i, row), p.dstBytes, out);
         }
     }
@@ -185,8 +181,7 @@ void RawLoop(int bytes, const Walk &w, const uint8_t *remap) {
     }
 }
 
-template <int B>
-inline uint32_t LoadPixel(const uint8_t *p) {
+template <int B> inline uint32_t LoadPixel(const uint8_t *p) {
     if constexpr (B == 4) {
         uint32_t v;
         std::memcpy(&v, p, 4);
@@ -200,8 +195,7 @@ inline uint32_t LoadPixel(const uint8_t *p) {
     }
 }
 
-template <int B>
-inline void StorePixel(uint8_t *p, uint32_t v) {
+template <int B> inline void StorePixel(uint8_t *p, uint32_t v) {
     if constexpr (B == 4) {
         std::memcpy(p, &v, 4);
     } else if constexpr (B == 2) {
@@ -221,8 +215,7 @@ template <int SB, int DB, typename F>
 
 // Runs `pixel` (source value -> destination value) over the rectangle: a tight loop for plain rows,
 // the careful one for mirrored rows and skipped pixels.
-template <int SB, int DB, typename F>
-void EachPixel(const Walk &w, F pixel) {
+template <int SB, int DB, typename F> void EachPixel(const Walk &w, F pixel) {
     // Locals: stores through byte pointers could otherwise alias the walk record.
     const int width = w.width, height = w.height;
     const bool careful = w.mirror || w.skip, mirror = w.mirror, skip = w.skip;
@@ -248,13 +241,10 @@ void EachPixel(const Walk &w, F pixel) {
 
 // The common narrowing pairs with their shifts known to the compiler: 8-bit red, green and blue
 // at 16, 8 and 0 into 5-6-5 or 5-5-5 with the top bit free.
-template <int SB, bool G6>
-void Narrow888Loop(const Walk &w, uint32_t constant) {
+template <int SB, bool G6> void Narrow888Loop(const Walk &w, uint32_t constant) {
     EachPixel<SB, 2>(w, [constant](uint32_t v) {
-        if constexpr (G6)
-            return constant | (v >> 8 & 0xF800) | (v >> 5 & 0x07E0) | (v >> 3 & 0x001F);
-        else
-            return constant | (v >> 9 & 0x7C00) | (v >> 6 & 0x03E0) | (v >> 3 & 0x001F);
+        if constexpr (G6) return constant | (v >> 8 & 0xF800) | (v >> 5 & 0x07E0) | (v >> 3 & 0x001F);
+        else return constant | (v >> 9 & 0x7C00) | (v >> 6 & 0x03E0) | (v >> 3 & 0x001F);
     });
 }
 
@@ -275,9 +265,9 @@ void TableLoop(const Plan &p, const Walk &w, const uint32_t *tr, const uint32_t 
             uint8_t *d = w.dst + (size_t)(w.dstY + row) * w.dstPitch + (size_t)w.dstX * DB;
             for (int i = 0; i < w.width; ++i) {
                 uint32_t v = LoadPixel<SB>(s + (size_t)i * SB);
-                uint32_t out = SB == 1 ? tr[v]
-                                       : tr[(v >> rf.shift) & rm] | tg[(v >> gf.shift) & gm] |
-                                             tb[(v >> bf.shift) & bm] | constant;
+                uint32_t out =
+                    SB == 1 ? tr[v]
+                            : tr[(v >> rf.shift) & rm] | tg[(v >> gf.shift) & gm] | tb[(v >> bf.shift) & bm] | constant;
                 out |= alphaTable[AlphaImageField(p, a + (size_t)i * p.alphaBytes)];
                 int x = w.mirror ? w.width - 1 - i : i;
                 StorePixel<DB>(d + (size_t)x * DB, out);
@@ -309,8 +299,7 @@ void TableLoop(const Plan &p, const Walk &w, const uint32_t *tr, const uint32_t 
 }
 
 // Every channel kept or narrowed: each field is one shift and mask, no table.
-template <int SB, int DB>
-void ShiftLoop(const Plan &p, const Walk &w, uint32_t constant) {
+template <int SB, int DB> void ShiftLoop(const Plan &p, const Walk &w, uint32_t constant) {
     auto place = [](const Field &from, const Field &to, int *down, uint32_t *mask, int *up) {
         *down = to.width == 0 ? 0 : from.shift + (from.width - to.width);
         *mask = to.width == 0 ? 0 : FieldMaxOf(to.width);
@@ -330,8 +319,7 @@ void ShiftLoop(const Plan &p, const Walk &w, uint32_t constant) {
 }
 
 // RGB fields equal on both sides: only the constant bits and the alpha change.
-template <int SB, int DB>
-void SameFieldsLoop(const Plan &p, const Walk &w, uint32_t constant) {
+template <int SB, int DB> void SameFieldsLoop(const Plan &p, const Walk &w, uint32_t constant) {
     const uint32_t keep = p.red.dst.mask | p.green.dst.mask | p.blue.dst.mask;
     EachPixel<SB, DB>(w, [=](uint32_t v) { return (v & keep) | constant; });
 }
@@ -347,8 +335,7 @@ bool DispatchTable(int db, const Plan &p, const Walk &w, const uint32_t *tr, con
     }
 }
 
-template <int SB>
-bool DispatchShift(int db, const Plan &p, const Walk &w, uint32_t constant) {
+template <int SB> bool DispatchShift(int db, const Plan &p, const Walk &w, uint32_t constant) {
     switch (db) {
     case 2: ShiftLoop<SB, 2>(p, w, constant); return true;
     case 3: ShiftLoop<SB, 3>(p, w, constant); return true;
@@ -357,8 +344,7 @@ bool DispatchShift(int db, const Plan &p, const Walk &w, uint32_t constant) {
     }
 }
 
-template <int SB>
-bool DispatchSame(int db, const Plan &p, const Walk &w, uint32_t constant) {
+template <int SB> bool DispatchSame(int db, const Plan &p, const Walk &w, uint32_t constant) {
     switch (db) {
     case 2: SameFieldsLoop<SB, 2>(p, w, constant); return true;
     case 3: SameFieldsLoop<SB, 3>(p, w, constant); return true;
@@ -373,15 +359,15 @@ bool DispatchSame(int db, const Plan &p, const Walk &w, uint32_t constant) {
 // past the row); the rest one by one.
 __attribute__((target("avx2"))) size_t Rgb24To32Avx2(const uint8_t *s, uint8_t *d, size_t n, uint32_t constant,
                                                      bool keyed, uint32_t key, uint32_t keyAlpha) {
-    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
-                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                            -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i bits = _mm256_set1_epi32((int)constant), keyWord = _mm256_set1_epi32((int)key);
     const __m256i alpha = _mm256_set1_epi32((int)keyAlpha);
     size_t i = 0;
     for (; i + 8 <= n && (i + 8) * 3 + 4 <= n * 3; i += 8) {
-        const __m256i raw = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)(s + i * 3))),
-            _mm_loadu_si128((const __m128i *)(s + i * 3 + 12)), 1);
+        const __m256i raw =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)(s + i * 3))),
+                                    _mm_loadu_si128((const __m128i *)(s + i * 3 + 12)), 1);
         const __m256i colour = _mm256_shuffle_epi8(raw, spread);
         __m256i out = _mm256_or_si256(colour, bits);
         if (keyed) out = _mm256_or_si256(out, _mm256_andnot_si256(_mm256_cmpeq_epi32(colour, keyWord), alpha));
@@ -404,9 +390,7 @@ void Rgb24To32Loop(const Walk &w, uint32_t constant, bool keyed, uint32_t key, u
     }
 }
 
-bool SameField(const Field &a, const Field &b) {
-    return a.mask == b.mask && a.shift == b.shift && a.width == b.width;
-}
+bool SameField(const Field &a, const Field &b) { return a.mask == b.mask && a.shift == b.shift && a.width == b.width; }
 
 constexpr int kTableFieldLimit = 12;
 
@@ -461,8 +445,9 @@ bool TryFastPath(const Plan &p, const Walk &w) {
                    (p.alphaFrom == ALPHA_SOURCE && narrowed(p.srcAlpha, p.dstAlpha)));
     if (shifts && (p.srcBytes == 3 || p.srcBytes == 4) && p.dstBytes == 2 && p.alphaFrom != ALPHA_SOURCE &&
         p.red.src.mask == 0xFF0000 && p.green.src.mask == 0xFF00 && p.blue.src.mask == 0xFF &&
-        p.blue.dst.mask == 0x001F && ((p.red.dst.mask == 0xF800 && p.green.dst.mask == 0x07E0) ||
-                                      (p.red.dst.mask == 0x7C00 && p.green.dst.mask == 0x03E0))) {
+        p.blue.dst.mask == 0x001F &&
+        ((p.red.dst.mask == 0xF800 && p.green.dst.mask == 0x07E0) ||
+         (p.red.dst.mask == 0x7C00 && p.green.dst.mask == 0x03E0))) {
         bool g6 = p.green.dst.mask == 0x07E0;
         if (p.srcBytes == 3) g6 ? Narrow888Loop<3, true>(w, constant) : Narrow888Loop<3, false>(w, constant);
         else g6 ? Narrow888Loop<4, true>(w, constant) : Narrow888Loop<4, false>(w, constant);

@@ -38,16 +38,15 @@ struct PIXELSOURCE {
     int mirror = 0;
     int transparentFlag = 0;  // 1: the key colour reads as alpha 0
     uint32_t transparentColour = 0;
-    int redAsAlpha = 0;       // 1: the red channel is the alpha
-    int skipFlag = 0;         // 1: pixels of the key colour are not written
+    int redAsAlpha = 0;  // 1: the red channel is the alpha
+    int skipFlag = 0;    // 1: pixels of the key colour are not written
 };
 
 // The conversion blit. 0, or -1 for an empty source rectangle or a missing block.
 int ConvertPixelBlock(const PIXELTARGET *dst, const PIXELSOURCE *src);
 
-int CopyBaseImageRect(int srcX, int srcY, int width, int height, int dstX, int dstY, BASEIMAGE *src,
-                      BASEIMAGE *dst);
+int CopyBaseImageRect(int srcX, int srcY, int width, int height, int dstX, int dstY, BASEIMAGE *src, BASEIMAGE *dst);
 int StretchBaseImage(int sx1, int sy1, int sx2, int sy2, BASEIMAGE *src, int dx1, int dy1, int dx2, int dy2,
                      BASEIMAGE *dst, int bilinear);
-int HalveBaseImageBlt(const COLOURFORMAT *format, void *dst, int dstPitch, const void *src, int srcPitch,
-                      int width, int height);
+int HalveBaseImageBlt(const COLOURFORMAT *format, void *dst, int dstPitch, const void *src, int srcPitch, int width,
+                      int height);

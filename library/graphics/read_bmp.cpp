@@ -19,9 +19,7 @@ struct BmpFile {
 };
 
 // Memory row of the file's row-th row.
-inline int MemRow(const BmpFile &f, int row) {
-    return f.bottomUp ? f.height - 1 - row : row;
-}
+inline int MemRow(const BmpFile &f, int row) { return f.bottomUp ? f.height - 1 - row : row; }
 
 // RLE8 and RLE4 into one byte per pixel; false for broken or truncated data.
 bool DecodeRle(const BmpFile &f, bool four, BASEIMAGE *out) {
@@ -183,8 +181,7 @@ int DecodeBmpImage(const uint8_t *file, size_t fileSize, BASEIMAGE *out) {
                 r = 0xFF0000, g = 0xFF00, b = 0xFF;
             }
             MakeColourFormatRGB24(&format);
-            if (StartReaderImage(out, &format, width, h, ((int64_t)width * 3 + 3) & ~(int64_t)3, true) != 0)
-                return -1;
+            if (StartReaderImage(out, &format, width, h, ((int64_t)width * 3 + 3) & ~(int64_t)3, true) != 0) return -1;
             DecodeToRgb24(bmp, r, g, b, out);
             ok = true;
         }

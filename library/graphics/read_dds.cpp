@@ -148,10 +148,8 @@ int DecodeDdsImage(const uint8_t *file, size_t size, BASEIMAGE *out) {
         if (lw < 1) lw = 1;
         if (lh < 1) lh = 1;
         int64_t level;
-        if (code != 0)
-            level = ImageBlockBytes((lw + 3) / 4, (lh + 3) / 4, code == 1 ? 8 : 16);
-        else
-            level = ImageBlockBytes(i == 0 ? pitch : lw * bytes, lh);
+        if (code != 0) level = ImageBlockBytes((lw + 3) / 4, (lh + 3) / 4, code == 1 ? 8 : 16);
+        else level = ImageBlockBytes(i == 0 ? pitch : lw * bytes, lh);
         if (level < 0) return -1;
         total += level;
         if (total > kMaxImageBlockBytes) return -1;

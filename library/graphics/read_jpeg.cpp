@@ -25,8 +25,8 @@ struct JpegErrorManager {
 
 struct JpegStreamSource {
     jpeg_source_mgr pub;
-    JOCTET *buffer;      // file streams only
-    BUFSTREAM *memory;   // a memory stream's block, read in place
+    JOCTET *buffer;     // file streams only
+    BUFSTREAM *memory;  // a memory stream's block, read in place
     JOCTET endMarker[2];
     bool startOfFile;
     STREAMREF *stream;
@@ -42,9 +42,7 @@ struct JpegStreamSource {
 // The messages have no reader here.
 void JpegOutputMessage(j_common_ptr) {}
 
-void JpegInitSource(j_decompress_ptr info) {
-    ((JpegStreamSource *)info->src)->startOfFile = true;
-}
+void JpegInitSource(j_decompress_ptr info) { ((JpegStreamSource *)info->src)->startOfFile = true; }
 
 boolean JpegFillInput(j_decompress_ptr info) {
     JpegStreamSource *s = (JpegStreamSource *)info->src;
@@ -149,10 +147,8 @@ int DecodeJpeg(JpegStreamSource *source, BASEIMAGE *out) {
 #endif
     }
     jpeg_finish_decompress(&info);
-    if (info.output_components == 1)
-        MakeColourFormatGray8(&out->colourFormat);
-    else
-        MakeColourFormatRGB24(&out->colourFormat);
+    if (info.output_components == 1) MakeColourFormatGray8(&out->colourFormat);
+    else MakeColourFormatRGB24(&out->colourFormat);
     out->width = (int32_t)info.output_width;
     out->height = (int32_t)info.output_height;
     out->pitch = (int32_t)rowBytes;

@@ -18,9 +18,7 @@ struct PngReadContext {
     png_bytep *rows;
 };
 
-[[noreturn]] void PngError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
+[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void PngWarning(png_structp, png_const_charp) {}
 
@@ -40,7 +38,8 @@ void SetPngFormat(png_structp png, png_infop info, BASEIMAGE *out) {
         png_colorp palette = nullptr;
         int count = 0;
         if (png_get_PLTE(png, info, &palette, &count) == 0) count = 0;
-        for (int i = 0; i < count && i < 256; ++i) f.palette[i] = {palette[i].blue, palette[i].green, palette[i].red, 0};
+        for (int i = 0; i < count && i < 256; ++i)
+            f.palette[i] = {palette[i].blue, palette[i].green, palette[i].red, 0};
     } else if (type == PNG_COLOR_TYPE_GRAY) {
         MakeColourFormatGray8(&f);
     } else if (type == PNG_COLOR_TYPE_GRAY_ALPHA) {

@@ -89,12 +89,9 @@ int DecodeTgaImage(const uint8_t *file, size_t size, BASEIMAGE *out) {
     COLOURFORMAT format{};
     // The top bit of a 16-bit pixel is alpha only when the descriptor gives it attribute bits:
     // converters leave it clear in pictures meant opaque.
-    if (depth == 16)
-        MakeColourFormatFromMasks(&format, 16, 0x7C00, 0x03E0, 0x001F, (descriptor & 0x0F) ? 0x8000 : 0);
-    else if (depth == 24)
-        MakeColourFormatRGB24(&format);
-    else
-        MakeColourFormatARGB8(&format);
+    if (depth == 16) MakeColourFormatFromMasks(&format, 16, 0x7C00, 0x03E0, 0x001F, (descriptor & 0x0F) ? 0x8000 : 0);
+    else if (depth == 24) MakeColourFormatRGB24(&format);
+    else MakeColourFormatARGB8(&format);
     int64_t pitch = (int64_t)width * bytes;
     size_t pixels = (size_t)width * height;
     // A run-length packet of at least two bytes gives at most 128 pixels; without runs every
@@ -108,7 +105,8 @@ int DecodeTgaImage(const uint8_t *file, size_t size, BASEIMAGE *out) {
         uint8_t *index = (uint8_t *)MEM_ALLOC(pixels);
         ok = index != nullptr && ReadValues(file, pos, end, rle, 1, pixels, index);
         if (ok) {
-            for (size_t i = 0; i < pixels; ++i) std::memcpy(out->pixels + i * bytes, map + (size_t)index[i] * bytes, bytes);
+            for (size_t i = 0; i < pixels; ++i)
+                std::memcpy(out->pixels + i * bytes, map + (size_t)index[i] * bytes, bytes);
         }
         MEM_FREE(index);
     } else {
@@ -133,7 +131,8 @@ int DecodeTgaImage(const uint8_t *file, size_t size, BASEIMAGE *out) {
             if (!rightToLeft) {
                 std::memcpy(dst, src, (size_t)pitch);
             } else {
-                for (int x = 0; x < width; ++x) std::memcpy(dst + (size_t)x * bytes, src + (size_t)(width - 1 - x) * bytes, bytes);
+                for (int x = 0; x < width; ++x)
+                    std::memcpy(dst + (size_t)x * bytes, src + (size_t)(width - 1 - x) * bytes, bytes);
             }
         }
         MEM_FREE(out->pixels);

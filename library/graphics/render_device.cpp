@@ -4,7 +4,9 @@
 #include "library/graphics/device.h"
 #include "library/graphics/graphics_state.h"
 
-IDirect3DDevice9 *GetRenderDevice() { return g_graphics.screenSetup.direct3D ? g_graphics.deviceState.device : nullptr; }
+IDirect3DDevice9 *GetRenderDevice() {
+    return g_graphics.screenSetup.direct3D ? g_graphics.deviceState.device : nullptr;
+}
 int RenderDeviceHasBlendOp() { return g_graphics.deviceState.separateAlphaBlend; }
 int RenderDeviceUsesShaders() { return g_graphics.deviceState.programmableShaders; }
 IDirect3DSurface9 *RenderDeviceBackBuffer() { return g_graphics.deviceState.backBuffer; }

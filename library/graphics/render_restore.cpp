@@ -12,9 +12,7 @@ namespace {
 
 RENDERSTATECACHE &C = g_graphics.renderState;
 
-DWORD FilterOf(int mode) {
-    return mode == 1 ? D3DTEXF_LINEAR : mode == 2 ? D3DTEXF_ANISOTROPIC : D3DTEXF_POINT;
-}
+DWORD FilterOf(int mode) { return mode == 1 ? D3DTEXF_LINEAR : mode == 2 ? D3DTEXF_ANISOTROPIC : D3DTEXF_POINT; }
 
 DWORD AddressOf(int mode) { return mode == 0 ? D3DTADDRESS_CLAMP : (DWORD)mode; }
 

@@ -23,8 +23,7 @@ inline DWORD FloatBits(float f) {
 inline bool Unchanged(DWORD cached, DWORD value) { return !C.forceAll && cached == value; }
 
 // The common path of a cached state member: compare, flush, send, store.
-template <class Send>
-int SendCached(DWORD &slot, DWORD value, Send send) {
+template <class Send> int SendCached(DWORD &slot, DWORD value, Send send) {
     IDirect3DDevice9 *d = GetRenderDevice();
     if (!d) return 0;
     if (Unchanged(slot, value)) return 0;
@@ -43,8 +42,7 @@ int SendSamplerState(int sampler, D3DSAMPLERSTATETYPE type, DWORD &slot, DWORD v
 }
 
 int SendStageState(int stage, D3DTEXTURESTAGESTATETYPE type, DWORD &slot, DWORD value) {
-    return SendCached(slot, value,
-                      [&](IDirect3DDevice9 *d) { return d->SetTextureStageState(stage, type, value); });
+    return SendCached(slot, value, [&](IDirect3DDevice9 *d) { return d->SetTextureStageState(stage, type, value); });
 }
 
 int SendTexture(int stage, IDirect3DBaseTexture9 *texture) {
@@ -58,8 +56,7 @@ int SendTexture(int stage, IDirect3DBaseTexture9 *texture) {
 }
 
 // Stage argument -1 = every sampler; above 7 refused.
-template <typename F>
-int ForStages(int stage, F f) {
+template <typename F> int ForStages(int stage, F f) {
     if (stage > 7) return -1;
     if (stage >= 0) return f(stage);
     int result = 0;
@@ -413,8 +410,7 @@ int SetTextureCoordTransform(int enable, const D3DMATRIX *matrix, int stage) {
             if (FAILED(d->SetTransform(D3DTS_TEXTURE0 + i, matrix))) r = -1;
         }
         C.texTransformEnable[i] = enable != 0;
-        if (FAILED(d->SetTextureStageState(i, D3DTSS_TEXTURETRANSFORMFLAGS,
-                                           enable ? D3DTTFF_COUNT3 : D3DTTFF_DISABLE)))
+        if (FAILED(d->SetTextureStageState(i, D3DTSS_TEXTURETRANSFORMFLAGS, enable ? D3DTTFF_COUNT3 : D3DTTFF_DISABLE)))
             r = -1;
     }
     return r;

@@ -12,7 +12,7 @@
 
 // One texture stage of a block; -1 in any field leaves that setting as it is.
 struct DRAWSTATESTAGE {
-    intptr_t texture;          // IDirect3DBaseTexture9 *, or a graph handle with the graph-handle flag
+    intptr_t texture;  // IDirect3DBaseTexture9 *, or a graph handle with the graph-handle flag
     int32_t texCoordIndex;
     int16_t alphaArg1, alphaArg2, alphaOp;
     int16_t colourArg1, colourArg2, colourOp;
@@ -23,10 +23,10 @@ struct DRAWSTATEBLOCK {
     int32_t alphaRef;
     int32_t alphaFunc;
     int32_t alphaBlendEnable;
-    uint32_t textureFactor;    // ARGB
-    int32_t srcBlend;          // -1 = leave
-    int32_t destBlend;         // -1 = leave
-    int32_t blendOp;           // -1 = leave
+    uint32_t textureFactor;  // ARGB
+    int32_t srcBlend;        // -1 = leave
+    int32_t destBlend;       // -1 = leave
+    int32_t blendOp;         // -1 = leave
     int32_t stageCount;
     DRAWSTATESTAGE stages[8];
 };
@@ -78,7 +78,7 @@ struct RENDERSTATECACHE {
     IDirect3DVertexShader9 *vertexShader;
     IDirect3DPixelShader9 *pixelShader;
     IDirect3DVertexDeclaration9 *vertexDecl;
-    DWORD fvf;                           // 0 = not yet set
+    DWORD fvf;  // 0 = not yet set
     IDirect3DSurface9 *renderTarget;
     D3DVIEWPORT9 viewport;
     RECT scissor;
@@ -93,21 +93,21 @@ struct RENDERSTATECACHE {
     DWORD diffuseSource, specularSource;
     DWORD alphaTestEnable, alphaRef, alphaFunc;
     DWORD alphaBlendEnable, srcBlend, destBlend, blendOp, textureFactor;
-    int32_t filterMode;                  // 0 nearest, 1 bilinear, 2 anisotropic, 3 custom
-    int32_t anisotropy;                  // -1 custom
+    int32_t filterMode;  // 0 nearest, 1 bilinear, 2 anisotropic, 3 custom
+    int32_t anisotropy;  // -1 custom
     int32_t texTransformEnable[4];
     D3DMATRIX texTransform[4];
     D3DMATERIAL9 material;
     int32_t materialValid;
     D3DLIGHT9 lights[256];
     int32_t lightEnabled[256];
-    int32_t highestLight;                // highest enabled index below 256, -1 none
+    int32_t highestLight;  // highest enabled index below 256, -1 none
 
-    PENDINGBLEND pending;                // set by SetPendingBlendTriple
-    PENDINGBLEND applied;                // what the device holds
-    int32_t blendDirty;                  // the compiler must run before the next draw
-    int32_t blendApplied;                // `applied` is valid
-    int32_t appliedTextured;             // `applied` was compiled for a textured draw
+    PENDINGBLEND pending;     // set by SetPendingBlendTriple
+    PENDINGBLEND applied;     // what the device holds
+    int32_t blendDirty;       // the compiler must run before the next draw
+    int32_t blendApplied;     // `applied` is valid
+    int32_t appliedTextured;  // `applied` was compiled for a textured draw
 
     // The texture of the next draws and the blend graph.
     IDirect3DBaseTexture9 *drawTexture;
@@ -116,8 +116,8 @@ struct RENDERSTATECACHE {
 
     DRAWSTATEBLOCK userBlock;
     int32_t userBlockInUse;
-    int32_t skipDrawing;                 // the chosen blend cannot be drawn: flushes drop vertices
-    int32_t perDrawFlags;                // remembered per-draw words, cleared by scenes
+    int32_t skipDrawing;   // the chosen blend cannot be drawn: flushes drop vertices
+    int32_t perDrawFlags;  // remembered per-draw words, cleared by scenes
     void *perDrawTexture;
     int32_t perDrawTextureHandle;
 
@@ -177,15 +177,15 @@ int LoadWorldMatrix(const D3DMATRIX *matrix);
 // Draw flags of SetDrawStateForDraw.
 enum : int32_t {
     DRAWFLAG_GOURAUD = 0x8,
-    DRAWFLAG_MODULATE = 0x20,       // the vertex colour modulates the colour
-    DRAWFLAG_TEXALPHA = 0x40,       // the texture's alpha is used
+    DRAWFLAG_MODULATE = 0x20,  // the vertex colour modulates the colour
+    DRAWFLAG_TEXALPHA = 0x40,  // the texture's alpha is used
     DRAWFLAG_FOG = 0x80,
-    DRAWFLAG_KEEPBLEND = 0x100,     // the blend state is left as it is
+    DRAWFLAG_KEEPBLEND = 0x100,  // the blend state is left as it is
     DRAWFLAG_LIGHTING = 0x200,
     DRAWFLAG_SPECULAR = 0x400,
     DRAWFLAG_DEPTH3D = 0x800,
-    DRAWFLAG_ADDRESS = 0x1000,      // the per-stage address modes of the draw settings
-    DRAWFLAG_POINT = 0x2000,        // unfiltered draw: point sampling whatever the filter mode
+    DRAWFLAG_ADDRESS = 0x1000,  // the per-stage address modes of the draw settings
+    DRAWFLAG_POINT = 0x2000,    // unfiltered draw: point sampling whatever the filter mode
 };
 // Fixed-function state of a 2D or billboard draw; `texture` becomes the draw texture.
 int SetDrawStateForDraw(IDirect3DBaseTexture9 *texture, int alphaKind, int flags);
@@ -194,8 +194,8 @@ int SetDrawStateForDraw(IDirect3DBaseTexture9 *texture, int alphaKind, int flags
 int ApplyBlendState(int graphHandleFlag, const DRAWSTATEBLOCK *block, int value);
 // The block the compiler makes for the pending blend, without touching the device.
 // `textured`: a draw texture is set; `blendOpCaps`: the device has the blend-operation bit.
-void BuildBlendStateBlock(const PENDINGBLEND &pending, int textured, int blendOpCaps,
-                          const RENDERSTATECACHE &cache, DRAWSTATEBLOCK *out, int *skipDrawing);
+void BuildBlendStateBlock(const PENDINGBLEND &pending, int textured, int blendOpCaps, const RENDERSTATECACHE &cache,
+                          DRAWSTATEBLOCK *out, int *skipDrawing);
 // Index into g_stageSetups; -1 for an untextured draw.
 int StageSetupIndex(const PENDINGBLEND &pending, int textured, int blendGraph);
 

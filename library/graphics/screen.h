@@ -20,8 +20,8 @@ struct SCREENLINKS {
 };
 
 struct SCREENSTATE {
-    int32_t requested[4];   // the draw area as last asked for, before ordering and clamping
-    int32_t deviceLost;     // a present failed: the next frame show rebuilds the device
+    int32_t requested[4];  // the draw area as last asked for, before ordering and clamping
+    int32_t deviceLost;    // a present failed: the next frame show rebuilds the device
     int32_t frontTimerArmed;
     SCREENLINKS links;
 };

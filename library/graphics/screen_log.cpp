@@ -98,6 +98,7 @@ int AddScreenLogText(const char *text) {
     EnsureScreenLogFont();
     const auto *p = (const unsigned char *)text;
     while (*p != 0) {
+        // clang-format off
         switch (*p) {
         case 9:
             for (int i = 0; i < g_graphics.screenLog.tabWidth; ++i) AddScreenLogChar((const unsigned char *)" ");
@@ -114,6 +115,7 @@ int AddScreenLogText(const char *text) {
             p += AddScreenLogChar(p);
             break;
         }
+        // clang-format on
     }
     return 0;
 }
@@ -144,8 +146,8 @@ int DrawScreenLog() {
     EnsureScreenLogFont();
     int n = VisibleLines();
     for (int i = 0; i < n; ++i)
-        DrawTextWithFont(0, i * g_graphics.screenLog.fontSize, g_graphics.screenLog.lines[i], MakeScreenColour(255, 255, 255),
-                         g_graphics.screenLog.font, MakeScreenColour(0, 0, 0), 0);
+        DrawTextWithFont(0, i * g_graphics.screenLog.fontSize, g_graphics.screenLog.lines[i],
+                         MakeScreenColour(255, 255, 255), g_graphics.screenLog.font, MakeScreenColour(0, 0, 0), 0);
     return 0;
 }
 

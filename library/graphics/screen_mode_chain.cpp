@@ -1,8 +1,7 @@
 // The fall-back chain of a screen-mode change.
 #include "library/graphics/screen_mode_chain.h"
 
-int BuildScreenModeChain(const SCREENMODE &requested, const SCREENMODE &previous,
-                         SCREENMODE out[kScreenModeChainMax]) {
+int BuildScreenModeChain(const SCREENMODE &requested, const SCREENMODE &previous, SCREENMODE out[kScreenModeChainMax]) {
     int n = 0;
     out[n++] = requested;
     if (requested.width == 320 && requested.height == 240) {

@@ -14,8 +14,7 @@ enum { kScreenModeChainMax = 4 };
 // The modes to try for `requested` after `previous` was running: the request; for
 // 320 x 240, 640 x 480 with the emulation; the previous mode; 640 x 480 x 16 at the
 // default refresh. Returns how many.
-int BuildScreenModeChain(const SCREENMODE &requested, const SCREENMODE &previous,
-                         SCREENMODE out[kScreenModeChainMax]);
+int BuildScreenModeChain(const SCREENMODE &requested, const SCREENMODE &previous, SCREENMODE out[kScreenModeChainMax]);
 
 // Tries the chain in order: `start` stores a mode and starts graphics (0 / -1).
 // Returns the index that started, -1 when none did.

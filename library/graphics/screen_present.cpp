@@ -127,8 +127,7 @@ int PresentBackScreen() {
     if (!GetRenderDevice() || !d.swapChain) return -1;
     FlushVertexBatch();
     LeaveDeviceScene();
-    if (d.subBackBuffer && FAILED(d.device->StretchRect(d.subBackBuffer, nullptr, d.backBuffer, nullptr,
-                                                       D3DTEXF_NONE)))
+    if (d.subBackBuffer && FAILED(d.device->StretchRect(d.subBackBuffer, nullptr, d.backBuffer, nullptr, D3DTEXF_NONE)))
         return -1;
     const HRESULT hr = r.useRects ? d.swapChain->Present(&r.source, &r.dest, g_window.window, nullptr, 0)
                                   : d.swapChain->Present(nullptr, nullptr, g_window.window, nullptr, 0);

@@ -66,10 +66,8 @@ int RecoverLostDevice() {
         ClearDrawTarget();
         PresentBackScreen();
     }
-    if (g_graphics.drawState.restoreCallback)
-        g_graphics.drawState.restoreCallback();
-    else
-        RestoreGraphsFromFiles();
+    if (g_graphics.drawState.restoreCallback) g_graphics.drawState.restoreCallback();
+    else RestoreGraphsFromFiles();
     if (links.rebuildModelTextures) links.rebuildModelTextures();
     RecreateAllFonts();
     RestoreBasicDrawStates();
@@ -104,8 +102,8 @@ bool KeepDefaultFont(KEPTFONT *kept) {
 
 void RemakeDefaultFont(const KEPTFONT &kept) {
     FreeFontHandle(FetchDefaultFont());
-    g_graphics.fontSystem.defaultFont = CreateFontToHandle(kept.face, kept.size, kept.thickness, kept.type, kept.charSet,
-                                                  kept.edgeSize, kept.italic);
+    g_graphics.fontSystem.defaultFont =
+        CreateFontToHandle(kept.face, kept.size, kept.thickness, kept.type, kept.charSet, kept.edgeSize, kept.italic);
     SetFontCharGap(kept.charGap, g_graphics.fontSystem.defaultFont);
 }
 

@@ -35,7 +35,8 @@ IDirect3DSurface9 *GraphTargetSurface(GRAPHENTRY *e) {
 }
 
 IDirect3DSurface9 *ScreenSurface() {
-    return g_graphics.deviceState.subBackBuffer ? g_graphics.deviceState.subBackBuffer : g_graphics.deviceState.backBuffer;
+    return g_graphics.deviceState.subBackBuffer ? g_graphics.deviceState.subBackBuffer
+                                                : g_graphics.deviceState.backBuffer;
 }
 
 IDirect3DSurface9 *DrawTargetSurface() {
@@ -107,10 +108,10 @@ int SetDrawTarget(int handle) {
     g_graphics.drawState.drawTargetHeight = height;
     // The camera first: a kept draw area then cuts its picture instead of squeezing it.
     ResetTargetCamera(width, height);
-    if (width != oldWidth || height != oldHeight)
-        SetDrawClipRect(0, 0, width, height);
+    if (width != oldWidth || height != oldHeight) SetDrawClipRect(0, 0, width, height);
     else
-        SetDrawClipRect(g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right, g_graphics.drawArea.bottom);
+        SetDrawClipRect(g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right,
+                        g_graphics.drawArea.bottom);
 
     if (maskWas) SetMaskDraw(1);
     return 0;
@@ -151,8 +152,9 @@ int ClearDrawTarget() {
     if (!g_graphics.screenSetup.direct3D) {
         MEMIMG *target = DrawTargetMemImg();
         if (target && IsMemImgValid(target))
-            FillMemImg(target, nullptr,
-                       MakeColourCode(target->base->colourFormat, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255));
+            FillMemImg(
+                target, nullptr,
+                MakeColourCode(target->base->colourFormat, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255));
         return 0;
     }
     IDirect3DDevice9 *d = GetRenderDevice();
@@ -164,7 +166,8 @@ int ClearDrawTarget() {
     if (g_graphics.deviceState.depthSurface) {
         SetViewportRect(0, 0, g_graphics.drawState.drawTargetWidth, g_graphics.drawState.drawTargetHeight);
         d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        SetViewportRect(g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right, g_graphics.drawArea.bottom);
+        SetViewportRect(g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right,
+                        g_graphics.drawArea.bottom);
     }
     return 0;
 }

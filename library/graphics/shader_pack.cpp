@@ -37,9 +37,7 @@ void CloseImages() {
     std::memset(P.pixelCode, 0, sizeof P.pixelCode);
 }
 
-uint16_t SizeAt(const uint8_t *pack, size_t offset) {
-    return (uint16_t)(pack[offset] | pack[offset + 1] << 8);
-}
+uint16_t SizeAt(const uint8_t *pack, size_t offset) { return (uint16_t)(pack[offset] | pack[offset + 1] << 8); }
 
 // Code pointers from the size tables; false when the code runs past the pack or a size is not
 // whole tokens (shader code is a sequence of 32-bit tokens).
@@ -77,8 +75,7 @@ int LoadShaderPack() {
     uint64_t position = 0;
     uint32_t entrySize = 0;
     if (OpenArchiveImage(&P.archive, P.archiveImage, imageBytes, nullptr) != 0 ||
-        LocateArchiveEntry(&P.archive, SHADERPACK_ENTRY_NAME, &position, &entrySize) != 0 ||
-        position >= imageBytes) {
+        LocateArchiveEntry(&P.archive, SHADERPACK_ENTRY_NAME, &position, &entrySize) != 0 || position >= imageBytes) {
         CloseImages();
         return 0;
     }

@@ -32,31 +32,31 @@ enum : int32_t {
 
 struct STATE3D {
     MAT44 world, view, projection;
-    MAT44 screenViewport;                       // NDC to target pixels
-    MAT44 areaViewport, areaViewportInverse;    // NDC to the draw area, and back
+    MAT44 screenViewport;                     // NDC to target pixels
+    MAT44 areaViewport, areaViewportInverse;  // NDC to the draw area, and back
     MAT44 viewProjection;
     MAT44 worldViewProjectionViewport;
-    MAT44 billboard;                            // the view's rotation transposed, no translation
+    MAT44 billboard;  // the view's rotation transposed, no translation
     int32_t combinedValid;
-    int32_t projectionLoaded;                   // the device projection is current
+    int32_t projectionLoaded;  // the device projection is current
 
     // Projection settings.
     int32_t targetWidth, targetHeight;
     int32_t projectionKind;
     float nearZ, farZ;
     float aspectFactor;
-    float fieldOfView;                          // radians
+    float fieldOfView;  // radians
     float orthoSize;
-    MAT44 projectionSource;                     // the explicit matrix, or the last one computed
+    MAT44 projectionSource;  // the explicit matrix, or the last one computed
 
     // Light table.
     LIGHTREC *lights[LIGHT_SLOTS];
     int32_t lightCount;
-    int32_t lightUsedEnd;                       // one past the highest occupied slot
-    int32_t lightCheckId;                       // the next check id
-    int32_t defaultLight;                       // handle, 0 none
+    int32_t lightUsedEnd;  // one past the highest occupied slot
+    int32_t lightCheckId;  // the next check id
+    int32_t defaultLight;  // handle, 0 none
     int32_t lightsForce;
-    int32_t deviceLightEnd;                     // one past the highest device index in use
+    int32_t deviceLightEnd;  // one past the highest device index in use
 
     // Shader base numbers (programmable path).
     int32_t vertexShaderBase;

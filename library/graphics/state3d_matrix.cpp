@@ -189,9 +189,7 @@ int RefreshProjection() {
         if (MakeOrthographicMatrix(&m, T.orthoSize, T.nearZ, T.farZ, aspect) != 0) return -1;
         T.projectionSource = m;
         break;
-    default:
-        m = T.projectionSource;
-        break;
+    default: m = T.projectionSource; break;
     }
     return SetProjectionMatrix(&m);
 }

@@ -14,7 +14,6 @@
 #include "library/graphics/render_device.h"
 #include "library/graphics/text_link.h"
 
-
 namespace {
 
 constexpr int kFormatBufferBytes = 2048;
@@ -37,10 +36,8 @@ int CharLength(const unsigned char *p, int charSet) { return p[1] != 0 && LeadBy
 // 0x00RRGGBB of a colour code, times the current brightness.
 uint32_t ModulatedRGB(uint32_t code, const COLOURFORMAT *format) {
     int r, g, b;
-    if (format != nullptr)
-        SplitColourCode(format, code, &r, &g, &b, nullptr);
-    else
-        SplitScreenColour(code, &r, &g, &b);
+    if (format != nullptr) SplitColourCode(format, code, &r, &g, &b, nullptr);
+    else SplitScreenColour(code, &r, &g, &b);
     uint32_t br = g_graphics.drawState.brightness;
     r = r * (int)(br >> 16 & 0xFF) / 255;
     g = g * (int)(br >> 8 & 0xFF) / 255;
@@ -52,8 +49,8 @@ uint32_t ColourCodeOf(const COLOURFORMAT *format, uint32_t rgb) {
     return MakeColourCode(format, (int)(rgb >> 16 & 0xFF), (int)(rgb >> 8 & 0xFF), (int)(rgb & 0xFF), 255);
 }
 
-void DrawTextureGlyph(const TEXTFONTINFO &info, const TEXTGLYPH &g, int left, int top, int vertical,
-                      uint32_t textRGB, uint32_t edgeRGB) {
+void DrawTextureGlyph(const TEXTFONTINFO &info, const TEXTGLYPH &g, int left, int top, int vertical, uint32_t textRGB,
+                      uint32_t edgeRGB) {
     const TEXTLINK &k = g_textLink;
     if (k.drawGraphPart == nullptr || k.drawGraphCorners == nullptr) return;
     uint32_t savedBright = g_graphics.drawState.brightness;
@@ -115,8 +112,7 @@ int RenderFontString(int drawFlag, int x, int y, const char *text, uint32_t colo
                 left = x + pen + g.xOffset;
                 top = y + g.yOffset;
             }
-            if (info.textureCache)
-                DrawTextureGlyph(info, g, left, top, vertical, textRGB, edgeRGB);
+            if (info.textureCache) DrawTextureGlyph(info, g, left, top, vertical, textRGB, edgeRGB);
             else if (image != nullptr && area != nullptr)
                 WriteGlyphToMemImg(image, *area, left, top, vertical, g.bits, info.fontType, textRGB, edgeRGB);
         }
@@ -142,8 +138,7 @@ int DrawTextOnTexturePath(int font, const char *text, int x, int y, uint32_t col
     return 0;
 }
 
-int DrawTextOnMemImgPath(int font, int y, int x, const char *text, uint32_t colour, uint32_t edgeColour,
-                         int vertical) {
+int DrawTextOnMemImgPath(int font, int y, int x, const char *text, uint32_t colour, uint32_t edgeColour, int vertical) {
     TEXTFONTINFO info{};
     MEMIMG *screen = g_textLink.screenImage ? g_textLink.screenImage() : nullptr;
     if (!IsMemImgValid(screen) || g_textLink.fontInfo == nullptr || g_textLink.fontInfo(font, &info) != 0) return 0;
@@ -157,8 +152,7 @@ int DrawTextOnMemImgPath(int font, int y, int x, const char *text, uint32_t colo
     }
 
     SIZE size{};
-    if (RenderFontString(0, 0, 0, text, colour, nullptr, nullptr, font, edgeColour, -1, vertical, &size) < 0)
-        return 0;
+    if (RenderFontString(0, 0, 0, text, colour, nullptr, nullptr, font, edgeColour, -1, vertical, &size) < 0) return 0;
     MEMIMG *work = g_textLink.workImage ? g_textLink.workImage(antialiased ? 1 : 0) : nullptr;
     if (!IsMemImgValid(work) || g_textLink.blitMemImg == nullptr) return 0;
     int w = size.cx < work->width ? (int)size.cx : work->width;
@@ -193,7 +187,8 @@ int DrawTextOnMemImgPath(int font, int y, int x, const char *text, uint32_t colo
 }
 
 int DrawTextWithFont(int x, int y, const char *text, uint32_t colour, int font, uint32_t edgeColour, int vertical) {
-    if (text == nullptr || text[0] == 0 || g_graphics.drawState.drawingSuppressed || g_graphics.drawState.emptyArea) return 0;
+    if (text == nullptr || text[0] == 0 || g_graphics.drawState.drawingSuppressed || g_graphics.drawState.emptyArea)
+        return 0;
     TEXTFONTINFO info{};
     if (g_textLink.fontInfo == nullptr || g_textLink.fontInfo(font, &info) != 0) {
         WriteLog("フォントハンドル値が異常です\n");
@@ -204,7 +199,8 @@ int DrawTextWithFont(int x, int y, const char *text, uint32_t colour, int font, 
     // place plus the line's length stays an int.
     x = ClampToDrawReach(x);
     y = ClampToDrawReach(y);
-    if ((g_graphics.drawState.blendMode == BLENDMODE_SUB && info.textureCache) || g_graphics.drawState.drawTarget == -4) {
+    if ((g_graphics.drawState.blendMode == BLENDMODE_SUB && info.textureCache) ||
+        g_graphics.drawState.drawTarget == -4) {
         if (x >= g_graphics.drawArea.right) return 0;
     }
     if (!info.textureCache) return DrawTextOnMemImgPath(font, y, x, text, colour, edgeColour, vertical);

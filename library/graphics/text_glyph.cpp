@@ -124,8 +124,8 @@ void WriteCodedGlyph(MEMIMG *image, const COLOURFORMAT *f, int bpp, int left, in
 
 // Antialiased pixels over an image without alpha: blended with what is there, pixel by pixel.
 void BlendGlyphOver(MEMIMG *image, const COLOURFORMAT *f, int bpp, int left, int top, int vertical,
-                    const GLYPHBITS &glyph, int fontType, uint32_t textRGB, uint32_t edgeRGB, int gx0, int gx1,
-                    int gy0, int gy1) {
+                    const GLYPHBITS &glyph, int fontType, uint32_t textRGB, uint32_t edgeRGB, int gx0, int gx1, int gy0,
+                    int gy1) {
     for (int gy = gy0; gy < gy1; ++gy) {
         for (int gx = gx0; gx < gx1; ++gx) {
             GLYPHPIXEL px = GlyphPixelColour(fontType, StoredValue(glyph, gx, gy), textRGB, edgeRGB);
@@ -176,15 +176,10 @@ void WriteGlyphToMemImg(MEMIMG *image, const RECT &area, int left, int top, int 
     KeyGlyphCodes(f, fontType, textRGB, edgeRGB);
     auto write = [&](auto bits) {
         constexpr int B = decltype(bits)::value;
-        if (bpp == 4)
-            WriteCodedGlyph<B, 4>(image, f, bpp, left, top, vertical, glyph, gx0, gx1, gy0, gy1);
-        else if (bpp == 2)
-            WriteCodedGlyph<B, 2>(image, f, bpp, left, top, vertical, glyph, gx0, gx1, gy0, gy1);
-        else
-            WriteCodedGlyph<B, 0>(image, f, bpp, left, top, vertical, glyph, gx0, gx1, gy0, gy1);
+        if (bpp == 4) WriteCodedGlyph<B, 4>(image, f, bpp, left, top, vertical, glyph, gx0, gx1, gy0, gy1);
+        else if (bpp == 2) WriteCodedGlyph<B, 2>(image, f, bpp, left, top, vertical, glyph, gx0, gx1, gy0, gy1);
+        else WriteCodedGlyph<B, 0>(image, f, bpp, left, top, vertical, glyph, gx0, gx1, gy0, gy1);
     };
-    if (glyph.bits == 1)
-        write(std::integral_constant<int, 1>{});
-    else
-        write(std::integral_constant<int, 8>{});
+    if (glyph.bits == 1) write(std::integral_constant<int, 1>{});
+    else write(std::integral_constant<int, 8>{});
 }

@@ -16,8 +16,8 @@ struct GLYPHBITS {
 
 // The pixel a glyph pixel of the font type gives: with alpha 0 nothing is written.
 struct GLYPHPIXEL {
-    uint32_t rgb;  // 0x00RRGGBB
-    int32_t alpha; // 0..255
+    uint32_t rgb;   // 0x00RRGGBB
+    int32_t alpha;  // 0..255
 };
 GLYPHPIXEL GlyphPixelColour(int fontType, uint32_t stored, uint32_t textRGB, uint32_t edgeRGB);
 

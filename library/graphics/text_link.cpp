@@ -15,9 +15,8 @@ namespace {
 int FontInfo(int handle, TEXTFONTINFO *out) {
     const FONTREC *f = LookupFontRec(handle);
     if (f == nullptr) return -1;
-    *out = TEXTFONTINFO{f->size,           f->fontType,   f->edgeSize,     f->cellHeight,
-                        f->charGap,        f->charSet,    f->textureCache, f->cacheGraph,
-                        f->edgeCacheGraph, f->cacheWidth, f->cacheHeight};
+    *out = TEXTFONTINFO{f->size,         f->fontType,   f->edgeSize,       f->cellHeight, f->charGap,    f->charSet,
+                        f->textureCache, f->cacheGraph, f->edgeCacheGraph, f->cacheWidth, f->cacheHeight};
     return 0;
 }
 
@@ -59,8 +58,8 @@ int DrawCachePart(int x, int y, int srcX, int srcY, int width, int height, int g
 // The text code places corners on pixel centres (whole positions minus 0.5); the graph draw
 // takes whole pixel positions and moves them to the centres itself.
 int DrawCacheCorners(const float x[4], const float y[4], int graph) {
-    return DrawGraphCorners(x[0] + 0.5f, y[0] + 0.5f, x[1] + 0.5f, y[1] + 0.5f, x[2] + 0.5f, y[2] + 0.5f,
-                            x[3] + 0.5f, y[3] + 0.5f, graph, 1);
+    return DrawGraphCorners(x[0] + 0.5f, y[0] + 0.5f, x[1] + 0.5f, y[1] + 0.5f, x[2] + 0.5f, y[2] + 0.5f, x[3] + 0.5f,
+                            y[3] + 0.5f, graph, 1);
 }
 
 MEMIMG *ScreenImage() { return g_graphics.softScreen.drawTarget; }

@@ -11,8 +11,8 @@
 
 // A font as the text code reads it.
 struct TEXTFONTINFO {
-    int32_t size;          // character height given at creation
-    int32_t fontType;      // bit 0 edge, bit 1 antialiasing
+    int32_t size;      // character height given at creation
+    int32_t fontType;  // bit 0 edge, bit 1 antialiasing
     int32_t edgeSize;
     int32_t cellHeight;    // height of one text line
     int32_t charGap;       // pixels added to every advance
@@ -39,8 +39,7 @@ struct TEXTLINK {
     int (*glyph)(int font, const unsigned char *character, int length, TEXTGLYPH *out);
     int (*prepareTextureCache)(int font);  // makes the cache graph when it was lost
     int (*defaultFont)();                  // brought in line with the default settings
-    int (*createFont)(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize,
-                      int italic);
+    int (*createFont)(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize, int italic);
     int (*attachDeleteFlag)(int font, int32_t *flag);
     int (*freeFont)(int font);
     int (*isLeadByte)(const unsigned char *p, int charSet);
@@ -50,9 +49,9 @@ struct TEXTLINK {
     int (*drawGraphCorners)(const float x[4], const float y[4], int graph);
     int (*setBlendGraph)(int graph, int border, int range);
     // Software screen.
-    MEMIMG *(*screenImage)();        // the draw target's image, or null
-    MEMIMG *(*workImage)(int alpha); // the screen-sized work image (alpha 1: with alpha), or null
-    MEMIMG *(*blendImage)();         // the selected blend image, or null
+    MEMIMG *(*screenImage)();         // the draw target's image, or null
+    MEMIMG *(*workImage)(int alpha);  // the screen-sized work image (alpha 1: with alpha), or null
+    MEMIMG *(*blendImage)();          // the selected blend image, or null
     void (*blitMemImg)(MEMIMG *dst, MEMIMG *src, int x, int y, int transparent, MEMIMG *blend);
 };
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 enum : int32_t {
-    VERTEXKIND_COLOUR = 0,    // XYZRHW, DIFFUSE
-    VERTEXKIND_TEX1 = 1,      // + one texture-coordinate pair
-    VERTEXKIND_TEX2 = 2,      // + specular + two pairs
+    VERTEXKIND_COLOUR = 0,  // XYZRHW, DIFFUSE
+    VERTEXKIND_TEX1 = 1,    // + one texture-coordinate pair
+    VERTEXKIND_TEX2 = 2,    // + specular + two pairs
     VERTEXKIND_COUNT = 3,
 };
 
@@ -37,12 +37,12 @@ struct VERTEXBATCH {
     VERTEX2D colourVertices[3225];
     VERTEX2DTEX texVertices[2340];
     VERTEX2DTEX2 tex2Vertices[1638];
-    int32_t count;           // 0 = empty
+    int32_t count;  // 0 = empty
     int32_t kind;
-    DWORD primitiveType;     // D3DPT_*
-    uint32_t colour;         // packed ARGB of the draws
-    uint8_t *writePointer;   // next free vertex of the current kind's buffer
-    float sourceWidth, sourceHeight;        // blend-graph texture scale
+    DWORD primitiveType;              // D3DPT_*
+    uint32_t colour;                  // packed ARGB of the draws
+    uint8_t *writePointer;            // next free vertex of the current kind's buffer
+    float sourceWidth, sourceHeight;  // blend-graph texture scale
     float sourceWidthInv, sourceHeightInv;
 };
 

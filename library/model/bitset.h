@@ -11,8 +11,8 @@
 
 // A block: its header, then the caller's bytes. The chain head is a block pointer.
 struct MEMCHAIN {
-    void *data;       // the caller's bytes, right after this header
-    MEMCHAIN *next;   // null at the chain's end
+    void *data;      // the caller's bytes, right after this header
+    MEMCHAIN *next;  // null at the chain's end
 };
 
 // size zeroed bytes at the front of the chain, or null after logging.
@@ -49,10 +49,10 @@ int ListBitSetRowBits(const BITSET *set, int row, uint16_t *out);
 // ---- bit ranges -------------------------------------------------------------------------
 
 struct BITRANGE {
-    int32_t wordIndex;     // first bit / 32
-    uint32_t *maskWords;   // the run's bits as words from wordIndex on; null for a one-bit run
-    int32_t wordCount;     // (first bit mod 32 + count + 31) / 32
-    uint32_t firstBitMask; // 1 << (first bit mod 32)
+    int32_t wordIndex;      // first bit / 32
+    uint32_t *maskWords;    // the run's bits as words from wordIndex on; null for a one-bit run
+    int32_t wordCount;      // (first bit mod 32 + count + 31) / 32
+    uint32_t firstBitMask;  // 1 << (first bit mod 32)
 };
 
 // A frame's or mesh's hold on a range: the range and the change-array word at its word index.

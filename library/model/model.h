@@ -27,4 +27,3 @@ int CreateModelFromBase(int modelHandle, int baseHandle);
 int ReleaseModelBase(int baseHandle);
 
 // Loading, the setters and drawing are public (kelmor.h).
-

@@ -9,8 +9,8 @@ int ReserveModelTableSlot(MODELTABLE *table, int limit) {
     if (table->used == table->capacity) {
         if (table->capacity >= limit) return -1;
         const int grown = table->capacity + MODEL_TABLE_STEP;
-        auto *entries = static_cast<uintptr_t *>(ReallocMemBlock(table->entries, (size_t)grown * sizeof(uintptr_t),
-                                                                 nullptr, -1));
+        auto *entries =
+            static_cast<uintptr_t *>(ReallocMemBlock(table->entries, (size_t)grown * sizeof(uintptr_t), nullptr, -1));
         if (!entries) return -1;
         for (int i = table->capacity; i < grown; ++i) entries[i] = 0;
         table->entries = entries;

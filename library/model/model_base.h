@@ -25,7 +25,7 @@ constexpr int32_t MODEL_SLOT_LIMIT = 0x10000;  // a model handle's slot stays be
 constexpr int MODEL_PALETTE_BONES = 54;        // bones of one skinned triangle list
 constexpr int MODEL_UV_SETS_MAX = 8;
 constexpr int MODEL_LAYERS_MAX = 8;
-constexpr int MODEL_BUFFER_CHAINS = 3 * 2 * 9;  // skin kind x tangent need x UV sets
+constexpr int MODEL_BUFFER_CHAINS = 3 * 2 * 9;         // skin kind x tangent need x UV sets
 constexpr float MODEL_DEFAULT_SMOOTHING = 1.5620697f;  // 89.5 degrees
 
 struct MV1BASE;
@@ -92,10 +92,10 @@ struct MV1SKINBONE {
 
 // Vertex kinds of triangle lists (skin classes).
 enum : int32_t {
-    MV1_KIND_RIGID = 0,   // 32 bytes: position, 1, normal, 0
-    MV1_KIND_FOUR = 1,    // 48 bytes: 4 weights, position, 1, normal, 4 slot bytes
-    MV1_KIND_EIGHT = 2,   // 64 bytes: 8 weights, normal, 4 slot bytes, position, 4 slot bytes
-    MV1_KIND_FREE = 3,    // position, 1, normal, 0, then (bone, weight) pairs
+    MV1_KIND_RIGID = 0,  // 32 bytes: position, 1, normal, 0
+    MV1_KIND_FOUR = 1,   // 48 bytes: 4 weights, position, 1, normal, 4 slot bytes
+    MV1_KIND_EIGHT = 2,  // 64 bytes: 8 weights, normal, 4 slot bytes, position, 4 slot bytes
+    MV1_KIND_FREE = 3,   // position, 1, normal, 0, then (bone, weight) pairs
 };
 constexpr int kKindVertexSize[3] = {32, 48, 64};
 
@@ -120,17 +120,17 @@ struct MV1TRIANGLELIST {
     uint16_t softVertexSize;  // (UV sets + 2) x 16, once the software copy exists
     uint16_t reserved;
     int32_t vertexCount;
-    int32_t maxWeights;       // kind 3: pairs per vertex
-    int32_t boneCount;        // kinds 1, 2: the palette
+    int32_t maxWeights;                  // kind 3: pairs per vertex
+    int32_t boneCount;                   // kinds 1, 2: the palette
     int32_t bones[MODEL_PALETTE_BONES];  // indices into the frame's skin-matrix references
     int32_t indexCount;
-    uint16_t *indices;        // relative to the list's first vertex
-    int32_t *vertexMap;       // mesh-vertex index of each list vertex
+    uint16_t *indices;   // relative to the list's first vertex
+    int32_t *vertexMap;  // mesh-vertex index of each list vertex
     int32_t vertexMapOwned;
-    uint8_t *vertexData;      // kind layout, start on a 16-byte boundary
-    void *vertexDataBlock;    // the owned allocation behind vertexData, or null
-    uint8_t *softVertices;    // owned: position, normal, colours, UV sets as four floats
-    MV1BUFFERNODE *node;      // shared buffers, or null
+    uint8_t *vertexData;    // kind layout, start on a 16-byte boundary
+    void *vertexDataBlock;  // the owned allocation behind vertexData, or null
+    uint8_t *softVertices;  // owned: position, normal, colours, UV sets as four floats
+    MV1BUFFERNODE *node;    // shared buffers, or null
     int32_t firstVertex, firstIndex;
 };
 
@@ -140,22 +140,22 @@ struct MV1MESH {
     int32_t index;
     BITRANGE drawStateRange;  // one bit
     uint8_t visible;
-    uint8_t cullMode;         // SetCullingMode's value: 1 culls counter-clockwise faces
+    uint8_t cullMode;  // SetCullingMode's value: 1 culls counter-clockwise faces
     uint8_t hasShapes;
     uint8_t uvSetCount;
-    uint8_t vertexDiffuse;    // the vertices' colours replace the material's
+    uint8_t vertexDiffuse;  // the vertices' colours replace the material's
     uint8_t vertexSpecular;
     uint8_t needsAlpha;
     uint8_t reserved;
     int32_t vertexCount;
     int32_t vertexSize;
-    uint8_t *vertices;        // MV1MESHVERTEX records of vertexSize bytes
+    uint8_t *vertices;  // MV1MESHVERTEX records of vertexSize bytes
     int32_t verticesOwned;
     int32_t faceCount;
     MV1FACE *faces;
     int32_t triangleListCount;
     MV1TRIANGLELIST *triangleLists;
-    VEC3 boxMin, boxMax;      // frame space
+    VEC3 boxMin, boxMax;  // frame space
 };
 
 struct MV1SHAPEVERTEX {
@@ -195,25 +195,25 @@ struct MV1FRAME {
     int32_t meshesBelow, framesBelow;
     MV1FRAME *parent;
     MV1FRAME *firstChild, *lastChild;
-    MV1FRAME *prev, *next;    // siblings (roots among the roots)
+    MV1FRAME *prev, *next;  // siblings (roots among the roots)
     int32_t childCount;
     MAT34 bindWorld, inverseBindWorld;
     int32_t localKind;
     MAT34 local;
     VEC3 translation;
     VEC3 scale;
-    int32_t rotationOrder;    // 0-5
+    int32_t rotationOrder;  // 0-5
     VEC3 rotation;
-    float quaternion[4];      // x, y, z, w
-    VEC3 boxMin, boxMax;      // frame space
-    uint32_t flags;           // bit 0 shown
+    float quaternion[4];  // x, y, z, w
+    VEC3 boxMin, boxMax;  // frame space
+    uint32_t flags;       // bit 0 shown
     int32_t noCull;
     int32_t meshCount;
     MV1MESH *meshes;
-    int32_t skinRefCount;     // also the pairs per position record
+    int32_t skinRefCount;  // also the pairs per position record
     MV1SKINBONE **skinRefs;
-    int32_t firstSkinBone;    // the first entry whose bone is this frame, -1 none
-    int32_t skinBoneCount;    // entries in a row from it
+    int32_t firstSkinBone;  // the first entry whose bone is this frame, -1 none
+    int32_t skinBoneCount;  // entries in a row from it
     float smoothingAngle;
     int32_t normalsRecalculated;
     int32_t positionCount, positionSize;
@@ -224,7 +224,7 @@ struct MV1FRAME {
     int32_t normalsOwned;
     int32_t shapeCount;
     MV1SHAPE *shapes;
-    int32_t meshVertexTotal;  // over the frame's meshes
+    int32_t meshVertexTotal;           // over the frame's meshes
     struct MV1ATTACHMENT *attachment;  // a model file's attachment record, or null
 };
 
@@ -263,10 +263,10 @@ struct MV1MATERIAL {
 // The image files a texture entry keeps (a restore composes the texture from them again).
 struct MV1TEXTUREFILES {
     char *alphaPath;
-    void *alphaImage;       // the whole alpha image file, or null
+    void *alphaImage;  // the whole alpha image file, or null
     int32_t alphaImageSize;
     char *colourPath;
-    void *colourImage;      // the whole colour image file (the fall-back image for a missing one)
+    void *colourImage;  // the whole colour image file (the fall-back image for a missing one)
     int32_t colourImageSize;
 };
 
@@ -296,13 +296,13 @@ struct MV1TOTALS {
 struct MV1KEYSET {
     uint8_t valueKind;  // 0 quaternion (row form), 7 quaternion (column form), 1 vector, 5 float
     uint8_t target;
-    uint8_t timing;     // 0 evenly spaced from start by step, 1 key times
+    uint8_t timing;  // 0 evenly spaced from start by step, 1 key times
     uint8_t reserved;
     int32_t keyCount;
     float start, step;
     const float *times;
     const float *values;
-    int32_t shape;      // target 18: the shape whose weight the keys drive
+    int32_t shape;  // target 18: the shape whose weight the keys drive
 };
 
 struct MV1ANIMSET;
@@ -311,7 +311,7 @@ struct MV1ANIMSET;
 struct MV1ANIM {
     MV1ANIMSET *set;
     int32_t index;
-    int32_t frame;      // frame index
+    int32_t frame;  // frame index
     float value;
     int32_t word;
     int32_t keySetCount;
@@ -323,10 +323,10 @@ struct MV1ANIMSET {
     int32_t index;
     float totalTime;
     int32_t word;
-    uint8_t flags;      // two kept booleans in bits 0 and 1
+    uint8_t flags;  // two kept booleans in bits 0 and 1
     uint8_t reserved[3];
     int32_t animCount;
-    MV1ANIM *anims;     // contiguous in the base's array
+    MV1ANIM *anims;  // contiguous in the base's array
 };
 
 // A frame attachment record of a model file, kept as read (nothing in this system uses one).
@@ -343,23 +343,23 @@ struct MV1FILEKEPT {
     int32_t frameRefs[2];    // the two frames the header names (44, 48), -1 none
     int32_t shapeHeader[5];  // shape header +40 and +48 to +60
     struct FRAME {
-        int32_t words[5];    // +48, +52, +140, +144, +184
-        uint16_t packing;    // +176
+        int32_t words[5];  // +48, +52, +140, +144, +184
+        uint16_t packing;  // +176
         uint16_t reserved;
-        float quantise[6];   // minimum and scale of x, y, z with packing bit 2
-    } *frames;
+        float quantise[6];  // minimum and scale of x, y, z with packing bit 2
+    } * frames;
     struct MESH {
-        int32_t words[5];    // +28, +32, +36, +40, +48
-        uint8_t packing;     // +60
+        int32_t words[5];      // +28, +32, +36, +40, +48
+        uint8_t packing;       // +60
         uint8_t uvComponents;  // +59
         uint8_t reserved[2];
-    } *meshes;
-    uint8_t *lists;          // triangle-list flags (+18)
-    int32_t *materials;      // three words a material: +676, +680, +684
+    } * meshes;
+    uint8_t *lists;      // triangle-list flags (+18)
+    int32_t *materials;  // three words a material: +676, +680, +684
     struct KEYSET {
-        uint16_t flags;      // +2
+        uint16_t flags;  // +2
         uint8_t timeHeader[2], valueHeader[2];
-    } *keySets;
+    } * keySets;
 };
 
 struct MV1BASE {
@@ -370,7 +370,7 @@ struct MV1BASE {
     const char *filePath, *name, *folder;
 
     int32_t frameCount;
-    MV1FRAME *frames;          // parents before children
+    MV1FRAME *frames;  // parents before children
     int32_t rootCount;
     MV1FRAME *firstRoot;
     uint32_t *drawStateMasks;  // the frames' mask words
@@ -380,15 +380,15 @@ struct MV1BASE {
     int32_t textureCount;
     MV1TEXTURE *textures;
     int32_t meshCount;
-    MV1MESH *meshes;           // grouped by frame
+    MV1MESH *meshes;  // grouped by frame
     int32_t skinBoneCount;
     MV1SKINBONE *skinBones;
-    int32_t skinRefTotal;      // sum of the frames' reference counts
+    int32_t skinRefTotal;  // sum of the frames' reference counts
     int32_t triangleListCount;
     MV1TRIANGLELIST *triangleLists;
     int32_t shapeCount;
     MV1SHAPE *shapes;
-    int32_t kindVertices[4];   // kinds 0-2 vertex counts, kind 3 bytes
+    int32_t kindVertices[4];  // kinds 0-2 vertex counts, kind 3 bytes
     MV1TOTALS totals;
 
     VEC3 boxMin, boxMax;
@@ -405,16 +405,16 @@ struct MV1BASE {
     int32_t animSetCount;
     MV1ANIMSET *animSets;
     int32_t animCount;
-    MV1ANIM *anims;            // grouped by set
+    MV1ANIM *anims;  // grouped by set
     int32_t keySetCount;
-    MV1KEYSET *keySets;        // grouped by animation
-    MV1ANIM **animTable;       // set x frame count entries, null where a frame is not animated
+    MV1KEYSET *keySets;   // grouped by animation
+    MV1ANIM **animTable;  // set x frame count entries, null where a frame is not animated
     int32_t attachmentCount;
     MV1ATTACHMENT *attachments;
-    MV1FILEKEPT *kept;         // null unless read from a model file
+    MV1FILEKEPT *kept;  // null unless read from a model file
 
-    MEMCHAIN *chain;           // everything the reader or converter made
-    void *vertexBlock;         // owned, or null
+    MEMCHAIN *chain;    // everything the reader or converter made
+    void *vertexBlock;  // owned, or null
 };
 
 // ---- the model ------------------------------------------------------------------------
@@ -433,17 +433,17 @@ struct MV1FRAMESTATE {
     MV1FRAMESTATE **children;
     BITRANGEREF matrixRef;
     MAT34 localToWorld;
-    MAT44 world;              // from localToWorld, made on first fixed-function use
+    MAT44 world;  // from localToWorld, made on first fixed-function use
     uint8_t worldValid;
     uint8_t visible;
     uint8_t effectiveVisible;
-    uint8_t hasOverride;      // `overrideMatrix` replaces the local matrix
+    uint8_t hasOverride;  // `overrideMatrix` replaces the local matrix
     MAT34 overrideMatrix;
     int32_t texCoordMatrixSet;
     MAT44 texCoordMatrix;
-    MAT34 **skinMatrices;     // the model's skin matrices of the frame's references
+    MAT34 **skinMatrices;  // the model's skin matrices of the frame's references
     MV1MESHSTATE *firstMesh;
-    float *shapeWeights;      // one per shape of the frame
+    float *shapeWeights;  // one per shape of the frame
     BITRANGEREF drawStateRef;
     float opacity;
     float effectiveOpacity;
@@ -513,8 +513,8 @@ struct MV1INSTANCE {
     int32_t handle;
     int32_t baseHandle;
     MV1BASE *base;
-    uint32_t *drawStateBits;   // bit 0 the whole model, then a bit per frame and per mesh
-    uint32_t *matrixBits;      // bit 0 the whole model, then a bit per frame
+    uint32_t *drawStateBits;  // bit 0 the whole model, then a bit per frame and per mesh
+    uint32_t *matrixBits;     // bit 0 the whole model, then a bit per frame
     int32_t drawStateBytes, matrixBytes;
     VEC3 translation;
     int32_t rotationKind;
@@ -532,9 +532,9 @@ struct MV1INSTANCE {
     MV1FRAMESTATE *frames;
     int32_t rootCount;
     MV1FRAMESTATE **roots;
-    MAT34 *skinMatrices;       // one per base skin bone
-    float *shapeWeights;       // one per base shape
-    VEC3 *shapeWork;           // position and normal per vertex of the largest shaped mesh
+    MAT34 *skinMatrices;  // one per base skin bone
+    float *shapeWeights;  // one per base shape
+    VEC3 *shapeWork;      // position and normal per vertex of the largest shaped mesh
     MV1LISTSTATE *lists;
     MV1MESHSTATE *meshes;
     MV1MATERIALSTATE *materials;
@@ -567,11 +567,11 @@ struct MODELSYSTEM {
     MODELTABLE bases;
     MODELTABLE models;
     float defaultSmoothing;
-    int32_t loadRecalcNormals;    // load settings, off in this system
+    int32_t loadRecalcNormals;  // load settings, off in this system
     float loadSmoothing;
     int32_t loadOptimiseVertices;
-    int32_t whiteTexture;         // default white graph, 0 until made
-    int32_t modelSetupDone;       // the mesh drawing's once-per-model set-up
+    int32_t whiteTexture;                // default white graph, 0 until made
+    int32_t modelSetupDone;              // the mesh drawing's once-per-model set-up
     IDirect3DVertexBuffer9 *lastStream;  // last stream and indices set by the mesh drawing
     IDirect3DIndexBuffer9 *lastIndices;
 };

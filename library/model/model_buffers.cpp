@@ -84,7 +84,8 @@ void UnlinkNode(MV1BASE *base, int chain, MV1BUFFERNODE *node) {
 }  // namespace
 
 DWORD ModelVertexFvf(int uvSets) {
-    DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | ((DWORD)uvSets << D3DFVF_TEXCOUNT_SHIFT);
+    DWORD fvf =
+        D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | ((DWORD)uvSets << D3DFVF_TEXCOUNT_SHIFT);
     for (int k = 0; k < uvSets; ++k) fvf |= D3DFVF_TEXCOORDSIZE4(k);
     return fvf;
 }
@@ -93,8 +94,8 @@ int ModelBufferVertexSize(int skinKind, int tangents, int uvSets) {
     return kBufferLayouts[tangents ? 1 : 0][skinKind].size + 16 * uvSets;
 }
 
-void WriteBufferVertex(uint8_t *out, const MV1TRIANGLELIST *list, int i, int tangents, int uvSets,
-                       const VEC3 *position, const VEC3 *normal) {
+void WriteBufferVertex(uint8_t *out, const MV1TRIANGLELIST *list, int i, int tangents, int uvSets, const VEC3 *position,
+                       const VEC3 *normal) {
     const int kind = list->kind < 3 ? list->kind : 0;
     const BUFFERLAYOUT &l = kBufferLayouts[tangents ? 1 : 0][kind];
     const MV1MESH *mesh = list->mesh;
@@ -188,10 +189,10 @@ int BuildModelBaseVertexBuffers(int baseHandle) {
             node->fvf = rigidRow ? ModelVertexFvf(node->uvSets) : 0;
             node->vertexBuffer = CreateDeviceVertexBuffer((UINT)node->vertexTotal * node->vertexSize,
                                                           D3DUSAGE_WRITEONLY, node->fvf, D3DPOOL_MANAGED);
-            node->indexBuffer = node->vertexBuffer ? CreateDeviceIndexBuffer((UINT)node->indexTotal * 2,
-                                                                             D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                                                             D3DPOOL_MANAGED)
-                                                   : nullptr;
+            node->indexBuffer = node->vertexBuffer
+                                    ? CreateDeviceIndexBuffer((UINT)node->indexTotal * 2, D3DUSAGE_WRITEONLY,
+                                                              D3DFMT_INDEX16, D3DPOOL_MANAGED)
+                                    : nullptr;
             void *vertices = nullptr, *indices = nullptr;
             bool locked = node->indexBuffer && SUCCEEDED(node->vertexBuffer->Lock(0, 0, &vertices, 0));
             node->lockedVertices = locked ? static_cast<uint8_t *>(vertices) : nullptr;

@@ -23,7 +23,7 @@ struct CONVERT {
     int handle;
     char folder[PATH_BUFFER_SIZE];
     int skinAt;
-    int drawBit;                 // next free bit of the draw-state change array
+    int drawBit;  // next free bit of the draw-state change array
     uint32_t *drawMasks, *matrixMasks;
 };
 
@@ -35,8 +35,7 @@ int Fail(const char *message) {
 bool Used(const MODELLOADMESH *m) { return m->frame && m->positionCount > 0; }
 int PieceCount(const MODELLOADMESH *m) { return std::max(m->materialCount, 1); }
 
-template <class T>
-T *Chain(MV1BASE *base, size_t count) {
+template <class T> T *Chain(MV1BASE *base, size_t count) {
     return static_cast<T *>(AllocChainBlock(sizeof(T) * (count ? count : 1), &base->chain));
 }
 
@@ -186,11 +185,10 @@ int ConvertTextures(CONVERT &c) {
         e.name = CopyName(base, t->name);
         char colour[PATH_BUFFER_SIZE], alpha[PATH_BUFFER_SIZE];
         MV1TEXTUREFILES &f = e.files;
-        if (!e.name || LoadModelTexture(&f.colourImage, &f.colourImageSize, &f.alphaImage, &f.alphaImageSize, &e.graph,
-                                        &e.usesAlpha, &f.colourPath, &f.alphaPath,
-                                        ModelTexturePath(t->colourPath, c.folder, colour),
-                                        ModelTexturePath(t->alphaPath, c.folder, alpha), c.folder, t->bump,
-                                        t->bumpHeight) != 0) {
+        if (!e.name || LoadModelTexture(
+                           &f.colourImage, &f.colourImageSize, &f.alphaImage, &f.alphaImageSize, &e.graph, &e.usesAlpha,
+                           &f.colourPath, &f.alphaPath, ModelTexturePath(t->colourPath, c.folder, colour),
+                           ModelTexturePath(t->alphaPath, c.folder, alpha), c.folder, t->bump, t->bumpHeight) != 0) {
             WriteLogFmt("Read Model Convert Error : テクスチャ %s の読み込みに失敗しました\n", t->name);
             return -1;
         }
@@ -279,8 +277,8 @@ int ConvertFrames(CONVERT &c) {
         LinkModelFrame(base, f, s->parent ? s->parent->baseFrame : nullptr);
         DecomposeFrameMatrix(s, &f);
         f.drawStateRange = BITRANGE{};
-        c.drawMasks = BuildBitRange(&f.drawStateRange, c.drawMasks, c.drawBit,
-                                    s->pieces + s->piecesBelow + s->framesBelow + 1);
+        c.drawMasks =
+            BuildBitRange(&f.drawStateRange, c.drawMasks, c.drawBit, s->pieces + s->piecesBelow + s->framesBelow + 1);
         c.matrixMasks = BuildBitRange(&f.matrixRange, c.matrixMasks, s->index + 1, s->framesBelow + 1);
         f.meshesBelow = s->piecesBelow;
         f.framesBelow = s->framesBelow;
@@ -327,8 +325,9 @@ int ConvertFrames(CONVERT &c) {
             for (int b = 0; b < bones; ++b) {
                 const MODELLOADSKINWEIGHT *w = m->skinWeights[b];
                 if (!InRange(w->boneFrame, data->frameCount)) {
-                    WriteLogFmt("Read Model Convert Error : フレーム %s のスキニングメッシュのスキンウエイト情報で一致するノードの無いリンク情報がありました\n",
-                                s->name);
+                    WriteLogFmt(
+                        "Read Model Convert Error : フレーム %s のスキニングメッシュのスキンウエイト情報で一致するノードの無いリンク情報がありました\n",
+                        s->name);
                     return -1;
                 }
                 MV1SKINBONE &e = base->skinBones[c.skinAt++];
@@ -395,7 +394,8 @@ int ConvertModelLoadData(MODELLOADDATA *data, const char *folder) {
     CountFrames(c, &drawWords, &matrixWords);
     data->drawStateWords = (int32_t)drawWords;
     data->matrixWords = (int32_t)matrixWords;
-    if (pieces > INT32_MAX / 4 || lists > INT32_MAX / 4) return Fail("モデル基本データ保存用のメモリの確保に失敗しました\n");
+    if (pieces > INT32_MAX / 4 || lists > INT32_MAX / 4)
+        return Fail("モデル基本データ保存用のメモリの確保に失敗しました\n");
 
     // 6: the base in its slot; from here a failure releases it.
     c.handle = AddModelBaseSlot();

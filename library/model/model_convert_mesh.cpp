@@ -10,8 +10,7 @@
 
 namespace {
 
-template <class T>
-T *Chain(MV1BASE *base, size_t count) {
+template <class T> T *Chain(MV1BASE *base, size_t count) {
     return static_cast<T *>(AllocChainBlock(sizeof(T) * (count ? count : 1), &base->chain));
 }
 

@@ -14,8 +14,7 @@ bool Fail(const char *message) {
     return false;
 }
 
-template <class T>
-T *Work(MODELLOADDATA *data, size_t count) {
+template <class T> T *Work(MODELLOADDATA *data, size_t count) {
     return static_cast<T *>(AllocModelLoadBlock(data, sizeof(T) * (count ? count : 1)));
 }
 
@@ -48,8 +47,7 @@ int OpenList(MODELLOADDATA *data, MODELLOADPIECEPLAN *plan, int c) {
 
 // The list of class c (1 or 2) that takes a face of these bones: one that holds them all with
 // room to spare, else the first that can be given the missing ones, else a new one.
-int PlaceFace(MODELLOADDATA *data, MODELLOADPIECEPLAN *plan, int c, const uint16_t *bones, int count,
-              int triangles) {
+int PlaceFace(MODELLOADDATA *data, MODELLOADPIECEPLAN *plan, int c, const uint16_t *bones, int count, int triangles) {
     for (int l = 0; l < plan->listCount[c]; ++l) {
         const MODELLOADLISTPLAN &list = plan->lists[c][l];
         if ((list.triangles + triangles) * 3 < 65535 && PaletteHoldsAll(list, bones, count)) return l;
@@ -97,7 +95,8 @@ bool PlanModelLoadMesh(MODELLOADDATA *data, MODELLOADMESH *mesh) {
     if (skinned) {
         mesh->faceClass = Work<uint8_t>(data, (size_t)mesh->faceCount);
         mesh->faceBoneCount = Work<uint16_t>(data, (size_t)mesh->faceCount);
-        if (!mesh->faceClass || !mesh->faceBoneCount) return Fail("トライアングルタイプ配列格納用メモリの確保に失敗しました\n");
+        if (!mesh->faceClass || !mesh->faceBoneCount)
+            return Fail("トライアングルタイプ配列格納用メモリの確保に失敗しました\n");
         if (CreateBitSet(&mesh->vertexBones, mesh->positionCount, bones, &data->chain) != 0)
             return Fail("頂点へのボーンの影響に関するデータの初期化に失敗しました\n");
         mesh->boneWeights = Work<float>(data, (size_t)mesh->positionCount * bones);

@@ -152,9 +152,11 @@ void SetModelBlendBlock(DRAWSTATEBLOCK *block, int mode, int param, float opacit
         block->blendOp = D3DBLENDOP_ADD;
     };
     switch (mode) {
-    case 1: case 10: on(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA); break;
+    case 1:
+    case 10: on(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA); break;
     case 2: on(D3DBLEND_SRCALPHA, D3DBLEND_ONE); break;
-    case 4: case 11: on(D3DBLEND_ZERO, D3DBLEND_SRCCOLOR); break;
+    case 4:
+    case 11: on(D3DBLEND_ZERO, D3DBLEND_SRCCOLOR); break;
     default: break;
     }
     int alpha = (int)(opacity * (float)param);
@@ -217,10 +219,9 @@ void SetupMeshTextureStages(const MV1MESHSTATE *mesh, DRAWSTATEBLOCK *block, int
     const MV1FRAMESTATE *frame = mesh->frame;
     const MV1MATERIALSTATE *m = mesh->material;
     if (!shaderPath) {
-        SetTextureCoordTransform(frame->texCoordMatrixSet ? 1 : 0,
-                                 frame->texCoordMatrixSet ? reinterpret_cast<const D3DMATRIX *>(&frame->texCoordMatrix)
-                                                          : nullptr,
-                                 -1);
+        SetTextureCoordTransform(
+            frame->texCoordMatrixSet ? 1 : 0,
+            frame->texCoordMatrixSet ? reinterpret_cast<const D3DMATRIX *>(&frame->texCoordMatrix) : nullptr, -1);
         FixedFunctionStages(block, DiffuseGraph(mesh), EffectiveMode(mesh));
         return;
     }

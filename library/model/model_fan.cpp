@@ -92,8 +92,8 @@ int Walk(FANWORK &w, int group, int first, int firstCorner, bool forward, int co
             const int half = sense * DotVectors(&c, &edge) >= 0.0f ? 0 : 1;
             const float key = half == 0 ? cosine : -cosine;
             bool better = best < 0 || half < bestHalf || (half == bestHalf && key > bestKey);
-            if (!better && best >= 0 && half == bestHalf && key == bestKey && SamePositions(in, g, best) &&
-                opposite && !bestOpposite)
+            if (!better && best >= 0 && half == bestHalf && key == bestKey && SamePositions(in, g, best) && opposite &&
+                !bestOpposite)
                 better = true;
             if (better) {
                 best = g;

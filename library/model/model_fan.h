@@ -13,8 +13,8 @@ struct FANINPUT {
     const int32_t *facePositions;  // three position indices per face
     const VEC3 *facePoints;        // the positions
     int32_t positionCount;
-    const VEC3 *faceNormals;       // unit face normals
-    float cosLimit;                // a neighbour joins at a normal dot product of at least this
+    const VEC3 *faceNormals;  // unit face normals
+    float cosLimit;           // a neighbour joins at a normal dot product of at least this
 };
 
 // Per corner slot (face x 3 + corner): the slot of its group's first corner, and for that first

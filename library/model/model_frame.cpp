@@ -43,9 +43,9 @@ MAT34 AxisRotation(int axis, float s, float c) {
 
 // Standard rotation of a unit quaternion (x, y, z, w), column-vector form.
 MAT34 QuaternionRotation(float x, float y, float z, float w) {
-    return MAT34{{1 - 2 * y * y - 2 * z * z, 2 * x * y - 2 * z * w, 2 * x * z + 2 * y * w, 0,
-                  2 * x * y + 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * y * z - 2 * x * w, 0,
-                  2 * x * z - 2 * y * w, 2 * y * z + 2 * x * w, 1 - 2 * x * x - 2 * y * y, 0}};
+    return MAT34{{1 - 2 * y * y - 2 * z * z, 2 * x * y - 2 * z * w, 2 * x * z + 2 * y * w, 0, 2 * x * y + 2 * z * w,
+                  1 - 2 * x * x - 2 * z * z, 2 * y * z - 2 * x * w, 0, 2 * x * z - 2 * y * w, 2 * y * z + 2 * x * w,
+                  1 - 2 * x * x - 2 * y * y, 0}};
 }
 
 MAT34 KeyQuaternionRotation(const float *q, int valueKind) {
@@ -62,7 +62,8 @@ MAT34 LerpRotation(const MAT34 &a, const MAT34 &b, float t) {
 
 int ValuesPerKey(int valueKind) {
     switch (valueKind) {
-    case 0: case 7: return 4;
+    case 0:
+    case 7: return 4;
     case 1: return 3;
     default: return 1;
     }
@@ -164,8 +165,10 @@ bool SampleParts(MV1ANIMSTATE *state) {
                     if (s.target == 0 && BeyondQuarterTurn(d)) return false;
                     Component(v, c) = span.key[c] + span.rate * d;
                 }
-                VEC3 *part = s.target == 0 ? &e.rotation : s.target == 5 ? &e.scale : s.target == 10 ? &e.translation
-                                                                                                     : nullptr;
+                VEC3 *part = s.target == 0    ? &e.rotation
+                             : s.target == 5  ? &e.scale
+                             : s.target == 10 ? &e.translation
+                                              : nullptr;
                 if (!part) break;
                 if (state->additive) AddVector(part, part, &v);
                 else *part = v;
@@ -195,8 +198,8 @@ bool SampleParts(MV1ANIMSTATE *state) {
         if (!IsZeroVector(e.translation)) flags |= MV1_PARTS_TRANSLATE;
         if (!IsUnitScale(e.scale)) flags |= MV1_PARTS_SCALE;
         if (!IsZeroVector(e.rotation)) flags |= MV1_PARTS_ROTATE;
-        const bool identity = e.quaternion[0] == 0 && e.quaternion[1] == 0 && e.quaternion[2] == 0 &&
-                              e.quaternion[3] == 1;
+        const bool identity =
+            e.quaternion[0] == 0 && e.quaternion[1] == 0 && e.quaternion[2] == 0 && e.quaternion[3] == 1;
         if (quaternionKind == 0 && !identity) flags |= MV1_PARTS_QUATERNION_ROW;
         if (quaternionKind == 7 && !identity) flags |= MV1_PARTS_QUATERNION_COLUMN;
         if (flags & (MV1_PARTS_QUATERNION_ROW | MV1_PARTS_QUATERNION_COLUMN)) flags &= ~MV1_PARTS_ROTATE;

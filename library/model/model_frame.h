@@ -8,9 +8,9 @@
 // One key set an animated frame follows.
 struct MV1KEYREF {
     const MV1KEYSET *keySet;
-    int32_t shape;     // shape index within the frame for target 18, -1 none
+    int32_t shape;  // shape index within the frame for target 18, -1 none
     float lastValue;
-    int32_t key;       // current key, kept up to date as the time advances
+    int32_t key;  // current key, kept up to date as the time advances
 };
 
 // Output flag bits of an entry.
@@ -33,14 +33,14 @@ struct MV1ANIMENTRY {
     int32_t rotationOrder;
     VEC3 rotation;
     float quaternion[4];
-    MAT34 matrix;               // the accurate path's whole transform
+    MAT34 matrix;  // the accurate path's whole transform
     MV1KEYREF *keyRefs;
 };
 
 struct MV1ANIMSTATE {
     int32_t entryCount;
-    int32_t additive;           // vector keys add to the frame's parts
-    int32_t accurate;           // always the matrix path
+    int32_t additive;  // vector keys add to the frame's parts
+    int32_t accurate;  // always the matrix path
     uint8_t done;
     float time;
     MV1ANIMENTRY *entries;

@@ -51,10 +51,7 @@ struct BLOCKLAYOUT {
     }
 };
 
-template <class T>
-T *At(uint8_t *block, size_t offset) {
-    return reinterpret_cast<T *>(block + offset);
-}
+template <class T> T *At(uint8_t *block, size_t offset) { return reinterpret_cast<T *>(block + offset); }
 
 int MaterialIndexOf(const MV1BASE *base, const MV1MATERIAL *material) {
     if (!material) return -1;
@@ -70,7 +67,8 @@ bool SkinRefsValid(const MV1BASE *base) {
             const ptrdiff_t k = f.skinRefs[j] - base->skinBones;
             if (k < 0 || k >= base->skinBoneCount) return false;
         }
-        if (f.shapeCount > 0 && (f.shapes - base->shapes < 0 || f.shapes - base->shapes + f.shapeCount > base->shapeCount))
+        if (f.shapeCount > 0 &&
+            (f.shapes - base->shapes < 0 || f.shapes - base->shapes + f.shapeCount > base->shapeCount))
             return false;
     }
     return true;
@@ -307,7 +305,8 @@ int CreateModelFromBase(int modelHandle, int baseHandle) {
         s.children = pointers;
         pointers += children;
         s.skinMatrices = skinPointers;
-        for (int j = 0; j < f.skinRefCount; ++j) skinPointers[j] = &model->skinMatrices[f.skinRefs[j] - base->skinBones];
+        for (int j = 0; j < f.skinRefCount; ++j)
+            skinPointers[j] = &model->skinMatrices[f.skinRefs[j] - base->skinBones];
         skinPointers += f.skinRefCount;
         s.shapeWeights = f.shapeCount > 0 ? &model->shapeWeights[f.shapes - base->shapes] : nullptr;
         s.firstMesh = f.meshCount > 0 ? &model->meshes[f.meshes - base->meshes] : nullptr;

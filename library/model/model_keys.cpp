@@ -50,8 +50,7 @@ float KeyTime(const MODELLOADKEYSET *k, int i) {
 
 bool AnimSetProtected(const MODELLOADANIM *anim) { return anim->set && anim->set->splitProtect; }
 
-template <class F>
-void ForEachKeySet(MODELLOADDATA *data, F f) {
+template <class F> void ForEachKeySet(MODELLOADDATA *data, F f) {
     for (MODELLOADANIM *anim = data->firstAnim; anim; anim = anim->next) {
         MODELLOADKEYSET *k = anim->firstKeySet;
         while (k) {
@@ -206,8 +205,8 @@ void MergeAxes(MODELLOADDATA *data, MODELLOADANIM *anim) {
 }
 
 bool ReducibleType(int dataType) {
-    return dataType == MODELKEY_QUATERNION || dataType == MODELKEY_QUATERNION_COLUMN ||
-           dataType == MODELKEY_VECTOR || dataType == MODELKEY_MATRIX3X3 || dataType == MODELKEY_FLOAT;
+    return dataType == MODELKEY_QUATERNION || dataType == MODELKEY_QUATERNION_COLUMN || dataType == MODELKEY_VECTOR ||
+           dataType == MODELKEY_MATRIX3X3 || dataType == MODELKEY_FLOAT;
 }
 
 }  // namespace

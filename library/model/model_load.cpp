@@ -41,10 +41,10 @@ int LoadModel(const char *path) {
     if (!CheckComponentLinked(COMPONENT_MODEL)) return -1;
     if (!path) return WriteLog("モデルファイル名が NULL です in LoadModel\n");
     // The model system starts only with a 3D device (not on the software renderer).
-    if (!g_modelSystem.started)
-        return WriteLogFmt("３Ｄデバイスが無いのでモデルファイル %s は読み込めません", path);
+    if (!g_modelSystem.started) return WriteLogFmt("３Ｄデバイスが無いのでモデルファイル %s は読み込めません", path);
     char name[PATH_BUFFER_SIZE], stem[PATH_BUFFER_SIZE], folder[PATH_BUFFER_SIZE];
-    if (SplitModelPath(path, name, stem, folder) != 0) return WriteLogFmt("モデルファイル %s が読み込めませんでした", path);
+    if (SplitModelPath(path, name, stem, folder) != 0)
+        return WriteLogFmt("モデルファイル %s が読み込めませんでした", path);
 
     const uintptr_t file = OpenDataFile(path, 0, 0, 0);
     if (!file) return WriteLogFmt("モデルファイル %s が読み込めませんでした", path);
@@ -71,8 +71,8 @@ int LoadModel(const char *path) {
     // A reader that knows its kind logged what it found wrong; this names the file either way.
     if (base < 0 && size == 0) return WriteLogFmt("モデルファイル %s は空です ( 0 バイト )", path);
     if (base < 0)
-        return WriteLogFmt("モデルファイル %s は対応している形式 ( MV1 / MQO / X / PMD ) のどれとしても読み込めませんでした",
-                           path);
+        return WriteLogFmt(
+            "モデルファイル %s は対応している形式 ( MV1 / MQO / X / PMD ) のどれとしても読み込めませんでした", path);
 
     BuildModelBaseVertexBuffers(base);
     const int model = AddModelSlot();

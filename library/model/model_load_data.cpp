@@ -12,14 +12,10 @@
 
 namespace {
 
-template <class T>
-T *NewRecord(MODELLOADDATA *data) {
-    return static_cast<T *>(AllocModelLoadBlock(data, sizeof(T)));
-}
+template <class T> T *NewRecord(MODELLOADDATA *data) { return static_cast<T *>(AllocModelLoadBlock(data, sizeof(T))); }
 
 // Appends a record to a list of previous / next links (by default the record's own list).
-template <class T>
-void Append(T *record, T *&first, T *&last, T *T::*prev = &T::prev, T *T::*next = &T::next) {
+template <class T> void Append(T *record, T *&first, T *&last, T *T::*prev = &T::prev, T *T::*next = &T::next) {
     record->*prev = last;
     record->*next = nullptr;
     if (last) last->*next = record;
@@ -28,8 +24,7 @@ void Append(T *record, T *&first, T *&last, T *T::*prev = &T::prev, T *T::*next 
 }
 
 // Takes a record out of such a list.
-template <class T>
-void Unlink(T *record, T *&first, T *&last, T *T::*prev = &T::prev, T *T::*next = &T::next) {
+template <class T> void Unlink(T *record, T *&first, T *&last, T *T::*prev = &T::prev, T *T::*next = &T::next) {
     if (record->*prev) (record->*prev)->*next = record->*next;
     else first = record->*next;
     if (record->*next) (record->*next)->*prev = record->*prev;
@@ -95,12 +90,14 @@ void *AllocModelLoadBlock(MODELLOADDATA *data, size_t bytes) { return AllocChain
 
 MODELLOADCORNER *AllocModelLoadCorners(MODELLOADDATA *data, size_t count) {
     // An impossible size fails in the chain (logged) rather than wrapping.
-    const size_t bytes = count > SIZE_MAX / sizeof(MODELLOADCORNER) ? SIZE_MAX : sizeof(MODELLOADCORNER) * (count ? count : 1);
+    const size_t bytes =
+        count > SIZE_MAX / sizeof(MODELLOADCORNER) ? SIZE_MAX : sizeof(MODELLOADCORNER) * (count ? count : 1);
     return static_cast<MODELLOADCORNER *>(AllocModelLoadBlock(data, bytes));
 }
 
 MODELLOADFACE *AllocModelLoadFaces(MODELLOADDATA *data, size_t count, int cornersEach) {
-    const size_t perFace = sizeof(MODELLOADFACE) + sizeof(MODELLOADCORNER) * (size_t)(cornersEach > 0 ? cornersEach : 0);
+    const size_t perFace =
+        sizeof(MODELLOADFACE) + sizeof(MODELLOADCORNER) * (size_t)(cornersEach > 0 ? cornersEach : 0);
     const size_t bytes = count > SIZE_MAX / perFace ? SIZE_MAX : perFace * (count ? count : 1);
     auto *faces = static_cast<MODELLOADFACE *>(AllocModelLoadBlock(data, bytes));
     if (!faces || cornersEach <= 0) return faces;

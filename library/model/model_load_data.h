@@ -38,8 +38,8 @@ struct MODELLOADFRAME {
     VEC3 scale;
     VEC3 rotation;
     int32_t rotationOrder;
-    float quaternion[4];               // x, y, z, w
-    int32_t weightCount;               // converter work: the largest pair count of a position
+    float quaternion[4];  // x, y, z, w
+    int32_t weightCount;  // converter work: the largest pair count of a position
     float smoothingAngle;
     int32_t meshCount;
     MODELLOADMESH *firstMesh, *lastMesh;
@@ -48,8 +48,8 @@ struct MODELLOADFRAME {
     MODELLOADFRAME *parent;
     MODELLOADFRAME *firstChild, *lastChild;
     MODELLOADFRAME *nextSibling, *prevSibling;
-    MV1FRAME *baseFrame;               // converter work
-    int32_t pieces;                    // converter work: pieces of its own meshes
+    MV1FRAME *baseFrame;  // converter work
+    int32_t pieces;       // converter work: pieces of its own meshes
 };
 
 // One corner of a face: its index into each of the mesh's arrays. A slot no reader fills stays 0.
@@ -71,13 +71,13 @@ struct MODELLOADFACE {
 };
 
 struct MODELLOADSKINWEIGHT {
-    MAT44 offset;      // bind offset matrix
-    int32_t boneFrame; // frame index, -1 when no frame was found
+    MAT44 offset;       // bind offset matrix
+    int32_t boneFrame;  // frame index, -1 when no frame was found
     int32_t count;
     struct PAIR {
         int32_t position;
         float weight;
-    } *pairs;
+    } * pairs;
 };
 
 // The converter's plan of one piece (a mesh's faces of one material): triangles by skin class
@@ -116,13 +116,13 @@ struct MODELLOADMESH {
     MODELLOADSKINWEIGHT *skinWeights[MODELLOAD_MESH_SKINWEIGHTS];
     // Converter work.
     int32_t triangleTotal;
-    BITSET vertexBones;     // a row per position, a bit per skin weight
-    float *boneWeights;     // positions x skin weights
-    BITSET faceBones;       // a row per face
+    BITSET vertexBones;  // a row per position, a bit per skin weight
+    float *boneWeights;  // positions x skin weights
+    BITSET faceBones;    // a row per face
     uint8_t *faceClass;
     uint16_t *faceBoneCount;
-    uint16_t *faceList;     // the face's list within its piece and class
-    MODELLOADPIECEPLAN *plans;  // max(material count, 1)
+    uint16_t *faceList;                          // the face's list within its piece and class
+    MODELLOADPIECEPLAN *plans;                   // max(material count, 1)
     int32_t positionBase, normalBase, skinBase;  // its first position, normal and skin slot in its frame
     int32_t firstPiece;
     int32_t hasShapes;
@@ -174,7 +174,7 @@ struct MODELLOADSHAPE {
         int32_t position;
         VEC3 offset;
         VEC3 normal;
-    } *vertices;
+    } * vertices;
     int32_t *table;  // converter work: position -> shape vertex, -1 none
     MODELLOADFRAME *frame;
     MODELLOADSHAPE *nextInFrame, *prevInFrame;
@@ -216,8 +216,8 @@ enum : uint8_t {
     MODELKEY_QUATERNION_COLUMN = 7,
 };
 enum : uint8_t {
-    MODELKEY_ROTATE = 0,  // 1, 2, 3: about x, y, z
-    MODELKEY_SCALE = 5,   // 6, 7, 8: x, y, z
+    MODELKEY_ROTATE = 0,      // 1, 2, 3: about x, y, z
+    MODELKEY_SCALE = 5,       // 6, 7, 8: x, y, z
     MODELKEY_TRANSLATE = 10,  // 11, 12, 13: x, y, z
     MODELKEY_MATRIX = 15,
     MODELKEY_ROTATE_MATRIX = 17,
@@ -231,12 +231,12 @@ struct MODELLOADKEYSET {
     uint8_t kind;
     uint8_t timeType;  // 1 one time per key, 0 evenly spaced
     uint8_t reserved;
-    int32_t word;      // target 18: the shape number
+    int32_t word;  // target 18: the shape number
     float baseTime;
     int32_t keyCount;
-    float step;        // time type 0
-    float start;       // time type 0
-    float *times;      // time type 1
+    float step;    // time type 0
+    float start;   // time type 0
+    float *times;  // time type 1
     float *values;
     MODELLOADKEYSET *prevInAnim, *nextInAnim;
 };
@@ -246,9 +246,9 @@ struct MODELLOADDATA {
     const char *filePath;
     const char *fileName;
     int32_t flag;
-    int32_t ownSmoothing;    // every frame keeps its own smoothing angle (normals always made)
-    int32_t keyDataSize;     // bytes of every key set's values and times
-    int32_t pieceTotal;      // converter totals
+    int32_t ownSmoothing;  // every frame keeps its own smoothing angle (normals always made)
+    int32_t keyDataSize;   // bytes of every key set's values and times
+    int32_t pieceTotal;    // converter totals
     int32_t drawStateWords, matrixWords;
     int32_t frameCount;
     MODELLOADFRAME *firstFrame, *lastFrame;
@@ -267,9 +267,9 @@ struct MODELLOADDATA {
     MODELLOADANIM *firstAnim, *lastAnim;
     int32_t keySetCount;
     MODELLOADKEYSET *firstKeySet, *lastKeySet;
-    int64_t triangleTotal;   // converter totals
+    int64_t triangleTotal;  // converter totals
     int32_t largestPositions, largestTriangles;
-    int32_t stringTotal;     // (length + 1) of every copied string rounded up to 4
+    int32_t stringTotal;  // (length + 1) of every copied string rounded up to 4
     int32_t skinWeightCount;
 };
 

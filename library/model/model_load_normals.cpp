@@ -39,8 +39,9 @@ int ComputeModelLoadNormals(MODELLOADDATA *data, MODELLOADMESH *mesh) {
     for (int f = 0; f < faces; ++f) {
         MODELLOADFACE &face = mesh->faces[f];
         for (int k = 0; k < 3; ++k) facePositions[f * 3 + k] = face.corners[k].position;
-        face.faceNormal = TriangleNormal(mesh->positions[face.corners[0].position], mesh->positions[face.corners[1].position],
-                                         mesh->positions[face.corners[2].position]);
+        face.faceNormal =
+            TriangleNormal(mesh->positions[face.corners[0].position], mesh->positions[face.corners[1].position],
+                           mesh->positions[face.corners[2].position]);
         faceNormals[f] = face.faceNormal;
     }
     const FANINPUT fan{faces, facePositions, mesh->positions, mesh->positionCount, faceNormals, std::cos(angle)};

@@ -67,7 +67,8 @@ void UpdateModelLocalMatrix(MV1INSTANCE *model) {
     if (model->matricesValid) return;
     if (!model->animationValid) {
         for (int i = 0; i < model->animationCapacity; ++i)
-            if (model->animations[i].used && model->animations[i].state) SampleFrameAnimation(model->animations[i].state);
+            if (model->animations[i].used && model->animations[i].state)
+                SampleFrameAnimation(model->animations[i].state);
         model->animationValid = 1;
     }
     if (model->matrixBits[0] & 1) {

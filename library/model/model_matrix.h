@@ -18,5 +18,4 @@ void SkinListVertex(const MV1TRIANGLELIST *list, const uint8_t *vertex, MAT34 *c
                     VEC3 *normal);
 // The list's vertices skinned into `out` (position then normal at the start of each vertex of
 // `stride` bytes).
-void SkinTriangleList(const MV1TRIANGLELIST *list, const uint8_t *source, MAT34 *const *skin, uint8_t *out,
-                      int stride);
+void SkinTriangleList(const MV1TRIANGLELIST *list, const uint8_t *source, MAT34 *const *skin, uint8_t *out, int stride);

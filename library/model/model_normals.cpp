@@ -32,8 +32,7 @@ int Fail(const char *message) {
 
 // Replaces an owned array by a new one of `bytes` when `grow`, else keeps it; the new one is
 // owned. False when the allocation fails.
-template <class T>
-bool ResizeOwned(T *&array, int32_t &owned, size_t bytes, bool grow) {
+template <class T> bool ResizeOwned(T *&array, int32_t &owned, size_t bytes, bool grow) {
     if (!grow) return true;
     auto *fresh = static_cast<T *>(AllocMemBlockZero(bytes, nullptr, -1));
     if (!fresh) return false;
@@ -127,7 +126,8 @@ int RecalcFrameNormals(MV1FRAME *frame, float angle) {
     for (int m = 0; m < frame->meshCount; ++m) {
         const MV1MESH &mesh = frame->meshes[m];
         for (int f = 0; f < mesh.faceCount; ++f, ++at) {
-            for (int k = 0; k < 3; ++k) facePositions[at * 3 + k] = MeshVertex(&mesh, mesh.faces[f].vertex[k])->position;
+            for (int k = 0; k < 3; ++k)
+                facePositions[at * 3 + k] = MeshVertex(&mesh, mesh.faces[f].vertex[k])->position;
             faceNormals[at] = TriangleNormal(points[facePositions[at * 3]], points[facePositions[at * 3 + 1]],
                                              points[facePositions[at * 3 + 2]]);
         }
@@ -326,7 +326,8 @@ int OptimizeFrameVertices(MV1FRAME *frame) {
                 for (int sm = 0; sm < frame->shapes[s].meshCount; ++sm) {
                     MV1SHAPEMESH &smesh = frame->shapes[s].meshes[sm];
                     if (smesh.mesh != &mesh) continue;
-                    for (int i = 0; i < smesh.vertexCount; ++i) smesh.vertices[i].vertex = remap(smesh.vertices[i].vertex);
+                    for (int i = 0; i < smesh.vertexCount; ++i)
+                        smesh.vertices[i].vertex = remap(smesh.vertices[i].vertex);
                 }
             mesh.vertexCount = kept;
             base->totals.meshVertexBytes -= (int64_t)mergedCount * size;
@@ -390,5 +391,6 @@ int ForEveryFrame(int baseHandle, int (*rebuild)(MV1FRAME *, float), float angle
 int RecalcModelBaseNormals(int baseHandle, float angle) { return ForEveryFrame(baseHandle, RecalcFrameNormals, angle); }
 
 int OptimizeModelBaseVertices(int baseHandle) {
-    return ForEveryFrame(baseHandle, [](MV1FRAME *f, float) { return OptimizeFrameVertices(f); }, 0.0f);
+    return ForEveryFrame(
+        baseHandle, [](MV1FRAME *f, float) { return OptimizeFrameVertices(f); }, 0.0f);
 }

@@ -53,7 +53,8 @@ void BindBuffers(IDirect3DDevice9 *d, IDirect3DVertexBuffer9 *vb, int stride, ID
 }
 
 void UseFixedFunction(IDirect3DDevice9 *d, int uvSets) {
-    if (g_graphics.renderState.vertexShader || g_graphics.renderState.pixelShader || g_graphics.renderState.vertexDecl) {
+    if (g_graphics.renderState.vertexShader || g_graphics.renderState.pixelShader ||
+        g_graphics.renderState.vertexDecl) {
         FlushVertexBatch();
         SendFixedFunction(d);
     }
@@ -62,7 +63,8 @@ void UseFixedFunction(IDirect3DDevice9 *d, int uvSets) {
 
 // The declaration that matches the list's buffer: its layout and its UV sets.
 void BindDeclaration(IDirect3DDevice9 *d, int kind, int tangents, int uvSets) {
-    IDirect3DVertexDeclaration9 *decl = RenderVertexDeclaration((tangents * 3 + kind) * VERTEX_DECL_COORD_COUNTS + uvSets);
+    IDirect3DVertexDeclaration9 *decl =
+        RenderVertexDeclaration((tangents * 3 + kind) * VERTEX_DECL_COORD_COUNTS + uvSets);
     if (decl && decl != g_graphics.renderState.vertexDecl) {
         d->SetVertexDeclaration(decl);
         g_graphics.renderState.vertexDecl = decl;
@@ -141,7 +143,8 @@ void DrawList(const LISTDRAW &c, MV1TRIANGLELIST &list, int index) {
             const int refs = frame->base->skinRefCount;
             for (int k = 0; k < list.boneCount && k < MODEL_PALETTE_BONES; ++k) {
                 const int bone = list.bones[k];
-                if (bone >= 0 && bone < refs) LoadMatrixConstants(c.device, kMatrixRegister + 3 * k, frame->skinMatrices[bone]);
+                if (bone >= 0 && bone < refs)
+                    LoadMatrixConstants(c.device, kMatrixRegister + 3 * k, frame->skinMatrices[bone]);
             }
             c.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, baseVertex, 0, (UINT)list.vertexCount,
                                            (UINT)list.firstIndex, Primitives(list));
@@ -149,11 +152,8 @@ void DrawList(const LISTDRAW &c, MV1TRIANGLELIST &list, int index) {
         }
         DrawSkinnedInSoftware(c, list, index);
         return;
-    case MV1_KIND_FREE:
-        DrawSkinnedInSoftware(c, list, index);
-        return;
-    default:
-        return;
+    case MV1_KIND_FREE: DrawSkinnedInSoftware(c, list, index); return;
+    default: return;
     }
 }
 
@@ -295,7 +295,11 @@ void DrawModelMesh(MV1MESHSTATE *mesh) {
     const bool shaderPath = RenderDeviceUsesShaders() != 0;
     SetupMeshTextureStages(mesh, &block, shaderPath);
     const int uvSets = mesh->base->uvSetCount > MODEL_UV_SETS_MAX ? MODEL_UV_SETS_MAX : mesh->base->uvSetCount;
-    LISTDRAW c{d, mesh, g_graphics.state3D.vertexShaderBase + vertexShader, g_graphics.state3D.pixelShaderBase + pixelShader, shaderPath,
+    LISTDRAW c{d,
+               mesh,
+               g_graphics.state3D.vertexShaderBase + vertexShader,
+               g_graphics.state3D.pixelShaderBase + pixelShader,
+               shaderPath,
                uvSets};
     DrawLists(c);
     if (mesh->material && mesh->material->base->kind == 1) {

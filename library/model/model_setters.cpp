@@ -34,7 +34,9 @@ int SetModelPosition(int model, float x, float y, float z) {
     return SetTransformPart(model, &MV1INSTANCE::translation, x, y, z);
 }
 
-int SetModelScale(int model, float x, float y, float z) { return SetTransformPart(model, &MV1INSTANCE::scale, x, y, z); }
+int SetModelScale(int model, float x, float y, float z) {
+    return SetTransformPart(model, &MV1INSTANCE::scale, x, y, z);
+}
 
 int SetModelRotation(int handle, float x, float y, float z) {
     MV1INSTANCE *model = Model(handle);

@@ -18,7 +18,8 @@ int OptimizeModelSkinBones(MV1BASE *base) {
     if (!kept || !keptOf) {
         FreeMemBlock(kept);
         FreeMemBlock(keptOf);
-        WriteLog("Model Optimize Error : スキニングメッシュ情報最適化処理で使用するテンポラリバッファの確保に失敗しました\n");
+        WriteLog(
+            "Model Optimize Error : スキニングメッシュ情報最適化処理で使用するテンポラリバッファの確保に失敗しました\n");
         return 0;
     }
     int32_t *order = keptOf + n, *position = keptOf + 2 * n;
@@ -26,8 +27,8 @@ int OptimizeModelSkinBones(MV1BASE *base) {
     for (int i = 0; i < n; ++i) {
         const MV1SKINBONE &e = base->skinBones[i];
         int j = 0;
-        while (j < count && !(kept[j].boneFrame == e.boneFrame &&
-                              std::memcmp(&kept[j].matrix, &e.matrix, sizeof(MAT34)) == 0))
+        while (j < count &&
+               !(kept[j].boneFrame == e.boneFrame && std::memcmp(&kept[j].matrix, &e.matrix, sizeof(MAT34)) == 0))
             ++j;
         if (j == count) {
             kept[count] = e;
@@ -60,14 +61,15 @@ int OptimizeModelSkinBones(MV1BASE *base) {
         if (refs) {
             for (int i = 0; i < count && result; ++i) {
                 MV1SKINBONE &k = kept[order[i]];
-                refs[i] = static_cast<int32_t *>(AllocChainBlock(sizeof(int32_t) * 2 * (size_t)k.referenceCount + 4,
-                                                                 &base->chain));
+                refs[i] = static_cast<int32_t *>(
+                    AllocChainBlock(sizeof(int32_t) * 2 * (size_t)k.referenceCount + 4, &base->chain));
                 if (!refs[i]) result = 0;
                 k.referenceCount = 0;
             }
         }
         if (!refs || !result) {
-            WriteLog("Model Optimize Error : スキニングメッシュ情報最適化処理で使用するテンポラリバッファの確保に失敗しました\n");
+            WriteLog(
+                "Model Optimize Error : スキニングメッシュ情報最適化処理で使用するテンポラリバッファの確保に失敗しました\n");
             FreeMemBlock(refs);
             FreeMemBlock(kept);
             FreeMemBlock(keptOf);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 
+// clang-format off
 const uint8_t FallbackTextureImage[FALLBACK_TEXTURE_BYTES] = {
     // Header: run-length true colour, 8 x 8, 32 bits, 8 alpha bits, rows bottom-up.
     0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 32, 0x08,
@@ -33,6 +34,7 @@ int MaxTextureSide() {
     const int device = g_graphics.graphBridge.maxTextureSize > 0 ? g_graphics.graphBridge.maxTextureSize : 256;
     return g_graphics.graphs.userMaxTexture > 0 ? g_graphics.graphs.userMaxTexture : device;
 }
+// clang-format on
 
 int TextureSide(int length) {
     int side = 1;
@@ -60,8 +62,8 @@ int StretchTo(BASEIMAGE *image, int w, int h, int bilinear) {
 int FitTextureSize(BASEIMAGE *image) {
     const int w = TextureSide(image->width), h = TextureSide(image->height);
     if (StretchTo(image, w, h, 1) != 0) return -1;
-    return StretchTo(image, w < kLeastTextureSide ? kLeastTextureSide : w, h < kLeastTextureSide ? kLeastTextureSide : h,
-                     0);
+    return StretchTo(image, w < kLeastTextureSide ? kLeastTextureSide : w,
+                     h < kLeastTextureSide ? kLeastTextureSide : h, 0);
 }
 
 // The height image's red channel turned into normals: (-h dx, -h dy, h h) per pixel.
@@ -118,7 +120,9 @@ int LoadOrFallback(const char *name, void **image, int *size, const char *messag
 // Why a texture file that was read is no picture the readers take, by what its first bytes say
 // it is.
 const char *UnreadableImageReason(const uint8_t *file, int size, const char *name) {
-    auto starts = [&](const char *magic, int bytes) { return size >= bytes && std::memcmp(file, magic, (size_t)bytes) == 0; };
+    auto starts = [&](const char *magic, int bytes) {
+        return size >= bytes && std::memcmp(file, magic, (size_t)bytes) == 0;
+    };
     if (size == 0) return "空のファイルです";
     if (starts("\x89PNG", 4)) return "PNG ですが途中で切れているか壊れています";
     if (starts("\xFF\xD8", 2)) return "JPEG ですが CMYK など読めない種類か、途中で切れているか壊れています";
@@ -215,9 +219,9 @@ int ComposeModelTextureImages(BASEIMAGE *colour, BASEIMAGE *alpha, const void *c
     return 0;
 }
 
-int LoadModelTexture(void **colourImage, int *colourSize, void **alphaImage, int *alphaSize, int *graph,
-                     int *usesAlpha, char **colourPathCopy, char **alphaPathCopy, const char *colourName,
-                     const char *alphaName, const char *modelFolder, int bump, float bumpHeight) {
+int LoadModelTexture(void **colourImage, int *colourSize, void **alphaImage, int *alphaSize, int *graph, int *usesAlpha,
+                     char **colourPathCopy, char **alphaPathCopy, const char *colourName, const char *alphaName,
+                     const char *modelFolder, int bump, float bumpHeight) {
     if (colourPathCopy) *colourPathCopy = nullptr;
     if (alphaPathCopy) *alphaPathCopy = nullptr;
     *colourImage = *alphaImage = nullptr;
@@ -237,7 +241,8 @@ int LoadModelTexture(void **colourImage, int *colourSize, void **alphaImage, int
     if (colourName && colourPathCopy) {
         *colourPathCopy = RelativePathCopy(colourName, modelFolder);
         if (!*colourPathCopy) {
-            WriteLog("Load Texture Error : テクスチャ用のカラー画像ファイルパスを保存するメモリ領域の確保に失敗しました\n");
+            WriteLog(
+                "Load Texture Error : テクスチャ用のカラー画像ファイルパスを保存するメモリ領域の確保に失敗しました\n");
             return fail();
         }
     }
@@ -251,7 +256,8 @@ int LoadModelTexture(void **colourImage, int *colourSize, void **alphaImage, int
         return fail();
     if (alphaName &&
         LoadOrFallback(alphaName, alphaImage, alphaSize,
-                       "Load Texture Error : アルファチャンネル用テクスチャファイル %s の読み込みに失敗しました\n") != 0)
+                       "Load Texture Error : アルファチャンネル用テクスチャファイル %s の読み込みに失敗しました\n") !=
+            0)
         return fail();
     auto compose = [&]() {
         return ComposeModelTextureImages(&colour, &alpha, *colourImage, *colourSize, *alphaImage, *alphaSize, bump,
@@ -261,13 +267,17 @@ int LoadModelTexture(void **colourImage, int *colourSize, void **alphaImage, int
     if (composed != 0) {
         // A file that is there but reads as no picture draws white, as a missing one does.
         const int colourSwapped =
-            colourName ? FallbackIfUnreadable(colourName, colourImage, colourSize,
-                                              "Load Texture Error : カラーチャンネル画像ファイル %s は画像として読み込めませんでした ( %s )")
-                       : 0;
+            colourName
+                ? FallbackIfUnreadable(
+                      colourName, colourImage, colourSize,
+                      "Load Texture Error : カラーチャンネル画像ファイル %s は画像として読み込めませんでした ( %s )")
+                : 0;
         const int alphaSwapped =
-            alphaName ? FallbackIfUnreadable(alphaName, alphaImage, alphaSize,
-                                             "Load Texture Error : アルファチャンネル用テクスチャファイル %s は画像として読み込めませんでした ( %s )")
-                      : 0;
+            alphaName
+                ? FallbackIfUnreadable(
+                      alphaName, alphaImage, alphaSize,
+                      "Load Texture Error : アルファチャンネル用テクスチャファイル %s は画像として読み込めませんでした ( %s )")
+                : 0;
         if (colourSwapped < 0 || alphaSwapped < 0) return fail();
         if (colourSwapped || alphaSwapped) composed = compose();
     }

@@ -24,9 +24,9 @@ const char *ModelTexturePath(const char *name, const char *folder, char *full);
 
 // 0, or -1 after logging. On success the image files stay allocated (the texture entry owns
 // them), the graph is made and the uses-alpha flag set; the path copies are relative to the folder.
-int LoadModelTexture(void **colourImage, int *colourSize, void **alphaImage, int *alphaSize, int *graph,
-                     int *usesAlpha, char **colourPathCopy, char **alphaPathCopy, const char *colourName,
-                     const char *alphaName, const char *modelFolder, int bump, float bumpHeight);
+int LoadModelTexture(void **colourImage, int *colourSize, void **alphaImage, int *alphaSize, int *graph, int *usesAlpha,
+                     char **colourPathCopy, char **alphaPathCopy, const char *colourName, const char *alphaName,
+                     const char *modelFolder, int bump, float bumpHeight);
 // Both images (the alpha one only with an alpha file) belong to the caller on success; 0 / -1.
 int ComposeModelTextureImages(BASEIMAGE *colour, BASEIMAGE *alpha, const void *colourFile, int colourSize,
                               const void *alphaFile, int alphaSize, int bump, float bumpHeight);

@@ -126,7 +126,8 @@ int ReadMaterialLine(MQOSCAN *scan, MODELLOADDATA *data, int i) {
         if (ReadMqoToken(scan, word) != 0) return Fail("No.%d の Material の読み込み中にエラーが発生しました\n", i);
         int values = 0;
         if (Is(word, "col")) values = 4;
-        else if (Is(word, "dif") || Is(word, "amb") || Is(word, "emi") || Is(word, "spc") || Is(word, "power")) values = 1;
+        else if (Is(word, "dif") || Is(word, "amb") || Is(word, "emi") || Is(word, "spc") || Is(word, "power"))
+            values = 1;
         else if (Is(word, "tex") || Is(word, "aplane") || Is(word, "bump")) values = -1;
         else continue;  // anything else is skipped token by token
         if (!Expect(scan, "(")) return Fail("No.%d の Material の %s の後に ( がありませんでした\n", i, word);
@@ -210,9 +211,9 @@ struct OBJECTREAD {
     const char *name;
     MODELLOADFRAME *frame;
     MODELLOADMESH *mesh;
-    MODELLOADMATERIAL **materials;  // by number, the "NoMaterial" one last
-    int materialCount;              // read from the Material chunk
-    uint8_t *used;                  // per material number, the last "NoMaterial"
+    MODELLOADMATERIAL **materials;               // by number, the "NoMaterial" one last
+    int materialCount;                           // read from the Material chunk
+    uint8_t *used;                               // per material number, the last "NoMaterial"
     int16_t listSlot[MQO_MATERIAL_NUMBERS + 1];  // number -> the mesh's list, -1 unused
     int mirror, mirrorAxis;
 };
@@ -257,7 +258,8 @@ int MaterialSlot(OBJECTREAD *o, int number) {
     if (o->listSlot[number] >= 0) return o->listSlot[number];
     MODELLOADMESH *mesh = o->mesh;
     if (mesh->materialCount >= MODELLOAD_MESH_MATERIALS)
-        return Fail("Object %s チャンクのマテリアルの数が上限の %d を超えています\n", o->name, MODELLOAD_MESH_MATERIALS);
+        return Fail("Object %s チャンクのマテリアルの数が上限の %d を超えています\n", o->name,
+                    MODELLOAD_MESH_MATERIALS);
     mesh->materials[mesh->materialCount] = o->materials[number];
     o->used[number] = 1;
     return o->listSlot[number] = (int16_t)mesh->materialCount++;
@@ -304,7 +306,8 @@ int ReadFaces(MQOSCAN *scan, OBJECTREAD *o) {
             if (Is(token, "M")) {
                 ReadMqoToken(scan, token);
                 if (!OpenBracket(scan, o, "M", &failed)) return failed;
-                if (!ReadInt(scan, &number) || number < 0 || number >= o->materialCount || number >= MQO_MATERIAL_NUMBERS)
+                if (!ReadInt(scan, &number) || number < 0 || number >= o->materialCount ||
+                    number >= MQO_MATERIAL_NUMBERS)
                     return Fail("Object %s チャンクの face の M の値( %d )が不正です\n", o->name, number);
                 if (!CloseBracket(scan, o, "M", &failed)) return failed;
                 hasM = true;
@@ -312,7 +315,8 @@ int ReadFaces(MQOSCAN *scan, OBJECTREAD *o) {
                 ReadMqoToken(scan, token);
                 if (!OpenBracket(scan, o, "UV", &failed)) return failed;
                 for (int k = 0; k < corners; ++k)
-                    if (!ReadFloat(scan, &uv[k][0]) || !ReadFloat(scan, &uv[k][1])) return ObjectFail(o, " face の UV の値が不正です");
+                    if (!ReadFloat(scan, &uv[k][0]) || !ReadFloat(scan, &uv[k][1]))
+                        return ObjectFail(o, " face の UV の値が不正です");
                 if (!CloseBracket(scan, o, "UV", &failed)) return failed;
                 hasUV = true;
             } else if (Is(token, "COL")) {
@@ -329,8 +333,7 @@ int ReadFaces(MQOSCAN *scan, OBJECTREAD *o) {
                 // An attribute the reader does not use (UID, say): its bracket stepped over.
                 ReadMqoToken(scan, token);
                 if (!OpenBracket(scan, o, token, &failed)) return failed;
-                while (ReadMqoToken(scan, token) == 0 && !Is(token, ")")) {
-                }
+                while (ReadMqoToken(scan, token) == 0 && !Is(token, ")")) {}
                 if (!Is(token, ")")) return ObjectFail(o, " face の属性の ) がありません");
             } else {
                 break;
@@ -353,7 +356,8 @@ int ReadFaces(MQOSCAN *scan, OBJECTREAD *o) {
             if (hasUV) mesh->uvs[0][entry] = VEC3{uv[k][0], uv[k][1], 0};
             float *c = mesh->colours[entry];
             if (hasCol) {
-                for (int b = 0; b < 4; ++b) c[b] = (float)((col[k] >> (8 * b)) & 0xFF) / 255.0f * (diffuse ? diffuse[b] : 1.0f);
+                for (int b = 0; b < 4; ++b)
+                    c[b] = (float)((col[k] >> (8 * b)) & 0xFF) / 255.0f * (diffuse ? diffuse[b] : 1.0f);
             } else if (diffuse) {
                 std::memcpy(c, diffuse, sizeof(float) * 4);
             }
@@ -424,7 +428,8 @@ int ReadObject(MQOSCAN *scan, OBJECTREAD *o, MODELLOADFRAME **atDepth) {
             return Fail("Object %s チャンクの depth( %d )が不正です\n", name, depth);
     }
     MODELLOADFRAME *parent = depth > 0 ? atDepth[depth - 1] : nullptr;
-    if (!(o->frame = AddModelLoadFrame(o->data, name, parent))) return Fail("フレームオブジェクトの追加に失敗しました\n");
+    if (!(o->frame = AddModelLoadFrame(o->data, name, parent)))
+        return Fail("フレームオブジェクトの追加に失敗しました\n");
     atDepth[depth] = o->frame;
     if (!(o->mesh = AddModelLoadMesh(o->data, o->frame))) return Fail("メッシュオブジェクトの追加に失敗しました\n");
 
@@ -483,7 +488,8 @@ int ReadObject(MQOSCAN *scan, OBJECTREAD *o, MODELLOADFRAME **atDepth) {
 
 // The second scan: Object chunks up to "Eof" or the data's end.
 int ReadObjects(MQOSCAN *scan, OBJECTREAD *o) {
-    auto **atDepth = static_cast<MODELLOADFRAME **>(AllocModelLoadBlock(o->data, sizeof(MODELLOADFRAME *) * MQO_DEPTH_MAX));
+    auto **atDepth =
+        static_cast<MODELLOADFRAME **>(AllocModelLoadBlock(o->data, sizeof(MODELLOADFRAME *) * MQO_DEPTH_MAX));
     if (!atDepth) return Fail("フレームオブジェクトの追加に失敗しました\n");
     char token[MQO_TOKEN_BUFFER];
     for (;;) {
@@ -520,7 +526,8 @@ int FillMqo(const char *image, int size, int start, MODELLOADDATA *data) {
     if (o.materialCount > MQO_MATERIAL_NUMBERS) return Fail("マテリアルの数( %d )が不正です\n", o.materialCount);
     MODELLOADMATERIAL *none = AddModelLoadMaterial(data, "NoMaterial");
     if (!none) return Fail("Material オブジェクトの追加に失敗しました\n");
-    o.materials = static_cast<MODELLOADMATERIAL **>(AllocModelLoadBlock(data, sizeof(MODELLOADMATERIAL *) * (size_t)(o.materialCount + 1)));
+    o.materials = static_cast<MODELLOADMATERIAL **>(
+        AllocModelLoadBlock(data, sizeof(MODELLOADMATERIAL *) * (size_t)(o.materialCount + 1)));
     o.used = static_cast<uint8_t *>(AllocModelLoadBlock(data, (size_t)o.materialCount + 1));
     if (!o.materials || !o.used) return Fail("Material オブジェクトの追加に失敗しました\n");
     int i = 0;
@@ -544,7 +551,8 @@ int ReadMqoToken(MQOSCAN *scan, char *token) {
     const char c = b[p];
     int end = p + 1;
     if (c == '"') {
-        while (end < scan->size && b[end] != '"') end += IsPathLeadByte((uint8_t)b[end]) && end + 1 < scan->size ? 2 : 1;
+        while (end < scan->size && b[end] != '"')
+            end += IsPathLeadByte((uint8_t)b[end]) && end + 1 < scan->size ? 2 : 1;
         if (end >= scan->size) return -1;
         ++end;
     } else if (c == '(' || c == ')' || c == '{' || c == '}') {

@@ -85,16 +85,16 @@ enum : int {
 // one's offset at MV1_NEXT; the records other records name carry their own number.
 enum : int {
     MV1_NEXT = 4,
-    MV1_SKIN_DATA_BYTES = 8,     // a skin matrix's reference: a frame and its slot
-    MV1_SKIN_REF_BYTES = 4,      // a frame's reference: a skin matrix's offset
+    MV1_SKIN_DATA_BYTES = 8,  // a skin matrix's reference: a frame and its slot
+    MV1_SKIN_REF_BYTES = 4,   // a frame's reference: a skin matrix's offset
 };
 
 // A frame.
 enum : int {
     MV1FR_NAME = 8,
     MV1FR_NUMBER = 12,
-    MV1FR_DRAW_RANGE = 16,       // a bit range (MV1RANGE_*) of the drawing's change masks
-    MV1FR_MATRIX_RANGE = 32,     // a bit range of the matrices' change masks
+    MV1FR_DRAW_RANGE = 16,    // a bit range (MV1RANGE_*) of the drawing's change masks
+    MV1FR_MATRIX_RANGE = 32,  // a bit range of the matrices' change masks
     MV1FR_MESHES_BELOW = 48,
     MV1FR_FRAMES_BELOW = 52,
     MV1FR_PARENT = 56,
@@ -102,11 +102,11 @@ enum : int {
     MV1FR_LAST_CHILD = 64,
     MV1FR_NEXT_SIBLING = 68,
     MV1FR_PREV_SIBLING = 72,
-    MV1FR_TRANSLATION = 76,      // three floats
-    MV1FR_SCALE = 88,            // three floats
-    MV1FR_ROTATION = 100,        // three floats
+    MV1FR_TRANSLATION = 76,  // three floats
+    MV1FR_SCALE = 88,        // three floats
+    MV1FR_ROTATION = 100,    // three floats
     MV1FR_ROTATION_ORDER = 112,
-    MV1FR_QUATERNION = 116,      // four floats
+    MV1FR_QUATERNION = 116,  // four floats
     MV1FR_FLAGS = 132,
     MV1FR_NO_CULL = 136,
     MV1FR_KEPT_140 = 140,
@@ -118,20 +118,20 @@ enum : int {
     MV1FR_SKIN_REF_COUNT = 164,  // the skin matrices its vertices use
     MV1FR_SKIN_REFS = 168,
     MV1FR_ATTACHMENT = 172,
-    MV1FR_PACKING = 176,         // MV1F_* bits
-    MV1FR_WEIGHTS = 178,         // the bone and weight pairs a position carries
+    MV1FR_PACKING = 176,  // MV1F_* bits
+    MV1FR_WEIGHTS = 178,  // the bone and weight pairs a position carries
     MV1FR_SMOOTHING_ANGLE = 180,
     MV1FR_KEPT_184 = 184,
     MV1FR_POSITION_COUNT = 188,
     MV1FR_NORMAL_COUNT = 192,
-    MV1FR_POSITIONS = 196,       // the positions' packed data, then the normals'
-    MV1FR_SHAPES = 216,          // its shape list (MV1SL_*), 0 none
+    MV1FR_POSITIONS = 196,  // the positions' packed data, then the normals'
+    MV1FR_SHAPES = 216,     // its shape list (MV1SL_*), 0 none
 };
 
 // A bit range inside a frame.
 enum : int {
-    MV1RANGE_WORD = 0,           // the first word of the change array
-    MV1RANGE_MASKS = 4,          // the offset of its first mask word
+    MV1RANGE_WORD = 0,   // the first word of the change array
+    MV1RANGE_MASKS = 4,  // the offset of its first mask word
     MV1RANGE_FIRST_BIT = 8,
     MV1RANGE_WORD_COUNT = 12,
 };
@@ -139,10 +139,10 @@ enum : int {
 // A skin matrix (stored one after another).
 enum : int {
     MV1SK_NUMBER = 12,
-    MV1SK_MATRIX = 16,           // twelve floats
+    MV1SK_MATRIX = 16,  // twelve floats
     MV1SK_USE_COUNT = 64,
     MV1SK_REFERENCE_COUNT = 68,
-    MV1SK_REFERENCES = 72,       // the offset of its first MV1_SKIN_DATA_BYTES entry
+    MV1SK_REFERENCES = 72,  // the offset of its first MV1_SKIN_DATA_BYTES entry
 };
 
 // A texture.
@@ -162,13 +162,13 @@ enum : int {
 enum : int {
     MV1MA_NAME = 8,
     MV1MA_NUMBER = 12,
-    MV1MA_COLOURS = 16,          // diffuse, ambient, specular, emissive
+    MV1MA_COLOURS = 16,  // diffuse, ambient, specular, emissive
     MV1MA_POWER = 80,
     MV1MA_DIFFUSE_LAYERS = 88,
     MV1MA_SPECULAR_LAYERS = 284,
     MV1MA_NORMAL_LAYERS = 480,
     MV1MA_LAYER_BYTES = 24,
-    MV1MA_KEPT = 676,            // three words
+    MV1MA_KEPT = 676,  // three words
     MV1MA_BLEND_MODE = 688,
     MV1MA_BLEND_PARAM = 692,
 };
@@ -177,8 +177,8 @@ enum : int {
 enum : int {
     MV1AT_NAME = 8,
     MV1AT_NUMBER = 12,
-    MV1AT_VALUES = 12,           // fifteen words, the number first
-    MV1AT_FLOATS = 72,           // seven floats
+    MV1AT_VALUES = 12,  // fifteen words, the number first
+    MV1AT_FLOATS = 72,  // seven floats
 };
 
 // A mesh.
@@ -191,26 +191,26 @@ enum : int {
     MV1ME_VERTEX_DIFFUSE = 44,   // a byte
     MV1ME_VERTEX_SPECULAR = 45,  // a byte
     MV1ME_KEPT_48 = 48,
-    MV1ME_LISTS = 52,            // its first triangle list
-    MV1ME_VISIBLE = 56,          // a byte
-    MV1ME_CULL_MODE = 57,        // a byte
-    MV1ME_UV_SET_COUNT = 58,     // a byte
-    MV1ME_UV_COMPONENTS = 59,    // a byte
-    MV1ME_PACKING = 60,          // a byte of MV1M_* bits
+    MV1ME_LISTS = 52,          // its first triangle list
+    MV1ME_VISIBLE = 56,        // a byte
+    MV1ME_CULL_MODE = 57,      // a byte
+    MV1ME_UV_SET_COUNT = 58,   // a byte
+    MV1ME_UV_COMPONENTS = 59,  // a byte
+    MV1ME_PACKING = 60,        // a byte of MV1M_* bits
     MV1ME_VERTEX_COUNT = 64,
     MV1ME_FACE_COUNT = 68,
-    MV1ME_VERTICES = 72,         // the vertices' packed data
+    MV1ME_VERTICES = 72,  // the vertices' packed data
 };
 
 // A triangle list.
 enum : int {
     MV1LI_NUMBER = 8,
     MV1LI_MESH = 12,
-    MV1LI_KIND = 16,             // u16
-    MV1LI_PACKING = 18,          // a byte of MV1L_* bits
-    MV1LI_VERTEX_COUNT = 20,     // u16
-    MV1LI_INDEX_COUNT = 22,      // u16
-    MV1LI_DATA = 24,             // its bones or weights, vertex map and indices
+    MV1LI_KIND = 16,          // u16
+    MV1LI_PACKING = 18,       // a byte of MV1L_* bits
+    MV1LI_VERTEX_COUNT = 20,  // u16
+    MV1LI_INDEX_COUNT = 22,   // u16
+    MV1LI_DATA = 24,          // its bones or weights, vertex map and indices
 };
 
 // The shape header (MV1H_SHAPE_HEADER), its shapes, their meshes and their vertices, and a
@@ -222,7 +222,7 @@ enum : int {
     MV1SH_MESHES = 20,
     MV1SH_KEPT_40 = 40,
     MV1SH_VERTEX_STRIDE = 44,
-    MV1SH_KEPT_48 = 48,          // four words
+    MV1SH_KEPT_48 = 48,  // four words
     MV1SP_NAME = 8,
     MV1SP_NUMBER = 12,
     MV1SP_FRAME = 16,
@@ -233,8 +233,8 @@ enum : int {
     MV1SM_VERTEX_COUNT = 20,
     MV1SM_VERTICES = 24,
     MV1SV_VERTEX = 0,
-    MV1SV_POSITION = 4,          // three floats
-    MV1SV_NORMAL = 16,           // three floats
+    MV1SV_POSITION = 4,  // three floats
+    MV1SV_NORMAL = 16,   // three floats
     MV1SL_COUNT = 0,
     MV1SL_FIRST = 4,
     MV1_SHAPE_LIST_BYTES = 8,
@@ -242,9 +242,9 @@ enum : int {
 
 // A key set (stored one after another).
 enum : int {
-    MV1KS_VALUE_KIND = 0,        // a byte
-    MV1KS_TARGET = 1,            // a byte
-    MV1KS_PACKING = 2,           // MV1K_* bits
+    MV1KS_VALUE_KIND = 0,  // a byte
+    MV1KS_TARGET = 1,      // a byte
+    MV1KS_PACKING = 2,     // MV1K_* bits
     MV1KS_DATA = 4,
 };
 
@@ -266,13 +266,13 @@ enum : int {
     MV1AS_TOTAL_TIME = 16,
     MV1AS_WORD = 20,
     MV1AS_ANIMS = 24,
-    MV1AS_FLAGS = 44,            // a byte, its low two bits
+    MV1AS_FLAGS = 44,  // a byte, its low two bits
 };
 
 // Frame packing bits (+176).
 enum : uint16_t {
-    MV1F_NORMALS_MASK = 3,        // 0 none, 1 s8 / 127, 2 s16 / 32767, 3 f32
-    MV1F_QUANTISED = 4,           // positions as (min, scale) then u16 x min + scale u / 60000
+    MV1F_NORMALS_MASK = 3,  // 0 none, 1 s8 / 127, 2 s16 / 32767, 3 f32
+    MV1F_QUANTISED = 4,     // positions as (min, scale) then u16 x min + scale u / 60000
     MV1F_NO_WEIGHTS = 8,
     MV1F_BONE_U16 = 0x10,
     MV1F_WEIGHT_U16 = 0x20,
@@ -284,10 +284,10 @@ inline float QuantisedValue(float minimum, float scale, unsigned u) {
 
 // Mesh packing bits (+60).
 enum : uint8_t {
-    MV1M_POSITION_MASK = 3,       // position indices: 0 none (the vertex's own number), 1 u8, 2 u16, 3 u32
-    MV1M_NORMAL_SHIFT = 2,        // normal indices in bits 2-3, the same coding
-    MV1M_UV_U16 = 0x10,           // UVs as u16 / 65535
-    MV1M_SHARED_COLOURS = 0x20,   // one diffuse and one specular colour for every vertex
+    MV1M_POSITION_MASK = 3,      // position indices: 0 none (the vertex's own number), 1 u8, 2 u16, 3 u32
+    MV1M_NORMAL_SHIFT = 2,       // normal indices in bits 2-3, the same coding
+    MV1M_UV_U16 = 0x10,          // UVs as u16 / 65535
+    MV1M_SHARED_COLOURS = 0x20,  // one diffuse and one specular colour for every vertex
 };
 
 // Triangle-list packing bits (+18): vertex indices in bits 0-1 (u8, u16, u32), triangle
@@ -299,10 +299,10 @@ enum : uint8_t {
 
 // Key-set packing bits (+2).
 enum : uint16_t {
-    MV1K_ONE_KEY = 1,            // no count: one key, start 0, step 1, no timing
+    MV1K_ONE_KEY = 1,  // no count: one key, start 0, step 1, no timing
     MV1K_COUNT_U8 = 2,
     MV1K_COUNT_U16 = 4,
-    MV1K_EVEN = 8,               // evenly spaced keys: a start and a step
+    MV1K_EVEN = 8,  // evenly spaced keys: a start and a step
     MV1K_START_U16 = 0x10,
     MV1K_NO_START = 0x20,
     MV1K_STEP_U16 = 0x40,

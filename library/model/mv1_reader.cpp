@@ -22,10 +22,7 @@ namespace {
 constexpr uint64_t kBaseBudget = 1ull << 30;  // no model file describes a base beyond this
 constexpr int kHeaderReach = 244;
 
-template <class T>
-T *TakeArray(MV1READER &r, uint64_t count) {
-    return static_cast<T *>(r.Take(sizeof(T) * count));
-}
+template <class T> T *TakeArray(MV1READER &r, uint64_t count) { return static_cast<T *>(r.Take(sizeof(T) * count)); }
 
 // ---- chains -------------------------------------------------------------------------------
 
@@ -176,11 +173,13 @@ bool ReadSkins(MV1READER &r) {
         e.referenceCount = r.I32(at + MV1SK_REFERENCE_COUNT);
         const int32_t data = r.I32(at + MV1SK_REFERENCES);
         const int first = Slot(r.skinDataAt, MV1_SKIN_DATA_BYTES, r.skinData, data);
-        if (e.referenceCount < 0 || (e.referenceCount > 0 && (first < 0 || first + (int64_t)e.referenceCount > r.skinData)))
+        if (e.referenceCount < 0 ||
+            (e.referenceCount > 0 && (first < 0 || first + (int64_t)e.referenceCount > r.skinData)))
             return r.Fail("スキニング行列");
         e.references = TakeArray<int32_t>(r, 2 * (uint64_t)e.referenceCount);
         if (!e.references) return false;
-        for (int k = 0; k < 2 * e.referenceCount; ++k) e.references[k] = r.I32(r.skinDataAt + MV1_SKIN_DATA_BYTES * (uint32_t)first + 4 * (uint32_t)k);
+        for (int k = 0; k < 2 * e.referenceCount; ++k)
+            e.references[k] = r.I32(r.skinDataAt + MV1_SKIN_DATA_BYTES * (uint32_t)first + 4 * (uint32_t)k);
     }
     for (int i = 0; i < base->frameCount; ++i) {
         const uint32_t at = r.frames.offsets[i];
@@ -204,7 +203,8 @@ bool ReadSkins(MV1READER &r) {
         f.skinRefs = TakeArray<MV1SKINBONE *>(r, (uint64_t)refCount);
         if (!f.skinRefs) return false;
         for (int k = 0; k < refCount; ++k) {
-            const int e = Slot(r.skinsAt, MV1_SKIN_BYTES, r.skins, r.I32(r.skinRefsAt + MV1_SKIN_REF_BYTES * (uint32_t)(refs + k)));
+            const int e = Slot(r.skinsAt, MV1_SKIN_BYTES, r.skins,
+                               r.I32(r.skinRefsAt + MV1_SKIN_REF_BYTES * (uint32_t)(refs + k)));
             if (e < 0) return r.Fail("フレームのスキニング行列");
             f.skinRefs[k] = &base->skinBones[e];
         }
@@ -241,7 +241,8 @@ int ReadTextures(MV1READER &r, const char *folder) {
         e.addressU = r.I32(at + MV1TX_ADDRESS_U);
         e.addressV = r.I32(at + MV1TX_ADDRESS_V);
         e.filterMode = r.I32(at + MV1TX_FILTER);
-        if (e.addressU < 1 || e.addressU > 5 || e.addressV < 1 || e.addressV > 5 || e.filterMode < 0 || e.filterMode > 2)
+        if (e.addressU < 1 || e.addressU > 5 || e.addressV < 1 || e.addressV > 5 || e.filterMode < 0 ||
+            e.filterMode > 2)
             return r.Fail("テクスチャ"), -1;
         char colourFull[PATH_BUFFER_SIZE], alphaFull[PATH_BUFFER_SIZE];
         MV1TEXTUREFILES &f = e.files;
@@ -343,7 +344,8 @@ bool ReadKeyData(MV1READER &r, MV1KEYSET &k, MV1FILEKEPT::KEYSET &kept, uint32_t
             if (flags & MV1K_TIMES_PACKED) {
                 kept.timeHeader[0] = (uint8_t)c.U8();
                 kept.timeHeader[1] = (uint8_t)c.U8();
-                const float minimum = PackedFloatMinimum(kept.timeHeader[0]), step = PackedFloatStep(kept.timeHeader[1]);
+                const float minimum = PackedFloatMinimum(kept.timeHeader[0]),
+                            step = PackedFloatStep(kept.timeHeader[1]);
                 for (uint32_t i = 0; i < count && c.ok; ++i) times[i] = PackedFloatValue(minimum, step, c.U16());
             } else {
                 for (uint32_t i = 0; i < count && c.ok; ++i) times[i] = c.F32();
@@ -399,8 +401,8 @@ bool ReadAnimations(MV1READER &r) {
         a.word = r.I32(at + MV1AN_WORD);
         a.keySetCount = r.I32(at + MV1AN_KEY_SET_COUNT);
         const int first = Slot(r.keySetsAt, MV1_KEY_SET_BYTES, r.keySets, r.I32(at + MV1AN_KEY_SETS));
-        if (r.I32(at + MV1AN_NUMBER) != i || set < 0 || a.frame < -1 || a.frame >= base->frameCount || a.keySetCount < 0 ||
-            (a.keySetCount > 0 && (first < 0 || first + (int64_t)a.keySetCount > r.keySets)))
+        if (r.I32(at + MV1AN_NUMBER) != i || set < 0 || a.frame < -1 || a.frame >= base->frameCount ||
+            a.keySetCount < 0 || (a.keySetCount > 0 && (first < 0 || first + (int64_t)a.keySetCount > r.keySets)))
             return r.Fail("アニメーション");
         a.set = &base->animSets[set];
         a.keySets = a.keySetCount > 0 ? &base->keySets[first] : nullptr;
@@ -449,11 +451,14 @@ bool ReadLayout(MV1READER &r) {
     r.matrixMaskWords = matrixBytes / 4;
     if (!WalkChain(r, r.frames, MV1H_FRAME_COUNT, MV1H_FRAMES, MV1_FRAME_BYTES, MV1FR_NUMBER, "フレーム") ||
         !WalkChain(r, r.textures, MV1H_TEXTURE_COUNT, MV1H_TEXTURES, MV1_TEXTURE_BYTES, -1, "テクスチャ") ||
-        !WalkChain(r, r.materials, MV1H_MATERIAL_COUNT, MV1H_MATERIALS, MV1_MATERIAL_BYTES, MV1MA_NUMBER, "マテリアル") ||
-        !WalkChain(r, r.attachments, MV1H_ATTACHMENT_COUNT, MV1H_ATTACHMENTS, MV1_ATTACHMENT_BYTES, MV1AT_NUMBER, "アタッチ情報") ||
+        !WalkChain(r, r.materials, MV1H_MATERIAL_COUNT, MV1H_MATERIALS, MV1_MATERIAL_BYTES, MV1MA_NUMBER,
+                   "マテリアル") ||
+        !WalkChain(r, r.attachments, MV1H_ATTACHMENT_COUNT, MV1H_ATTACHMENTS, MV1_ATTACHMENT_BYTES, MV1AT_NUMBER,
+                   "アタッチ情報") ||
         !WalkChain(r, r.meshes, MV1H_MESH_COUNT, MV1H_MESHES, MV1_MESH_BYTES, MV1ME_NUMBER, "メッシュ") ||
         !WalkChain(r, r.lists, MV1H_LIST_COUNT, MV1H_LISTS, MV1_LIST_BYTES, MV1LI_NUMBER, "トライアングルリスト") ||
-        !WalkChain(r, r.sets, MV1H_ANIM_SET_COUNT, MV1H_ANIM_SETS, MV1_ANIM_SET_BYTES, MV1AS_NUMBER, "アニメーションセット"))
+        !WalkChain(r, r.sets, MV1H_ANIM_SET_COUNT, MV1H_ANIM_SETS, MV1_ANIM_SET_BYTES, MV1AS_NUMBER,
+                   "アニメーションセット"))
         return false;
     r.skins = r.I32(MV1H_SKIN_COUNT);
     r.skinsAt = r.U32(MV1H_SKINS);
@@ -521,8 +526,8 @@ int ReadBody(MV1READER &r, const char *path, const char *name, const char *folde
     if (!ReadFrames(r) || !ReadSkins(r)) return -1;
     const int textures = ReadTextures(r, folder);
     if (textures != 0) return textures;
-    if (!ReadMaterials(r) || !ReadAttachments(r) || !ReadMV1FrameVertices(r) || !ReadMV1Meshes(r) ||
-        !ReadMV1Lists(r) || !ReadMV1Shapes(r) || !ReadAnimations(r))
+    if (!ReadMaterials(r) || !ReadAttachments(r) || !ReadMV1FrameVertices(r) || !ReadMV1Meshes(r) || !ReadMV1Lists(r) ||
+        !ReadMV1Shapes(r) || !ReadAnimations(r))
         return -1;
     return 0;
 }
@@ -607,8 +612,8 @@ int ReadMV1File(const void *file, int fileSize, const char *path, const char *na
             result = ReadBody(r, path ? path : "", name ? name : "", folderSlash);
         }
     }
-    for (MV1RECORDS *c : {&r.frames, &r.textures, &r.materials, &r.meshes, &r.lists, &r.attachments, &r.sets,
-                          &r.shapes, &r.shapeMeshes})
+    for (MV1RECORDS *c : {&r.frames, &r.textures, &r.materials, &r.meshes, &r.lists, &r.attachments, &r.sets, &r.shapes,
+                          &r.shapeMeshes})
         FreeMemBlock(c->offsets);
     FreeMemBlock(image);
     if (result != 0) {
@@ -633,7 +638,8 @@ int ReadMV1File(const void *file, int fileSize, const char *path, const char *na
                 const VEC3 n = TriangleNormal(FramePosition(&f, v[0]->position)->position,
                                               FramePosition(&f, v[1]->position)->position,
                                               FramePosition(&f, v[2]->position)->position);
-                for (int k = 0; k < 3; ++k) AddVector(&f.normals[v[k]->normal].normal, &f.normals[v[k]->normal].normal, &n);
+                for (int k = 0; k < 3; ++k)
+                    AddVector(&f.normals[v[k]->normal].normal, &f.normals[v[k]->normal].normal, &n);
             }
         }
         for (int n = 0; n < f.normalCount; ++n) NormalizeVector(&f.normals[n].normal, &f.normals[n].normal);

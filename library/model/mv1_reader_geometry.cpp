@@ -8,10 +8,7 @@
 
 namespace {
 
-template <class T>
-T *TakeArray(MV1READER &r, uint64_t count) {
-    return static_cast<T *>(r.Take(sizeof(T) * count));
-}
+template <class T> T *TakeArray(MV1READER &r, uint64_t count) { return static_cast<T *>(r.Take(sizeof(T) * count)); }
 
 // Width in bytes of the index codings: mesh indices (0 none, u8, u16, u32), list vertex
 // indices (u8, u16, u32) and triangle indices (u8, u16).
@@ -26,9 +23,9 @@ bool ReadPositions(MV1READER &r, MV1CURSOR &c, MV1FRAME &f, MV1FILEKEPT::FRAME &
         MV1POSITION *pos = FramePosition(&f, p);
         if (flags & MV1F_QUANTISED) {
             const unsigned u = c.U16(), v = c.U16(), w = c.U16();
-            pos->position = VEC3{QuantisedValue(k.quantise[0], k.quantise[1], u),
-                                 QuantisedValue(k.quantise[2], k.quantise[3], v),
-                                 QuantisedValue(k.quantise[4], k.quantise[5], w)};
+            pos->position =
+                VEC3{QuantisedValue(k.quantise[0], k.quantise[1], u), QuantisedValue(k.quantise[2], k.quantise[3], v),
+                     QuantisedValue(k.quantise[4], k.quantise[5], w)};
         } else {
             const float x = c.F32(), y = c.F32(), z = c.F32();
             pos->position = VEC3{x, y, z};
@@ -88,8 +85,8 @@ bool ReadMV1FrameVertices(MV1READER &r) {
         f.normalCount = r.I32(at + MV1FR_NORMAL_COUNT);
         // Pairs past a position's last bone are padding; each bone read is checked against the
         // frame's skin references, and the positions' bytes against the base's budget.
-        if (f.positionCount < 0 || f.normalCount < 0 ||
-            (uint64_t)f.positionCount > r.size || (uint64_t)f.normalCount > r.size)
+        if (f.positionCount < 0 || f.normalCount < 0 || (uint64_t)f.positionCount > r.size ||
+            (uint64_t)f.normalCount > r.size)
             return r.Fail("フレームの頂点データ");
         f.positionSize = PositionRecordSize(weights);
         f.positions = TakeArray<uint8_t>(r, (uint64_t)f.positionCount * (uint64_t)f.positionSize);
@@ -267,7 +264,8 @@ bool ReadMV1Shapes(MV1READER &r) {
         (uint64_t)r.shapeMeshes.count * MV1_SHAPE_MESH_BYTES > r.size)
         return r.Fail("シェイプ");
     // The chains walk like the others; their counts sit in the shape header.
-    r.shapes.offsets = static_cast<uint32_t *>(AllocMemBlock(sizeof(uint32_t) * (size_t)r.shapes.count + 4, nullptr, -1));
+    r.shapes.offsets =
+        static_cast<uint32_t *>(AllocMemBlock(sizeof(uint32_t) * (size_t)r.shapes.count + 4, nullptr, -1));
     r.shapeMeshes.offsets =
         static_cast<uint32_t *>(AllocMemBlock(sizeof(uint32_t) * (size_t)r.shapeMeshes.count + 4, nullptr, -1));
     if (!r.shapes.offsets || !r.shapeMeshes.offsets) return r.Fail(nullptr);

@@ -9,10 +9,9 @@ namespace {
 // The rotation of a unit quaternion in row-vector form, with a translation in the fourth row.
 MAT44 RotationTranslation(const float *q, const VEC3 &t) {
     const float x = q[0], y = q[1], z = q[2], w = q[3];
-    return MAT44{{1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w, 2 * x * z - 2 * y * w, 0,
-                  2 * x * y - 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * y * z + 2 * x * w, 0,
-                  2 * x * z + 2 * y * w, 2 * y * z - 2 * x * w, 1 - 2 * x * x - 2 * y * y, 0,
-                  t.x, t.y, t.z, 1}};
+    return MAT44{{1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w, 2 * x * z - 2 * y * w, 0, 2 * x * y - 2 * z * w,
+                  1 - 2 * x * x - 2 * z * z, 2 * y * z + 2 * x * w, 0, 2 * x * z + 2 * y * w, 2 * y * z - 2 * x * w,
+                  1 - 2 * x * x - 2 * y * y, 0, t.x, t.y, t.z, 1}};
 }
 
 VEC3 Translation(const MAT44 &m) { return VEC3{m.m[12], m.m[13], m.m[14]}; }
@@ -72,8 +71,9 @@ void SolveChain(const PMDIKCHAIN *chain, PMDBONE *bones) {
             NormalizeQuaternion(d, d);
             const float *l = link->quaternion;
             const float lx = l[0], ly = l[1], lz = l[2], lw = l[3];
-            const float q[4] = {lw * d[0] + lx * d[3] + ly * d[2] - lz * d[1], lw * d[1] - lx * d[2] + ly * d[3] + lz * d[0],
-                                lw * d[2] + lx * d[1] - ly * d[0] + lz * d[3], lw * d[3] - lx * d[0] - ly * d[1] - lz * d[2]};
+            const float q[4] = {
+                lw * d[0] + lx * d[3] + ly * d[2] - lz * d[1], lw * d[1] - lx * d[2] + ly * d[3] + lz * d[0],
+                lw * d[2] + lx * d[1] - ly * d[0] + lz * d[3], lw * d[3] - lx * d[0] - ly * d[1] - lz * d[2]};
             NormalizeQuaternion(q, link->quaternion);
             for (int k = i; k >= 0; --k) UpdatePmdBoneMatrix(bones, &bones[chain->links[k]]);
             UpdatePmdBoneMatrix(bones, chain->effector);

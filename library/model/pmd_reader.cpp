@@ -32,7 +32,9 @@ struct CURSOR {
 };
 
 uint16_t U16(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t *p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
+uint32_t U32(const uint8_t *p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
 float F32(const uint8_t *p) {
     float f;
     std::memcpy(&f, p, 4);
@@ -72,7 +74,8 @@ int ReadVertices(PMDREAD *r) {
     const uint8_t *p = r->in.Take(4);
     if (!p) return Truncated("頂点数");
     const uint32_t count = U32(p);
-    if (count > (uint32_t)INT32_MAX || !(r->vertices = r->in.Take((int64_t)count * kVertexBytes))) return Truncated("頂点データ");
+    if (count > (uint32_t)INT32_MAX || !(r->vertices = r->in.Take((int64_t)count * kVertexBytes)))
+        return Truncated("頂点データ");
     r->vertexCount = (int)count;
     return 0;
 }
@@ -144,7 +147,8 @@ int ReadMaterials(PMDREAD *r) {
             if (mesh->materialCount >= MODELLOAD_MESH_MATERIALS)
                 return Fail("マテリアルの数が上限の %d を超えています\n", MODELLOAD_MESH_MATERIALS);
             const int64_t faces = ((int64_t)corners + 2) / 3;
-            if (faces > mesh->faceCount - face) return Fail("No.%d の Material の面の数( %lld )が残りの面の数を超えています\n", k, (long long)faces);
+            if (faces > mesh->faceCount - face)
+                return Fail("No.%d の Material の面の数( %lld )が残りの面の数を超えています\n", k, (long long)faces);
             for (int64_t f = 0; f < faces; ++f) mesh->faces[face + f].material = mesh->materialCount;
             face += faces;
             mesh->materials[mesh->materialCount++] = material;
@@ -169,7 +173,8 @@ int ReadBones(PMDREAD *r) {
     if (count > PMD_BONES_MAX) return Fail("ボーンの数( %d )が上限の %d を超えています\n", count, PMD_BONES_MAX);
     const uint8_t *records = r->in.Take((int64_t)count * kBoneBytes);
     if (!records) return Truncated("ボーンデータ");
-    r->bones = static_cast<PMDBONE *>(AllocMemBlockZero(sizeof(PMDBONE) * (size_t)(count > 0 ? count : 1), nullptr, -1));
+    r->bones =
+        static_cast<PMDBONE *>(AllocMemBlockZero(sizeof(PMDBONE) * (size_t)(count > 0 ? count : 1), nullptr, -1));
     if (!r->bones) return Fail("読み込み処理用ボーン情報を格納するメモリ領域の確保に失敗しました\n");
     r->boneCount = count;
     for (int k = 0; k < count; ++k) {
@@ -211,7 +216,9 @@ int ReadSkinWeights(PMDREAD *r) {
     for (int k = 0; k < bones; ++k) {
         if (counts[k] == 0) continue;
         MODELLOADSKINWEIGHT *w = AddModelLoadSkinWeight(r->data);
-        if (w) w->pairs = static_cast<MODELLOADSKINWEIGHT::PAIR *>(AllocModelLoadBlock(r->data, sizeof(MODELLOADSKINWEIGHT::PAIR) * (size_t)counts[k]));
+        if (w)
+            w->pairs = static_cast<MODELLOADSKINWEIGHT::PAIR *>(
+                AllocModelLoadBlock(r->data, sizeof(MODELLOADSKINWEIGHT::PAIR) * (size_t)counts[k]));
         if (!w || !w->pairs) return Fail("スキニングメッシュウエイト値を格納するメモリ領域の確保に失敗しました\n");
         const PMDBONE &bone = r->bones[k];
         w->boneFrame = bone.frame->index;
@@ -236,7 +243,8 @@ int ReadChains(PMDREAD *r) {
     const uint8_t *p = r->in.Take(2);
     if (!p) return Truncated("ＩＫ数");
     const int count = U16(p);
-    r->chains = static_cast<PMDIKCHAIN *>(AllocMemBlockZero(sizeof(PMDIKCHAIN) * (size_t)(count > 0 ? count : 1), nullptr, -1));
+    r->chains =
+        static_cast<PMDIKCHAIN *>(AllocMemBlockZero(sizeof(PMDIKCHAIN) * (size_t)(count > 0 ? count : 1), nullptr, -1));
     if (!r->chains) return Fail("読み込み処理用ＩＫ情報を格納するメモリ領域の確保に失敗しました\n");
     r->chainCount = count;
     for (int k = 0; k < count; ++k) {
@@ -302,7 +310,9 @@ int ReadMorphs(PMDREAD *r) {
     MODELLOADDATA *data = r->data;
     MODELLOADMESH *main = r->mesh;
     const int v = r->vertexCount, faces = main->faceCount, materials = main->materialCount;
-    auto *vertexMap = static_cast<int32_t *>(AllocMemBlock(sizeof(int32_t) * ((size_t)v + (size_t)faces + (size_t)materials + 1) + sizeof(int32_t) * (size_t)(v + 1), nullptr, -1));
+    auto *vertexMap = static_cast<int32_t *>(AllocMemBlock(
+        sizeof(int32_t) * ((size_t)v + (size_t)faces + (size_t)materials + 1) + sizeof(int32_t) * (size_t)(v + 1),
+        nullptr, -1));
     if (!vertexMap) return Fail("一時保存用の頂点データを格納するメモリ領域の確保に失敗しました\n");
     int32_t *faceMap = vertexMap + v, *materialMap = faceMap + faces, *mapped = materialMap + materials + 1;
     std::memset(vertexMap, 0xFF, sizeof(int32_t) * ((size_t)v + (size_t)faces + (size_t)materials + 1));
@@ -323,7 +333,8 @@ int ReadMorphs(PMDREAD *r) {
     for (int f = 0; f < faces; ++f) {
         const MODELLOADFACE &face = main->faces[f];
         bool touches = false;
-        for (int k = 0; k < 3; ++k) touches |= vertexMap[face.corners[k].position] >= 0 && vertexMap[face.corners[k].position] < baseCount;
+        for (int k = 0; k < 3; ++k)
+            touches |= vertexMap[face.corners[k].position] >= 0 && vertexMap[face.corners[k].position] < baseCount;
         if (!touches) continue;
         faceMap[f] = moved++;
         for (int k = 0; k < 3; ++k)
@@ -397,7 +408,9 @@ int ReadMorphs(PMDREAD *r) {
         for (int i = 0; i < from->count; ++i) n += vertexMap[from->pairs[i].position] >= 0;
         if (n == 0) continue;
         MODELLOADSKINWEIGHT *copy = AddModelLoadSkinWeight(data);
-        if (copy) copy->pairs = static_cast<MODELLOADSKINWEIGHT::PAIR *>(AllocModelLoadBlock(data, sizeof(MODELLOADSKINWEIGHT::PAIR) * (size_t)n));
+        if (copy)
+            copy->pairs = static_cast<MODELLOADSKINWEIGHT::PAIR *>(
+                AllocModelLoadBlock(data, sizeof(MODELLOADSKINWEIGHT::PAIR) * (size_t)n));
         if (!copy || !copy->pairs) {
             Fail("表情データ用スキニングメッシュウエイト値を格納するメモリ領域の確保に失敗しました\n");
             goto done;
@@ -405,7 +418,8 @@ int ReadMorphs(PMDREAD *r) {
         copy->boneFrame = from->boneFrame;
         copy->offset = from->offset;
         for (int i = 0; i < from->count; ++i)
-            if (vertexMap[from->pairs[i].position] >= 0) copy->pairs[copy->count++] = {vertexMap[from->pairs[i].position], from->pairs[i].weight};
+            if (vertexMap[from->pairs[i].position] >= 0)
+                copy->pairs[copy->count++] = {vertexMap[from->pairs[i].position], from->pairs[i].weight};
         morph->skinWeights[morph->skinWeightCount++] = copy;
     }
     for (int w = 0; w < main->skinWeightCount; ++w) {
@@ -436,7 +450,8 @@ int ReadMorphs(PMDREAD *r) {
             goto done;
         }
         shape->mesh = morph;
-        shape->vertices = static_cast<MODELLOADSHAPE::VERTEX *>(AllocModelLoadBlock(data, sizeof(MODELLOADSHAPE::VERTEX) * (size_t)(c > 0 ? c : 1)));
+        shape->vertices = static_cast<MODELLOADSHAPE::VERTEX *>(
+            AllocModelLoadBlock(data, sizeof(MODELLOADSHAPE::VERTEX) * (size_t)(c > 0 ? c : 1)));
         if (!shape->vertices) {
             Fail("シェイプ頂点データを格納するメモリ領域の確保に失敗しました\n");
             goto done;
@@ -471,14 +486,16 @@ void ReadMotions(PMDREAD *r, const char *folder, const char *name) {
         const bool read = image && (size == 0 || ReadDataFile(image, (size_t)size, 1, file) == 1);
         CloseDataFile(file);
         std::snprintf(setName, sizeof setName, "Anim%03d", i);
-        const bool ok = read && ReadVmdMotion(image, size, r->data, setName, r->bones, r->boneCount, r->firstChain) == 0;
+        const bool ok =
+            read && ReadVmdMotion(image, size, r->data, setName, r->bones, r->boneCount, r->firstChain) == 0;
         FreeMemBlock(image);
         if (!ok) return;
     }
 }
 
 int FillPmd(PMDREAD *r, const char *folder, const char *name) {
-    if (!(r->meshFrame = AddModelLoadFrame(r->data, "Mesh", nullptr))) return Fail("フレームオブジェクトの追加に失敗しました\n");
+    if (!(r->meshFrame = AddModelLoadFrame(r->data, "Mesh", nullptr)))
+        return Fail("フレームオブジェクトの追加に失敗しました\n");
     // The vertices and faces come first in the file; the bones are needed for the weights.
     if (ReadVertices(r) != 0) return -1;
     if (!(r->mesh = AddModelLoadMesh(r->data, r->meshFrame))) return Fail("メッシュオブジェクトの追加に失敗しました\n");

@@ -19,22 +19,22 @@ constexpr int64_t VMD_FRAMES_MAX = 1000000;  // a longer motion is refused
 constexpr int64_t VMD_BAKED_KEYS_PER_KEY = 65536;
 
 struct PMDBONE {
-    const uint8_t *record;    // the bone's 39 bytes in the file
+    const uint8_t *record;  // the bone's 39 bytes in the file
     MODELLOADFRAME *frame;
     uint8_t type;
-    uint8_t knee;             // bends only about X under IK
-    uint8_t ik;               // an IK effector or link
-    MAT44 world;              // row-vector form
-    VEC3 translation;         // local
-    float quaternion[4];      // x, y, z, w
+    uint8_t knee;         // bends only about X under IK
+    uint8_t ik;           // an IK effector or link
+    MAT44 world;          // row-vector form
+    VEC3 translation;     // local
+    float quaternion[4];  // x, y, z, w
     VEC3 head;
-    int32_t parent;           // the bone whose frame is this frame's parent, or -1
+    int32_t parent;  // the bone whose frame is this frame's parent, or -1
     // Motion baking: the bone's animation, its key sets and the frame of their first key.
     MODELLOADANIM *anim;
     MODELLOADKEYSET *translationKeys, *rotationKeys;
     int32_t keyStart;
-    uint8_t ikOnly;           // an animation made for an IK-moved bone without keys
-    int32_t cursor;           // the name-table entry of its keys, or -1
+    uint8_t ikOnly;  // an animation made for an IK-moved bone without keys
+    int32_t cursor;  // the name-table entry of its keys, or -1
     // The IK pass: whether the chains read the bone's pose (a goal, effector or link, or an
     // ancestor of one), and its pose at the frame last looked at.
     uint8_t feedsIk;
@@ -47,7 +47,7 @@ struct PMDIKCHAIN {
     PMDBONE *goal;
     PMDBONE *effector;
     uint16_t iterations;
-    float limit;              // control weight x pi
+    float limit;  // control weight x pi
     int32_t linkCount;
     uint16_t links[255];      // the first next to the effector
     PMDIKCHAIN *prev, *next;  // solve order
@@ -67,5 +67,5 @@ void SolvePmdIK(const PMDIKCHAIN *first, PMDBONE *bones);
 int FillPmdLoadData(const void *image, int size, const char *path, const char *name, const char *folder,
                     MODELLOADDATA *data);
 // One VMD motion as one animation set. 0, or -1 (silently for a file of another magic).
-int ReadVmdMotion(const void *image, int size, MODELLOADDATA *data, const char *setName, PMDBONE *bones,
-                  int boneCount, const PMDIKCHAIN *firstChain);
+int ReadVmdMotion(const void *image, int size, MODELLOADDATA *data, const char *setName, PMDBONE *bones, int boneCount,
+                  const PMDIKCHAIN *firstChain);

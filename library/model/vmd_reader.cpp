@@ -41,7 +41,9 @@ struct NAMETABLE {
     KEY *keys;
 };
 
-uint32_t U32(const uint8_t *p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
+uint32_t U32(const uint8_t *p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
 float F32(const uint8_t *p) {
     float f;
     std::memcpy(&f, p, 4);
@@ -104,7 +106,8 @@ int ReadKeys(const uint8_t *records, int count, int recordBytes, bool bones, NAM
             n.head = i;
         } else {
             int at = n.head;
-            while (table->keys[at].next >= 0 && table->keys[table->keys[at].next].frame <= k.frame) at = table->keys[at].next;
+            while (table->keys[at].next >= 0 && table->keys[table->keys[at].next].frame <= k.frame)
+                at = table->keys[at].next;
             k.next = table->keys[at].next;
             table->keys[at].next = i;
         }
@@ -154,12 +157,14 @@ void Bake(PMDBONE *bone, const NAMETABLE &table, const NAMEENTRY &n, int64_t len
     for (int a = n.head; keys[a].next >= 0; a = keys[a].next) {
         const KEY &k0 = keys[a], &k1 = keys[keys[a].next];
         const float span = (float)(k1.frame - k0.frame);
-        const float d = k0.rotation[0] * k1.rotation[0] + k0.rotation[1] * k1.rotation[1] + k0.rotation[2] * k1.rotation[2] +
-                        k0.rotation[3] * k1.rotation[3];
+        const float d = k0.rotation[0] * k1.rotation[0] + k0.rotation[1] * k1.rotation[1] +
+                        k0.rotation[2] * k1.rotation[2] + k0.rotation[3] * k1.rotation[3];
         for (int64_t f = k0.frame; f < k1.frame; ++f) {
             const float t = (float)(f - k0.frame) / span;
-            const float fx = Fraction(k1, 0, t), fy = Fraction(k1, 1, t), fz = Fraction(k1, 2, t), r = Fraction(k1, 3, t);
-            const VEC3 p{k0.position.x + (k1.position.x - k0.position.x) * fx, k0.position.y + (k1.position.y - k0.position.y) * fy,
+            const float fx = Fraction(k1, 0, t), fy = Fraction(k1, 1, t), fz = Fraction(k1, 2, t),
+                        r = Fraction(k1, 3, t);
+            const VEC3 p{k0.position.x + (k1.position.x - k0.position.x) * fx,
+                         k0.position.y + (k1.position.y - k0.position.y) * fy,
                          k0.position.z + (k1.position.z - k0.position.z) * fz};
             const float sign = d >= 0 ? 1.0f : -1.0f;
             float q[4];
@@ -173,8 +178,8 @@ void Bake(PMDBONE *bone, const NAMETABLE &table, const NAMEENTRY &n, int64_t len
 }
 
 // An animation with its translation and rotation key sets of `keys` keys. 0 / -1 after a line.
-int AddBoneAnimation(MODELLOADDATA *data, MODELLOADANIMSET *set, PMDBONE *bone, float time, float baseTime, int64_t keys,
-                     const char *keySetFailure, const char *rotationFailure) {
+int AddBoneAnimation(MODELLOADDATA *data, MODELLOADANIMSET *set, PMDBONE *bone, float time, float baseTime,
+                     int64_t keys, const char *keySetFailure, const char *rotationFailure) {
     // The key data's size is a 32-bit total.
     if (data->keyDataSize + keys * (16 + 4 + 12 + 4) > INT32_MAX)
         return WriteLogFmt("VMD Load Error : アニメーションキーのデータサイズが大きすぎます\n");
@@ -199,7 +204,8 @@ int AddBoneAnimation(MODELLOADDATA *data, MODELLOADANIMSET *set, PMDBONE *bone, 
         s.set->keyCount = (int32_t)keys;
         if (!(s.set->times = static_cast<float *>(AllocModelLoadBlock(data, sizeof(float) * (size_t)keys))))
             return PmdFail("アニメーションキータイムを格納するメモリ領域の確保に失敗しました\n");
-        if (!(s.set->values = static_cast<float *>(AllocModelLoadBlock(data, sizeof(float) * (size_t)(keys * s.values)))))
+        if (!(s.set->values =
+                  static_cast<float *>(AllocModelLoadBlock(data, sizeof(float) * (size_t)(keys * s.values)))))
             return PmdFail("アニメーションキーを格納するメモリ領域の確保に失敗しました\n");
         data->keyDataSize += (int32_t)(keys * (ModelKeyValueSize(s.type) + 4));
     }
@@ -247,8 +253,9 @@ int CheckBakedKeys(const NAMETABLE &boneTable, int64_t fileKeys, int64_t length,
     }
     const int64_t allowed = VMD_BAKED_KEYS_PER_KEY * (fileKeys + 1);
     if (baked > allowed)
-        return WriteLogFmt("VMD Load Error : フレームごとのキーが %lld 個になり、キー %lld 個のモーションで扱える %lld 個を超えています\n",
-                           (long long)baked, (long long)fileKeys, (long long)allowed);
+        return WriteLogFmt(
+            "VMD Load Error : フレームごとのキーが %lld 個になり、キー %lld 個のモーションで扱える %lld 個を超えています\n",
+            (long long)baked, (long long)fileKeys, (long long)allowed);
     return 0;
 }
 
@@ -303,17 +310,21 @@ int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setN
            const PMDIKCHAIN *firstChain, NAMETABLE *boneTable, NAMETABLE *morphTable) {
     const int64_t boneKeys = U32(bytes + kHeaderBytes);
     int64_t at = kHeaderBytes + 4;
-    if (boneKeys * kBoneKeyBytes > size - at) return WriteLogFmt("VMD Load Error : ボーンキーの途中でファイルが終わっています\n");
-    if (ReadKeys(bytes + at, (int)boneKeys, kBoneKeyBytes, true, boneTable, "アニメーションキーを格納するメモリの確保に失敗しました\n") != 0)
+    if (boneKeys * kBoneKeyBytes > size - at)
+        return WriteLogFmt("VMD Load Error : ボーンキーの途中でファイルが終わっています\n");
+    if (ReadKeys(bytes + at, (int)boneKeys, kBoneKeyBytes, true, boneTable,
+                 "アニメーションキーを格納するメモリの確保に失敗しました\n") != 0)
         return -1;
     at += boneKeys * kBoneKeyBytes;
     int64_t morphKeys = 0;
     if (size - at >= 4) {
         morphKeys = U32(bytes + at);
         at += 4;
-        if (morphKeys * kMorphKeyBytes > size - at) return WriteLogFmt("VMD Load Error : 表情キーの途中でファイルが終わっています\n");
+        if (morphKeys * kMorphKeyBytes > size - at)
+            return WriteLogFmt("VMD Load Error : 表情キーの途中でファイルが終わっています\n");
     }
-    if (ReadKeys(bytes + at, (int)morphKeys, kMorphKeyBytes, false, morphTable, "表情キーを格納するメモリの確保に失敗しました\n") != 0)
+    if (ReadKeys(bytes + at, (int)morphKeys, kMorphKeyBytes, false, morphTable,
+                 "表情キーを格納するメモリの確保に失敗しました\n") != 0)
         return -1;
     int64_t length = 0;
     for (const NAMETABLE *t : {boneTable, morphTable})
@@ -337,7 +348,8 @@ int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setN
         bone->keyStart = bone->ik ? 0 : (int32_t)n.first;
         const int64_t keys = bone->ik ? length + 1 : n.last - n.first + 1;
         if (AddBoneAnimation(data, set, bone, (float)(bone->ik ? length : n.last), (float)n.last, keys,
-                             "アニメーション座標キーセットの追加に失敗しました\n", "アニメーション回転キーセットの追加に失敗しました\n") != 0)
+                             "アニメーション座標キーセットの追加に失敗しました\n",
+                             "アニメーション回転キーセットの追加に失敗しました\n") != 0)
             return -1;
         Bake(bone, *boneTable, n, length);
     }
@@ -349,7 +361,8 @@ int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setN
         if (bone->anim) continue;
         bone->keyStart = 0;
         if (AddBoneAnimation(data, set, bone, (float)length, (float)length, length + 1,
-                             "アニメーションキーセットの追加に失敗しました\n", "アニメーションキーセットの追加に失敗しました\n") != 0)
+                             "アニメーションキーセットの追加に失敗しました\n",
+                             "アニメーションキーセットの追加に失敗しました\n") != 0)
             return -1;
         bone->ikOnly = 1;
     }
@@ -360,7 +373,8 @@ int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setN
 
     if (morphTable->count > 0) {
         MODELLOADANIM *anim = AddModelLoadAnim(data, set);
-        if (!anim || !(anim->frameName = AddModelLoadString(data, "Mesh"))) return PmdFail("アニメーションの追加に失敗しました\n");
+        if (!anim || !(anim->frameName = AddModelLoadString(data, "Mesh")))
+            return PmdFail("アニメーションの追加に失敗しました\n");
         anim->frameIndex = 0;
         anim->value = 0;
         for (int e = 0; e < morphTable->count; ++e) {

@@ -12,15 +12,13 @@
 
 namespace {
 
-template <class T>
-T *ListArray(XOBJECTLIST *list, int count, const char *failure) {
+template <class T> T *ListArray(XOBJECTLIST *list, int count, const char *failure) {
     auto *block = static_cast<T *>(AllocChainBlock(sizeof(T) * (size_t)(count > 0 ? count : 1), &list->chain));
     if (!block) WriteLogFmt("Load XFile : %s\n", failure);
     return block;
 }
 
-template <class T>
-T *DataArray(MODELLOADDATA *data, int64_t count, const char *failure) {
+template <class T> T *DataArray(MODELLOADDATA *data, int64_t count, const char *failure) {
     auto *block = static_cast<T *>(AllocModelLoadBlock(data, sizeof(T) * (size_t)(count > 0 ? count : 1)));
     if (!block) WriteLogFmt("Load XFile : %s\n", failure);
     return block;
@@ -61,8 +59,9 @@ int LinkMaterialList(XOBJECTLIST *list, XOBJECT *o) {
                               "メッシュに関連付けられているマテリアルを格納するメモリ領域の確保に失敗しました");
     if (count < 0) return -1;
     if (count != ml->materialCount)
-        return WriteLogFmt("Load XFile : マテリアルリストのマテリアル数( %d )と実際のマテリアルの数( %d )が違いました\n",
-                           ml->materialCount, count);
+        return WriteLogFmt(
+            "Load XFile : マテリアルリストのマテリアル数( %d )と実際のマテリアルの数( %d )が違いました\n",
+            ml->materialCount, count);
     ml->found = count;
     ml->materials = reinterpret_cast<XMATERIAL **>(found);
     for (int i = 0; i < count; ++i) ml->materials[i] = static_cast<XMATERIAL *>(found[i]->data);
@@ -96,8 +95,8 @@ int LinkMesh(XOBJECTLIST *list, XOBJECT *o) {
             if (c->colours[i].vertex < 0 || c->colours[i].vertex >= mesh->vertexCount)
                 return WriteLogFmt("Load XFile : 頂点カラーの頂点インデックス( %d )が頂点の数( %d )を超えています\n",
                                    c->colours[i].vertex, mesh->vertexCount);
-    const int weights =
-        Collect(list, o, XT_SKINWEIGHTS, &mesh->skinWeights, "スキンウエイトデータを格納するメモリの確保に失敗しました");
+    const int weights = Collect(list, o, XT_SKINWEIGHTS, &mesh->skinWeights,
+                                "スキンウエイトデータを格納するメモリの確保に失敗しました");
     if (weights < 0) return -1;
     if (weights > MODELLOAD_MESH_SKINWEIGHTS)
         return WriteLogFmt("Load XFile : メッシュのスキンウエイトの数( %d )が上限の %d を超えています\n", weights,
@@ -107,8 +106,9 @@ int LinkMesh(XOBJECTLIST *list, XOBJECT *o) {
         const auto *sw = static_cast<const XSKINWEIGHTS *>(mesh->skinWeights[w]->data);
         for (int i = 0; i < sw->count; ++i)
             if (sw->vertices[i] < 0 || sw->vertices[i] >= mesh->vertexCount)
-                return WriteLogFmt("Load XFile : スキンウエイトの頂点インデックス( %d )が頂点の数( %d )を超えています\n",
-                                   sw->vertices[i], mesh->vertexCount);
+                return WriteLogFmt(
+                    "Load XFile : スキンウエイトの頂点インデックス( %d )が頂点の数( %d )を超えています\n",
+                    sw->vertices[i], mesh->vertexCount);
     }
     return 0;
 }
@@ -127,8 +127,8 @@ int LinkFrame(XOBJECTLIST *list, XOBJECT *o, int *number) {
 
 int LinkAnimation(XOBJECTLIST *list, XOBJECT *o) {
     auto *anim = static_cast<XANIMATION *>(o->data);
-    anim->keyCount =
-        Collect(list, o, XT_ANIMATIONKEY, &anim->keys, "アニメーションキーアドレス配列を格納するメモリの確保に失敗しました");
+    anim->keyCount = Collect(list, o, XT_ANIMATIONKEY, &anim->keys,
+                             "アニメーションキーアドレス配列を格納するメモリの確保に失敗しました");
     if (anim->keyCount < 0) return -1;
     anim->length = 0;
     for (int k = 0; k < anim->keyCount; ++k) {
@@ -165,8 +165,8 @@ int LinkObjects(XOBJECTLIST *list) {
     for (XOBJECT *o = list->first; o; o = o->nextGlobal) {
         if (o->templateIndex != XT_ANIMATIONSET) continue;
         auto *set = static_cast<XANIMATIONSET *>(o->data);
-        set->animationCount =
-            Collect(list, o, XT_ANIMATION, &set->animations, "アニメーションアドレス配列を格納するメモリの確保に失敗しました");
+        set->animationCount = Collect(list, o, XT_ANIMATION, &set->animations,
+                                      "アニメーションアドレス配列を格納するメモリの確保に失敗しました");
         if (set->animationCount < 0) return -1;
         for (int i = 0; i < set->animationCount; ++i) {
             const int length = static_cast<const XANIMATION *>(set->animations[i]->data)->length;
@@ -237,11 +237,13 @@ int FillMesh(MODELLOADDATA *data, const XMESH *x, MODELLOADMESH *mesh) {
     for (int w = 0; w < x->skinWeightCount; ++w) {
         const auto *sw = static_cast<const XSKINWEIGHTS *>(x->skinWeights[w]->data);
         MODELLOADSKINWEIGHT *loaded = AddModelLoadSkinWeight(data);
-        if (!loaded) return WriteLogFmt("Load XFile : スキニングメッシュウエイト情報を格納するメモリ領域の確保に失敗しました\n");
+        if (!loaded)
+            return WriteLogFmt("Load XFile : スキニングメッシュウエイト情報を格納するメモリ領域の確保に失敗しました\n");
         std::memcpy(loaded->offset.m, sw->matrix, sizeof sw->matrix);
         loaded->boneFrame = sw->bone->loaded ? sw->bone->loaded->index : -1;
         loaded->count = sw->count;
-        loaded->pairs = DataArray<MODELLOADSKINWEIGHT::PAIR>(data, sw->count, "スキニングメッシュウエイト値を格納するメモリ領域の確保に失敗しました");
+        loaded->pairs = DataArray<MODELLOADSKINWEIGHT::PAIR>(
+            data, sw->count, "スキニングメッシュウエイト値を格納するメモリ領域の確保に失敗しました");
         if (!loaded->pairs) return -1;
         for (int i = 0; i < sw->count; ++i) loaded->pairs[i] = {sw->vertices[i], sw->weights[i]};
         mesh->skinWeights[w] = loaded;
@@ -301,7 +303,8 @@ int FillMesh(MODELLOADDATA *data, const XMESH *x, MODELLOADMESH *mesh) {
 
     // Vertex colours: a white entry last, every corner of a coloured vertex pointed at its colour.
     if (const XMESHVERTEXCOLORS *c = x->colours) {
-        mesh->colours = DataArray<float[4]>(data, (int64_t)c->count + 1, "頂点カラーを格納するメモリの確保に失敗しました");
+        mesh->colours =
+            DataArray<float[4]>(data, (int64_t)c->count + 1, "頂点カラーを格納するメモリの確保に失敗しました");
         if (!mesh->colours) return -1;
         mesh->colourCount = c->count + 1;
         for (int j = 0; j < c->count; ++j) std::memcpy(mesh->colours[j], c->colours[j].rgba, sizeof(float) * 4);

@@ -10,12 +10,14 @@
 
 #include <cstring>
 
+// clang-format off
 const char *const XTEMPLATES[XT_SLOTS] = {
     "", "", "Coords2d", "Matrix4x4", "ColorRGBA", "ColorRGB", "Material", "TextureFilename", "MeshFace",
     "MeshTextureCoords", "MeshNormals", "MeshMaterialList", "IndexedColor", "MeshVertexColors", "Mesh",
     "FrameTransformMatrix", "Frame", "FloatKeys", "TimedFloatKeys", "AnimationKey", "AnimationOption", "Animation",
     "AnimationSet", "XSkinMeshHeader", "SkinWeights", "", "", "", "",
 };
+// clang-format on
 
 int FindXTemplate(const char *name) {
     for (int i = 0; i < XT_SLOTS; ++i)
@@ -55,8 +57,8 @@ size_t DataSize(int templateIndex) {
 int AppendReference(XOBJECT *object, char *name, XOBJECT *resolved) {
     if (object->refCount == object->refCapacity) {
         const int capacity = object->refCapacity + XREF_GROWTH;
-        auto **block = static_cast<void **>(
-            AllocMemBlock((sizeof(void *) * 2 + sizeof(int32_t)) * (size_t)capacity, nullptr, -1));
+        auto **block =
+            static_cast<void **>(AllocMemBlock((sizeof(void *) * 2 + sizeof(int32_t)) * (size_t)capacity, nullptr, -1));
         if (!block) return WriteLogFmt("Load XFile : 間接参照用ポインタを格納するメモリ領域の確保に失敗しました");
         auto **names = reinterpret_cast<char **>(block);
         auto **objects = reinterpret_cast<XOBJECT **>(block + capacity);
@@ -96,16 +98,18 @@ int UnexpectedEnd() { return WriteLogFmt("予期しない EOF です"); }
 
 // The steps shared by both forms once an object's template and name are known: add it, check the
 // depth, step past its "{" and read its members.
-int OpenObject(XPARSESTATE *s, XOBJECTLIST *list, XOBJECT **stack, int *depth, int templateIndex,
-               const char *name, int nameLength) {
+int OpenObject(XPARSESTATE *s, XOBJECTLIST *list, XOBJECT **stack, int *depth, int templateIndex, const char *name,
+               int nameLength) {
     char shown[XTOKEN_BUFFER];
     CopyStringN(shown, name, nameLength < XTOKEN_BUFFER - 1 ? nameLength : XTOKEN_BUFFER - 1);
     XOBJECT *object = AddXObject(list, templateIndex, name, nameLength, stack[*depth - 1]);
     if (!object)
-        return WriteLogFmt("Load XFile : オブジェクト %s ( %s ) の追加に失敗しました", shown, XTEMPLATES[templateIndex]);
+        return WriteLogFmt("Load XFile : オブジェクト %s ( %s ) の追加に失敗しました", shown,
+                           XTEMPLATES[templateIndex]);
     if (*depth >= XNEST_MAX) {
         WriteLogFmt("階層構造の限界数 %d を超えました", XNEST_MAX);
-        return WriteLogFmt("Load XFile : オブジェクト %s ( %s ) のネストが深すぎます", shown, XTEMPLATES[templateIndex]);
+        return WriteLogFmt("Load XFile : オブジェクト %s ( %s ) のネストが深すぎます", shown,
+                           XTEMPLATES[templateIndex]);
     }
     if (s->binary) {
         if (SkipXBinaryTo(s, XB_OBRACE) != 0) return UnexpectedEnd();
@@ -368,7 +372,8 @@ int CollectXChildren(XOBJECT **out, int templateIndex, const XOBJECT *object) {
         ++count;
     };
     for (XOBJECT *c = object->firstChild;; c = c->nextSibling, ++place) {
-        for (; r < object->refCount && (!c || object->refPlaces[r] <= place); ++r) take(ReferenceOf(object, r, templateIndex));
+        for (; r < object->refCount && (!c || object->refPlaces[r] <= place); ++r)
+            take(ReferenceOf(object, r, templateIndex));
         if (!c) break;
         if (c->templateIndex == templateIndex) take(c);
     }

@@ -16,9 +16,9 @@ struct MODELLOADFRAME;
 struct MODELLOADMATERIAL;
 
 constexpr int XFILE_HEADER_SIZE = 16;
-constexpr int XFACE_CORNERS_MAX = 32;   // corners of one face
-constexpr int XNEST_MAX = 64;           // open objects, the root included
-constexpr int XTOKEN_BUFFER = 256;      // bytes of a copied token (numbers, template names)
+constexpr int XFACE_CORNERS_MAX = 32;  // corners of one face
+constexpr int XNEST_MAX = 64;          // open objects, the root included
+constexpr int XTOKEN_BUFFER = 256;     // bytes of a copied token (numbers, template names)
 constexpr int XREF_GROWTH = 32;
 constexpr int XMESH_MATERIALS_MAX = 256;
 
@@ -58,14 +58,14 @@ int FindXTemplate(const char *name);
 constexpr int XSEPARATORS_MAX = 15;
 
 struct XPARSESTATE {
-    const char *body;                       // the first byte after the header
-    char separators[XSEPARATORS_MAX + 1];   // normally " \r\n\t,;"
+    const char *body;                      // the first byte after the header
+    char separators[XSEPARATORS_MAX + 1];  // normally " \r\n\t,;"
     int32_t separatorCount;
     int32_t position;
-    int32_t size;                           // body bytes
-    uint8_t binary;                         // a "bin " file
-    uint8_t doubles;                        // binary floats are 8 bytes ("0064")
-    uint8_t isSeparator[256];               // the separator set as a table
+    int32_t size;              // body bytes
+    uint8_t binary;            // a "bin " file
+    uint8_t doubles;           // binary floats are 8 bytes ("0064")
+    uint8_t isSeparator[256];  // the separator set as a table
 };
 
 // Header check and state set-up: 0; -1 silently when the image is not an X file; -1 after the
@@ -131,24 +131,24 @@ struct XOBJECT;
 
 struct XOBJECT {
     int32_t templateIndex;
-    char *name;                 // "" when the file gives none; stored behind the record
+    char *name;  // "" when the file gives none; stored behind the record
     XOBJECT *parent;
     XOBJECT *firstChild, *lastChild, *nextSibling;
     int32_t refCapacity, refCount;
-    char **refNames;            // names as written (null for back-references)
-    XOBJECT **refObjects;       // resolved objects, null while unresolved
-    int32_t *refPlaces;         // children read before each reference, for the file's order
+    char **refNames;       // names as written (null for back-references)
+    XOBJECT **refObjects;  // resolved objects, null while unresolved
+    int32_t *refPlaces;    // children read before each reference, for the file's order
     int32_t childCount;
-    XOBJECT *nextGlobal;        // every object in order of creation, the root first
-    XOBJECT *nextSameName;      // the next object of this name (once the tree is parsed)
-    void *data;                 // the template's data record (below), or null
+    XOBJECT *nextGlobal;    // every object in order of creation, the root first
+    XOBJECT *nextSameName;  // the next object of this name (once the tree is parsed)
+    void *data;             // the template's data record (below), or null
 };
 
 struct XOBJECTLIST {
     XOBJECT *first, *last;
     int32_t count;
-    MEMCHAIN *chain;            // the template data
-    XOBJECT **nameSlots;        // the first object of each name (once the tree is parsed)
+    MEMCHAIN *chain;      // the template data
+    XOBJECT **nameSlots;  // the first object of each name (once the tree is parsed)
     uint32_t nameMask;
 };
 
@@ -243,7 +243,7 @@ struct XMESH {
     float *vertices;
     int32_t faceCount;
     int32_t *faces;
-    int32_t faceTally;       // 2 for each four-corner face, 1 for any other
+    int32_t faceTally;  // 2 for each four-corner face, 1 for any other
     // Links made by the conversion.
     const XMESHVERTEXCOLORS *colours;
     const XMESHTEXTURECOORDS *uvs;
@@ -251,7 +251,7 @@ struct XMESH {
     const XMESHMATERIALLIST *materialList;
     int32_t skinWeightCount;
     XOBJECT **skinWeights;
-    XFRAME *owner;           // the Frame the mesh is declared in
+    XFRAME *owner;             // the Frame the mesh is declared in
     MODELLOADFRAME *ownFrame;  // the frame made for a named or referenced mesh
 };
 
@@ -284,7 +284,7 @@ struct XANIMATIONKEY {
     int32_t *valueCounts;
     int32_t *valueStarts;  // into values
     float *values;
-    int32_t endTime;       // the last key's time
+    int32_t endTime;  // the last key's time
 };
 
 struct XANIMATIONOPTION {

@@ -73,10 +73,11 @@ int CursorInt(XPARSESTATE *s, INTCURSOR *c, int32_t *value) {
     return 0;
 }
 
-int ReadInt(XPARSESTATE *s, INTCURSOR *c, int32_t *value) { return s->binary ? CursorInt(s, c, value) : TextInt(s, value); }
+int ReadInt(XPARSESTATE *s, INTCURSOR *c, int32_t *value) {
+    return s->binary ? CursorInt(s, c, value) : TextInt(s, value);
+}
 
-template <class T>
-T *Alloc(XOBJECTLIST *list, int64_t count, const char *failure) {
+template <class T> T *Alloc(XOBJECTLIST *list, int64_t count, const char *failure) {
     void *block = AllocChainBlock(sizeof(T) * (size_t)(count > 0 ? count : 1), &list->chain);
     if (!block && failure) WriteLogFmt("Load XFile : %s", failure);
     return static_cast<T *>(block);
@@ -216,14 +217,16 @@ int ParseMeshFace(XPARSESTATE *s, XMESHFACE *face) {
 }
 
 int ParseMesh(XPARSESTATE *s, XOBJECTLIST *list, XMESH *mesh) {
-    if (ReadVectors(s, list, 3, &mesh->vertexCount, &mesh->vertices, "Mesh", "頂点座標を格納するメモリ領域の確保に失敗しました") != 0)
+    if (ReadVectors(s, list, 3, &mesh->vertexCount, &mesh->vertices, "Mesh",
+                    "頂点座標を格納するメモリ領域の確保に失敗しました") != 0)
         return -1;
     return ReadFaces(s, list, mesh->vertexCount, &mesh->faceCount, &mesh->faces, &mesh->faceTally,
                      "頂点面情報を格納するメモリ領域の確保に失敗しました");
 }
 
 int ParseMeshNormals(XPARSESTATE *s, XOBJECTLIST *list, XMESHNORMALS *normals) {
-    if (ReadVectors(s, list, 3, &normals->count, &normals->normals, "MeshNormals", "法線を格納するメモリ領域の確保に失敗しました") != 0)
+    if (ReadVectors(s, list, 3, &normals->count, &normals->normals, "MeshNormals",
+                    "法線を格納するメモリ領域の確保に失敗しました") != 0)
         return -1;
     int32_t tally;
     return ReadFaces(s, list, normals->count, &normals->faceCount, &normals->faces, &tally,
@@ -231,7 +234,8 @@ int ParseMeshNormals(XPARSESTATE *s, XOBJECTLIST *list, XMESHNORMALS *normals) {
 }
 
 int ParseTextureCoords(XPARSESTATE *s, XOBJECTLIST *list, XMESHTEXTURECOORDS *uvs) {
-    return ReadVectors(s, list, 2, &uvs->count, &uvs->uv, "MeshTextureCorrds", "UV座標を格納するメモリ領域の確保に失敗しました");
+    return ReadVectors(s, list, 2, &uvs->count, &uvs->uv, "MeshTextureCorrds",
+                       "UV座標を格納するメモリ領域の確保に失敗しました");
 }
 
 int BadMaterialIndex() { return WriteLogFmt("Load XFile : nMaterials より大きいマテリアルインデックスがありました"); }
@@ -240,7 +244,8 @@ int ParseMaterialList(XPARSESTATE *s, XOBJECTLIST *list, XMESHMATERIALLIST *ml) 
     const char *failure = "マテリアルと面の関係情報を格納するメモリ領域の確保に失敗しました";
     if (s->binary) {
         XBINLIST l;
-        if (ReadXBinaryList(s, XB_INTEGER_LIST, &l) != 0) return WriteLogFmt("Load XFile : MeshMaterialList IntergerList");
+        if (ReadXBinaryList(s, XB_INTEGER_LIST, &l) != 0)
+            return WriteLogFmt("Load XFile : MeshMaterialList IntergerList");
         if (l.count < 2) return -1;
         ml->materialCount = XBinaryInt(&l, 0);
         ml->indexCount = XBinaryInt(&l, 1);
@@ -272,7 +277,8 @@ int ParseIndexedColor(XPARSESTATE *s, XINDEXEDCOLOR *colour) {
         return TextFloats(s, colour->rgba, 4);
     }
     XBINLIST l;
-    if (ReadXBinaryList(s, XB_FLOAT_LIST, &l) != 0 || l.count != 4) return WriteLogFmt("Load XFile : IndexedColor FloadList");
+    if (ReadXBinaryList(s, XB_FLOAT_LIST, &l) != 0 || l.count != 4)
+        return WriteLogFmt("Load XFile : IndexedColor FloadList");
     for (int i = 0; i < 4; ++i) colour->rgba[i] = XBinaryFloat(&l, i);
     return 0;
 }
@@ -301,7 +307,8 @@ int ParseFrameMatrix(XPARSESTATE *s, XFRAMETRANSFORMMATRIX *fm) {
     for (int row = 0; row < 4; ++row) {
         if (row > 0 && ReadXBinaryList(s, XB_FLOAT_LIST, &l) != 0)
             return WriteLogFmt("Load XFile : FrameTransformMatrix MatrixLine No.%d FloadList", row);
-        if (l.count != 4) return WriteLogFmt("Load XFile : FrameTransformMatrix MatrixLine No.%d Not 4 ( %d )", row, (int)l.count);
+        if (l.count != 4)
+            return WriteLogFmt("Load XFile : FrameTransformMatrix MatrixLine No.%d Not 4 ( %d )", row, (int)l.count);
         for (int i = 0; i < 4; ++i) fm->m[row * 4 + i] = XBinaryFloat(&l, i);
     }
     return 0;
@@ -328,7 +335,8 @@ int ParseAnimationKey(XPARSESTATE *s, XOBJECTLIST *list, XANIMATIONKEY *key) {
     if (ReadInt(s, &c, &key->keyType) != 0 || ReadInt(s, &c, &key->keyCount) != 0) return -1;
     const int32_t n = key->keyCount;
     if (!Fits(s, n, 2)) return -1;
-    int32_t *arrays = Alloc<int32_t>(list, (int64_t)n * 3, "アニメーションキーリストを格納するメモリ領域の確保に失敗しました");
+    int32_t *arrays =
+        Alloc<int32_t>(list, (int64_t)n * 3, "アニメーションキーリストを格納するメモリ領域の確保に失敗しました");
     if (!arrays) return -1;
     key->times = arrays;
     key->valueCounts = arrays + n;
@@ -372,7 +380,8 @@ int ParseSkinMeshHeader(XPARSESTATE *s, XSKINMESHHEADER *header) {
     int32_t v[3];
     if (s->binary) {
         XBINLIST l;
-        if (ReadXBinaryList(s, XB_INTEGER_LIST, &l) != 0) return WriteLogFmt("Load XFile : XSkinMeshHeader IntergerList");
+        if (ReadXBinaryList(s, XB_INTEGER_LIST, &l) != 0)
+            return WriteLogFmt("Load XFile : XSkinMeshHeader IntergerList");
         if (l.count != 3) return WriteLogFmt("Load XFile : XSkinMeshHeader Not 3 ( %d )", (int)l.count);
         for (int i = 0; i < 3; ++i) v[i] = XBinaryInt(&l, i);
     } else {
@@ -385,8 +394,10 @@ int ParseSkinMeshHeader(XPARSESTATE *s, XSKINMESHHEADER *header) {
 
 int ParseSkinWeights(XPARSESTATE *s, XOBJECTLIST *list, XSKINWEIGHTS *sw) {
     if (ReadXString(s, list, &sw->boneName) != 0) return -1;
-    const char *vertexFailure = "スキンメッシュのウエイト値情報のターゲット頂点インデックスを格納するためのメモリ領域の確保に失敗しました";
-    const char *weightFailure = "スキンメッシュのウエイト値情報のウエイト値を格納するためのメモリ領域の確保に失敗しました";
+    const char *vertexFailure =
+        "スキンメッシュのウエイト値情報のターゲット頂点インデックスを格納するためのメモリ領域の確保に失敗しました";
+    const char *weightFailure =
+        "スキンメッシュのウエイト値情報のウエイト値を格納するためのメモリ領域の確保に失敗しました";
     if (s->binary) {
         XBINLIST l;
         if (ReadXBinaryList(s, XB_INTEGER_LIST, &l) != 0 || l.count < 1)
@@ -398,7 +409,8 @@ int ParseSkinWeights(XPARSESTATE *s, XOBJECTLIST *list, XSKINWEIGHTS *sw) {
         if (!(sw->vertices = Alloc<int32_t>(list, n, vertexFailure))) return -1;
         for (int i = 0; i < n; ++i) sw->vertices[i] = XBinaryInt(&l, i + 1);
         XBINLIST w;
-        if (ReadXBinaryList(s, XB_FLOAT_LIST, &w) != 0) return WriteLogFmt("Load XFile : SkinWeights WeightValue FloatList");
+        if (ReadXBinaryList(s, XB_FLOAT_LIST, &w) != 0)
+            return WriteLogFmt("Load XFile : SkinWeights WeightValue FloatList");
         if ((int64_t)w.count != (int64_t)n + 16)
             return WriteLogFmt("Load XFile : SkinWeights WeightValue Not %lld ( %d )", (long long)n + 16, (int)w.count);
         if (!(sw->weights = Alloc<float>(list, n, weightFailure))) return -1;

@@ -47,7 +47,7 @@ struct MOVIEREC {
     BASEIMAGE *frameImageRef;  // what graphs read: the decoder's RGB image or frameImage
     void (*callback)(int movie, int value);
     int32_t userValue;
-    int32_t option;  // the movie option it was opened with
+    int32_t option;        // the movie option it was opened with
     int64_t pictureCount;  // pictures the movie has shown, from 1
 };
 

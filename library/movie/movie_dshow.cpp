@@ -48,8 +48,7 @@ HRESULT RenderPath(IGraphBuilder *graph, const char *path) {
     return graph->RenderFile(wide, nullptr);
 }
 
-template <class Interface>
-void ReleaseInto(Interface *&p) {
+template <class Interface> void ReleaseInto(Interface *&p) {
     if (p) p->Release();
     p = nullptr;
 }

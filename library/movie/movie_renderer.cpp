@@ -145,7 +145,8 @@ const uint8_t *MovieRenderer::FrameBytes() {
     if (!front_.filled || !front_.pixels) return nullptr;
     if (!front_.copied && front_.sample) {
         BYTE *data = nullptr;
-        if (SUCCEEDED(front_.sample->GetPointer(&data)) && data) CopyFrame(front_.pixels, data, height, stride, bottomUp);
+        if (SUCCEEDED(front_.sample->GetPointer(&data)) && data)
+            CopyFrame(front_.pixels, data, height, stride, bottomUp);
         front_.copied = 1;
     }
     return front_.pixels;

@@ -19,11 +19,11 @@
 // Colour tables of the YCbCr (ITU-R BT.601, limited range) to RGB conversion, 14 fractional bits.
 struct YUVTABLES {
     int32_t built;
-    int32_t y[256];   // 19,070 x (y - 16)
-    int32_t rv[256];  // 26,148 x (v - 128)
-    int32_t gu[256];  // -6,406 x (u - 128)
-    int32_t gv[256];  // -13,320 x (v - 128)
-    int32_t bu[256];  // 33,062 x (u - 128)
+    int32_t y[256];       // 19,070 x (y - 16)
+    int32_t rv[256];      // 26,148 x (v - 128)
+    int32_t gu[256];      // -6,406 x (u - 128)
+    int32_t gv[256];      // -13,320 x (v - 128)
+    int32_t bu[256];      // 33,062 x (u - 128)
     uint8_t clamp[1280];  // index + 512 for -512 .. 767: 0 below 0, 255 above 255
 };
 extern YUVTABLES g_yuvTables;
@@ -104,7 +104,7 @@ struct THEORADEC {
     double frameRate;
     std::atomic<int32_t> packetsDecoded;  // frames handed to libtheora so far
     std::atomic<int32_t> wakeups;         // times the thread woke from its waits
-    THEORAFRAME *held;  // the entry lent out by HoldTheoraFrame (caller's side)
+    THEORAFRAME *held;                    // the entry lent out by HoldTheoraFrame (caller's side)
 };
 
 struct THEORAINFO {

@@ -60,8 +60,7 @@ int ReadHeaders(THEORADEC *d) {
 }
 
 // Room for `needed` entries, grown by a thousand at a time; false (the table kept) when it cannot.
-template <class T>
-bool Grow(T **table, int32_t *capacity, int32_t needed) {
+template <class T> bool Grow(T **table, int32_t *capacity, int32_t needed) {
     if (needed <= *capacity) return true;
     int32_t next = *capacity + kTableGrowth;
     T *grown = (T *)MEM_REALLOC(*table, sizeof(T) * (size_t)next);

@@ -15,8 +15,7 @@ namespace {
 
 constexpr unsigned kFlags = kAlpha | kKey;
 
-template <int M>
-void Rows(const COPYRULES &c, const ALPHAROWS &r) {
+template <int M> void Rows(const COPYRULES &c, const ALPHAROWS &r) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), opaqueAlpha = _mm_set1_epi32(255);
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF), fourth = _mm_set1_epi32((int)0xFF000000u);
@@ -63,13 +62,13 @@ void Rows(const COPYRULES &c, const ALPHAROWS &r) {
                            _mm_packus_epi16(_mm_mulhi_epu16(dlo, alphaOf(slo)), _mm_mulhi_epu16(dhi, alphaOf(shi))));
                 out = _mm_or_si128(_mm_and_si128(product, colour), keep);
             } else if constexpr (M == 0) {
-                const __m128i mixed = _mm_packus_epi16(mix(slo, _mm_unpacklo_epi8(d, zero)), mix(shi, _mm_unpackhi_epi8(d, zero)));
+                const __m128i mixed =
+                    _mm_packus_epi16(mix(slo, _mm_unpacklo_epi8(d, zero)), mix(shi, _mm_unpackhi_epi8(d, zero)));
                 out = select(opaque, s, _mm_or_si128(_mm_and_si128(mixed, colour), keep));
             } else {
-                const __m128i amount =
-                    _mm_and_si128(select(opaque, _mm_packus_epi16(byTable(slo), byTable(shi)),
-                                         _mm_packus_epi16(byAlpha(slo), byAlpha(shi))),
-                                  colour);
+                const __m128i amount = _mm_and_si128(select(opaque, _mm_packus_epi16(byTable(slo), byTable(shi)),
+                                                            _mm_packus_epi16(byAlpha(slo), byAlpha(shi))),
+                                                     colour);
                 __m128i sum;
                 if constexpr (M == 2) {
                     const __m128i t = _mm_add_epi32(_mm_and_si128(d, guards), _mm_and_si128(amount, guards));
@@ -110,13 +109,13 @@ void Rows16(const COPYRULES &c, const ALPHAROWS &r) {
         for (; x + 8 <= r.w; x += 8) {
             const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * x));
             const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * x + 16));
-            const __m128i a = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s0, 16), low),
-                                              _mm_and_si128(_mm_srli_epi32(s1, 16), low));
+            const __m128i a =
+                _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s0, 16), low), _mm_and_si128(_mm_srli_epi32(s1, 16), low));
             const __m128i clear = _mm_cmpeq_epi16(a, zero);
             if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
             // The colour halves, packed without saturating them (sign-extended first).
-            const __m128i s = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(s0, 16), 16),
-                                              _mm_srai_epi32(_mm_slli_epi32(s1, 16), 16));
+            const __m128i s =
+                _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(s0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(s1, 16), 16));
             __m128i *at = reinterpret_cast<__m128i *>(dst + 2 * x);
             const __m128i d = _mm_loadu_si128(at);
             const __m128i ia = _mm_sub_epi16(m256, a);
@@ -124,10 +123,10 @@ void Rows16(const COPYRULES &c, const ALPHAROWS &r) {
                 return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(df, ia), _mm_mullo_epi16(sf, a)), 8);
             };
             const __m128i red = mix(_mm_srli_epi16(s, 11), _mm_srli_epi16(d, 11));
-            const __m128i green = mix(_mm_and_si128(_mm_srli_epi16(s, 5), six), _mm_and_si128(_mm_srli_epi16(d, 5), six));
+            const __m128i green =
+                mix(_mm_and_si128(_mm_srli_epi16(s, 5), six), _mm_and_si128(_mm_srli_epi16(d, 5), six));
             const __m128i blue = mix(_mm_and_si128(s, five), _mm_and_si128(d, five));
-            const __m128i mixed =
-                _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
+            const __m128i mixed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
             _mm_storeu_si128(at, select(clear, d, select(_mm_cmpeq_epi16(a, opaqueAlpha), s, mixed)));
         }
 #endif
@@ -140,8 +139,8 @@ void Rows16(const COPYRULES &c, const ALPHAROWS &r) {
 bool AlphaRowsServe(const COPYSETUP &s) {
     if (s.flags != kFlags) return false;
     if (s.type == MEMIMG_TYPE_RGB16) return s.mode == BLENDMODE_NONE;
-    return s.type == MEMIMG_TYPE_RGB32 && (s.mode == BLENDMODE_NONE || s.mode == BLENDMODE_ADD ||
-                                           s.mode == BLENDMODE_SUB || s.mode == BLENDMODE_MUL);
+    return s.type == MEMIMG_TYPE_RGB32 &&
+           (s.mode == BLENDMODE_NONE || s.mode == BLENDMODE_ADD || s.mode == BLENDMODE_SUB || s.mode == BLENDMODE_MUL);
 }
 
 void BlitAlphaRows(const COPYSETUP &s, const ALPHAROWS &rows) {

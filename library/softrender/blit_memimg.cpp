@@ -28,8 +28,7 @@ struct BLITCALL {
     const uint8_t *runs;
 };
 
-template <int T, int M, unsigned F, int FP>
-void PixelLoop(const BLITCALL &c) {
+template <int T, int M, unsigned F, int FP> void PixelLoop(const BLITCALL &c) {
     constexpr int sb = CopySourceBytes<F>(T), db = PIXELLAYOUT<T>::kBytes;
     const int gb = c.rules.graphBytes;
     for (int y = 0; y < c.h; ++y) {
@@ -41,8 +40,7 @@ void PixelLoop(const BLITCALL &c) {
     }
 }
 
-template <int T, int M, unsigned F>
-void RunLoop(const BLITCALL &c) {
+template <int T, int M, unsigned F> void RunLoop(const BLITCALL &c) {
     constexpr int sb = CopySourceBytes<F>(T), db = PIXELLAYOUT<T>::kBytes;
     const int gb = c.rules.graphBytes;
     const uint8_t *code = c.runs;
@@ -68,12 +66,12 @@ void RunLoop(const BLITCALL &c) {
 }
 
 // An alpha source in a plain copy: the colour goes over whole, its alpha unused.
-template <int T>
-void CopyIgnoringAlpha(const BLITCALL &c) {
+template <int T> void CopyIgnoringAlpha(const BLITCALL &c) {
     for (int y = 0; y < c.h; ++y) {
         const uint8_t *s = c.src + (size_t)y * c.srcPitch;
         uint8_t *d = c.dst + (size_t)y * c.dstPitch;
-        for (int x = 0; x < c.w; ++x) StoreBytes<PIXELLAYOUT<T>::kBytes>(d + x * PIXELLAYOUT<T>::kBytes, LoadBytes<4>(s + x * 4));
+        for (int x = 0; x < c.w; ++x)
+            StoreBytes<PIXELLAYOUT<T>::kBytes>(d + x * PIXELLAYOUT<T>::kBytes, LoadBytes<4>(s + x * 4));
     }
 }
 
@@ -91,14 +89,12 @@ constexpr std::array<std::array<LOOP, N>, 7> ModeLoops(std::index_sequence<Mi...
 }
 
 // The fast paths' loops, for the four flag sets they serve (palette, key).
-template <int T, int M, int FP>
-constexpr std::array<LOOP, 4> FastLoops() {
+template <int T, int M, int FP> constexpr std::array<LOOP, 4> FastLoops() {
     return {{&PixelLoop<T, M, 0, FP>, &PixelLoop<T, M, kPalette, FP>, &PixelLoop<T, M, kKey, FP>,
              &PixelLoop<T, M, kPalette | kKey, FP>}};
 }
 
-template <int T>
-struct LOOPTABLES {
+template <int T> struct LOOPTABLES {
     static constexpr auto pixel = ModeLoops<T, false, 32>(std::make_index_sequence<7>());
     static constexpr auto runs = ModeLoops<T, true, 16>(std::make_index_sequence<7>());
     static constexpr auto half = FastLoops<T, 1, FAST_HALF>();
@@ -114,8 +110,7 @@ struct LOOPTABLES32 {
 };
 
 // The fast-path loop of the call's settings, or null.
-template <int T>
-LOOP FastLoop(const COPYSETUP &s, bool mmx) {
+template <int T> LOOP FastLoop(const COPYSETUP &s, bool mmx) {
     if (s.flags & (kGraph | kTint | kAlpha)) return nullptr;
     const int f = (s.flags & kPalette ? 1 : 0) | (s.flags & kKey ? 2 : 0);
     const int p = s.rules.p;

@@ -31,9 +31,9 @@ struct ROTATECALL {
     const uint8_t *graph;
     int32_t srcPitch, dstPitch, graphPitch;
     int32_t columns, rows;
-    int64_t u0, v0;          // source position of the box's top-left pixel
-    int64_t du, dv;          // per column
-    int64_t duRow, dvRow;    // per row
+    int64_t u0, v0;           // source position of the box's top-left pixel
+    int64_t du, dv;           // per column
+    int64_t duRow, dvRow;     // per row
     uint64_t uLimit, vLimit;  // texels beyond these lie outside the source (or the blend graph)
 };
 
@@ -63,8 +63,7 @@ void KeepInside(int64_t r, int64_t d, uint64_t limit, int &first, int &last) {
     if (to + 1 < last) last = to + 1 < first ? first : (int)(to + 1);
 }
 
-template <int T, int M, unsigned F>
-void RotatedLoop(const ROTATECALL &c) {
+template <int T, int M, unsigned F> void RotatedLoop(const ROTATECALL &c) {
     constexpr int tb = CopySourceBytes<F>(T), db = PIXELLAYOUT<T>::kBytes;
     constexpr bool graph = (F & kGraph) != 0;
     const int gb = c.rules.graphBytes;
@@ -96,12 +95,10 @@ template <int T, int M, unsigned... Fs>
 constexpr std::array<LOOP, sizeof...(Fs)> FlagLoops(std::integer_sequence<unsigned, Fs...>) {
     return {{&RotatedLoop<T, M, Fs>...}};
 }
-template <int T, size_t... Mi>
-constexpr std::array<std::array<LOOP, 32>, 7> ModeLoops(std::index_sequence<Mi...>) {
+template <int T, size_t... Mi> constexpr std::array<std::array<LOOP, 32>, 7> ModeLoops(std::index_sequence<Mi...>) {
     return {{FlagLoops<T, kCopyModes[Mi]>(std::make_integer_sequence<unsigned, 32>())...}};
 }
-template <int T>
-constexpr auto kLoops = ModeLoops<T>(std::make_index_sequence<7>());
+template <int T> constexpr auto kLoops = ModeLoops<T>(std::make_index_sequence<7>());
 
 // f narrowed to a 32-bit float and truncated toward zero; false when that leaves the int range
 // or f is not finite.
@@ -161,8 +158,10 @@ void BlitMemImgRotated(MEMIMG *dst, MEMIMG *src, int x, int y, float angle, floa
     const int64_t minX = *std::min_element(X, X + 4), maxX = *std::max_element(X, X + 4);
     const int64_t minY = *std::min_element(Y, Y + 4), maxY = *std::max_element(Y, Y + 4);
     const int64_t box[4] = {(minX >> 18) - 2, (minY >> 18) - 2, (maxX >> 18) + 4, (maxY >> 18) + 4};
-    RECT r{(int32_t)std::clamp<int64_t>(box[0], INT32_MIN, INT32_MAX), (int32_t)std::clamp<int64_t>(box[1], INT32_MIN, INT32_MAX),
-           (int32_t)std::clamp<int64_t>(box[2], INT32_MIN, INT32_MAX), (int32_t)std::clamp<int64_t>(box[3], INT32_MIN, INT32_MAX)};
+    RECT r{(int32_t)std::clamp<int64_t>(box[0], INT32_MIN, INT32_MAX),
+           (int32_t)std::clamp<int64_t>(box[1], INT32_MIN, INT32_MAX),
+           (int32_t)std::clamp<int64_t>(box[2], INT32_MIN, INT32_MAX),
+           (int32_t)std::clamp<int64_t>(box[3], INT32_MIN, INT32_MAX)};
     ClipToDrawArea(&r, dst);
     const int columns = r.right - r.left, rows = r.bottom - r.top;
     if (columns <= 0 || rows <= 0) return;
@@ -172,7 +171,8 @@ void BlitMemImgRotated(MEMIMG *dst, MEMIMG *src, int x, int y, float angle, floa
     const int64_t centreU = (int64_t)(src->width >> 1) * kOne, centreV = (int64_t)(src->height >> 1) * kOne;
     auto map = [&](int px, int py, int64_t *u, int64_t *v) {
         const int64_t dx = (int64_t)px - x, dy = (int64_t)py - y;
-        if (!Truncated((double)(dx * c18 + dy * s18) / scale, u) || !Truncated((double)(dy * c18 - dx * s18) / scale, v))
+        if (!Truncated((double)(dx * c18 + dy * s18) / scale, u) ||
+            !Truncated((double)(dy * c18 - dx * s18) / scale, v))
             return false;
         *u += centreU;
         *v += centreV;

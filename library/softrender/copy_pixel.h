@@ -72,8 +72,8 @@ inline void BlendCopyPixel(const COPYRULES &c, uint8_t *dp, uint32_t s, int a, i
     const uint32_t d = LoadBytes<PX::kBytes>(dp);
     const uint32_t keep = T == 1 ? d & 0xFF000000u : 0;
     if constexpr (FP == FAST_HALF) {
-        const uint32_t r = T == 1 ? (((s >> 1) & 0x7F7F7F) + ((d >> 1) & 0x7F7F7F)) | keep
-                                  : ((s >> 1) & 0x7BEF) + ((d >> 1) & 0x7BEF);
+        const uint32_t r =
+            T == 1 ? (((s >> 1) & 0x7F7F7F) + ((d >> 1) & 0x7F7F7F)) | keep : ((s >> 1) & 0x7BEF) + ((d >> 1) & 0x7BEF);
         StoreBytes<PX::kBytes>(dp, r);
         return;
     } else if constexpr (FP == FAST_ADD255 || FP == FAST_SUB255 || FP == FAST_ADDSAT || FP == FAST_SUBSAT) {
@@ -153,8 +153,7 @@ inline void BlendCopyPixel(const COPYRULES &c, uint8_t *dp, uint32_t s, int a, i
         if constexpr (T == 1) {
             result = M == 2 ? AddMasked32(d, scaled) : SubMasked32(d, scaled);
             if constexpr (R == RULES_COPY) result = (result & 0xFFFFFF) | keep;
-        } else
-            result = M == 2 ? AddMasked16(d, scaled) : SubMasked16(d, scaled);
+        } else result = M == 2 ? AddMasked16(d, scaled) : SubMasked16(d, scaled);
     } else {  // M == 4
         for (int i = 0; i < 3; ++i) out[i] = (int)(((int64_t)dc[i] * sc[i] * w) >> (PX::kWidth[i] + 8 * k));
         result = PackChannels<T>(out) | keep;
@@ -196,8 +195,7 @@ inline void CopyPixel(const COPYRULES &c, const uint8_t *sp, uint8_t *dp, const 
 }
 
 // Bytes of one source pixel: 1 for an index, 4 for 32-bit or alpha-carrying pixels, else 2.
-template <unsigned F>
-constexpr int CopySourceBytes(int type) {
+template <unsigned F> constexpr int CopySourceBytes(int type) {
     return (F & kPalette) ? 1 : (type == 1 || (F & kAlpha)) ? 4 : 2;
 }
 

@@ -19,7 +19,9 @@ bool Prepare(const MEMIMG *dst, const MEMIMGBASE *sb, const MEMIMG *blend, int t
     if (sb && (sb->pixelType != type || (sb->paletteFlag && !sb->palette))) return false;
 
     int mode = g_graphics.drawState.blendMode;
-    const int p = g_graphics.drawState.blendParam < 0 ? 0 : g_graphics.drawState.blendParam > 255 ? 255 : g_graphics.drawState.blendParam;
+    const int p = g_graphics.drawState.blendParam < 0     ? 0
+                  : g_graphics.drawState.blendParam > 255 ? 255
+                                                          : g_graphics.drawState.blendParam;
     if (mode < 0 || mode > 11 || kCopyModeIndex[mode] < 0) return false;
     if (mode == BLENDMODE_ALPHA && p == 255) mode = BLENDMODE_NONE;
     // Mode 1 at p = 0 leaves every pixel as it was; modes 2 and 3 at p = 0 add or take away

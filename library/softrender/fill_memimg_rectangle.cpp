@@ -18,14 +18,13 @@ using namespace softrender;
 struct FILLCALL {
     uint8_t *dst;
     int32_t pitch, w, h;
-    uint32_t colour;     // bright-modulated; for modes 2 and 3 the amount scaled by p
-    int c[3];            // its channels
+    uint32_t colour;  // bright-modulated; for modes 2 and 3 the amount scaled by p
+    int c[3];         // its channels
     const int32_t *signedP;
     int32_t p;
 };
 
-template <int T, int M>
-inline uint32_t FillPixel(const FILLCALL &f, uint32_t d) {
+template <int T, int M> inline uint32_t FillPixel(const FILLCALL &f, uint32_t d) {
     using PX = PIXELLAYOUT<T>;
     const uint32_t keep = T == 1 ? d & 0xFF000000u : 0;
     if constexpr (M == 0) return f.colour;
@@ -46,8 +45,7 @@ inline uint32_t FillPixel(const FILLCALL &f, uint32_t d) {
     return PackChannels<T>(out) | keep;
 }
 
-template <int T, int M>
-void FillLoop(const FILLCALL &f) {
+template <int T, int M> void FillLoop(const FILLCALL &f) {
     constexpr int bytes = PIXELLAYOUT<T>::kBytes;
     for (int y = 0; y < f.h; ++y) {
         uint8_t *row = f.dst + (size_t)y * f.pitch;
@@ -61,7 +59,7 @@ void FillLoop(const FILLCALL &f) {
 
 using LOOP = void (*)(const FILLCALL &);
 template <int T>
-constexpr LOOP kLoops[7] = {FillLoop<T, 0>, FillLoop<T, 1>, FillLoop<T, 2>,  FillLoop<T, 3>,
+constexpr LOOP kLoops[7] = {FillLoop<T, 0>, FillLoop<T, 1>,  FillLoop<T, 2>, FillLoop<T, 3>,
                             FillLoop<T, 4>, FillLoop<T, 10>, FillLoop<T, 11>};
 
 }  // namespace

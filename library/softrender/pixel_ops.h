@@ -16,37 +16,31 @@ namespace softrender {
 
 // Channel layout of pixel type 0 (RGB 565) and 1 (bytes B, G, R, then the fourth byte);
 // channel index 0 is blue, 1 green, 2 red.
-template <int T>
-struct PIXELLAYOUT;
-template <>
-struct PIXELLAYOUT<0> {
+template <int T> struct PIXELLAYOUT;
+template <> struct PIXELLAYOUT<0> {
     static constexpr int kBytes = 2;
     static constexpr int kWidth[3] = {5, 6, 5};
     static constexpr int kShift[3] = {0, 5, 11};
     static constexpr uint32_t kColour = 0xFFFF;
 };
-template <>
-struct PIXELLAYOUT<1> {
+template <> struct PIXELLAYOUT<1> {
     static constexpr int kBytes = 4;
     static constexpr int kWidth[3] = {8, 8, 8};
     static constexpr int kShift[3] = {0, 8, 16};
     static constexpr uint32_t kColour = 0xFFFFFF;
 };
 
-template <int T>
-inline int Channel(uint32_t v, int i) {
+template <int T> inline int Channel(uint32_t v, int i) {
     return (int)(v >> PIXELLAYOUT<T>::kShift[i]) & ((1 << PIXELLAYOUT<T>::kWidth[i]) - 1);
 }
 
-template <int T>
-inline uint32_t PackChannels(const int c[3]) {
+template <int T> inline uint32_t PackChannels(const int c[3]) {
     return (uint32_t)c[0] << PIXELLAYOUT<T>::kShift[0] | (uint32_t)c[1] << PIXELLAYOUT<T>::kShift[1] |
            (uint32_t)c[2] << PIXELLAYOUT<T>::kShift[2];
 }
 
 // Little-endian loads and stores of 1, 2 or 4 bytes, at any alignment.
-template <int Bytes>
-inline uint32_t LoadBytes(const uint8_t *p) {
+template <int Bytes> inline uint32_t LoadBytes(const uint8_t *p) {
     if constexpr (Bytes == 1) {
         return p[0];
     } else if constexpr (Bytes == 2) {
@@ -62,8 +56,7 @@ inline uint32_t LoadBytes(const uint8_t *p) {
 inline uint32_t LoadBytes(const uint8_t *p, int bytes) {
     return bytes == 1 ? LoadBytes<1>(p) : bytes == 2 ? LoadBytes<2>(p) : LoadBytes<4>(p);
 }
-template <int Bytes>
-inline void StoreBytes(uint8_t *p, uint32_t v) {
+template <int Bytes> inline void StoreBytes(uint8_t *p, uint32_t v) {
     if constexpr (Bytes == 2) {
         const uint16_t h = (uint16_t)v;
         std::memcpy(p, &h, 2);
@@ -138,7 +131,8 @@ inline uint32_t BlendGraphByte(const uint8_t *gp, int bytes, int type) {
 
 // r clipped to the draw area and, should that reach past it, to the destination's extent.
 inline void ClipToDrawArea(RECT *r, const MEMIMG *dst) {
-    const RECT area{g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right, g_graphics.drawArea.bottom};
+    const RECT area{g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right,
+                    g_graphics.drawArea.bottom};
     ClipRect(r, &area);
     const RECT inside{0, 0, dst->width, dst->height};
     ClipRect(r, &inside);

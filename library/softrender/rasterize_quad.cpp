@@ -21,7 +21,8 @@ void RasterizeMemImgQuad(MEMIMG *dst, MEMIMG *src, const int32_t corners[8], int
     const int64_t minX = std::min({c[0], c[2], c[4], c[6]}), maxX = std::max({c[0], c[2], c[4], c[6]});
     const int64_t minY = std::min({c[1], c[3], c[5], c[7]}), maxY = std::max({c[1], c[3], c[5], c[7]});
     RECT box{ClampToInt(minX - 2), ClampToInt(minY - 2), ClampToInt(maxX + 4), ClampToInt(maxY + 4)};
-    const RECT area{g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right, g_graphics.drawArea.bottom};
+    const RECT area{g_graphics.drawArea.left, g_graphics.drawArea.top, g_graphics.drawArea.right,
+                    g_graphics.drawArea.bottom};
     ClipRect(&box, &area);
     if (box.left == box.right || box.top == box.bottom) return;
 

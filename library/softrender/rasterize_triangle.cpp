@@ -55,8 +55,7 @@ bool WithinLimits(const int32_t *v) {
 
 // The flat colour after the bright colour, channel by channel through the product rows; the
 // fourth byte of a 32-bit colour stays.
-template <int T>
-uint32_t TintedColour(const softrender::COPYRULES &r, uint32_t colour, bool tint) {
+template <int T> uint32_t TintedColour(const softrender::COPYRULES &r, uint32_t colour, bool tint) {
     colour &= T == 1 ? 0xFFFFFFFFu : 0xFFFFu;
     if (!tint) return colour;
     int c[3];
@@ -109,8 +108,9 @@ void RasterizeMemImgTriangle(MEMIMG *dst, MEMIMG *src, const int32_t vertices[12
     TRIANGLESPAN span;
     if (src) {
         const bool palette = (setup.flags & kPalette) != 0;
-        span = type == MEMIMG_TYPE_RGB32 ? (palette ? TriangleSpanPalette32 : TriangleSpanRgb32)(setup.modeIndex, setup.flags)
-                                         : (palette ? TriangleSpanPalette16 : TriangleSpanRgb16)(setup.modeIndex, setup.flags);
+        span = type == MEMIMG_TYPE_RGB32
+                   ? (palette ? TriangleSpanPalette32 : TriangleSpanRgb32)(setup.modeIndex, setup.flags)
+                   : (palette ? TriangleSpanPalette16 : TriangleSpanRgb16)(setup.modeIndex, setup.flags);
         c.src = src->pixels;
         c.srcPitch = src->base->pitch;
         int64_t w = src->width, h = src->height;
@@ -128,7 +128,8 @@ void RasterizeMemImgTriangle(MEMIMG *dst, MEMIMG *src, const int32_t vertices[12
     } else {
         span = TriangleSpanFlat(type, setup.modeIndex);
         const bool tint = (setup.flags & kTint) != 0;
-        c.colour = type == MEMIMG_TYPE_RGB32 ? TintedColour<1>(c.rules, colour, tint) : TintedColour<0>(c.rules, colour, tint);
+        c.colour =
+            type == MEMIMG_TYPE_RGB32 ? TintedColour<1>(c.rules, colour, tint) : TintedColour<0>(c.rules, colour, tint);
     }
     if (!span) return;
 
@@ -161,7 +162,8 @@ void RasterizeMemImgTriangle(MEMIMG *dst, MEMIMG *src, const int32_t vertices[12
 
     // The draw area, and never past the destination itself.
     const int top = std::max(g_graphics.drawArea.top, 0), bottom = std::min(g_graphics.drawArea.bottom, dst->height);
-    const int areaLeft = std::max(g_graphics.drawArea.left, 0), areaRight = std::min(g_graphics.drawArea.right, dst->width);
+    const int areaLeft = std::max(g_graphics.drawArea.left, 0),
+              areaRight = std::min(g_graphics.drawArea.right, dst->width);
     const int pitch = dst->base->pitch, bytes = type == MEMIMG_TYPE_RGB32 ? 4 : 2;
     MarkMemImgWritten(dst);
 

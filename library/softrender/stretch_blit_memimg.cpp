@@ -23,9 +23,9 @@ using namespace softrender;
 
 struct STRETCHCALL {
     COPYRULES rules;
-    const uint8_t *src;    // source pixel of the first drawn destination pixel
+    const uint8_t *src;  // source pixel of the first drawn destination pixel
     uint8_t *dst;
-    const uint8_t *graph;  // its blend-graph byte
+    const uint8_t *graph;                                    // its blend-graph byte
     ptrdiff_t srcStep, srcRowStep, graphStep, graphRowStep;  // negative along a mirrored axis
     int32_t dstPitch;
     int32_t w, h;
@@ -33,8 +33,7 @@ struct STRETCHCALL {
     int32_t xCounter, yCounter;  // what of the first column (row) lies ahead, same unit
 };
 
-template <int T, int M, unsigned F, int FP>
-void StretchLoop(const STRETCHCALL &c) {
+template <int T, int M, unsigned F, int FP> void StretchLoop(const STRETCHCALL &c) {
     constexpr int db = PIXELLAYOUT<T>::kBytes;
     constexpr bool graph = (F & kGraph) != 0;
     // A plain copy's row depends on its source row alone: a row that shows the same source row
@@ -78,27 +77,23 @@ constexpr std::array<LOOP, sizeof...(Fs)> FlagLoops(std::integer_sequence<unsign
     return {{&StretchLoop<T, M, Fs, FAST_NONE>...}};
 }
 
-template <int T, size_t... Mi>
-constexpr std::array<std::array<LOOP, 32>, 7> ModeLoops(std::index_sequence<Mi...>) {
+template <int T, size_t... Mi> constexpr std::array<std::array<LOOP, 32>, 7> ModeLoops(std::index_sequence<Mi...>) {
     return {{FlagLoops<T, kCopyModes[Mi]>(std::make_integer_sequence<unsigned, 32>())...}};
 }
 
 // The subtract at p = 255 without blend graph, tint or alpha, for the flag sets (palette, key).
-template <int T, int FP>
-constexpr std::array<LOOP, 4> SubtractLoops() {
+template <int T, int FP> constexpr std::array<LOOP, 4> SubtractLoops() {
     return {{&StretchLoop<T, 3, 0, FP>, &StretchLoop<T, 3, kPalette, FP>, &StretchLoop<T, 3, kKey, FP>,
              &StretchLoop<T, 3, kPalette | kKey, FP>}};
 }
 
-template <int T>
-struct LOOPTABLES {
+template <int T> struct LOOPTABLES {
     static constexpr auto pixel = ModeLoops<T>(std::make_index_sequence<7>());
     static constexpr auto sub255 = SubtractLoops<T, FAST_SUB255>();
 };
 constexpr auto kSubSaturated = SubtractLoops<1, FAST_SUBSAT>();
 
-template <int T>
-LOOP ChooseLoop(const COPYSETUP &s) {
+template <int T> LOOP ChooseLoop(const COPYSETUP &s) {
     if (s.mode == BLENDMODE_SUB && s.rules.p == 255 && !(s.flags & (kGraph | kTint | kAlpha))) {
         const int f = (s.flags & kPalette ? 1 : 0) | (s.flags & kKey ? 2 : 0);
         if constexpr (T == 1)

@@ -81,10 +81,8 @@ void TriangleTexelSpan(const TRIANGLECALL &c, uint8_t *d, int n, int64_t u, int6
     }
 }
 
-template <int T>
-struct TEXELSPANS {
-    template <int M, unsigned F>
-    struct LOOP {
+template <int T> struct TEXELSPANS {
+    template <int M, unsigned F> struct LOOP {
         static void Run(const TRIANGLECALL &c, uint8_t *d, int n, int64_t u, int64_t v) {
             TriangleTexelSpan<T, M, F>(c, d, n, u, v);
         }
@@ -93,10 +91,8 @@ struct TEXELSPANS {
 
 // A table [mode index][flags] of a family's loops: one per drawn mode and per combination of
 // the flag bits in Free, each with the family's Fixed bits; other entries stay null.
-template <template <int M, unsigned F> class LOOP, unsigned Fixed, unsigned Free>
-struct SPANTABLE {
-    template <int M, unsigned F>
-    static constexpr TRIANGLESPAN Entry() {
+template <template <int M, unsigned F> class LOOP, unsigned Fixed, unsigned Free> struct SPANTABLE {
+    template <int M, unsigned F> static constexpr TRIANGLESPAN Entry() {
         if constexpr ((F & ~Free) == 0) return &LOOP<M, F | Fixed>::Run;
         else return nullptr;
     }

@@ -29,8 +29,8 @@ int OpenAcmConversion(PCMCONV *c) {
     }
     c->acm.codedPosition = 0;
     WAVEFORMATEX dst = c->outputFormat;
-    if (acmStreamOpen(&c->acm.stream, nullptr, c->acm.sourceFormat, &dst, nullptr, 0, 0,
-                      ACM_STREAMOPENF_NONREALTIME) != MMSYSERR_NOERROR) {
+    if (acmStreamOpen(&c->acm.stream, nullptr, c->acm.sourceFormat, &dst, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME) !=
+        MMSYSERR_NOERROR) {
         c->acm.stream = nullptr;
         return -1;
     }

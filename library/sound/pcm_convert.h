@@ -19,21 +19,21 @@ struct OGGPAGEPATCH;
 struct PCMCONV_ACMSTATE {
     WAVEFORMATEX *sourceFormat;  // the coded format block, library memory
     HACMSTREAM stream;
-    uint8_t *coded;              // the whole coded data
+    uint8_t *coded;  // the whole coded data
     int32_t codedSize;
     int32_t codedPosition;
-    int32_t totalSamples;        // -1 when unknown
-    int32_t tagSamples;          // MP3: the samples of a first frame that holds the encoder's tag
+    int32_t totalSamples;  // -1 when unknown
+    int32_t tagSamples;    // MP3: the samples of a first frame that holds the encoder's tag
 };
 
 struct PCMCONV_OGGSTATE {
     int32_t opened;
-    OggVorbis_File *file;        // library memory
-    int32_t sampleWidth;         // bytes per sample asked of the decoder
-    int64_t playableSamples;     // the samples of the links that play (pcm_ogg.cpp)
-    int64_t readEnd;             // where the links that play end in the stream; -1 at its end
-    int32_t readBytes;           // asked of one decoder read: room for a mono link made wider
-    OGGPAGEPATCH *patches;       // pages given a serial of their own as they are read
+    OggVorbis_File *file;     // library memory
+    int32_t sampleWidth;      // bytes per sample asked of the decoder
+    int64_t playableSamples;  // the samples of the links that play (pcm_ogg.cpp)
+    int64_t readEnd;          // where the links that play end in the stream; -1 at its end
+    int32_t readBytes;        // asked of one decoder read: room for a mono link made wider
+    OGGPAGEPATCH *patches;    // pages given a serial of their own as they are read
     int32_t patchCount;
 };
 

@@ -57,8 +57,8 @@ int64_t RunSamples(int64_t samples, int rate, int firstRate) {
 
 // The data's first frame (start and header) and its end, and the samples of its frames at the
 // first frame's rate; 0, or -1 on a header that is not a Layer III one, or without a frame.
-int WalkFrames(SCANWINDOW *w, int64_t at, int64_t audioEnd, int64_t *dataStart, int64_t *dataEnd,
-               MP3FRAMEINFO *first, int64_t *total) {
+int WalkFrames(SCANWINDOW *w, int64_t at, int64_t audioEnd, int64_t *dataStart, int64_t *dataEnd, MP3FRAMEINFO *first,
+               int64_t *total) {
     MP3FRAMEINFO f{};
     *dataStart = -1;
     *dataEnd = -1;
@@ -77,8 +77,8 @@ int WalkFrames(SCANWINDOW *w, int64_t at, int64_t audioEnd, int64_t *dataStart, 
             at++;
             continue;
         }
-        if (ReadByteAt(w, at + 2, &h[2]) != 0 || ReadByteAt(w, at + 3, &h[3]) != 0 ||
-            ParseMp3FrameHeader(h, &f) != 0 || f.layer != 2)
+        if (ReadByteAt(w, at + 2, &h[2]) != 0 || ReadByteAt(w, at + 3, &h[3]) != 0 || ParseMp3FrameHeader(h, &f) != 0 ||
+            f.layer != 2)
             return -1;
         if (*dataStart < 0) {
             *dataStart = at;

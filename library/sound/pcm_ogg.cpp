@@ -54,9 +54,7 @@ bool FirstBlockDecodes(OggVorbis_File *vf) {
     char probe[kOggBlock];
     int section = 0;
     long n;
-    do {
-        n = ov_read(vf, probe, sizeof probe, 0, 2, 1, &section);
-    } while (n == OV_HOLE);
+    do { n = ov_read(vf, probe, sizeof probe, 0, 2, 1, &section); } while (n == OV_HOLE);
     return n > 0 && ov_pcm_seek(vf, 0) == 0;
 }
 

@@ -49,9 +49,7 @@ uint32_t LinkSerial(SERIALSCAN *s, uint32_t serial) {
     if (serial >= s->next) s->next = serial + 1;
     if (!Earlier(s, serial) && !InLink(s, serial)) return serial;
     uint32_t fresh;
-    do {
-        fresh = s->next++;
-    } while (Earlier(s, fresh) || InLink(s, fresh));
+    do { fresh = s->next++; } while (Earlier(s, fresh) || InLink(s, fresh));
     return fresh;
 }
 

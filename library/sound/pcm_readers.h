@@ -45,21 +45,21 @@ inline uint32_t Le32(const uint8_t *p) {
 }
 
 // Stream helpers over a STREAMREF.
-int64_t StreamSize(const STREAMREF *s);           // seeks to the end and back
+int64_t StreamSize(const STREAMREF *s);                     // seeks to the end and back
 int StreamReadBytes(const STREAMREF *s, void *dst, int n);  // bytes read
 // A PCM suggestion of the compression manager for a coded format; 0 / -1.
 int SuggestPcmFormat(WAVEFORMATEX *source, WAVEFORMATEX *pcm);
 
 // One MPEG audio frame header (bytes h0..h3).
 struct MP3FRAMEINFO {
-    int mpeg1;        // 1 MPEG-1, 0 MPEG-2
-    int layer;        // 0 I, 1 II, 2 III
+    int mpeg1;  // 1 MPEG-1, 0 MPEG-2
+    int layer;  // 0 I, 1 II, 2 III
     int kbps;
     int sampleRate;
     int padding;
     int channels;
     int frameBytes;
-    int samples;      // per channel
+    int samples;  // per channel
 };
 // 0, or -1 for a header that is not one (including free format, index 0).
 int ParseMp3FrameHeader(const uint8_t *h, MP3FRAMEINFO *info);

@@ -84,8 +84,7 @@ int OpenWaveSource(PCMCONV *c) {
     memcpy(&f, body, c->formatSize < 18 ? (size_t)c->formatSize : 18);
     if (IsExtensiblePcm(body, c->formatSize)) f.wFormatTag = WAVE_FORMAT_PCM;
     MEM_FREE(body);
-    if (f.wFormatTag != WAVE_FORMAT_PCM || f.nChannels < 1 || f.nBlockAlign < 1 || f.nSamplesPerSec < 1)
-        return -1;
+    if (f.wFormatTag != WAVE_FORMAT_PCM || f.nChannels < 1 || f.nBlockAlign < 1 || f.nSamplesPerSec < 1) return -1;
     f.cbSize = 0;
     if (c->formatSize == 16) f.wBitsPerSample = (WORD)(f.nBlockAlign / f.nChannels * 8);
     uint64_t avg = (uint64_t)f.nSamplesPerSec * f.nBlockAlign;

@@ -14,8 +14,8 @@
 namespace {
 
 constexpr int kHandleType = 2;
-constexpr DWORD kPlainFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
-                              DSBCAPS_GLOBALFOCUS;
+constexpr DWORD kPlainFlags =
+    DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
 constexpr DWORD kFallbackFlags = DSBCAPS_STATIC | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
 constexpr DWORD kStreamFlags = kPlainFlags | DSBCAPS_GETCURRENTPOSITION2;
 
@@ -253,8 +253,7 @@ int AddSoundData(int) {
     }
     int slot = g_sound.endIndex;
     if (slot >= SOUND_MAX_HANDLES)
-        for (slot = 0; slot < SOUND_MAX_HANDLES && g_sound.handles[slot]; slot++) {
-        }
+        for (slot = 0; slot < SOUND_MAX_HANDLES && g_sound.handles[slot]; slot++) {}
     SOUNDREC *rec = (SOUNDREC *)MEM_ALLOC_ZERO(sizeof(SOUNDREC));
     if (!rec) {
         WriteLog("メモリ領域の確保に失敗しました in AddSoundData\n");

@@ -16,8 +16,8 @@ struct SNDBUF {
 };
 
 struct STREAMSOURCE {
-    int8_t repeat;      // passes after the first; 0 = once
-    int32_t kind;       // 3 = decoded straight from the caller's stream
+    int8_t repeat;  // passes after the first; 0 = once
+    int32_t kind;   // 3 = decoded straight from the caller's stream
     STREAMREF stream;
     PCMCONV conv;
 };

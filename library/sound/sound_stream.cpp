@@ -206,9 +206,10 @@ int RefillStreamSound(int handle) {
 
     if (rec->endFlag) {
         const int32_t c = (int32_t)Cursor(rec);
-        const bool passed = NothingLeftToPlay(rec)
-                                ? BufferPlaying(rec)
-                                : rec->endRingPosition < c && (rec->cursorAtEnd < rec->endRingPosition || c < rec->cursorAtEnd);
+        const bool passed =
+            NothingLeftToPlay(rec)
+                ? BufferPlaying(rec)
+                : rec->endRingPosition < c && (rec->cursorAtEnd < rec->endRingPosition || c < rec->cursorAtEnd);
         if (passed) {
             buf->Stop();
             rec->endFlag = 0;
@@ -249,8 +250,7 @@ int RefillStreamSound(int handle) {
 
     LOCKSPAN span{};
     span.offset = at;
-    if (FAILED(buf->Lock((DWORD)at, (DWORD)n, (void **)&span.p1, &span.n1, (void **)&span.p2, &span.n2, 0)))
-        return -1;
+    if (FAILED(buf->Lock((DWORD)at, (DWORD)n, (void **)&span.p1, &span.n1, (void **)&span.p2, &span.n2, 0))) return -1;
     int32_t written = 0;
     bool restarted = false;
     while (written < n && !rec->endFlag) {

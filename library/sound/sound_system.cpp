@@ -85,7 +85,8 @@ void LogDevices() {
         return;
     }
     typedef HRESULT (*ENUMERATE)(LPDSENUMCALLBACKA, LPVOID);
-    ENUMERATE enumerate = reinterpret_cast<ENUMERATE>(reinterpret_cast<void *>(GetProcAddress(dll, "DirectSoundEnumerateA")));
+    ENUMERATE enumerate =
+        reinterpret_cast<ENUMERATE>(reinterpret_cast<void *>(GetProcAddress(dll, "DirectSoundEnumerateA")));
     if (!enumerate) {
         FreeLibrary(dll);
         WriteLog("DirectSound デバイスの列挙用関数のポインタ取得に失敗しました\n");
@@ -129,8 +130,7 @@ int InitializeSoundSystem() {
     WriteLog("DirectSound インターフェースの取得を行います....  ");
     // Class context 7: in-process server, in-process handler, local server.
     void *object = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_DirectSound, nullptr, 7, IID_IDirectSound, &object)) ||
-        !object) {
+    if (FAILED(CoCreateInstance(CLSID_DirectSound, nullptr, 7, IID_IDirectSound, &object)) || !object) {
         g_sound.device = nullptr;
         WriteLog("DirectSoundインターフェースの作成に失敗しました\n");
         return -1;
