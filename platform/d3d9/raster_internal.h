@@ -16,36 +16,9 @@ namespace d3d9::raster {
 
 inline int Div255(int x) { return (x + 127) / 255; }
 inline int Mul(int a, int b) { return Div255(a * b); }
-inline int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 // A colour channel from its interpolated value: rounded and held to 0..255 before it becomes an
 // integer; one that is not a number (from an rhw that is none) is 0, as a device converts it.
 inline int RoundedChannel(double v) { return (int)std::min(std::max(0.0, std::floor(v + 0.5)), 255.0); }
-
-inline bool Compare(DWORD func, int a, int b) {
-    switch (func) {
-    case D3DCMP_NEVER: return false;
-    case D3DCMP_LESS: return a < b;
-    case D3DCMP_EQUAL: return a == b;
-    case D3DCMP_LESSEQUAL: return a <= b;
-    case D3DCMP_GREATER: return a > b;
-    case D3DCMP_NOTEQUAL: return a != b;
-    case D3DCMP_GREATEREQUAL: return a >= b;
-    default: return true;
-    }
-}
-
-inline bool CompareF(DWORD func, float a, float b) {
-    switch (func) {
-    case D3DCMP_NEVER: return false;
-    case D3DCMP_LESS: return a < b;
-    case D3DCMP_EQUAL: return a == b;
-    case D3DCMP_LESSEQUAL: return a <= b;
-    case D3DCMP_GREATER: return a > b;
-    case D3DCMP_NOTEQUAL: return a != b;
-    case D3DCMP_GREATEREQUAL: return a >= b;
-    default: return true;
-    }
-}
 
 inline int Address(int i, int n, DWORD mode) {
     switch (mode) {

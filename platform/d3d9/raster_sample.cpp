@@ -6,6 +6,23 @@ namespace d3d9::raster {
 
 namespace {
 
+inline int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+// The depth test (floats) and the alpha test (integers) compare alike.
+template <typename T>
+inline bool Compare(DWORD func, T a, T b) {
+    switch (func) {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return a < b;
+    case D3DCMP_EQUAL: return a == b;
+    case D3DCMP_LESSEQUAL: return a <= b;
+    case D3DCMP_GREATER: return a > b;
+    case D3DCMP_NOTEQUAL: return a != b;
+    case D3DCMP_GREATEREQUAL: return a >= b;
+    default: return true;
+    }
+}
+
 uint32_t SampleLevel(const StageSetup &st, const StageLevels &lv, int k, double u, double v) {
     int w = lv.width[k], h = lv.height[k];
     const uint32_t *texels = lv.texels[k];
@@ -152,7 +169,7 @@ void GeneralSpan(const Pipeline &p, const Triangle &t, int y, int x0, int x1) {
         float z = t.used[kZ] ? (float)values[kZ] + p.depthBias : 0.0f;
         bool visible = true;
         if (t.used[kZ] && (z < 0.0f || z > 1.0f) && p.depth) visible = false;
-        if (visible && p.zTest && !CompareF(p.zFunc, z, depthRow[x])) visible = false;
+        if (visible && p.zTest && !Compare(p.zFunc, z, depthRow[x])) visible = false;
         if (visible) {
             if (t.used[kDiffuse]) {
                 for (int k = 0; k < 4; ++k)
