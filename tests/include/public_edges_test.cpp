@@ -90,6 +90,34 @@ TEST_F(PublicEdges, ASeekOriginOtherThanTheThreeIsRefused) {
     }
 }
 
+// A read of an element larger than what is left reads nothing and sets the end flag; the bytes
+// left are still there for smaller reads, in an archive (stored or packed) as on disk.
+TEST_F(PublicEdges, BytesLeftAfterAnElementTooLargeForThemCanStillBeRead) {
+    Start();
+    const std::string ten = "0123456789";
+    Write("ten.bin", ten);
+    KlaOptions packed;
+    packed.pack = KlaPack::Always;
+    ASSERT_TRUE(WriteKlaFile(dir_ / "stored.kla", KlaFolder("", {KlaFile("ten.bin", ten)}), KlaOptions{}));
+    ASSERT_TRUE(WriteKlaFile(dir_ / "packed.kla", KlaFolder("", {KlaFile("ten.bin", ten)}), packed));
+    for (const char *path : {"ten.bin", "stored\\ten.bin", "packed\\ten.bin"}) {
+        for (const int async : {0, 1}) {
+            SCOPED_TRACE(std::string(path) + (async ? ", async" : ""));
+            const uintptr_t file = OpenDataFile(path, 0, 0, async);
+            ASSERT_NE(file, 0u);
+            char bytes[16] = {};
+            ASSERT_EQ(SeekDataFile(file, 6, 0), 0);
+            EXPECT_EQ(ReadDataFile(bytes, 8, 1, file), 0);
+            EXPECT_EQ(EofDataFile(file), -1);
+            EXPECT_EQ(ReadDataFile(bytes, 2, 2, file), 2);
+            while (IsDataFileIdle(file) == 0) {
+            }
+            EXPECT_EQ(std::string(bytes, 4), "6789");
+            EXPECT_EQ(CloseDataFile(file), 0);
+        }
+    }
+}
+
 // Any flag but 0 asks for a window: in a window it changes nothing (the graphs stay), from full
 // screen it switches to the window once.
 TEST_F(PublicEdges, AWindowModeFlagOtherThanZeroOrOneIsWindowMode) {
