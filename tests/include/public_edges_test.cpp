@@ -12,6 +12,8 @@
 #include "tools/kla/kla_writer.h"
 
 #include <climits>
+#include <initializer_list>
+#include <utility>
 #include <string>
 
 namespace {
@@ -21,6 +23,19 @@ protected:
     void TearDown() override {
         PublicRun::TearDown();
         SelectHardwareRendering(1);
+    }
+
+    static constexpr const char *kTen = "0123456789";
+
+    // "ten.bin" holding kTen as a plain file, and in an archive of each name given, packed as
+    // asked.
+    void WriteTenBytes(std::initializer_list<std::pair<const char *, KlaPack>> archives) {
+        Write("ten.bin", kTen);
+        for (const auto &[name, pack] : archives) {
+            KlaOptions options;
+            options.pack = pack;
+            ASSERT_TRUE(WriteKlaFile(dir_ / name, KlaFolder("", {KlaFile("ten.bin", std::string(kTen))}), options));
+        }
     }
 };
 
@@ -70,9 +85,7 @@ TEST_F(PublicEdges, ACharacterGapAtTheEndsOfTheIntRangeIsHeldWithinIt) {
 // and on one read from an archive, and the position stays where it was.
 TEST_F(PublicEdges, ASeekOriginOtherThanTheThreeIsRefused) {
     Start();
-    Write("ten.bin", "0123456789");
-    ASSERT_TRUE(WriteKlaFile(dir_ / "arc.kla", KlaFolder("", {KlaFile("ten.bin", std::string("0123456789"))}),
-                             KlaOptions{}));
+    ASSERT_NO_FATAL_FAILURE(WriteTenBytes({{"arc.kla", KlaPack::None}}));
     for (const char *path : {"ten.bin", "arc\\ten.bin"}) {
         SCOPED_TRACE(path);
         const uintptr_t file = OpenDataFile(path, 0, 0, 0);
@@ -94,12 +107,7 @@ TEST_F(PublicEdges, ASeekOriginOtherThanTheThreeIsRefused) {
 // left are still there for smaller reads, in an archive (stored or packed) as on disk.
 TEST_F(PublicEdges, BytesLeftAfterAnElementTooLargeForThemCanStillBeRead) {
     Start();
-    const std::string ten = "0123456789";
-    Write("ten.bin", ten);
-    KlaOptions packed;
-    packed.pack = KlaPack::Always;
-    ASSERT_TRUE(WriteKlaFile(dir_ / "stored.kla", KlaFolder("", {KlaFile("ten.bin", ten)}), KlaOptions{}));
-    ASSERT_TRUE(WriteKlaFile(dir_ / "packed.kla", KlaFolder("", {KlaFile("ten.bin", ten)}), packed));
+    ASSERT_NO_FATAL_FAILURE(WriteTenBytes({{"stored.kla", KlaPack::None}, {"packed.kla", KlaPack::Always}}));
     for (const char *path : {"ten.bin", "stored\\ten.bin", "packed\\ten.bin"}) {
         for (const int async : {0, 1}) {
             SCOPED_TRACE(std::string(path) + (async ? ", async" : ""));
