@@ -40,11 +40,11 @@ constexpr C kTalkOldMan[] = {
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ほらあなの　ぬしが\nめざめようと　しておる。」\a"},
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「もりを　ぬけた　さきの\nほらあなじゃ。これを　もっていけ。」\a"},
     {CMD_GIVE_ITEM, 11, 0, nullptr, 3},
-    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。\n（ＪＵＭＰで　つぎへ）"},
     {CMD_JUMP, 2},
     {CMD_NOTIFY_ITEM, 11},
     {CMD_GIVE_ITEM, 2, 0, nullptr, 3},
-    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。\n（ＪＵＭＰで　つぎへ）"},
     {CMD_JUMP, 3},
     {CMD_NOTIFY_ITEM, 2},
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「わしの　ふるい　かたなじゃ。\nＳＴＡＴＵＳの　ＡＴ．で　ＳＨＯＴを　おし、\nかたなを　えらんで　もつがよい。」\a"},
@@ -101,14 +101,14 @@ constexpr C kTalkGameOver[] = {
 };
 
 constexpr C kTalk667[] = {
-    {CMD_SHOWN_MESSAGE, 0, 0, "……つづく"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "……つづく\n（ＪＵＭＰで　おわり）"},
     {CMD_END},
 };
 
 // 668: RESET, back to the title.
 constexpr C kTalkReset[] = {
     {CMD_FREEZE},
-    {CMD_SHOWN_MESSAGE, 0, 0, "タイトルに　もどります。"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "タイトルに　もどります。\n（ＪＵＭＰで　つぎへ）"},
     {CMD_UNFREEZE},
     {CMD_END},
 };
@@ -158,7 +158,8 @@ constexpr C kExitShop[] = {
 // clang-format on
 
 // Signs hold the world still while they are read, and say that JUMP reads on: their lines are
-// shown ones, which only JUMP closes.
+// shown ones, which only JUMP closes. Every shown line says so, or a player pressing SHOT, as
+// talks are read, waits at it for nothing.
 
 // Exit 14: the closed sign. Its gate is read only as the village is entered, so once the old man
 // has opened the way (flag 9) the sign says so at once and goes.
@@ -255,7 +256,7 @@ constexpr C kExitOrb[] = {
     {CMD_ADD_HP_MP, 99},
     {CMD_SOUND, SFX_CHIME},
     {CMD_EFFECT, FX_RISING_SPARK_1, 0, nullptr, 2},
-    {CMD_SHOWN_MESSAGE, 0, 0, "あおい　ひかりが　きずを　いやした。"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "あおい　ひかりが　きずを　いやした。\n（ＪＵＭＰで　つぎへ）"},
     {CMD_END},
 };
 
@@ -278,11 +279,11 @@ constexpr C kExitWisp[] = {
     {CMD_JUMP, 7},
     {CMD_NOTIFY_ITEM, 144},
     {CMD_NOTIFY_ITEM, 51},
-    {CMD_SHOWN_MESSAGE, 0, 0, "おにびは　しずかに　きえていった。"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "おにびは　しずかに　きえていった。\n（ＪＵＭＰで　つぎへ）"},
     {CMD_SET_FLAG, 20},
     {CMD_UNFREEZE},
     {CMD_REMOVE_AND_END},
-    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。\n（ＪＵＭＰで　つぎへ）"},
     {CMD_UNFREEZE},
     {CMD_END},
 };

@@ -90,6 +90,14 @@ TEST(EventScriptData, EveryScriptIsWellFormed) {
             if (c.code == CMD_TYPED_MESSAGE || c.code == CMD_SHOWN_MESSAGE) {
                 EXPECT_NE(c.text, nullptr) << "position " << p;
             }
+            // A shown line closes only with JUMP, unlike a talk's typed ones: it must say so.
+            if (c.code == CMD_SHOWN_MESSAGE && c.text) {
+                const std::string text = c.text, next = "\n（ＪＵＭＰで　つぎへ）", last = "\n（ＪＵＭＰで　おわり）";
+                const auto endsWith = [&](const std::string &tail) {
+                    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+                };
+                EXPECT_TRUE(endsWith(next) || endsWith(last)) << "position " << p << " does not tell that JUMP closes it";
+            }
         }
         std::vector<bool> ends((size_t)s->length, false);
         for (bool changed = true; changed;) {
