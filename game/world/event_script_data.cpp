@@ -225,10 +225,14 @@ constexpr C kExitCaveSign[] = {
 // clang-format on
 
 // Exit 60: the lair's wisp wakes the master, once; touched again once the master is beaten, it
-// brings the light home (talk 4, the ending).
+// brings the light home (talk 4, the ending) and goes, as the event log tells: it takes the sheet's
+// see-through cell, so that it does not stand beside the light under the cast roll.
+// clang-format off
 constexpr C kExitWakeMaster[] = {
     {CMD_IF_FLAG, 50, 5}, {CMD_IF_FLAG, 49, 3}, {CMD_SET_TALK, 3}, {CMD_START_TALK}, {CMD_END},
+    {CMD_GIMMICK_CELLS, 32, 0, nullptr, 0, 1, 1},
     {CMD_SET_TALK, 4},    {CMD_START_TALK}};
+// clang-format on
 
 // Exits 50, 51 and 52: unseen marks on the road that keep the event log with the story as the hero
 // passes them: into the woods; into the cave, the woods' way found; at the master's door. Each goes
