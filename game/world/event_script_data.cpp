@@ -33,22 +33,23 @@ constexpr C kTalkOpening[] = {
 // clang-format on
 
 // Talk 1: the old man tells of the master and gives a medicine and his old blade; the story goes
-// on to talk 2.
+// on to talk 2. The gifts come after his lines: their notices stand in the message box's corner,
+// where under a line they would read as one more line of it.
 // clang-format off
 constexpr C kTalkOldMan[] = {
     {CMD_FREEZE},
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ほらあなの　ぬしが\nめざめようと　しておる。」\a"},
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「もりを　ぬけた　さきの\nほらあなじゃ。これを　もっていけ。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「わしの　ふるい　かたなじゃ。\nＳＴＡＴＵＳの　ＡＴ．で　ＳＨＯＴを　おし、\nかたなを　えらんで　もつがよい。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ＣＨＡＮＧＥは　もちものの　ぶきを\nまえから　じゅんに　もちかえるのじゃ。」\a"},
     {CMD_GIVE_ITEM, 11, 0, nullptr, 3},
     {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。\n（ＪＵＭＰで　つぎへ）"},
     {CMD_JUMP, 2},
     {CMD_NOTIFY_ITEM, 11},
     {CMD_GIVE_ITEM, 2, 0, nullptr, 3},
     {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。\n（ＪＵＭＰで　つぎへ）"},
-    {CMD_JUMP, 3},
+    {CMD_JUMP, 2},
     {CMD_NOTIFY_ITEM, 2},
-    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「わしの　ふるい　かたなじゃ。\nＳＴＡＴＵＳの　ＡＴ．で　ＳＨＯＴを　おし、\nかたなを　えらんで　もつがよい。」\a"},
-    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ＣＨＡＮＧＥは　もちものの　ぶきを\nまえから　じゅんに　もちかえるのじゃ。」\a"},
     {CMD_SET_FLAG, 9},
     // The way east is open now: its signboard stands at once, not only when the village is entered
     // again.
@@ -281,9 +282,9 @@ constexpr C kExitWisp[] = {
     {CMD_TAKE_ITEM, 144, 1},
     {CMD_TAKE_ITEM, 144, 1},
     {CMD_JUMP, 7},
-    {CMD_NOTIFY_ITEM, 144},
-    {CMD_NOTIFY_ITEM, 51},
     {CMD_SHOWN_MESSAGE, 0, 0, "おにびは　しずかに　きえていった。\n（ＪＵＭＰで　つぎへ）"},
+    {CMD_NOTIFY_ITEM, 144}, // after the line: the notices stand where its box was
+    {CMD_NOTIFY_ITEM, 51},
     {CMD_SET_FLAG, 20},
     {CMD_UNFREEZE},
     {CMD_REMOVE_AND_END},
