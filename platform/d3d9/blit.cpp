@@ -23,7 +23,18 @@ bool InsideImage(const RECT &r, const Image &image) {
            r.top < r.bottom;
 }
 
+// A copy that covers a render target or plain surface whole, pixel for pixel, in one format, is
+// made late: the destination reads the source in place until either is written.
+bool CopiesLate(const Surface *src, const Surface *dst, const RECT &sr, const RECT &dr) {
+    const Image &si = src->image, &di = dst->image;
+    return (dst->kind == SurfaceKind::RenderTarget || dst->kind == SurfaceKind::Offscreen) && !di.locked &&
+           si.format == di.format && !IsVideoFormat(di.format) && si.CanLend() && dr.left == 0 && dr.top == 0 &&
+           dr.right == di.width && dr.bottom == di.height && sr.right - sr.left == di.width &&
+           sr.bottom - sr.top == di.height;
+}
+
 void FillColour(Image &image, const RECT &r, D3DCOLOR colour) {
+    image.BeforeWrite();
     // An X8R8G8B8 fill sets its top bytes: filled whole, or over top bytes that were all set, the
     // image is known to have them all set, so that draws read it in place without looking again.
     const bool whole = r.left == 0 && r.top == 0 && r.right == image.width && r.bottom == image.height;
@@ -156,7 +167,13 @@ HRESULT Device::StretchRect(IDirect3DSurface9 *source, const RECT *srcRect, IDir
     Image &si = src->image;
     Image &di = dst->image;
     si.SettleClear();
+    if (CopiesLate(src, dst, sr, dr)) {
+        di.Borrow(si, sr.left, sr.top);
+        return D3D_OK;
+    }
+    di.BeforeWrite();
     di.WillWrite(dr);
+    NoteCopiedBytes((size_t)dw * dh * di.bytes);
     if (sw == dw && sh == dh) {
         for (int y = 0; y < dh; ++y) {
             if (si.format == di.format) {
@@ -231,6 +248,7 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9 *source, const RECT *srcRect, ID
     RECT dr{dp.x, dp.y, dp.x + (sr.right - sr.left), dp.y + (sr.bottom - sr.top)};
     if (!InsideImage(sr, si) || !InsideImage(dr, di)) return D3DERR_INVALIDCALL;
     si.SettleClear();
+    di.BeforeWrite();
     di.WillWrite(dr);
     if (si.blockBytes) {
         if ((sr.left | sr.top | dr.left | dr.top) & 3) return D3DERR_INVALIDCALL;
@@ -245,6 +263,7 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9 *source, const RECT *srcRect, ID
         const bool whole = dr.left == 0 && dr.top == 0 && dr.right == di.width && dr.bottom == di.height;
         bool topSet = x8 && (whole || di.topSetVersion == di.version);
         const size_t width = (size_t)(sr.right - sr.left);
+        NoteCopiedBytes(width * (size_t)(sr.bottom - sr.top) * si.bytes);
         for (int y = 0; y < sr.bottom - sr.top; ++y) {
             const uint8_t *from = si.Row(sr.top + y) + (size_t)sr.left * si.bytes;
             memcpy(di.Row(dr.top + y) + (size_t)dr.left * di.bytes, from, width * si.bytes);
@@ -269,7 +288,14 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9 *renderTarget, IDirect3DSu
         return D3DERR_INVALIDCALL;
     if (loss != LossState::Operational) return D3DERR_DEVICELOST;
     src->image.SettleClear();
-    dst->image.WillWrite(RECT{0, 0, dst->image.width, dst->image.height});
+    const RECT whole{0, 0, dst->image.width, dst->image.height};
+    if (CopiesLate(src, dst, whole, whole)) {
+        dst->image.Borrow(src->image, 0, 0);
+        return D3D_OK;
+    }
+    dst->image.BeforeWrite();
+    dst->image.WillWrite(whole);
+    NoteCopiedBytes((size_t)src->image.width * src->image.height * src->image.bytes);
     for (int y = 0; y < src->image.height; ++y)
         memcpy(dst->image.Row(y), src->image.Row(y), (size_t)src->image.width * src->image.bytes);
     ++dst->image.version;

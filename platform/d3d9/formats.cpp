@@ -215,6 +215,7 @@ bool IsVideoFormat(D3DFORMAT format) {
 }
 
 bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight, bool cleared, KeptPixels *kept) {
+    Unshare();
     FormatInfo info;
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
     if (IsVideoFormat(fmt)) return AllocateVideo(fmt, w, h);

@@ -162,8 +162,12 @@ struct Image {
     bool Allocate(D3DFORMAT fmt, int w, int h, bool tight = false, bool cleared = true, KeptPixels *kept = nullptr);
     bool AllocateVideo(D3DFORMAT fmt, int w, int h);
     uint32_t ReadVideoArgb(int x, int y) const;
-    uint8_t *Row(int y) { return bits.data() + (size_t)y * pitch; }
-    const uint8_t *Row(int y) const { return bits.data() + (size_t)y * pitch; }
+    uint8_t *Row(int y) { return view ? view + (ptrdiff_t)y * viewPitch : bits.data() + (size_t)y * pitch; }
+    const uint8_t *Row(int y) const {
+        return view ? view + (ptrdiff_t)y * viewPitch : bits.data() + (size_t)y * pitch;
+    }
+    // Bytes from one row to the next as Row gives them (what a lock reports).
+    int RowPitch() const { return view ? viewPitch : pitch; }
     // A depth clear waits until a depth value is read or written: a frame that clears depth
     // but draws without it then never touches the depth memory.
     mutable bool depthFillPending = false;
@@ -178,6 +182,43 @@ struct Image {
     void SettleClear();
     // `r` is written next, with nothing read before: a pending clear that `r` covers is dropped.
     void WillWrite(const RECT &r);
+
+    // A same-size copy of another image's rectangle into a whole render target or plain surface
+    // is not made at once: the copy reads the lender's pixels in place (`view`, rows `viewPitch`
+    // apart) until either side is written, and the side written first copies them then. Every
+    // way into the bytes that writes calls BeforeWrite first; reads go through Row.
+    Image *lender = nullptr;
+    uint8_t *view = nullptr;
+    int viewPitch = 0;
+    std::vector<Image *> borrowers;
+    // The lender's memory as it was, kept for a read-only lock that points into it when the
+    // lender is written while that lock lasts (the lender takes a copy).
+    std::shared_ptr<PixelBytes> held;
+    bool locked = false;
+    bool readThrough = false;  // locked read-only while reading another's memory
+    Image() = default;
+    Image(const Image &) = delete;
+    Image &operator=(const Image &) = delete;
+    ~Image() { Unshare(); }
+    // Whether another image may take this one's pixels in place of a copy now.
+    bool CanLend() const;
+    // This image (of `from`'s format) reads `from`'s pixels from (x, y) on: a copy over the
+    // whole of it, deferred.
+    void Borrow(Image &from, int x, int y);
+    // Before a change of the bytes: this image's own copy of what it reads, and every borrower
+    // its own copy of what this image held.
+    void BeforeWrite() {
+        if (view) Materialise();
+        if (!borrowers.empty()) ReleaseBorrowers();
+    }
+    // A read-only lock begins or ends.
+    void LockForReading();
+    void UnlockAfterReading();
+    // The image ends or takes new memory: nothing reads it in place, nor it another.
+    void Unshare();
+    void Materialise();
+    void ReleaseBorrowers();
+    void Detach();
 
     uint32_t ReadArgb(int x, int y) const;  // decodes blocks too
     void WriteArgb(int x, int y, uint32_t argb);
@@ -236,6 +277,8 @@ void NoteTexelsDecoded(size_t count);
 // A surface's pixel memory: newly allocated or taken from a released surface; bytes written as zeros.
 void NoteSurfaceMemory(bool reused);
 void NoteZeroedBytes(size_t count);
+// Pixel bytes copied from one surface to another.
+void NoteCopiedBytes(size_t count);
 // The emulated 60 Hz display, on the platform clock (pacing off: no waiting).
 void WaitForVerticalBlankStart();
 bool InVerticalBlank();
@@ -318,7 +361,6 @@ public:
     SurfaceKind kind;
     DWORD usage;
     bool lockable;
-    bool locked = false;
     bool lockedForWriting = false;
     Texture *container = nullptr;
     int extRefs = 0;  // back buffer only

@@ -68,7 +68,10 @@ Surface::Surface(Device *owner, SurfaceKind k, D3DPOOL p, DWORD u, bool canLock)
 }
 
 // The memory goes to the next surface of its size.
-Surface::~Surface() { device->keptPixels.Keep(std::move(image.bits)); }
+Surface::~Surface() {
+    image.Unshare();
+    device->keptPixels.Keep(std::move(image.bits));
+}
 
 HRESULT Surface::QueryInterface(REFIID, void **out) { return NoInterface(out); }
 
@@ -125,8 +128,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC *desc) {
 HRESULT Surface::LockRect(D3DLOCKED_RECT *out, const RECT *rect, DWORD flags) {
     Record("Surface::LockRect", (const void *)rect, flags);
     if (HRESULT hr = ScriptedFailure("LockRect")) return hr;
-    if (!out || locked || !lockable || image.depth) return D3DERR_INVALIDCALL;
-    image.SettleClear();
+    if (!out || image.locked || !lockable || image.depth) return D3DERR_INVALIDCALL;
     RECT r{0, 0, image.width, image.height};
     if (rect) {
         r = *rect;
@@ -135,13 +137,18 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT *out, const RECT *rect, DWORD flags) {
             return D3DERR_INVALIDCALL;
         if (image.blockBytes && ((r.left & 3) || (r.top & 3))) return D3DERR_INVALIDCALL;
     }
-    out->Pitch = image.pitch;
+    lockedForWriting = !(flags & D3DLOCK_READONLY);
+    if (lockedForWriting)
+        image.BeforeWrite();
+    else
+        image.LockForReading();
+    image.SettleClear();
+    out->Pitch = image.RowPitch();
     if (image.blockBytes)
         out->pBits = image.Row(r.top / 4) + (size_t)(r.left / 4) * image.blockBytes;
     else
         out->pBits = image.Row(r.top) + (size_t)r.left * image.bytes;
-    locked = true;
-    lockedForWriting = !(flags & D3DLOCK_READONLY);
+    image.locked = true;
     if (lockedForWriting) {
         // Rectangles written one after another add up (the last ones into one); any other
         // change starts anew.
@@ -163,8 +170,9 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT *out, const RECT *rect, DWORD flags) {
 
 HRESULT Surface::UnlockRect() {
     Record("Surface::UnlockRect");
-    if (!locked) return D3DERR_INVALIDCALL;
-    locked = false;
+    if (!image.locked) return D3DERR_INVALIDCALL;
+    image.locked = false;
+    if (!lockedForWriting) image.UnlockAfterReading();
     ++image.version;
     image.areaTo = lockedForWriting ? image.version : 0;
     return D3D_OK;
@@ -240,7 +248,7 @@ const uint32_t *Texture::Texels(int level) {
         cache.version = image.version;
     }
     // The cache holds every write so far: rectangles written from here on are its only news.
-    if (!surface->locked) {
+    if (!surface->image.locked) {
         image.areaFrom = image.areaTo = image.version;
         image.areaCount = 0;
     }

@@ -13,6 +13,7 @@ bool BuildPipeline(Device &device, Pipeline &p) {
     DeviceState &s = device.state;
     const DWORD *rs = s.rs;
     p.target = &s.renderTarget->image;
+    p.target->BeforeWrite();
     p.depth = s.depth && rs[D3DRS_ZENABLE] ? &s.depth->image : nullptr;
     if (p.depth) p.depth->SettleDepth();
     const D3DVIEWPORT9 &vp = s.viewport;

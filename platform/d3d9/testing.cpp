@@ -199,6 +199,7 @@ void NoteTexelsDecoded(size_t count) { State().decodedTexels += (long long)count
 
 void NoteSurfaceMemory(bool reused) { ++(reused ? State().surfaceMemory.reused : State().surfaceMemory.allocated); }
 void NoteZeroedBytes(size_t count) { State().surfaceMemory.zeroedBytes += (long long)count; }
+void NoteCopiedBytes(size_t count) { State().surfaceMemory.copiedBytes += (long long)count; }
 
 }  // namespace d3d9
 

@@ -58,11 +58,14 @@ void D3D9TestFillNewTextures(int byte);
 // Pixel memory of the surfaces and texture levels a device makes: allocated anew, or taken from
 // a released surface of the same byte size; and the bytes written as zeros for new surfaces (a
 // new render target or plain surface reads as zeros, but the zeros are written only when it is
-// read or partly written before a copy covers it whole). Counted since the last take.
+// read or partly written before a copy covers it whole); and the pixel bytes copied from surface
+// to surface (StretchRect, UpdateSurface, GetRenderTargetData: a same-size copy over a whole render
+// target or plain surface is made only when either side is written). Counted since the last take.
 struct D3D9TestSurfaceMemory {
     long long allocated = 0;
     long long reused = 0;
     long long zeroedBytes = 0;
+    long long copiedBytes = 0;
 };
 D3D9TestSurfaceMemory D3D9TestTakeSurfaceMemory();
 

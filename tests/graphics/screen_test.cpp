@@ -400,8 +400,9 @@ TEST_F(ScreenTest, ScreenCopiesBackIntoAGraphAndTheFrameRoadLeaksNothing) {
 }
 
 // The game's scaled present: each frame a new blank graph takes the copy. After the first frame
-// the surfaces of the copy reuse the memory of the last ones, and nothing is zero-filled that the
-// copy overwrites whole.
+// the surfaces of the copy reuse the memory of the last ones, nothing is zero-filled that the
+// copy overwrites whole, and the screen's pixels reach the graph's texture without being copied
+// through the temporary surfaces first.
 TEST_F(ScreenTest, ScreenCopiesIntoANewGraphEachFrameWithoutFreshZeroedSurfaces) {
     const int picture = LoadPicture("p.bmp", 24, 16);
     ASSERT_NE(picture, -1);
@@ -428,6 +429,7 @@ TEST_F(ScreenTest, ScreenCopiesIntoANewGraphEachFrameWithoutFreshZeroedSurfaces)
     EXPECT_EQ(memory.allocated, 0);
     EXPECT_GE(memory.reused, 3 * 2);  // the render target and the system-memory surface of each frame
     EXPECT_EQ(memory.zeroedBytes, 0);
+    EXPECT_EQ(memory.copiedBytes, 0);
 }
 
 // Graphs whose textures fell back to a format of another size (the device refuses the 32-bit

@@ -106,7 +106,8 @@ TEST_F(Surfaces, StretchRectCopiesStretchesAndRefuses) {
 
 // A released render target's or plain surface's memory serves the next of its size, which still
 // reads as zeros (its rows' padding too) wherever it is read before it is written, however it is
-// first touched; a copy that covers it whole writes it once, with no zeros first.
+// first touched; a copy that covers it whole writes no zeros first (and reads the source in
+// place, its padding what lies beside the rectangle there).
 TEST_F(Surfaces, ReusedSurfaceMemoryReadsAsZerosUntilWritten) {
     dev->EndScene();
     constexpr UINT w = 20, h = 6;
@@ -120,7 +121,8 @@ TEST_F(Surfaces, ReusedSurfaceMemoryReadsAsZerosUntilWritten) {
         sys->Release();
     };
     // Every byte of the system surface, padding and all, through a lock; `expected` per pixel.
-    auto expectSystemBytes = [&](const char *name, const std::function<uint32_t(int, int)> &expected) {
+    auto expectSystemBytes = [&](const char *name, const std::function<uint32_t(int, int)> &expected,
+                                 bool zeroPadding = true) {
         D3DLOCKED_RECT lr;
         ASSERT_EQ(sys->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
         for (UINT y = 0; y < h; ++y) {
@@ -130,7 +132,8 @@ TEST_F(Surfaces, ReusedSurfaceMemoryReadsAsZerosUntilWritten) {
                 memcpy(&v, row + x * 4, 4);
                 EXPECT_EQ(v & 0xFFFFFF, expected((int)x, (int)y)) << name << " " << x << "," << y;
             }
-            for (int b = (int)w * 4; b < lr.Pitch; ++b) EXPECT_EQ(row[b], 0) << name << " padding " << b << "," << y;
+            for (int b = (int)w * 4; zeroPadding && b < lr.Pitch; ++b)
+                EXPECT_EQ(row[b], 0) << name << " padding " << b << "," << y;
         }
         sys->UnlockRect();
     };
@@ -203,9 +206,155 @@ TEST_F(Surfaces, ReusedSurfaceMemoryReadsAsZerosUntilWritten) {
     RECT from{0, 0, (LONG)w, (LONG)h};
     ASSERT_EQ(dev->StretchRect(back, &from, rt, nullptr, D3DTEXF_NONE), D3D_OK);
     ASSERT_EQ(dev->GetRenderTargetData(rt, sys), D3D_OK);
-    expectSystemBytes("copied whole", [](int, int) { return 0x00FF00u; });
-    EXPECT_EQ(D3D9TestTakeSurfaceMemory().zeroedBytes, 0);
+    expectSystemBytes("copied whole", [](int, int) { return 0x00FF00u; }, false);
+    const D3D9TestSurfaceMemory copied = D3D9TestTakeSurfaceMemory();
+    EXPECT_EQ(copied.zeroedBytes, 0);
+    EXPECT_EQ(copied.copiedBytes, 0);
     release();
+    dev->BeginScene();
+}
+
+// A same-size copy over a whole render target or system-memory surface reads its source in place
+// until one side is written: whichever is written first, by whatever call, every surface still
+// reads as if each copy had been made at once, and so do read-only locks held meanwhile.
+TEST_F(Surfaces, LateCopiesReadAsCopiesMadeAtOnceWhateverIsWrittenFirst) {
+    dev->EndScene();
+    constexpr int sw = 32, sh = 8, w = 8, h = 4, cx = 4, cy = 2;
+    constexpr uint32_t kNew = 0x00C0FFEEu;
+    auto pattern = [](int x, int y) { return (uint32_t)(x * 7 << 16 | y * 29 << 8 | 0x55); };
+    IDirect3DSurface9 *src = nullptr, *rt = nullptr, *sys = nullptr, *other = nullptr;
+    auto fill = [](IDirect3DSurface9 *s, int width, int height, const std::function<uint32_t(int, int)> &fn) {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(s->LockRect(&lr, nullptr, 0), D3D_OK);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = 0xFF000000u | fn(x, y);
+                memcpy(static_cast<uint8_t *>(lr.pBits) + (size_t)y * lr.Pitch + x * 4, &v, 4);
+            }
+        ASSERT_EQ(s->UnlockRect(), D3D_OK);
+    };
+    // What a read-only lock of `s` shows.
+    auto lockedPixel = [](const D3DLOCKED_RECT &lr, int x, int y) {
+        uint32_t v;
+        memcpy(&v, static_cast<const uint8_t *>(lr.pBits) + (size_t)y * lr.Pitch + x * 4, 4);
+        return v & 0xFFFFFF;
+    };
+    auto expectPixels = [](IDirect3DSurface9 *s, int width, int height, const std::function<uint32_t(int, int)> &fn,
+                           const std::string &what) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(D3D9TestReadPixel(s, x, y) & 0xFFFFFF, fn(x, y)) << what << " " << x << "," << y;
+    };
+    auto drawInto = [&](IDirect3DSurface9 *target, float width, float height) {
+        ASSERT_EQ(dev->SetRenderTarget(0, target), D3D_OK);
+        ASSERT_EQ(dev->BeginScene(), D3D_OK);
+        ASSERT_EQ(ColourQuad(0, 0, width, height, 0xFF000000u | kNew), D3D_OK);
+        ASSERT_EQ(dev->EndScene(), D3D_OK);
+        ASSERT_EQ(dev->SetRenderTarget(0, back), D3D_OK);
+    };
+    enum Written { kNone = 0, kSource = 1, kTarget = 2, kSystem = 4 };
+    struct Case {
+        const char *name;
+        std::function<void()> write;
+        int written;  // which surfaces now read kNew
+        int released;
+    } cases[] = {
+        {"source filled", [&] { ASSERT_EQ(dev->ColorFill(src, nullptr, kNew), D3D_OK); }, kSource, kNone},
+        {"source cleared as the target",
+         [&] {
+             ASSERT_EQ(dev->SetRenderTarget(0, src), D3D_OK);
+             ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, kNew, 1.0f, 0), D3D_OK);
+             ASSERT_EQ(dev->SetRenderTarget(0, back), D3D_OK);
+         },
+         kSource, kNone},
+        {"source drawn into", [&] { drawInto(src, sw, sh); }, kSource, kNone},
+        {"source locked and written", [&] { fill(src, sw, sh, [](int, int) { return kNew; }); }, kSource, kNone},
+        {"source copied over",
+         [&] { ASSERT_EQ(dev->StretchRect(other, nullptr, src, nullptr, D3DTEXF_NONE), D3D_OK); }, kSource, kNone},
+        {"render target filled", [&] { ASSERT_EQ(dev->ColorFill(rt, nullptr, kNew), D3D_OK); }, kTarget, kNone},
+        {"render target drawn into", [&] { drawInto(rt, w, h); }, kTarget, kNone},
+        {"system surface locked and written", [&] { fill(sys, w, h, [](int, int) { return kNew; }); }, kSystem, kNone},
+        {"system surface read back anew",
+         [&] {
+             RECT part{0, 0, w, h};
+             ASSERT_EQ(dev->StretchRect(other, &part, rt, nullptr, D3DTEXF_NONE), D3D_OK);
+             ASSERT_EQ(dev->GetRenderTargetData(rt, sys), D3D_OK);
+         },
+         kTarget | kSystem, kNone},
+        {"source released", [&] { src->Release(); }, kNone, kSource},
+        {"render target released", [&] { rt->Release(); }, kNone, kTarget},
+        {"source filled while the system surface is locked to read",
+         [&] {
+             D3DLOCKED_RECT lr;
+             ASSERT_EQ(sys->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+             ASSERT_EQ(dev->ColorFill(src, nullptr, kNew), D3D_OK);
+             for (int y = 0; y < h; ++y)
+                 for (int x = 0; x < w; ++x) ASSERT_EQ(lockedPixel(lr, x, y), pattern(x + cx, y + cy)) << x << "," << y;
+             ASSERT_EQ(sys->UnlockRect(), D3D_OK);
+         },
+         kSource, kNone},
+    };
+    auto make = [&] {
+        ASSERT_EQ(dev->CreateRenderTarget(sw, sh, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &src, nullptr), D3D_OK);
+        ASSERT_EQ(dev->CreateRenderTarget(sw, sh, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &other, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(dev->CreateRenderTarget(w, h, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr), D3D_OK);
+        ASSERT_EQ(dev->CreateOffscreenPlainSurface(w, h, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr), D3D_OK);
+        fill(src, sw, sh, pattern);
+        fill(other, sw, sh, [](int, int) { return kNew; });
+        RECT from{cx, cy, cx + w, cy + h};
+        ASSERT_EQ(dev->StretchRect(src, &from, rt, nullptr, D3DTEXF_NONE), D3D_OK);
+        ASSERT_EQ(dev->GetRenderTargetData(rt, sys), D3D_OK);
+    };
+    using PixelFn = std::function<uint32_t(int, int)>;
+    const PixelFn copied = [&](int x, int y) { return pattern(x + cx, y + cy); };
+    const PixelFn fresh = [](int, int) { return kNew; };
+    for (const Case &c : cases) {
+        make();
+        D3D9TestTakeSurfaceMemory();
+        c.write();
+        if (!(c.released & kSource)) expectPixels(src, sw, sh, c.written & kSource ? fresh : PixelFn(pattern), c.name);
+        if (!(c.released & kTarget)) expectPixels(rt, w, h, (c.written & kTarget) ? fresh : copied, c.name);
+        expectPixels(sys, w, h, (c.written & kSystem) ? fresh : copied, c.name);
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(sys->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(lockedPixel(lr, x, y), (c.written & kSystem) ? kNew : copied(x, y)) << c.name;
+        sys->UnlockRect();
+        // Nothing is copied while nothing is written and the source lives.
+        if (c.written == kNone && !(c.released & kSource)) {
+            EXPECT_EQ(D3D9TestTakeSurfaceMemory().copiedBytes, 0) << c.name;
+        }
+        if (!(c.released & kSource)) src->Release();
+        if (!(c.released & kTarget)) rt->Release();
+        sys->Release();
+        other->Release();
+    }
+
+    // Both locked to read, the source written: the source's lock shows the write, the copy's does not,
+    // whichever was locked first.
+    for (bool sourceFirst : {true, false}) {
+        make();
+        D3DLOCKED_RECT a, b;
+        if (sourceFirst) {
+            ASSERT_EQ(src->LockRect(&a, nullptr, D3DLOCK_READONLY), D3D_OK);
+        }
+        ASSERT_EQ(sys->LockRect(&b, nullptr, D3DLOCK_READONLY), D3D_OK);
+        if (!sourceFirst) {
+            ASSERT_EQ(src->LockRect(&a, nullptr, D3DLOCK_READONLY), D3D_OK);
+        }
+        ASSERT_EQ(dev->ColorFill(src, nullptr, kNew), D3D_OK);
+        EXPECT_EQ(lockedPixel(a, cx + 1, cy + 1), kNew) << sourceFirst;
+        EXPECT_EQ(lockedPixel(b, 1, 1), copied(1, 1)) << sourceFirst;
+        src->UnlockRect();
+        sys->UnlockRect();
+        expectPixels(sys, w, h, copied, "after both locks");
+        src->Release();
+        rt->Release();
+        sys->Release();
+        other->Release();
+    }
     dev->BeginScene();
 }
 

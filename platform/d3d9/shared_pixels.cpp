@@ -1,0 +1,103 @@
+// Copies made late: a render target or plain surface that a same-size copy covers whole reads its
+// lender's pixels in place until one of the two is written. The screen capture's temporary
+// surfaces (screen -> render target -> system memory -> lock) then copy nothing.
+#include "platform/d3d9/internal.h"
+
+#include <algorithm>
+
+namespace d3d9 {
+
+bool Image::CanLend() const {
+    if (depth || blockBytes || IsVideoFormat(format) || locked || clearPending) return false;
+    // A lock that reads memory this image no longer shares with anyone cannot be followed.
+    if (view && !lender) return false;
+    return !lender || !lender->locked;
+}
+
+void Image::Borrow(Image &from, int x, int y) {
+    Detach();
+    // What this image held goes to those who read it, before it reads anything else.
+    ReleaseBorrowers();
+    clearPending = false;
+    Image *owner = from.lender ? from.lender : &from;
+    view = from.Row(y) + (size_t)x * bytes;
+    viewPitch = from.RowPitch();
+    lender = owner;
+    owner->borrowers.push_back(this);
+    ++version;
+}
+
+void Image::Detach() {
+    if (lender) {
+        auto &list = lender->borrowers;
+        list.erase(std::find(list.begin(), list.end(), this));
+        lender = nullptr;
+    }
+    view = nullptr;
+    held.reset();
+}
+
+void Image::Materialise() {
+    if (!view) return;
+    const uint8_t *from = view;
+    const int fromPitch = viewPitch;
+    // Held memory must outlive the copy out of it.
+    const std::shared_ptr<PixelBytes> keep = std::move(held);
+    Detach();
+    const size_t used = (size_t)width * bytes;
+    for (int y = 0; y < height; ++y) {
+        uint8_t *to = bits.data() + (size_t)y * pitch;
+        memcpy(to, from + (ptrdiff_t)y * fromPitch, used);
+        // The rows' padding, which a lock shows, reads as zeros as on a surface written whole.
+        std::memset(to + used, 0, (size_t)pitch - used);
+    }
+    NoteCopiedBytes(used * (size_t)height);
+}
+
+void Image::ReleaseBorrowers() {
+    if (borrowers.empty()) return;
+    std::vector<Image *> list;
+    list.swap(borrowers);
+    std::shared_ptr<PixelBytes> old;
+    for (Image *b : list) {
+        b->lender = nullptr;
+        if (!b->readThrough) {
+            b->Materialise();
+            continue;
+        }
+        // Its lock points into this memory: it keeps the memory, and this image goes on in a copy.
+        if (!old) {
+            old = std::make_shared<PixelBytes>(std::move(bits));
+            bits.resize(old->size());
+            memcpy(bits.data(), old->data(), old->size());
+        }
+        b->held = old;
+    }
+}
+
+void Image::LockForReading() {
+    // The lender's lock would read the same memory: the copy is made now.
+    if (view && lender && lender->locked) Materialise();
+    readThrough = view != nullptr;
+    // A borrower's lock reads this memory: this lock takes memory of its own, so that a later
+    // write here shows through it and not through the borrower's.
+    for (Image *b : borrowers)
+        if (b->readThrough) {
+            ReleaseBorrowers();
+            break;
+        }
+}
+
+void Image::UnlockAfterReading() {
+    readThrough = false;
+    // Memory the lender left behind serves no one after this lock.
+    if (view && !lender) Materialise();
+}
+
+void Image::Unshare() {
+    Detach();
+    ReleaseBorrowers();
+    readThrough = false;
+}
+
+}  // namespace d3d9
