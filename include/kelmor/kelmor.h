@@ -77,7 +77,8 @@ int EndLibrary();
 // it chooses how the window starts; later it switches the running one, through ChangeScreenMode
 // (what the program made is released: see there), and a flag for the mode it is in does nothing.
 int ChangeWindowMode(int windowMode);
-// The window title ("Kelmor" when none is set); Shift-JIS, not null.
+// The window title ("Kelmor" when none is set); Shift-JIS, not null (-1). At most 255 bytes: a
+// longer title is cut before the first character that does not fit whole.
 int SetMainWindowTitle(const char *title);
 // The window's icon by resource number (0: the standard icon).
 int ChangeWindowIcon(int id);
