@@ -20,7 +20,7 @@
 //   - A pointer a call reads or fills must not be null: such a call gives -1 (OpenDataFile 0).
 //     Only the outputs noted "may be null" may be, and a null text draws nothing.
 //   - Before InitLibrary and after EndLibrary there is nothing to pump, clear, draw or show, and
-//     no graph, font, sound, movie or model can be made: those calls give -1.
+//     no graph, font, light, sound, movie or model can be made: those calls give -1.
 //   - Text is Shift-JIS (code page 932): file names, strings drawn, log lines. With GCC, compile
 //     a UTF-8 source with -finput-charset=UTF-8 -fexec-charset=CP932 so its literals are so.
 //   - Angles are radians. Screen coordinates are pixels, x to the right, y downwards (3D space
@@ -415,7 +415,8 @@ int SetPerspectiveFov(float fieldOfView);
 int SetProjectionRange(float nearZ, float farZ);
 // Lights: a directional light handle, pointing along `direction`. 4,096 lights at a time, one
 // of them the library's default light: a program can make 4,095; the next gives -1 and a log
-// line.
+// line. EndLibrary releases them all; before InitLibrary and after EndLibrary there are none
+// and CreateDirectionalLight gives -1.
 int CreateDirectionalLight(const VEC3 *direction);
 int DeleteLight(int handle);
 int DeleteAllLights();

@@ -160,4 +160,25 @@ TEST_F(PublicEdges, InputStartedBeforeInitLibraryIsReleasedByTheEnd) {
     EXPECT_EQ(PlatformTestOpenHandleCount(), handlesBefore);
 }
 
+// A light belongs to a run: before InitLibrary and after EndLibrary CreateDirectionalLight is
+// refused, so no light outlives its run, and each run has room for the 4,095 lights of a
+// program, none of them named by a handle from a past run.
+TEST_F(PublicEdges, ALightIsMadeOnlyWithinARun) {
+    const VEC3 down{0.0f, -1.0f, 0.0f};
+    EXPECT_EQ(CreateDirectionalLight(&down), -1);
+    Start();
+    const int fromPastRun = CreateDirectionalLight(&down);
+    ASSERT_NE(fromPastRun, -1);
+    ASSERT_EQ(EndLibrary(), 0);
+    EXPECT_EQ(CreateDirectionalLight(&down), -1);
+    EXPECT_EQ(DeleteLight(fromPastRun), -1);
+
+    Start();
+    EXPECT_EQ(DeleteLight(fromPastRun), -1);
+    int made = 0;
+    while (CreateDirectionalLight(&down) != -1) ++made;
+    EXPECT_EQ(made, 4095);
+    EXPECT_EQ(DeleteAllLights(), 0);
+}
+
 }  // namespace
