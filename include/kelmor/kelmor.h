@@ -276,7 +276,9 @@ enum {
 };
 
 // A font handle. face: a font name (Shift-JIS; null or "" for the default face); -1 takes the
-// default for size (16), thickness (6, 0..9), fontType, charSet (1 Shift-JIS) and edgeSize (1).
+// default for size (16), thickness (6, 0..9; another is held to 0..9), fontType, charSet (1
+// Shift-JIS) and edgeSize (1). Another negative size asks for that character height, the line
+// then a little taller.
 // Leave slot and checkId out. At most 40 fonts at a time, two of them the library's own (the
 // default font and the screen log's): a program can make 38. -1 before InitLibrary, for a
 // face that cannot be drawn (one of colour glyphs only, as emoji faces are; the log says so), and

@@ -181,4 +181,29 @@ TEST_F(PublicEdges, ALightIsMadeOnlyWithinARun) {
     EXPECT_EQ(DeleteAllLights(), 0);
 }
 
+// Size -1 and thickness -1 take the defaults; another negative size is the GDI's character
+// height and is kept; a thickness beyond 0..9 is held to it.
+TEST_F(PublicEdges, AFontThicknessBeyondZeroToNineIsHeldToIt) {
+    Start();
+    const struct {
+        int size, thickness;
+        int keptSize, keptThickness;
+    } cases[] = {
+        {-1, -1, 16, 6},     {20, 0, 20, 0},      {20, 9, 20, 9},          {20, 10, 20, 9},
+        {20, 1000, 20, 9},   {20, INT_MAX, 20, 9}, {20, -2, 20, 0},         {20, INT_MIN, 20, 0},
+        {-20, 6, -20, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + ", " + std::to_string(c.thickness));
+        const int font = CreateFontToHandle(nullptr, c.size, c.thickness, -1, -1, -1, 0);
+        ASSERT_NE(font, -1);
+        int size = 0, thickness = 0;
+        EXPECT_EQ(QueryFontHandle(nullptr, &size, &thickness, font), 0);
+        EXPECT_EQ(size, c.keptSize);
+        EXPECT_EQ(thickness, c.keptThickness);
+        EXPECT_GT(MeasureTextWithFont("abc", -1, font, 0), 0);
+        EXPECT_EQ(FreeFontHandle(font), 0);
+    }
+}
+
 }  // namespace
