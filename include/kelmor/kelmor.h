@@ -113,7 +113,8 @@ enum {
 // error.
 int SetDrawTarget(int handle);
 int GetDrawTarget();
-// Limits drawing to the rectangle (x1, y1)-(x2, y2) of the target.
+// Limits drawing to the rectangle (x1, y1)-(x2, y2) of the target (corners in either order, held
+// to the target; an empty one draws nothing). 0; -1 before InitLibrary and after EndLibrary.
 int SetDrawClipRect(int x1, int y1, int x2, int y2);
 // Fills the draw target with the background colour (black). -1 before InitLibrary.
 int ClearDrawTarget();

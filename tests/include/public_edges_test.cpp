@@ -206,4 +206,19 @@ TEST_F(PublicEdges, AFontThicknessBeyondZeroToNineIsHeldToIt) {
     }
 }
 
+// Outside a run there is no target to cut: SetDrawClipRect gives -1 on either renderer, before
+// InitLibrary and after EndLibrary, and 0 within the run.
+TEST_F(PublicEdges, SetDrawClipRectOutsideARunIsRefusedOnEitherRenderer) {
+    for (const bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software renderer" : "3D device");
+        ASSERT_EQ(SelectHardwareRendering(software ? 0 : 1), 0);
+        EXPECT_EQ(SetDrawClipRect(0, 0, 100, 100), -1);
+        Start();
+        EXPECT_EQ(SetDrawClipRect(0, 0, 100, 100), 0);
+        ASSERT_EQ(EndLibrary(), 0);
+        EXPECT_EQ(SetDrawClipRect(0, 0, 100, 100), -1);
+        EXPECT_EQ(SetDrawClipRect(10, 10, 10, 10), -1);
+    }
+}
+
 }  // namespace
