@@ -20,7 +20,7 @@
 //   - A pointer a call reads or fills must not be null: such a call gives -1 (OpenDataFile 0).
 //     Only the outputs noted "may be null" may be, and a null text draws nothing.
 //   - Before InitLibrary and after EndLibrary there is nothing to pump, clear, draw or show, and
-//     no graph, font, sound, movie or model can be made: those calls give -1.
+//     no graph, font, light, sound, movie or model can be made: those calls give -1.
 //   - Text is Shift-JIS (code page 932): file names, strings drawn, log lines. With GCC, compile
 //     a UTF-8 source with -finput-charset=UTF-8 -fexec-charset=CP932 so its literals are so.
 //   - Angles are radians. Screen coordinates are pixels, x to the right, y downwards (3D space
@@ -77,7 +77,8 @@ int EndLibrary();
 // it chooses how the window starts; later it switches the running one, through ChangeScreenMode
 // (what the program made is released: see there), and a flag for the mode it is in does nothing.
 int ChangeWindowMode(int windowMode);
-// The window title ("Kelmor" when none is set); Shift-JIS, not null.
+// The window title ("Kelmor" when none is set); Shift-JIS, not null (-1). At most 255 bytes: a
+// longer title is cut before the first character that does not fit whole.
 int SetMainWindowTitle(const char *title);
 // The window's icon by resource number (0: the standard icon).
 int ChangeWindowIcon(int id);
@@ -112,7 +113,8 @@ enum {
 // error.
 int SetDrawTarget(int handle);
 int GetDrawTarget();
-// Limits drawing to the rectangle (x1, y1)-(x2, y2) of the target.
+// Limits drawing to the rectangle (x1, y1)-(x2, y2) of the target (corners in either order, held
+// to the target; an empty one draws nothing). 0; -1 before InitLibrary and after EndLibrary.
 int SetDrawClipRect(int x1, int y1, int x2, int y2);
 // Fills the draw target with the background colour (black). -1 before InitLibrary.
 int ClearDrawTarget();
@@ -275,7 +277,9 @@ enum {
 };
 
 // A font handle. face: a font name (Shift-JIS; null or "" for the default face); -1 takes the
-// default for size (16), thickness (6, 0..9), fontType, charSet (1 Shift-JIS) and edgeSize (1).
+// default for size (16), thickness (6, 0..9; another is held to 0..9), fontType, charSet (1
+// Shift-JIS) and edgeSize (1). Another negative size asks for that character height, the line
+// then a little taller.
 // Leave slot and checkId out. At most 40 fonts at a time, two of them the library's own (the
 // default font and the screen log's): a program can make 38. -1 before InitLibrary, for a
 // face that cannot be drawn (one of colour glyphs only, as emoji faces are; the log says so), and
@@ -414,7 +418,8 @@ int SetPerspectiveFov(float fieldOfView);
 int SetProjectionRange(float nearZ, float farZ);
 // Lights: a directional light handle, pointing along `direction`. 4,096 lights at a time, one
 // of them the library's default light: a program can make 4,095; the next gives -1 and a log
-// line.
+// line. EndLibrary releases them all; before InitLibrary and after EndLibrary there are none
+// and CreateDirectionalLight gives -1.
 int CreateDirectionalLight(const VEC3 *direction);
 int DeleteLight(int handle);
 int DeleteAllLights();

@@ -34,6 +34,16 @@ void CopyStringN(char *destination, const char *source, int n) {
     destination[i] = 0;
 }
 
+void CopyStringWhole(char *destination, const char *source, int n) {
+    int i = 0;
+    while (i < n && source[i] != 0) {
+        const int step = IsSjisLead(static_cast<unsigned char>(source[i])) && source[i + 1] != 0 ? 2 : 1;
+        if (i + step > n) break;
+        for (int k = 0; k < step; ++k, ++i) destination[i] = source[i];
+    }
+    destination[i] = 0;
+}
+
 void AppendString(char *destination, const char *source) { CopyString(destination + std::strlen(destination), source); }
 
 const char *FindString(const char *text, const char *pattern) {

@@ -16,6 +16,9 @@ void CopyString(char *destination, const char *source);
 // Copies at most n bytes, stopping at the NUL, then always writes a NUL after them
 // (the destination holds n + 1 bytes); n <= 0 writes an empty string.
 void CopyStringN(char *destination, const char *source, int n);
+// As CopyStringN, but a two-byte character that would not fit whole is left out with all that
+// follows, so the copy never ends in a lone lead byte.
+void CopyStringWhole(char *destination, const char *source, int n);
 void AppendString(char *destination, const char *source);
 // First byte-wise occurrence of the pattern; null for an empty text; an empty pattern
 // matches at the start of a non-empty text.

@@ -7,6 +7,7 @@
 #include "library/base/library.h"
 #include "library/base/log.h"
 #include "library/base/pump.h"
+#include "library/base/strings.h"
 #include "library/base/system_info.h"
 #include "library/base/timer.h"
 #include "library/graphics/graphics_state.h"
@@ -313,7 +314,7 @@ int ChangeWindowMode(int windowMode) {
 
 int SetMainWindowTitle(const char *title) {
     if (!title) return -1;
-    std::snprintf(g_window.settings.title, sizeof g_window.settings.title, "%s", title);
+    CopyStringWhole(g_window.settings.title, title, sizeof g_window.settings.title - 1);
     if (g_window.window) SetWindowTextA(g_window.window, g_window.settings.title);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "platform/gdi32/gdi32.h"
 #include "platform/kernel32/kernel32.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kCheckIdLimit = 2048;
@@ -147,6 +149,8 @@ int CreateFontToHandle(const char *face, int size, int thickness, int fontType, 
     if (edgeSize > 1) fontType |= FONTTYPE_EDGE;
     if (size == -1) size = 16;
     if (thickness == -1) thickness = 6;
+    // The GDI weight is thickness x 100: a thickness beyond 0..9 has no weight of its own.
+    thickness = std::clamp(thickness, 0, 9);
     if (edgeSize == -1) edgeSize = 1;
     if (edgeSize < 0) edgeSize = 0;
     if (charSet == -1) charSet = GetOEMCP() == 949 ? 2 : 1;

@@ -118,6 +118,8 @@ int SetDrawTarget(int handle) {
 }
 
 int SetDrawClipRect(int x1, int y1, int x2, int y2) {
+    // Outside a run there is no target to cut, on either renderer.
+    if (!g_graphics.graphBridge.started) return -1;
     if (g_graphics.drawState.drawingSuppressed) return 0;
     int width, height;
     if (GetGraphExtent(g_graphics.drawState.drawTarget, &width, &height) != 0) return -1;

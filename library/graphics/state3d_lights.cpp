@@ -28,6 +28,9 @@ LIGHTREC *GetLightRec(int handle) {
 }
 
 int CreateLight() {
+    // Outside a run nothing would free the light, and its handle would name it in the next run.
+    // There is no log then either: refused without a line, as graphs and fonts are.
+    if (!g_graphics.graphBridge.started) return -1;
     int slot = -1;
     if (T.lightUsedEnd < LIGHT_SLOTS) {
         slot = T.lightUsedEnd;

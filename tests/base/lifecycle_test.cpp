@@ -258,6 +258,40 @@ TEST_F(Lifecycle, FullScreenWindowCoversTheScreenAndHidesTheCursor) {
     EXPECT_GE(PlatformTestCursorCount(), 0);
 }
 
+// The title holds 255 bytes: a longer one is cut, and never between the two bytes of a
+// Shift-JIS character, whether it is set before the window exists or while it does.
+TEST_F(Lifecycle, ALongTitleIsCutBeforeACharacterThatDoesNotFitWhole) {
+    const std::string a = "\x82\xA0";  // a two-byte character
+    const std::string kana = "\xB1";    // a one-byte character above 0x7F
+    const auto Repeat = [](const std::string &text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    const struct {
+        std::string title, kept;
+    } cases[] = {
+        {std::string(254, 'x') + a, std::string(254, 'x')},
+        {std::string(253, 'x') + a + "y", std::string(253, 'x') + a},
+        {std::string(254, 'x') + kana + "y", std::string(254, 'x') + kana},
+        {std::string(255, 'x') + "y", std::string(255, 'x')},
+        {std::string(127, 'x') + Repeat(a, 64), std::string(127, 'x') + Repeat(a, 64)},
+        {std::string(128, 'x') + Repeat(a, 64), std::string(128, 'x') + Repeat(a, 63)},
+        {a + "\x82", a + "\x82"},  // a lead byte at the very end is kept as given
+    };
+    ChangeWindowMode(1);
+    ASSERT_EQ(SetMainWindowTitle(cases[0].title.c_str()), 0);
+    ASSERT_EQ(InitLibrary(), 0);
+    EXPECT_EQ(PlatformTestGetWindow(GetMainWindow()).title, cases[0].kept);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.size());
+        ASSERT_EQ(SetMainWindowTitle(c.title.c_str()), 0);
+        EXPECT_EQ(PlatformTestGetWindow(GetMainWindow()).title, c.kept);
+        EXPECT_EQ(std::string(g_window.settings.title), c.kept);
+    }
+    EndLibrary();
+}
+
 TEST_F(Lifecycle, ChangeWindowModeBeforeAndAfterStartUp) {
     // Before start-up only the flags change; the log does not exist yet.
     EXPECT_EQ(ChangeWindowMode(1), 0);

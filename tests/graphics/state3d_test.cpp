@@ -20,10 +20,13 @@ protected:
         ShutdownState3D();
         ResetState3D();
         g_graphics.drawState.lightsChanged = 0;
+        // Lights are made only while the graphics run.
+        g_graphics.graphBridge.started = 1;
     }
     void TearDown() override {
         g_graphics.deviceState.programmableShaders = 0;
         ShutdownState3D();
+        g_graphics.graphBridge.started = 0;
         RenderTest::TearDown();
     }
     MAT44 DeviceTransform(D3DTRANSFORMSTATETYPE type) {

@@ -160,4 +160,65 @@ TEST_F(PublicEdges, InputStartedBeforeInitLibraryIsReleasedByTheEnd) {
     EXPECT_EQ(PlatformTestOpenHandleCount(), handlesBefore);
 }
 
+// A light belongs to a run: before InitLibrary and after EndLibrary CreateDirectionalLight is
+// refused, so no light outlives its run, and each run has room for the 4,095 lights of a
+// program, none of them named by a handle from a past run.
+TEST_F(PublicEdges, ALightIsMadeOnlyWithinARun) {
+    const VEC3 down{0.0f, -1.0f, 0.0f};
+    EXPECT_EQ(CreateDirectionalLight(&down), -1);
+    Start();
+    const int fromPastRun = CreateDirectionalLight(&down);
+    ASSERT_NE(fromPastRun, -1);
+    ASSERT_EQ(EndLibrary(), 0);
+    EXPECT_EQ(CreateDirectionalLight(&down), -1);
+    EXPECT_EQ(DeleteLight(fromPastRun), -1);
+
+    Start();
+    EXPECT_EQ(DeleteLight(fromPastRun), -1);
+    int made = 0;
+    while (CreateDirectionalLight(&down) != -1) ++made;
+    EXPECT_EQ(made, 4095);
+    EXPECT_EQ(DeleteAllLights(), 0);
+}
+
+// Size -1 and thickness -1 take the defaults; another negative size is the GDI's character
+// height and is kept; a thickness beyond 0..9 is held to it.
+TEST_F(PublicEdges, AFontThicknessBeyondZeroToNineIsHeldToIt) {
+    Start();
+    const struct {
+        int size, thickness;
+        int keptSize, keptThickness;
+    } cases[] = {
+        {-1, -1, 16, 6},     {20, 0, 20, 0},      {20, 9, 20, 9},          {20, 10, 20, 9},
+        {20, 1000, 20, 9},   {20, INT_MAX, 20, 9}, {20, -2, 20, 0},         {20, INT_MIN, 20, 0},
+        {-20, 6, -20, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + ", " + std::to_string(c.thickness));
+        const int font = CreateFontToHandle(nullptr, c.size, c.thickness, -1, -1, -1, 0);
+        ASSERT_NE(font, -1);
+        int size = 0, thickness = 0;
+        EXPECT_EQ(QueryFontHandle(nullptr, &size, &thickness, font), 0);
+        EXPECT_EQ(size, c.keptSize);
+        EXPECT_EQ(thickness, c.keptThickness);
+        EXPECT_GT(MeasureTextWithFont("abc", -1, font, 0), 0);
+        EXPECT_EQ(FreeFontHandle(font), 0);
+    }
+}
+
+// Outside a run there is no target to cut: SetDrawClipRect gives -1 on either renderer, before
+// InitLibrary and after EndLibrary, and 0 within the run.
+TEST_F(PublicEdges, SetDrawClipRectOutsideARunIsRefusedOnEitherRenderer) {
+    for (const bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software renderer" : "3D device");
+        ASSERT_EQ(SelectHardwareRendering(software ? 0 : 1), 0);
+        EXPECT_EQ(SetDrawClipRect(0, 0, 100, 100), -1);
+        Start();
+        EXPECT_EQ(SetDrawClipRect(0, 0, 100, 100), 0);
+        ASSERT_EQ(EndLibrary(), 0);
+        EXPECT_EQ(SetDrawClipRect(0, 0, 100, 100), -1);
+        EXPECT_EQ(SetDrawClipRect(10, 10, 10, 10), -1);
+    }
+}
+
 }  // namespace
