@@ -260,11 +260,19 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
 // unchanged, so it needs no mask. Lanes hold pixels 0-3, 8-11, 4-7, 12-15 (as the byte unpacks
 // leave them); the target's values are put in that order and back. Groups where nothing is
 // written are skipped; opaque groups under the alpha blend are not blended.
+// A constant as a value the compiler does not know: where registers run short it is kept on
+// the stack and read from there by the instruction using it, not built again in every group.
+inline __m256i Held(__m256i v) {
+    __asm__("" : "+x"(v));
+    return v;
+}
+
 template <SpanBlend B, SpanTest T, bool M>
 __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const SpanRows565 &r) {
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
     const __m256i force = _mm256_set1_epi32((int)o.force);
-    const __m256i half = _mm256_set1_epi16(128), m257 = _mm256_set1_epi16(257), full = _mm256_set1_epi16(255);
+    const __m256i half = Held(_mm256_set1_epi16(128)), m257 = Held(_mm256_set1_epi16(257)),
+                  full = Held(_mm256_set1_epi16(255));
     const __m256i mulB = _mm256_set1_epi16((short)o.mul[0]), mulG = _mm256_set1_epi16((short)o.mul[1]),
                   mulR = _mm256_set1_epi16((short)o.mul[2]), mulA = _mm256_set1_epi16((short)o.mul[3]);
     const __m256i low = _mm256_set1_epi16((short)(o.low - 1)), high = _mm256_set1_epi16((short)(o.high + 1));
@@ -275,12 +283,12 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
     auto div255 = [&](__m256i x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, half), m257); };
     // (x * 31 + 127) / 255 and (x * 63 + 127) / 255 as ((x + 4) * 7971) >> 16 and
     // ((x + 2) * 16192) >> 16: equal for every x of 0 to 255, in one multiply.
-    const __m256i four = _mm256_set1_epi16(4), two = _mm256_set1_epi16(2);
-    const __m256i to5 = _mm256_set1_epi16(7971), to6 = _mm256_set1_epi16(16192);
+    const __m256i four = Held(_mm256_set1_epi16(4)), two = Held(_mm256_set1_epi16(2));
+    const __m256i to5 = Held(_mm256_set1_epi16(7971)), to6 = Held(_mm256_set1_epi16(16192));
     auto narrow5 = [&](__m256i x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, four), to5); };
     auto narrow6 = [&](__m256i x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, two), to6); };
-    const __m256i redField = _mm256_set1_epi16((short)0xF800), greenField = _mm256_set1_epi16(0x07E0);
-    const __m256i widen5 = _mm256_set1_epi16(0x108), widen6 = _mm256_set1_epi16(8320);
+    const __m256i redField = Held(_mm256_set1_epi16((short)0xF800)), greenField = Held(_mm256_set1_epi16(0x07E0));
+    const __m256i widen5 = Held(_mm256_set1_epi16(0x108)), widen6 = Held(_mm256_set1_epi16(8320));
     // Sixteen texels and target values (in lane order) to the sixteen results, in lane order.
     auto group = [&](const uint32_t *src, __m256i d) __attribute__((always_inline)) {
         __m256i c0 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src)), force);
