@@ -252,6 +252,14 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
         }
     }
 }
+
+// A constant as a value the compiler does not know: where registers run short it is kept on
+// the stack and read from there by the instruction using it, not built again in every group.
+inline __m256i Held(__m256i v) {
+    __asm__("" : "+x"(v));
+    return v;
+}
+
 // Spans over R5G6B5, sixteen pixels at a time with each channel in its own 16-bit lanes: the
 // texels' bytes sorted into channels, the target's fields widened by multiplies that repeat
 // their top bits (r * 0x108 >> 5 is r << 3 | r >> 2, g * 65 >> 4 is g << 2 | g >> 4), each
@@ -260,13 +268,6 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
 // unchanged, so it needs no mask. Lanes hold pixels 0-3, 8-11, 4-7, 12-15 (as the byte unpacks
 // leave them); the target's values are put in that order and back. Groups where nothing is
 // written are skipped; opaque groups under the alpha blend are not blended.
-// A constant as a value the compiler does not know: where registers run short it is kept on
-// the stack and read from there by the instruction using it, not built again in every group.
-inline __m256i Held(__m256i v) {
-    __asm__("" : "+x"(v));
-    return v;
-}
-
 template <SpanBlend B, SpanTest T, bool M>
 __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const SpanRows565 &r) {
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
