@@ -445,7 +445,8 @@ Step TakeItem(const ScriptCommand &cmd, ScriptContext &c)
 
 Step NotifyItem(const ScriptCommand &cmd, ScriptContext &c)
 {
-    if (c.messageBox && ValidItem(cmd.a)) AddNotification(*c.messageBox, GetItemKind(cmd.a)->name);
+    // Named as the bag and the hand name it: a gift not yet known shows its unidentified name.
+    if (c.messageBox && ValidItem(cmd.a)) AddNotification(*c.messageBox, GetItemDisplayName(cmd.a, c.inventory));
     return Next();
 }
 

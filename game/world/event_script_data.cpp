@@ -33,22 +33,23 @@ constexpr C kTalkOpening[] = {
 // clang-format on
 
 // Talk 1: the old man tells of the master and gives a medicine and his old blade; the story goes
-// on to talk 2.
+// on to talk 2. The gifts come after his lines: their notices stand in the message box's corner,
+// where under a line they would read as one more line of it.
 // clang-format off
 constexpr C kTalkOldMan[] = {
     {CMD_FREEZE},
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ほらあなの　ぬしが\nめざめようと　しておる。」\a"},
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「もりを　ぬけた　さきの\nほらあなじゃ。これを　もっていけ。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「わしの　ふるい　かたなじゃ。\nＳＴＡＴＵＳの　ＡＴ．で　ＳＨＯＴを　おし、\nかたなを　えらんで　もつがよい。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ＣＨＡＮＧＥは　もちものの　ぶきを\nまえから　じゅんに　もちかえるのじゃ。」\a"},
     {CMD_GIVE_ITEM, 11, 0, nullptr, 3},
-    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。\n（ＪＵＭＰで　つぎへ）"},
     {CMD_JUMP, 2},
     {CMD_NOTIFY_ITEM, 11},
     {CMD_GIVE_ITEM, 2, 0, nullptr, 3},
-    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。"},
-    {CMD_JUMP, 3},
+    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。\n（ＪＵＭＰで　つぎへ）"},
+    {CMD_JUMP, 2},
     {CMD_NOTIFY_ITEM, 2},
-    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「わしの　ふるい　かたなじゃ。\nＳＴＡＴＵＳの　ＡＴ．で　ＳＨＯＴを　おし、\nかたなを　えらんで　もつがよい。」\a"},
-    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ＣＨＡＮＧＥは　もちものの　ぶきを\nまえから　じゅんに　もちかえるのじゃ。」\a"},
     {CMD_SET_FLAG, 9},
     // The way east is open now: its signboard stands at once, not only when the village is entered
     // again.
@@ -101,14 +102,14 @@ constexpr C kTalkGameOver[] = {
 };
 
 constexpr C kTalk667[] = {
-    {CMD_SHOWN_MESSAGE, 0, 0, "……つづく"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "……つづく\n（ＪＵＭＰで　おわり）"},
     {CMD_END},
 };
 
 // 668: RESET, back to the title.
 constexpr C kTalkReset[] = {
     {CMD_FREEZE},
-    {CMD_SHOWN_MESSAGE, 0, 0, "タイトルに　もどります。"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "タイトルに　もどります。\n（ＪＵＭＰで　つぎへ）"},
     {CMD_UNFREEZE},
     {CMD_END},
 };
@@ -158,7 +159,8 @@ constexpr C kExitShop[] = {
 // clang-format on
 
 // Signs hold the world still while they are read, and say that JUMP reads on: their lines are
-// shown ones, which only JUMP closes.
+// shown ones, which only JUMP closes. Every shown line says so, or a player pressing SHOT, as
+// talks are read, waits at it for nothing.
 
 // Exit 14: the closed sign. Its gate is read only as the village is entered, so once the old man
 // has opened the way (flag 9) the sign says so at once and goes.
@@ -224,10 +226,14 @@ constexpr C kExitCaveSign[] = {
 // clang-format on
 
 // Exit 60: the lair's wisp wakes the master, once; touched again once the master is beaten, it
-// brings the light home (talk 4, the ending).
+// brings the light home (talk 4, the ending) and goes, as the event log tells: it takes the sheet's
+// see-through cell, so that it does not stand beside the light under the cast roll.
+// clang-format off
 constexpr C kExitWakeMaster[] = {
     {CMD_IF_FLAG, 50, 5}, {CMD_IF_FLAG, 49, 3}, {CMD_SET_TALK, 3}, {CMD_START_TALK}, {CMD_END},
+    {CMD_GIMMICK_CELLS, 32, 0, nullptr, 0, 1, 1},
     {CMD_SET_TALK, 4},    {CMD_START_TALK}};
+// clang-format on
 
 // Exits 50, 51 and 52: unseen marks on the road that keep the event log with the story as the hero
 // passes them: into the woods; into the cave, the woods' way found; at the master's door. Each goes
@@ -255,7 +261,7 @@ constexpr C kExitOrb[] = {
     {CMD_ADD_HP_MP, 99},
     {CMD_SOUND, SFX_CHIME},
     {CMD_EFFECT, FX_RISING_SPARK_1, 0, nullptr, 2},
-    {CMD_SHOWN_MESSAGE, 0, 0, "あおい　ひかりが　きずを　いやした。"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "あおい　ひかりが　きずを　いやした。\n（ＪＵＭＰで　つぎへ）"},
     {CMD_END},
 };
 
@@ -276,13 +282,13 @@ constexpr C kExitWisp[] = {
     {CMD_TAKE_ITEM, 144, 1},
     {CMD_TAKE_ITEM, 144, 1},
     {CMD_JUMP, 7},
-    {CMD_NOTIFY_ITEM, 144},
+    {CMD_SHOWN_MESSAGE, 0, 0, "おにびは　しずかに　きえていった。\n（ＪＵＭＰで　つぎへ）"},
+    {CMD_NOTIFY_ITEM, 144}, // after the line: the notices stand where its box was
     {CMD_NOTIFY_ITEM, 51},
-    {CMD_SHOWN_MESSAGE, 0, 0, "おにびは　しずかに　きえていった。"},
     {CMD_SET_FLAG, 20},
     {CMD_UNFREEZE},
     {CMD_REMOVE_AND_END},
-    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。\n（ＪＵＭＰで　つぎへ）"},
     {CMD_UNFREEZE},
     {CMD_END},
 };

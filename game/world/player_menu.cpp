@@ -228,7 +228,9 @@ int RunUseOrDiscard(PlayerMenu &menu)
 
 int RunUsing(PlayerMenu &menu)
 {
-    DrawItemListPage(menu);
+    // The item's message fills the message box, over the help window: the description would
+    // read on under it as one more line of the message.
+    DrawItemListPage(menu, false);
     const int r = UseCarriedItem(menu.itemRow, *menu.inventory);
     if (r == -1) RemoveCarriedItem(menu.itemRow, *menu.inventory);
     if (r == -1 || r == -2) BackToItems(menu);
@@ -426,11 +428,12 @@ void DrawMenuHeader(PlayerMenu &menu)
     o.AddNumber(x + 60, y + 86, menu.inventory->money);
 }
 
-void DrawItemListPage(PlayerMenu &menu)
+void DrawItemListPage(PlayerMenu &menu, bool withHelp)
 {
     DrawPageWindows(menu);
     DrawCarriedNames(menu);
-    DrawHelp(menu, Description(menu, menu.inventory->ids[(size_t)std::clamp(menu.cursor, 0, kCarriedSlots - 1)]));
+    if (withHelp)
+        DrawHelp(menu, Description(menu, menu.inventory->ids[(size_t)std::clamp(menu.cursor, 0, kCarriedSlots - 1)]));
     DrawMenuCursor(menu.window, 181, 7 + 12 * menu.cursor);
 }
 

@@ -99,7 +99,7 @@ int RunNumberEntry(PlayerMenu &menu);
 int RunCodeEntry(PlayerMenu &menu, int length);
 
 void DrawMenuHeader(PlayerMenu &menu);
-void DrawItemListPage(PlayerMenu &menu);
+void DrawItemListPage(PlayerMenu &menu, bool withHelp = true);
 void DrawUseDiscardWindow(PlayerMenu &menu);
 void DrawNumberWindow(PlayerMenu &menu);
 void DrawStatusPage(PlayerMenu &menu);

@@ -73,9 +73,9 @@ int EndLibrary();
 
 // ---- window and message pump ---------------------------------------------------------------
 
-// 1 window mode, 0 full screen (the default). Before InitLibrary it chooses how the window
-// starts; later it switches the running one, through ChangeScreenMode (what the program made
-// is released: see there).
+// 1 window mode, 0 full screen (the default); any other flag is taken as 1. Before InitLibrary
+// it chooses how the window starts; later it switches the running one, through ChangeScreenMode
+// (what the program made is released: see there), and a flag for the mode it is in does nothing.
 int ChangeWindowMode(int windowMode);
 // The window title ("Kelmor" when none is set); Shift-JIS, not null.
 int SetMainWindowTitle(const char *title);
@@ -243,7 +243,10 @@ int SetGraphColourBits(int bits);
 int GetGraphColourBits();
 
 // Draws. `transparent` 1 leaves the see-through pixels out; `turn` 1 mirrors left to right.
-// 0 also when nothing is visible; -1 for a bad handle.
+// 0 also when nothing is visible; -1 for a bad handle. On the 3D device a stretch onto a
+// rectangle of no width or height and a rotated draw of scale 0 give -1 too (the software
+// renderer draws nothing there, 0); DrawGraphPartStretched from a source rectangle of no width
+// or height gives -1 on both.
 int DrawGraphAt(int x, int y, int graph, int transparent);
 // Stretched to the rectangle (x1, y1)-(x2, y2).
 int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent);
@@ -280,7 +283,8 @@ enum {
 int CreateFontToHandle(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize,
                        int italic, int slot = -1, int checkId = -1);
 int FreeFontHandle(int handle);
-// Extra pixels between characters.
+// Extra pixels between characters (any int; a text's length and places are held within the int
+// range).
 int SetFontCharGap(int gap, int handle);
 // Face (a buffer of 256 bytes), size and thickness of a font; any pointer may be null. 0 / -1.
 int QueryFontHandle(char *face, int *size, int *thickness, int handle);
@@ -496,7 +500,8 @@ int IsDataFileIdle(uintptr_t file);
 int CloseDataFile(uintptr_t file);
 // Position in bytes, or -1.
 int TellDataFile(uintptr_t file);
-// origin 0 from the start, 1 from the current position, 2 from the end. 0 / -1. A plain file
+// origin 0 from the start, 1 from the current position, 2 from the end (another origin gives
+// -1 and a log line, and the position stays). 0 / -1. A plain file
 // refuses a position before its start (-1, the position stays) and takes one past its end
 // (reads there give 0 elements); a file read from an archive holds the position within its
 // size (0).

@@ -295,6 +295,8 @@ int ArcFileRead(void *buffer, size_t elemSize, size_t count, uintptr_t handle) {
         stream->endFlag = 1;
         return 0;
     }
+    // The flag an element too large for the rest set leaves those bytes readable, as on disk.
+    if (n > 0) stream->endFlag = 0;
     return (int)(ReadArchiveStream(stream, buffer, n * elemSize) / elemSize);
 }
 

@@ -3,6 +3,7 @@
 
 #include "library/base/arcfile.h"
 #include "library/base/diskfile.h"
+#include "library/base/log.h"
 #include "library/base/stream.h"
 
 // State of the file-function table. Main thread only.
@@ -46,6 +47,9 @@ int TellDataFile(uintptr_t file) {
 }
 
 int SeekDataFile(uintptr_t file, int offset, int origin) {
+    // The start, the position or the end: another origin would move the file to a place the
+    // caller never named, and report it done.
+    if (origin < 0 || origin > 2) return WriteLogFmt("シークの基準 %d は使えません in SeekDataFile", origin);
     FileHold hold(g_fileLock);
     return g_fileFuncs.table.Seek(file, offset, origin);
 }

@@ -287,6 +287,9 @@ void SetEffectPlaying(JOYPAD &pad, int which, int play) {
 }  // namespace
 
 int StartDirectInput() {
+    // A query before InitLibrary may have started input already: what it made is released before
+    // the state is cleared, or the devices would outlive every pointer to them.
+    ShutdownDirectInput();
     int failedBefore = g_input.failedBefore;
     std::memset(&g_input, 0, sizeof g_input);
     g_input.failedBefore = failedBefore;

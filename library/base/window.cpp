@@ -290,6 +290,9 @@ int DestroyMainWindow() {
 
 int ChangeWindowMode(int windowMode) {
     WriteLog("ChangeWindowMode実行 \n");
+    // Any flag but 0 is window mode: a 2 in a window must not rebuild the display (and release
+    // every graph) for a change that changes nothing.
+    windowMode = windowMode != 0 ? 1 : 0;
     if (windowMode == g_window.settings.windowMode) return 0;
     g_window.settings.styleApplied = 1;
     g_window.displayChanged = 0;

@@ -1,7 +1,10 @@
 // Text drawing: the pen walk over a string's characters and the two ways glyphs reach the target.
 #include "library/graphics/text_draw.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -95,7 +98,9 @@ int RenderFontString(int drawFlag, int x, int y, const char *text, uint32_t colo
     if (g_textLink.cacheGlyphs) g_textLink.cacheGlyphs(font, text, byteCount);
 
     const auto *p = (const unsigned char *)text;
-    int pen = 0;
+    // Any gap SetFontCharGap took, times any length: the pen walks in 64 bits and places and
+    // the length it reports are held within the int range.
+    int64_t pen = 0;
     for (int i = 0; i < byteCount;) {
         int n = CharLength(p + i, info.charSet);
         TEXTGLYPH g{};
@@ -107,23 +112,24 @@ int RenderFontString(int drawFlag, int x, int y, const char *text, uint32_t colo
             int left, top;
             if (vertical) {
                 left = x + info.cellHeight - g.yOffset - g.height;
-                top = y + pen + g.xOffset;
+                top = ClampToDrawReach(y + pen + g.xOffset);
             } else {
-                left = x + pen + g.xOffset;
+                left = ClampToDrawReach(x + pen + g.xOffset);
                 top = y + g.yOffset;
             }
             if (info.textureCache) DrawTextureGlyph(info, g, left, top, vertical, textRGB, edgeRGB);
             else if (image != nullptr && area != nullptr)
                 WriteGlyphToMemImg(image, *area, left, top, vertical, g.bits, info.fontType, textRGB, edgeRGB);
         }
-        pen += g.advance + info.charGap;
+        pen += (int64_t)g.advance + info.charGap;
         i += n;
     }
+    const int walked = (int)std::clamp<int64_t>(pen, INT_MIN, INT_MAX);
     if (sizeOut != nullptr) {
-        sizeOut->cx = vertical ? info.cellHeight : pen;
-        sizeOut->cy = vertical ? pen : info.cellHeight;
+        sizeOut->cx = vertical ? info.cellHeight : walked;
+        sizeOut->cy = vertical ? walked : info.cellHeight;
     }
-    return pen;
+    return walked;
 }
 
 int MeasureTextWithFont(const char *text, int byteCount, int font, int vertical) {

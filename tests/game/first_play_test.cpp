@@ -262,6 +262,29 @@ TEST_F(FirstPlayTest, TheCastRollRisesWithoutTheHeroAndEndsAtThePicturesFoot)
     EXPECT_GT(last, 1390) << "the roll's last line is at row " << last;
 }
 
+// The beaten master's wisp, touched, brings the light home: the event log then tells that the wisp
+// went, and under the roll only the light glows where it stood beside it.
+TEST_F(FirstPlayTest, TheLairsWispGoesWhenItBringsTheLightHome)
+{
+    CurGame game;
+    Enter(game, kLair, 10 * 16 + 8, 18 * 16 - 7);
+    SetStoryFlag(49, game.status);
+    SetStoryFlag(50, game.status);
+    AnswerDown(game, 60);
+    bool rolled = false;
+    for (int f = 0; f < 3000 && !rolled; f++) {
+        PlayFrame(game, f % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP}
+                                   : std::initializer_list<int>{});
+        rolled = game.hud.presentationCounter > 0 && game.events.currentTalk == 669;
+    }
+    ASSERT_TRUE(rolled) << "the roll began";
+    const GimmickNode *wisp = GimmickOf(game, 60);
+    ASSERT_NE(wisp, nullptr);
+    EXPECT_EQ(wisp->sheetX, 32) << "the wisp shows the sheet's see-through cell";
+    EXPECT_EQ(wisp->sheetY, 0);
+    EXPECT_EQ(TestStoryFlag(55, game.status), 1) << "the log's line: the wisp went, the light came home";
+}
+
 TEST_F(FirstPlayTest, StatusRightAfterAPickUpOpensTheMenu)
 {
     for (int after = 1; after <= 12; after++) {

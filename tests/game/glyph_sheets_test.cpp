@@ -319,6 +319,24 @@ TEST_F(GlyphSheetsTest, SmallFontIsRimmedAndMarksMoneyWithTheYenSign) {
     EXPECT_GE(stem, 1);
 }
 
+// The captions and the cast roll are drawn over the scene through the key colour: their letters'
+// soft edges must blend into the dark rim, not into the key, or every letter shows a green fringe
+// (their inks are white, dark blue and gold: no pixel of them is green).
+TEST_F(GlyphSheetsTest, KeyedTextPicturesHaveNoFringeOfTheKeyColour) {
+    for (const char *name : {"map/subti.bmp", "map/cast.bmp"}) {
+        const Picture pic = Sheet(name);
+        int inked = 0, fringe = 0;
+        for (uint32_t p : pic.px) {
+            if (p == kKeyColour) continue;
+            inked++;
+            const int r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
+            fringe += g > r + 40 && g > b + 40;
+        }
+        EXPECT_GT(inked, 1000) << name;
+        EXPECT_EQ(fringe, 0) << name;
+    }
+}
+
 TEST_F(GlyphSheetsTest, DigitsAreTenDifferentPictures) {
     const Picture digits = Sheet("numberonly.bmp");
     ASSERT_EQ(digits.w, 80);

@@ -35,12 +35,23 @@ Image BarSheet() {
     return img;
 }
 
-// Text with a dark outline, so it reads over any scene.
+// Text with a dark outline, so it reads over any scene. Its soft edges blend into the outline,
+// never into the transparent colour around it: a pixel part key and part ink is drawn, as a green
+// fringe round every letter (and on a 16-bit screen the palest of them turn transparent).
 void OutlinedText(Image &img, int x, int baseline, const char *text, int pixels) {
-    for (int dy = -1; dy <= 1; dy++)
-        for (int dx = -1; dx <= 1; dx++)
-            if (dx || dy) DrawSjis(img, x + dx, baseline + dy, text, pixels, {10, 10, 30});
-    DrawSjis(img, x, baseline, text, pixels, {250, 250, 250});
+    const Rgb rim = {10, 10, 30}, ink = {250, 250, 250};
+    Image cover(img.w, img.h, {0, 0, 0});
+    DrawSjis(cover, x, baseline, text, pixels, {255, 255, 255});
+    auto covered = [&](int px, int py) {
+        return px >= 0 && py >= 0 && px < img.w && py < img.h && cover.Get(px, py).r > 0;
+    };
+    for (int py = 0; py < img.h; py++)
+        for (int px = 0; px < img.w; px++) {
+            bool nearInk = false;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) nearInk = nearInk || covered(px + dx, py + dy);
+            if (nearInk) img.Set(px, py, Mix(rim, ink, cover.Get(px, py).r / 255.0));
+        }
 }
 
 // The captions the story shows, one strip each (strip n at y 32 n).

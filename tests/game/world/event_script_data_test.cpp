@@ -90,6 +90,14 @@ TEST(EventScriptData, EveryScriptIsWellFormed) {
             if (c.code == CMD_TYPED_MESSAGE || c.code == CMD_SHOWN_MESSAGE) {
                 EXPECT_NE(c.text, nullptr) << "position " << p;
             }
+            // A shown line closes only with JUMP, unlike a talk's typed ones: it must say so.
+            if (c.code == CMD_SHOWN_MESSAGE && c.text) {
+                const std::string text = c.text, next = "\n（ＪＵＭＰで　つぎへ）", last = "\n（ＪＵＭＰで　おわり）";
+                const auto endsWith = [&](const std::string &tail) {
+                    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+                };
+                EXPECT_TRUE(endsWith(next) || endsWith(last)) << "position " << p << " does not tell that JUMP closes it";
+            }
         }
         std::vector<bool> ends((size_t)s->length, false);
         for (bool changed = true; changed;) {
@@ -101,6 +109,32 @@ TEST(EventScriptData, EveryScriptIsWellFormed) {
             }
         }
         for (int p = 0; p < s->length; p++) EXPECT_TRUE(ends[(size_t)p]) << "position " << p << " never ends";
+    }
+}
+
+// An item's notice stands in the message box's lower corner for 100 frames: a message shown after
+// it would have the notice under its lines as one more of them. So a script notifies its gifts
+// after its lines, and only the full bag's refusal (a gift that failed) may speak after a notice.
+TEST(EventScriptData, NoMessageFollowsAnItemNotice) {
+    for (const Script *s : AllScripts()) {
+        SCOPED_TRACE(s->name);
+        for (int from = 0; from < s->length; from++) {
+            if (s->commands[from].code != CMD_NOTIFY_ITEM) continue;
+            std::vector<bool> seen((size_t)s->length, false);
+            std::vector<int> todo = {from};
+            while (!todo.empty()) {
+                const int p = todo.back();
+                todo.pop_back();
+                if (p < 0 || p >= s->length || seen[(size_t)p]) continue;
+                seen[(size_t)p] = true;
+                const ScriptCommand &c = s->commands[p];
+                EXPECT_FALSE(c.code == CMD_TYPED_MESSAGE || c.code == CMD_SHOWN_MESSAGE)
+                    << "position " << p << " speaks after the notice at " << from;
+                if (c.code == CMD_GIVE_ITEM) todo.push_back(p + c.m); // given: the refusal is not met
+                else
+                    for (int q : Successors(c, p)) todo.push_back(q);
+            }
+        }
     }
 }
 

@@ -214,8 +214,11 @@ TEST_F(EventScriptTest, EachCommandsEffectAndPosition) {
         {"CMD_TAKE_ITEM found: removed, jump b", {CMD_TAKE_ITEM, 76, 4}, [](auto &t) { t.inv.ids = {5, 76}; }, 6,
          [](auto &t) { return t.inv.ids[1] == 0; }},
         {"CMD_TAKE_ITEM not found: next", {CMD_TAKE_ITEM, 76, 4}, nullptr, kNext, nullptr},
-        {"CMD_NOTIFY_ITEM notification", {CMD_NOTIFY_ITEM, 5}, nullptr, kNext,
+        {"CMD_NOTIFY_ITEM a known item: its name", {CMD_NOTIFY_ITEM, 5}, [](auto &t) { t.inv.stock[5] = 1; }, kNext,
          [](auto &t) { return std::string(t.hud.notifications[0].text) == GetItemKind(5)->name; }},
+        // The old man's blade, given before the shop knows it: the bag calls it ﾊﾓﾉ, and so must its notice.
+        {"CMD_NOTIFY_ITEM an unknown item: its unidentified name", {CMD_NOTIFY_ITEM, 2}, nullptr, kNext,
+         [](auto &t) { return std::string(t.hud.notifications[0].text) == GetItemKind(2)->unidentifiedName; }},
         {"CMD_NOTIFY_ITEM item -1: none", {CMD_NOTIFY_ITEM, -1}, nullptr, kNext, [](auto &t) { return t.hud.notifications[0].free == 1; }},
         {"CMD_WORLD_OFF world off", {CMD_WORLD_OFF}, nullptr, kNext, [](auto &t) { return t.control.worldDrawingOff == 1; }},
         {"CMD_WORLD_ON world on", {CMD_WORLD_ON}, [](auto &t) { t.control.worldDrawingOff = 1; }, kNext,

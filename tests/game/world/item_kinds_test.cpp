@@ -123,4 +123,44 @@ TEST(ItemKindsTest, TextsFitTheirFonts) {
     }
 }
 
+// The numbers and powers a description tells are the row's: a defence, a healing, an MP refill or
+// cost, an attack factor; and MP is told of only by items that use or give it.
+TEST(ItemKindsTest, DescriptionsTellWhatTheRowDoes) {
+    // The full-width number after a phrase, -1 when the phrase is absent.
+    const auto numberAfter = [](const std::string &text, const std::string &phrase) {
+        const size_t at = text.find(phrase);
+        if (at == std::string::npos) return -1;
+        int n = 0;
+        for (size_t i = at + phrase.size(); i + 1 < text.size() && (uint8_t)text[i] == 0x82 &&
+                                            (uint8_t)text[i + 1] >= 0x4F && (uint8_t)text[i + 1] <= 0x58;
+             i += 2)
+            n = n * 10 + ((uint8_t)text[i + 1] - 0x4F);
+        return n;
+    };
+    for (int id = 1; id <= 191; id++) {
+        const ItemKind &k = *GetItemKind(id);
+        const std::string d = k.description;
+        SCOPED_TRACE(id);
+        if (int n = numberAfter(d, "ぼうぎょ　"); n >= 0) {
+            EXPECT_TRUE(k.kind == 4 && (k.use == 5 || k.use == 6));
+            EXPECT_EQ(k.power, n);
+        }
+        if (int n = numberAfter(d, "ＨＰを　"); n > 0) {
+            EXPECT_EQ(k.use, 3);
+            EXPECT_EQ(k.power, n);
+        }
+        if (int n = numberAfter(d, "こうげきが　"); n > 0) {
+            EXPECT_EQ(k.use, 7);
+            EXPECT_EQ(k.power, n);
+        }
+        if (d.find("ＭＰ") != std::string::npos) {
+            const bool shotsCost = (k.kind == 3 || k.kind == 6) && k.secondValue > 0;
+            EXPECT_TRUE(shotsCost || (k.kind == 0 && (k.use == 4 || k.use == 7)));
+            if (int n = numberAfter(d, "ＭＰを　"); n > 0) {
+                EXPECT_EQ(shotsCost ? k.secondValue : k.power, n);
+            }
+        }
+    }
+}
+
 } // namespace

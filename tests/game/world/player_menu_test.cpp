@@ -172,6 +172,9 @@ TEST_F(PlayerMenuTest, ItemListUsesAHealingItemAndRefusesAWeapon) {
     EXPECT_EQ(menu.page, MENU_USING);
     Menu(); // the item's message waits for SHOT
     EXPECT_EQ(inventory.ids[1], kHealing);
+    // The message alone in the message box: the description is not drawn on under it.
+    EXPECT_TRUE(HasText(13, 154, "ヴェダの　ＨＰが　かいふくした！"));
+    EXPECT_FALSE(HasText(13, 204, GetItemKind(kHealing)->description));
     Menu(BUTTON_SHOT);
     EXPECT_EQ(status.hp, 30);
     EXPECT_EQ(inventory.ids[1], 0);
