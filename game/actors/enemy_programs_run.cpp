@@ -234,12 +234,16 @@ bool DieStep(Frame &f, const EnemyStep &)
     return false;
 }
 
-bool SetVelocity(Frame &f, const EnemyStep &s)
+// Two of the node's values from the step's b and c.
+template <class T>
+bool SetPair(Frame &f, const EnemyStep &s, T &first, T &second)
 {
-    f.n.vx = s.b;
-    f.n.vy = s.c;
+    first = (T)s.b;
+    second = (T)s.c;
     return Next(f.n);
 }
+
+bool SetVelocity(Frame &f, const EnemyStep &s) { return SetPair(f, s, f.n.vx, f.n.vy); }
 
 bool Sound(Frame &f, const EnemyStep &s)
 {
@@ -617,19 +621,8 @@ bool Random9(Frame &f, const EnemyStep &)
     return true;
 }
 
-bool SetSource(Frame &f, const EnemyStep &s)
-{
-    f.n.sourceX = s.b;
-    f.n.sourceY = s.c;
-    return Next(f.n);
-}
-
-bool SetAnchor(Frame &f, const EnemyStep &s)
-{
-    f.n.anchorX = (int)s.b;
-    f.n.anchorY = (int)s.c;
-    return Next(f.n);
-}
+bool SetSource(Frame &f, const EnemyStep &s) { return SetPair(f, s, f.n.sourceX, f.n.sourceY); }
+bool SetAnchor(Frame &f, const EnemyStep &s) { return SetPair(f, s, f.n.anchorX, f.n.anchorY); }
 
 bool SwitchProgramStep(Frame &f, const EnemyStep &s)
 {

@@ -91,6 +91,19 @@ int RunKind(const MEMIMGBASE *base, const uint8_t *p, int bytes) {
     return v == base->transparentCode ? MEMIMG_RUN_CLEAR : MEMIMG_RUN_OPAQUE;
 }
 
+// One axis of a copy: its start in one image and in the other moved on together until
+// neither is negative.
+void MoveStartsInside(int &a, int &b) {
+    if (a < 0) {
+        b -= a;
+        a = 0;
+    }
+    if (b < 0) {
+        a -= b;
+        b = 0;
+    }
+}
+
 }  // namespace
 
 int MemImgBytesPerPixel(const MEMIMGBASE *base) {
@@ -232,22 +245,8 @@ void CopyMemImg(MEMIMG *dst, const MEMIMG *src, const RECT *srcRect, int x, int 
     if (!IsMemImgValid(dst) || !IsMemImgValid(src)) return;
     RECT r = srcRect ? *srcRect : RECT{0, 0, src->width, src->height};
     // Source rectangle inside the source, then moved with the destination start.
-    if (r.left < 0) {
-        x -= r.left;
-        r.left = 0;
-    }
-    if (r.top < 0) {
-        y -= r.top;
-        r.top = 0;
-    }
-    if (x < 0) {
-        r.left -= x;
-        x = 0;
-    }
-    if (y < 0) {
-        r.top -= y;
-        y = 0;
-    }
+    MoveStartsInside(r.left, x);
+    MoveStartsInside(r.top, y);
     if (r.right > src->width) r.right = src->width;
     if (r.bottom > src->height) r.bottom = src->height;
     if (r.right - r.left > dst->width - x) r.right = r.left + dst->width - x;
@@ -277,22 +276,8 @@ int CopyBaseImageToMemImg(BASEIMAGE *colour, BASEIMAGE *alpha, MEMIMG *image, in
 
     // Destination rectangle, cut to the view and the source (and the alpha image).
     RECT dst{x, y, x + width, y + height};
-    if (dst.left < 0) {
-        srcX -= dst.left;
-        dst.left = 0;
-    }
-    if (dst.top < 0) {
-        srcY -= dst.top;
-        dst.top = 0;
-    }
-    if (srcX < 0) {
-        dst.left -= srcX;
-        srcX = 0;
-    }
-    if (srcY < 0) {
-        dst.top -= srcY;
-        srcY = 0;
-    }
+    MoveStartsInside(dst.left, srcX);
+    MoveStartsInside(dst.top, srcY);
     int w = (int)(dst.right < image->width ? dst.right : image->width) - dst.left;
     int h = (int)(dst.bottom < image->height ? dst.bottom : image->height) - dst.top;
     if (w > colour->width - srcX) w = colour->width - srcX;

@@ -347,12 +347,13 @@ bool ChooseFast(const Pipeline &p, const Triangle &t, FastSetup &s) {
     s.readsTarget = o.blend != SpanBlend::None || o.test != SpanTest::None;
     // Pixels the kernel leaves go back through the tables: only where that keeps them as they are.
     if (s.narrow && s.readsTarget && !s.narrow->exact) return false;
-    s.kernel = PickSpanKernel(o, limit);
-    s.pieces = PickSpanPieceKernel(o, limit);
-    // The R5G6B5 kernels widen and narrow as the tables do where the tables' vector rows do.
+    // The R5G6B5 kernels widen and narrow as the tables do where the tables' vector rows do;
+    // the 32-bit ones are picked only where those are not taken (a pick is paid per triangle).
     const bool rgb565 = s.narrow && s.narrow->vector && s.narrow->sixBitGreen;
     s.kernel565 = rgb565 ? PickSpanKernel565(o, limit) : nullptr;
-    s.pieces565 = rgb565 ? PickSpanPieceKernel565(o, limit) : nullptr;
+    s.pieces565 = s.kernel565 ? PickSpanPieceKernel565(o, limit) : nullptr;
+    s.kernel = s.kernel565 ? nullptr : PickSpanKernel(o, limit);
+    s.pieces = s.kernel565 ? nullptr : PickSpanPieceKernel(o, limit);
     s.limit = limit;
     s.target = p.target;
     return true;

@@ -252,18 +252,28 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
         }
     }
 }
+
+// A constant as a value the compiler does not know: where registers run short it is kept on
+// the stack and read from there by the instruction using it, not built again in every group.
+inline __m256i Held(__m256i v) {
+    __asm__("" : "+x"(v));
+    return v;
+}
+
 // Spans over R5G6B5, sixteen pixels at a time with each channel in its own 16-bit lanes: the
 // texels' bytes sorted into channels, the target's fields widened by multiplies that repeat
 // their top bits (r * 0x108 >> 5 is r << 3 | r >> 2, g * 65 >> 4 is g << 2 | g >> 4), each
 // channel blended as the 32-bit kernels do and narrowed as (x * max + 127) / 255. A pixel the
 // blend leaves as it was (alpha 0 under the alpha blends) comes back from its widened value
 // unchanged, so it needs no mask. Lanes hold pixels 0-3, 8-11, 4-7, 12-15 (as the byte unpacks
-// leave them); the target's values are put in that order and back.
+// leave them); the target's values are put in that order and back. Groups where nothing is
+// written are skipped; opaque groups under the alpha blend are not blended.
 template <SpanBlend B, SpanTest T, bool M>
 __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const SpanRows565 &r) {
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
     const __m256i force = _mm256_set1_epi32((int)o.force);
-    const __m256i half = _mm256_set1_epi16(128), m257 = _mm256_set1_epi16(257), full = _mm256_set1_epi16(255);
+    const __m256i half = Held(_mm256_set1_epi16(128)), m257 = Held(_mm256_set1_epi16(257)),
+                  full = Held(_mm256_set1_epi16(255));
     const __m256i mulB = _mm256_set1_epi16((short)o.mul[0]), mulG = _mm256_set1_epi16((short)o.mul[1]),
                   mulR = _mm256_set1_epi16((short)o.mul[2]), mulA = _mm256_set1_epi16((short)o.mul[3]);
     const __m256i low = _mm256_set1_epi16((short)(o.low - 1)), high = _mm256_set1_epi16((short)(o.high + 1));
@@ -272,10 +282,14 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
     const __m256i sortBytes = _mm256_broadcastsi128_si256(
         _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
     auto div255 = [&](__m256i x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, half), m257); };
-    auto narrow = [&](__m256i x, __m256i max) { return div255(_mm256_mullo_epi16(x, max)); };
-    const __m256i five = _mm256_set1_epi16(31), six = _mm256_set1_epi16(63);
-    const __m256i redField = _mm256_set1_epi16((short)0xF800), greenField = _mm256_set1_epi16(0x07E0);
-    const __m256i widen5 = _mm256_set1_epi16(0x108), widen6 = _mm256_set1_epi16(8320);
+    // (x * 31 + 127) / 255 and (x * 63 + 127) / 255 as ((x + 4) * 7971) >> 16 and
+    // ((x + 2) * 16192) >> 16: equal for every x of 0 to 255, in one multiply.
+    const __m256i four = Held(_mm256_set1_epi16(4)), two = Held(_mm256_set1_epi16(2));
+    const __m256i to5 = Held(_mm256_set1_epi16(7971)), to6 = Held(_mm256_set1_epi16(16192));
+    auto narrow5 = [&](__m256i x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, four), to5); };
+    auto narrow6 = [&](__m256i x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, two), to6); };
+    const __m256i redField = Held(_mm256_set1_epi16((short)0xF800)), greenField = Held(_mm256_set1_epi16(0x07E0));
+    const __m256i widen5 = Held(_mm256_set1_epi16(0x108)), widen6 = Held(_mm256_set1_epi16(8320));
     // Sixteen texels and target values (in lane order) to the sixteen results, in lane order.
     auto group = [&](const uint32_t *src, __m256i d) __attribute__((always_inline)) {
         __m256i c0 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src)), force);
@@ -291,7 +305,10 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
             red = div255(_mm256_mullo_epi16(red, mulR));
             a = div255(_mm256_mullo_epi16(a, mulA));
         }
-        if constexpr (B != SpanBlend::None) {
+        // Under the alpha blend an opaque texel is the result: sixteen of them need no target.
+        bool blended = B != SpanBlend::None;
+        if constexpr (B == SpanBlend::AlphaInvAlpha) blended = _mm256_movemask_epi8(_mm256_cmpeq_epi16(a, full)) != -1;
+        if (blended) {
             const __m256i db = _mm256_mulhi_epu16(_mm256_slli_epi16(d, 11), widen5);
             const __m256i dg = _mm256_mulhi_epu16(_mm256_and_si256(d, greenField), widen6);
             const __m256i dr = _mm256_mulhi_epu16(_mm256_and_si256(d, redField), widen5);
@@ -315,9 +332,9 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
             g = mix(g, dg);
             red = mix(red, dr);
         }
-        __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(narrow(red, five), 11),
-                                                      _mm256_slli_epi16(narrow(g, six), 5)),
-                                      narrow(b, five));
+        __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(narrow5(red), 11),
+                                                      _mm256_slli_epi16(narrow6(g), 5)),
+                                      narrow5(b));
         if constexpr (T != SpanTest::None) {
             __m256i pass = _mm256_cmpgt_epi16(a, low);
             if constexpr (T == SpanTest::Range)
@@ -326,14 +343,32 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
         }
         return out;
     };
-    // Whether every texel of the sixteen leaves its pixel as it is (alpha 0 under an alpha blend).
+    // Whether every texel of the sixteen leaves its pixel as it is: alpha 0 under an alpha
+    // blend, or failing the test.
+    const __m256i low32 = _mm256_set1_epi32(o.low - 1), high32 = _mm256_set1_epi32(o.high + 1);
     auto seeThrough = [&](const uint32_t *src) __attribute__((always_inline)) {
-        if constexpr (B != SpanBlend::AlphaInvAlpha && B != SpanBlend::AddScaled && B != SpanBlend::SubScaled)
-            return false;
-        const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
-        const __m256i both = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src)),
-                                             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 8)));
-        return _mm256_testz_si256(_mm256_or_si256(both, force), alpha) != 0;
+        constexpr bool alphaBlend =
+            B == SpanBlend::AlphaInvAlpha || B == SpanBlend::AddScaled || B == SpanBlend::SubScaled;
+        if constexpr (T == SpanTest::None) {
+            if constexpr (!alphaBlend) return false;
+            const __m256i alpha = _mm256_set1_epi32((int)0xFF000000u);
+            const __m256i both = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src)),
+                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 8)));
+            return _mm256_testz_si256(_mm256_or_si256(both, force), alpha) != 0;
+        } else {
+            // The texels' alphas as the group finds them, one to a 32-bit lane.
+            auto written = [&](const uint32_t *at) __attribute__((always_inline)) {
+                __m256i a = _mm256_srli_epi32(
+                    _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)), force), 24);
+                if constexpr (M) a = div255(_mm256_mullo_epi16(a, mulA));
+                __m256i pass = _mm256_cmpgt_epi32(a, low32);
+                if constexpr (T == SpanTest::Range)
+                    pass = _mm256_xor_si256(_mm256_and_si256(pass, _mm256_cmpgt_epi32(high32, a)), invert);
+                if constexpr (alphaBlend) pass = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), pass);
+                return pass;
+            };
+            return _mm256_testz_si256(_mm256_or_si256(written(src), written(src + 8)), ones) != 0;
+        }
     };
     const uint32_t *src = r.src;
     uint16_t *dst = r.dst;

@@ -112,30 +112,31 @@ quiet "build base_claims from the prefix" g++ -std=c++17 -finput-charset=UTF-8 -
    > out.txt 2> err.txt) || { grep -a -v "^ok" "$claims/run/out.txt"; fail "a statement of the header or guide does not hold"; }
 tail -n 1 "$claims/run/out.txt"
 grep -q "formatted 42" "$claims/run/err.txt" || fail "KELMOR_DEBUG_OUTPUT=1 sent no log line to standard error"
+# A claims program (tests/install/NAME.cpp) built from the prefix by pkg-config and run headless,
+# each phase in a process of its own, in $work/DIR-PHASE.
+claims_phases() {
+  local name=$1 dir=$2
+  shift 2
+  quiet "build $name" bash -c "g++ -std=c++17 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 \
+    \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --cflags kelmor) -o '$work/$name' \
+    '$here/$name.cpp' \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --libs kelmor)"
+  local phase
+  for phase in "$@"; do
+    mkdir -p "$work/$dir-$phase"
+    (cd "$work/$dir-$phase" && KELMOR_HOST=headless KELMOR_KEY_SCRIPT="$work/claims-keys.txt" timeout 300 \
+       "$work/$name" "$phase" > out.txt 2>&1) || { grep -v "^PASS" "$work/$dir-$phase/out.txt"; fail "$name $phase"; }
+    tail -n 1 "$work/$dir-$phase/out.txt"
+  done
+}
+seq 1 300 | sed 's/$/ save/' > "$work/claims-keys.txt"
+
 # The header's and guide's statements on graphics, text and 3D, by a program built from the prefix.
 step "graphics_claims built by pkg-config and run headless, each phase in a process of its own"
-quiet "build graphics_claims" bash -c "g++ -std=c++17 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 \
-  \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --cflags kelmor) -o '$work/graphics_claims' \
-  '$here/graphics_claims.cpp' \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --libs kelmor)"
-seq 1 300 | sed 's/$/ save/' > "$work/claims-keys.txt"
-for phase in pre hw sw full no3d; do
-  mkdir -p "$work/claims-$phase"
-  (cd "$work/claims-$phase" && KELMOR_HOST=headless KELMOR_KEY_SCRIPT="$work/claims-keys.txt" timeout 300 \
-     "$work/graphics_claims" "$phase" > out.txt 2>&1) || { grep -v "^PASS" "$work/claims-$phase/out.txt"; fail "graphics_claims $phase"; }
-  tail -n 1 "$work/claims-$phase/out.txt"
-done
+claims_phases graphics_claims claims pre hw sw full no3d
 
 # The header's and guide's statements on models, by a program built from the prefix.
 step "model_claims built by pkg-config and run headless, each phase in a process of its own"
-quiet "build model_claims" bash -c "g++ -std=c++17 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 \
-  \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --cflags kelmor) -o '$work/model_claims' \
-  '$here/model_claims.cpp' \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --libs kelmor)"
-for phase in pre hw sw no3d; do
-  mkdir -p "$work/models-$phase"
-  (cd "$work/models-$phase" && KELMOR_HOST=headless KELMOR_KEY_SCRIPT="$work/claims-keys.txt" timeout 300 \
-     "$work/model_claims" "$phase" > out.txt 2>&1) || { grep -v "^PASS" "$work/models-$phase/out.txt"; fail "model_claims $phase"; }
-  tail -n 1 "$work/models-$phase/out.txt"
-done
+claims_phases model_claims models pre hw sw no3d
 
 step "the tree configures with BUILD_TESTING=OFF and neither GoogleTest nor Google Benchmark"
 quiet "configure with BUILD_TESTING=OFF" cmake -S "$top" -B "$work/no-tests" -DBUILD_TESTING=OFF \

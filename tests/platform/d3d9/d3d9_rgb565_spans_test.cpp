@@ -44,11 +44,42 @@ std::vector<Case> Cases() {
     return out;
 }
 
+// The R5G6B5 kernels of the case's operations over `texels` against the tables around the
+// scalar 32-bit kernel: every value once as a target pixel, spans 1 to `longest` pixels long
+// one pixel apart, the pieces kernel taking every other batch.
+void ExpectTheTables(const Case &c, const std::vector<uint32_t> &texels, int longest) {
+    const Narrow16 &table = *Narrow16Of(D3DFMT_R5G6B5);
+    const SpanKernel wide = PickSpanKernel(c.ops, kRasterScalar);
+    const SpanKernel565 narrow = PickSpanKernel565(c.ops, kRasterAvx2);
+    const SpanPieceKernel565 pieces = PickSpanPieceKernel565(c.ops, kRasterAvx2);
+    ASSERT_TRUE(wide && narrow && pieces);
+    std::vector<uint16_t> want(texels.size()), got(texels.size());
+    for (uint32_t v = 0; v < want.size(); ++v) want[v] = got[v] = (uint16_t)(v * 40503u);
+    std::vector<uint32_t> row(longest);
+    size_t at = 1;
+    for (int length = 1, batch = 0; at + length + 1 < want.size();
+         at += length + 1, length = length % longest + 1, ++batch) {
+        for (int k = 0; k < length; ++k) row[k] = table.argb[want[at + k]];
+        wide(c.ops, SpanRows{texels.data() + at, 0, row.data(), 0, length, 1});
+        for (int k = 0; k < length; ++k) want[at + k] = table.Encode(row[k]);
+        if (batch % 2) {
+            const SpanPiece565 piece{texels.data() + at, got.data() + at, length};
+            pieces(c.ops, &piece, 1);
+        } else {
+            narrow(c.ops, SpanRows565{texels.data() + at, 0, got.data() + at, 0, length, 1});
+        }
+    }
+    size_t diffs = 0, first = 0;
+    for (size_t i = 0; i < want.size(); ++i)
+        if (want[i] != got[i] && diffs++ == 0) first = i;
+    EXPECT_EQ(diffs, 0u) << "blend " << (int)c.ops.blend << ", " << c.name << ": first at " << first << std::hex
+                         << ", got " << got[first] << " for " << want[first] << ", texel " << texels[first];
+}
+
 TEST(Rgb565Spans, MatchTheTablesAroundThe32BitKernel) {
     const SpanOps plain;
     if (!PickSpanKernel565(plain, kRasterAvx2)) GTEST_SKIP() << "no R5G6B5 kernel on this processor";
     EXPECT_EQ(PickSpanKernel565(plain, kRasterSse2), nullptr) << "below the limit the tables' path is taken";
-    const Narrow16 &table = *Narrow16Of(D3DFMT_R5G6B5);
     std::mt19937 random(62);
     // Texels: see-through, opaque, the edges of the tests and blends, and any.
     const uint32_t alphas[] = {0, 255, 1, 127, 128, 254};
@@ -58,34 +89,22 @@ TEST(Rgb565Spans, MatchTheTablesAroundThe32BitKernel) {
         const uint32_t alpha = i % 3 == 0 ? (uint32_t)random() >> 24 : alphas[(i / 3) % std::size(alphas)];
         texels[i] = alpha << 24 | colour;
     }
-    for (const Case &c : Cases()) {
-        const SpanKernel wide = PickSpanKernel(c.ops, kRasterScalar);
-        const SpanKernel565 narrow = PickSpanKernel565(c.ops, kRasterAvx2);
-        const SpanPieceKernel565 pieces = PickSpanPieceKernel565(c.ops, kRasterAvx2);
-        ASSERT_TRUE(wide && narrow && pieces);
-        // Every value once as a target pixel, the spans 1 to 40 pixels long, the pieces kernel
-        // taking every other batch.
-        std::vector<uint16_t> want(65536 + 64), got(65536 + 64);
-        for (uint32_t v = 0; v < want.size(); ++v) want[v] = got[v] = (uint16_t)(v * 40503u);
-        std::vector<uint32_t> row(64);
-        size_t at = 1;
-        for (int length = 1, batch = 0; at + length + 1 < want.size(); at += length + 1, length = length % 40 + 1, ++batch) {
-            for (int k = 0; k < length; ++k) row[k] = table.argb[want[at + k]];
-            wide(c.ops, SpanRows{texels.data() + at, 0, row.data(), 0, length, 1});
-            for (int k = 0; k < length; ++k) want[at + k] = table.Encode(row[k]);
-            if (batch % 2) {
-                const SpanPiece565 piece{texels.data() + at, got.data() + at, length};
-                pieces(c.ops, &piece, 1);
-            } else {
-                narrow(c.ops, SpanRows565{texels.data() + at, 0, got.data() + at, 0, length, 1});
-            }
-        }
-        size_t diffs = 0, first = 0;
-        for (size_t i = 0; i < want.size(); ++i)
-            if (want[i] != got[i] && diffs++ == 0) first = i;
-        EXPECT_EQ(diffs, 0u) << "blend " << (int)c.ops.blend << ", " << c.name << ": first at " << first << std::hex
-                             << ", got " << got[first] << " for " << want[first] << ", texel " << texels[first];
+    for (const Case &c : Cases()) ExpectTheTables(c, texels, 40);
+}
+
+// Texels in runs of eight alike (see-through, opaque, failing the tests, any), a run often
+// like the one before: whole groups of each kind and groups of two kinds, at every offset.
+TEST(Rgb565Spans, GroupsSeeThroughOpaqueOrFailingMatchTheTables) {
+    if (!PickSpanKernel565(SpanOps{}, kRasterAvx2)) GTEST_SKIP() << "no R5G6B5 kernel on this processor";
+    std::mt19937 random(162);
+    std::vector<uint32_t> texels(65536 + 64);
+    uint32_t kind = 0;
+    for (size_t i = 0; i < texels.size(); ++i) {
+        if (i % 8 == 0 && random() % 5 < 2) kind = random() % 4;
+        const uint32_t alpha = kind == 0 ? 0u : kind == 1 ? 255u : kind == 2 ? 100u : (uint32_t)random() >> 24;
+        texels[i] = alpha << 24 | (random() & 0xFFFFFFu);
     }
+    for (const Case &c : Cases()) ExpectTheTables(c, texels, 48);
 }
 
 // Rows of a rectangle with strides, a source stride of 0 (one row repeated) and a whole texture.
