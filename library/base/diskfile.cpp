@@ -346,13 +346,17 @@ int DiskFileRead(void *buffer, size_t elemSize, size_t count, DISKFILE *file) {
         return 0;
     }
     int bytes = (int)(n * elemSize);
+    // The flag tells that the last read was made at the end: one that gets bytes clears it, as
+    // an archived file's read does.
     if (!file->threadMode) {
         DWORD got = 0;
         if (!ReadFile(file->file, buffer, (DWORD)bytes, &got, nullptr)) got = 0;
         // The platform's pointer moved by what was read; the position follows it.
         file->position += (int)got;
+        if (got > 0) file->endFlag = 0;
         return (int)(got / elemSize);
     }
+    file->endFlag = 0;
     BeginRequest(file);
     file->command = DISKCMD_READ;
     file->readBuffer = buffer;

@@ -296,6 +296,48 @@ TEST_F(ArcFile, ReadsCountWholeElementsAndSeeksClamp)
     }
 }
 
+// The end flag tells that the last read was made at the end: a read an element too large for
+// the rest sets it, and a later read that gets bytes clears it, without a seek between, in every
+// way a file can be opened and whether an archive or the disk serves it.
+TEST_F(ArcFile, AReadThatGetsBytesClearsTheEndFlag)
+{
+    WriteKlaFile(host / "data.kla", KlaFolder("", {KlaFile("nine", "123456789")}), {KlaOptions{2, KlaPack::Always, "", false}});
+    WriteHostFile(host / "plain" / "nine", Text("123456789"));
+    struct Open {
+        int cache, async;
+    };
+    for (const char *path : {"data\\nine", "plain\\nine"}) {
+        for (Open o : {Open{0, 0}, Open{1, 0}, Open{0, 1}}) {
+            SCOPED_TRACE(std::string(path) + " cache " + std::to_string(o.cache) + " async " + std::to_string(o.async));
+            uintptr_t h = OpenDataFile(path, o.cache, 0, o.async);
+            ASSERT_NE(h, 0u);
+            char buf[16] = {};
+            auto read = [&](size_t size, size_t count) {
+                int n = ReadDataFile(buf, size, count, h);
+                while (IsDataFileIdle(h) != 1) Sleep(0);
+                return n;
+            };
+            EXPECT_EQ(read(4, 10), 2);
+            EXPECT_EQ(read(8, 1), 0);
+            EXPECT_EQ(EofDataFile(h), -1);
+            EXPECT_EQ(read(1, 1), 1);
+            EXPECT_EQ(buf[0], '9');
+            EXPECT_EQ(EofDataFile(h), 0);
+            EXPECT_EQ(read(1, 1), 0);
+            EXPECT_EQ(EofDataFile(h), -1);
+            // Back three bytes: a four-byte element passes the end, three single bytes do not.
+            EXPECT_EQ(SeekDataFile(h, -3, 1), 0);
+            EXPECT_EQ(EofDataFile(h), 0);
+            EXPECT_EQ(read(4, 1), 0);
+            EXPECT_EQ(EofDataFile(h), -1);
+            EXPECT_EQ(read(1, 3), 3);
+            EXPECT_EQ(std::string(buf, 3), "789");
+            EXPECT_EQ(EofDataFile(h), 0);
+            EXPECT_EQ(CloseDataFile(h), 0);
+        }
+    }
+}
+
 TEST_F(ArcFile, SearchesThroughTheLayer)
 {
     WriteKlaFile(host / "data.kla", DataTree("a"), {});
