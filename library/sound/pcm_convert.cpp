@@ -128,6 +128,18 @@ int ReadConvertedData(PCMCONV *c, void *dst, int n) {
     return written;
 }
 
+int HasConvertedData(PCMCONV *c) {
+    if (!c->ready || c->endFlag) return 0;
+    // The decoded block stays available: the next read starts with it, where nothing moved.
+    while (c->available == 0) {
+        if (DecodeBlock(c) != 0) {
+            c->endFlag = 1;
+            return 0;
+        }
+    }
+    return 1;
+}
+
 void SeekSoundConvert(PCMCONV *c, int sample) {
     if (!c->ready) return;
     int64_t target = (int64_t)(sample < 0 ? 0 : sample) * c->outputFormat.nBlockAlign;

@@ -65,6 +65,8 @@ int64_t GetConvertedSize(const PCMCONV *conv);
 int64_t GetDecodedDataSize(const PCMCONV *conv);
 // Bytes written (0..n), -1 when not ready.
 int ReadConvertedData(PCMCONV *conv, void *dst, int n);
+// 1 when the next read gives bytes; decodes at most what that read would, moving nothing.
+int HasConvertedData(PCMCONV *conv);
 void SeekSoundConvert(PCMCONV *conv, int sample);
 // The PCM bytes the data is expected to decode to, where that is known before decoding (PCM
 // WAVE, Ogg Vorbis, MP3: without a first frame that holds the encoder's tag, which decoders that

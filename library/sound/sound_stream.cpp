@@ -149,7 +149,10 @@ int AddSreamSound(const STREAMREF *stream, int repeat, int handle, int kind, int
     stream->Seek(stream->handle, 0, 0);
     const int opened = g_sound.movieSound ? SetupOggSoundConvert(&rec->source.stream, &rec->source.conv)
                                           : SetupSoundConvert(&rec->source.stream, &rec->source.conv);
-    if (opened != 0) {
+    // Data that decodes to nothing (none at all, or none a codec takes) is refused here as the
+    // whole load refuses it, not played as silence.
+    if (opened != 0 || !HasConvertedData(&rec->source.conv)) {
+        if (opened == 0) EndSoundConvert(&rec->source.conv);
         WriteLog("音声データのオープンに失敗しました\n");
         return -1;
     }

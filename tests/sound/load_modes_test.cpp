@@ -40,9 +40,9 @@ public:
         SetSoundCreateType(0);
         return h;
     }
-    // Both plain loads hold exactly `pcm`, or both refuse; the stream holds it at the start of
-    // its ring with silence after it, gives its length, and ends within a 60th of a second of
-    // its end (rendered in 60ths, refilled after each).
+    // Both plain loads hold exactly `pcm`, or both refuse, and so does the stream; the stream
+    // holds it at the start of its ring with silence after it, gives its length, and ends within
+    // a 60th of a second of its end (rendered in 60ths, refilled after each).
     void ExpectLoadsAgree(const char *name, const Bytes &image, const Bytes &pcm, int rate) {
         SCOPED_TRACE(name);
         const int plain[2] = {LoadSound(WriteFile("plain.snd", image).c_str(), 1, -1),
@@ -59,6 +59,10 @@ public:
             DeleteSoundHandle(h);
         }
         const int h = LoadStream(image);
+        if (pcm.empty()) {
+            EXPECT_EQ(h, -1);
+            return;
+        }
         ASSERT_GE(h, 0);
         const WAVEFORMATEX &f = GetSoundRec(h)->format;
         ASSERT_EQ(f.nSamplesPerSec, (DWORD)rate);
@@ -80,12 +84,6 @@ public:
         }
         ASSERT_EQ(IsSoundHandlePlaying(h), 0) << "still playing after " << ran << " frames";
         EXPECT_LE(ran, frames + 735 + 1);
-        // Nothing to play: a wait for its end returns at once (here no window's pump refills
-        // the ring, so only a sound that never starts can end during the wait).
-        if (pcm.empty()) {
-            ASSERT_EQ(PlaySoundHandle(h, SOUND_PLAY_WAIT, 1), 0);
-            EXPECT_EQ(IsSoundHandlePlaying(h), 0);
-        }
         DeleteSoundHandle(h);
     }
 };
@@ -97,8 +95,8 @@ Bytes AsBytes(const std::vector<int16_t> &pcm) {
 }
 
 // A WAVE with an empty data chunk, and one written to a pipe, with and without data after its
-// header: no data is the end (a stream of it ends at once, the plain loads refuse it); a piped
-// WAVE's data runs to the end of the file.
+// header: no data is refused by every load, a stream too; a piped WAVE's data runs to the end of
+// the file.
 TEST_F(LoadModes, EmptyAndPipedWaves) {
     const auto pcm = fixtures::Tone(22050, 2, 44100);
     const Bytes empty = fixtures::PcmWave({}, 2, 44100);

@@ -214,4 +214,37 @@ TEST_F(StreamSounds, BrokenOrUnplayableStreamsLeaveNoHandle) {
     EXPECT_EQ(GetSoundCreateType(), 0);
 }
 
+// Data no reader takes, and data behind a good header that decodes to nothing: the stream load
+// refuses it as the plain loads do, with the stream's setup lines, and leaves neither a handle
+// nor a buffer behind.
+TEST_F(StreamSounds, UndecodableFilesAreRefusedAsStreamsAsWhole) {
+    std::vector<uint8_t> noise(4000);
+    std::mt19937 rng(7);
+    for (auto &b : noise) b = (uint8_t)rng();
+    const std::string text = "This is a plain text file, not a sound at all.\r\n";
+    const auto wave = fixtures::PcmWave(fixtures::Tone(100, 2, 44100), 2, 44100);
+    fixtures::Encoded ima = fixtures::EncodeIma(fixtures::Tone(4096, 2, 44100), 2, 1024);
+    ima.data.assign(4096, 0xEE);  // block headers no decoder takes
+    const int buffers = SoundTestLiveBuffers();
+    const std::pair<const char *, std::vector<uint8_t>> cases[] = {
+        {"empty.wav", {}},
+        {"noise.wav", noise},
+        {"cut.wav", std::vector<uint8_t>(wave.begin(), wave.begin() + 30)},
+        {"text.ogg", std::vector<uint8_t>(text.begin(), text.end())},
+        {"text.mp3", std::vector<uint8_t>(text.begin(), text.end())},
+        {"nodata.wav", fixtures::PcmWave({}, 2, 44100)},
+        {"badima.wav", fixtures::CodedWave(0x11, ima, 2, 44100)},
+    };
+    for (const auto &[name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteFile(name, bytes);
+        EXPECT_EQ(LoadSound(path.c_str(), 1, -1), -1);
+        EXPECT_EQ(LoadSoundFromMemory(bytes.data(), (int)bytes.size(), 1, -1), -1);
+        EXPECT_EQ(LoadStream(name, bytes), -1);
+        EXPECT_TRUE(LogHas((std::string("右記のＷＡＶファイルのセットアップに失敗しました：") + name + " \n").c_str()));
+        EXPECT_EQ(g_sound.usedCount, 0);
+        EXPECT_EQ(SoundTestLiveBuffers(), buffers);
+    }
+}
+
 }  // namespace
