@@ -5,6 +5,7 @@
 
 #include "platform/windef.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,8 @@ struct KernelObject {
     explicit KernelObject(ObjectKind k) : kind(k) {}
     virtual ~KernelObject() = default;
     const ObjectKind kind;
+    // Set when its handle is closed, for whoever still holds the object (see sync.cpp).
+    std::atomic<bool> closed{false};
 };
 
 // Something WaitForSingleObject waits on under a lock (a thread; events are a word of their own,

@@ -30,6 +30,35 @@ struct EventObject : KernelObject {
     std::atomic<uint32_t> sleepers{0};
 };
 
+// The events a thread used last, so that its next set, reset or wait on one of them skips the
+// registry's lock and table: a file worker and its caller touch the same few events for every
+// request. An entry keeps its event alive until another takes its place; an event whose handle
+// was closed is told by its flag and looked for in the registry again, which refuses it.
+struct CachedEvent {
+    HANDLE handle = nullptr;
+    std::shared_ptr<EventObject> event;
+};
+constexpr uintptr_t kCachedEvents = 8;
+thread_local CachedEvent t_events[kCachedEvents];
+
+// The event behind a handle, or null; valid until the thread looks up another one.
+EventObject *FindEvent(HANDLE handle, std::shared_ptr<KernelObject> object = nullptr)
+{
+    CachedEvent &entry = t_events[(reinterpret_cast<uintptr_t>(handle) >> 2) % kCachedEvents];
+    if (entry.handle == handle && entry.event && !entry.event->closed.load(std::memory_order_acquire))
+        return entry.event.get();
+    if (!object)
+        object = LookupObject(handle);
+    if (!object || object->kind != ObjectKind::Event) {
+        if (entry.handle == handle)
+            entry = CachedEvent{};
+        return nullptr;
+    }
+    entry.handle = handle;
+    entry.event = std::static_pointer_cast<EventObject>(std::move(object));
+    return entry.event.get();
+}
+
 uint32_t *FutexWord(std::atomic<uint32_t> &word)
 {
     static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "a futex is one plain word");
@@ -98,7 +127,7 @@ DWORD WaitEvent(EventObject &event, DWORD ms)
 
 BOOL ChangeEvent(HANDLE handle, bool state)
 {
-    auto event = LookupObjectAs<EventObject>(handle, ObjectKind::Event);
+    EventObject *event = FindEvent(handle);
     if (!event)
         return FALSE;
     if (!state) {
@@ -146,7 +175,11 @@ using namespace platform;
 
 HANDLE CreateEventA(void *, BOOL manualReset, BOOL initialState, LPCSTR)
 {
-    return RegisterObject(std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE));
+    auto event = std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE);
+    HANDLE handle = RegisterObject(event);
+    // Its creator is the likeliest next user.
+    FindEvent(handle, std::move(event));
+    return handle;
 }
 
 BOOL SetEvent(HANDLE event) { return ChangeEvent(event, true); }
@@ -155,14 +188,17 @@ BOOL ResetEvent(HANDLE event) { return ChangeEvent(event, false); }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
 {
-    std::shared_ptr<KernelObject> object = LookupObject(handle);
-    if (!object)
-        return WAIT_FAILED;
-    if (object->kind == ObjectKind::Event)
-        return WaitEvent(static_cast<EventObject &>(*object), ms);
-    if (object->kind == ObjectKind::Thread)
-        return WaitThread(static_cast<WaitableObject &>(*object), ms);
-    return WAIT_FAILED;
+    std::shared_ptr<KernelObject> object;
+    CachedEvent &entry = t_events[(reinterpret_cast<uintptr_t>(handle) >> 2) % kCachedEvents];
+    if (entry.handle != handle) {
+        object = LookupObject(handle);
+        if (!object)
+            return WAIT_FAILED;
+        if (object->kind == ObjectKind::Thread)
+            return WaitThread(static_cast<WaitableObject &>(*object), ms);
+    }
+    EventObject *event = FindEvent(handle, std::move(object));
+    return event ? WaitEvent(*event, ms) : WAIT_FAILED;
 }
 
 BOOL CloseHandle(HANDLE handle)
