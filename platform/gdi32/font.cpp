@@ -13,6 +13,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -55,6 +56,7 @@ struct GdiState {
     UINT failCode = 0;
     std::vector<PlatformFontCall> calls;
     std::string defaultFile;  // the stand-in Gothic face, looked up once
+    bool fontconfigLoaded = false;
     int defaultIndex = 0;
     // The last glyph rendered: a size query and the fetch that follows it render once.
     struct {
@@ -209,26 +211,52 @@ FaceRef MatchFace(const std::string &familyUtf8, bool exact)
     return ref;
 }
 
-// The installed face of that name, else the stand-in Gothic face.
-FaceRef FindFace(GdiState &s, const char *face)
+// fontconfig's configuration is loaded when a face is first looked up by name: a program that
+// draws only with the packaged face does not pay for reading it.
+void EnsureFontconfig(GdiState &s)
+{
+    if (s.fontconfigLoaded) return;
+    FcInit();
+    // The configuration lives until the end of the process.
+    std::atexit([] { FcFini(); });
+    s.fontconfigLoaded = true;
+}
+
+// The stand-in Gothic face: where its package installs it, else wherever fontconfig has it.
+FaceRef StandInFace(GdiState &s)
 {
     static const char *const kStandIn = "IPAGothic";
+    static const char *const kPackagedFiles[] = {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                                                 "/usr/share/fonts/truetype/ipafont-gothic/ipag.ttf"};
     if (s.defaultFile.empty()) {
-        FcInit();
-        // The configuration lives until the end of the process.
-        std::atexit([] { FcFini(); });
+        for (const char *file : kPackagedFiles)
+            if (access(file, R_OK) == 0) {
+                s.defaultFile = file;
+                s.defaultIndex = 0;
+                break;
+            }
+    }
+    if (s.defaultFile.empty()) {
+        EnsureFontconfig(s);
         FaceRef ref = MatchFace(kStandIn, true);
         if (ref.file.empty()) ref = MatchFace(kStandIn, false);
         s.defaultFile = ref.file;
         s.defaultIndex = ref.index;
     }
-    const FaceRef standIn{s.defaultFile, s.defaultIndex};
+    return FaceRef{s.defaultFile, s.defaultIndex};
+}
+
+// The installed face of that name, else the stand-in Gothic face.
+FaceRef FindFace(GdiState &s, const char *face)
+{
+    const FaceRef standIn = StandInFace(s);
     if (!face || !*face) return standIn;
     // The platform's Gothic face names (Shift-JIS literals here) are the stand-in.
     std::string raw = face;
     if (raw == "ＭＳ ゴシック" || raw == "ＭＳ Ｐゴシック" || raw == "MS Gothic") return standIn;
     std::string utf8 = Convert("CP932", "UTF-8", raw);
     if (utf8.empty()) return standIn;
+    EnsureFontconfig(s);
     FaceRef ref = MatchFace(utf8, true);
     return ref.file.empty() ? standIn : ref;
 }
@@ -608,7 +636,7 @@ bool PlatformTestAddFontFile(const char *path)
 {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    FindFace(s, nullptr);  // the configuration is loaded first, as for any face
+    EnsureFontconfig(s);  // the configuration is loaded first, as for any face
     return FcConfigAppFontAddFile(nullptr, (const FcChar8 *)path) == FcTrue;
 }
 
