@@ -130,6 +130,14 @@ static bool RequestPending(const DISKFILE *file) {
     return file->requestsDone.load(std::memory_order_acquire) != file->requestsSent.load(std::memory_order_acquire);
 }
 
+// Sleeps until the worker has finished the file's request: on the idle event, which it sets just
+// before its last step, the done count, so that only that moment is waited out by yielding.
+static void WaitRequestDone(DISKFILE *file) {
+    if (!RequestPending(file)) return;
+    WaitForSingleObject(file->idleEvent, INFINITE);
+    while (RequestPending(file)) Sleep(0);
+}
+
 // Serves whatever its file has waiting, then sleeps on its event until the next request. A file
 // is freed only once idle, and the last thing a served request touches is its done count, so the
 // file is read again only under the lock, where a closing caller cannot take it away.
@@ -190,7 +198,7 @@ static bool TakeSharedWorker(DISKFILE *file) {
 
 // Once the file is idle its worker lets go of it: no request is needed to part them.
 static void ReleaseSharedWorker(DISKFILE *file) {
-    while (RequestPending(file)) Sleep(0);
+    WaitRequestDone(file);
     std::lock_guard<std::mutex> guard(g_workerLock);
     file->worker->file = nullptr;
     file->worker = nullptr;
@@ -407,7 +415,7 @@ int DiskFileReadWait(void *buffer, int bytes, DISKFILE *file) {
     }
     if (!file->threadMode || !file->async) return DiskFileRead(buffer, 1, (size_t)bytes, file);
     if (DiskFileRead(buffer, 1, (size_t)bytes, file) != bytes) return 0;
-    while (!DiskFileIsIdle(file)) Sleep(0);
+    WaitRequestDone(file);
     return file->readBytes;
 }
 
