@@ -1,7 +1,7 @@
 // Values a program may hand the public calls that the header does not list: a character gap at
 // the ends of the int range, seek origins other than the three, window-mode flags other than 0
-// and 1, and input started by a key query before InitLibrary. Each test runs the library
-// headless in a folder of its own, where "Log.txt" is written.
+// and 1, and input started by a key query before InitLibrary or after EndLibrary. Each test runs
+// the library headless in a folder of its own, where "Log.txt" is written.
 #include "public_fixture.h"
 
 // The stand-in's count of open handles (its Direct3D group is not pedantic C++).
