@@ -3,7 +3,9 @@
 // the game's scaled present does, against the same copy into one drawable graph kept across
 // frames. Each side runs a batch of frames once a round, the rounds interleaved; the verdict is
 // the median of the rounds' CPU-time ratios, on the 16-bit screen the game plays on and on a
-// 32-bit one. The same pair with the stretched draw of the graph to 640 x 480 is shown beside.
+// 32-bit one. The capture is shown alone (a round's frames that only destroy and make the graph
+// taken from its frames that also capture into it) and with the graph's making; the same pair
+// with the stretched draw of the graph to 640 x 480 is shown beside.
 // Arguments: --rounds=N (15 by default), --frames=N a round (200 by default).
 #include "bench/clocks.h"
 #include "bench/standin_graphics.h"
@@ -55,6 +57,15 @@ void NewGraphFrames(Sides &s, int frames, bool draw) {
     FlushVertexBatch();
 }
 
+// The new-graph frames without their capture: what making the graph costs.
+void MadeGraphFrames(Sides &s, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        DestroyGraph(s.fresh);
+        s.fresh = CreateBlankGraph(kWidth, kHeight);
+        if (s.fresh == -1) s.failed = true;
+    }
+}
+
 void KeptGraphFrames(Sides &s, int frames, bool draw) {
     for (int i = 0; i < frames; ++i) {
         if (GetDrawScreenGraph(0, 0, kWidth, kHeight, s.kept) != 0) s.failed = true;
@@ -65,10 +76,25 @@ void KeptGraphFrames(Sides &s, int frames, bool draw) {
 
 void PrintPair(const char *what, const RoundsTimes &t, size_t mine, size_t yardstick, int frames) {
     const Clocks a = t.Median(mine), b = t.Median(yardstick), ratio = t.Ratio(mine, yardstick);
-    std::printf("  %-24s new graph %8.1f us CPU (wall %8.1f)   kept drawable %8.1f us CPU (wall %8.1f)   "
+    std::printf("  %-32s new graph %8.1f us CPU (wall %8.1f)   kept drawable %8.1f us CPU (wall %8.1f)   "
                 "ratio %.2f (wall %.2f)\n",
                 what, a.cpu / frames * 1e6, a.wall / frames * 1e6, b.cpu / frames * 1e6, b.wall / frames * 1e6,
                 ratio.cpu, ratio.wall);
+}
+
+// Side `mine` less side `made` in each round, against `yardstick`: the CPU of the capture alone.
+void PrintCaptureAlone(const RoundsTimes &t, size_t mine, size_t made, size_t yardstick, int frames) {
+    std::vector<double> alone, ratio;
+    for (size_t r = 0; r < t.times[mine].size(); ++r) {
+        const double a = t.times[mine][r].cpu - t.times[made][r].cpu;
+        alone.push_back(a);
+        if (t.times[yardstick][r].cpu > 0) ratio.push_back(a / t.times[yardstick][r].cpu);
+    }
+    const double r = MedianOf(ratio);
+    std::printf("  %-32s new graph %8.1f us CPU                 kept drawable %8.1f us CPU                 "
+                "ratio %.2f   goal <= 1.5: %s\n",
+                "capture alone", MedianOf(alone) / frames * 1e6, t.Median(yardstick).cpu / frames * 1e6, r,
+                r <= 1.5 ? "met" : "NOT MET");
 }
 
 bool RunDepth(int bits, int rounds, int frames) {
@@ -88,13 +114,15 @@ bool RunDepth(int bits, int rounds, int frames) {
         [&] { KeptGraphFrames(s, frames, false); },
         [&] { NewGraphFrames(s, frames, true); },
         [&] { KeptGraphFrames(s, frames, true); },
+        [&] { MadeGraphFrames(s, frames); },
     });
     double load[3] = {};
     getloadavg(load, 3);
     std::printf("%d-bit screen, %d rounds of %d frames, load average %.1f %.1f %.1f\n", bits, rounds, frames, load[0],
                 load[1], load[2]);
-    PrintPair("capture", t, 0, 1, frames);
-    PrintPair("capture + stretched draw", t, 2, 3, frames);
+    PrintCaptureAlone(t, 0, 4, 1, frames);
+    PrintPair("capture with the graph's making", t, 0, 1, frames);
+    PrintPair("the same + stretched draw", t, 2, 3, frames);
     if (s.failed) std::printf("  a capture or draw failed\n");
     EndStandInGraphics();
     return !s.failed;

@@ -114,7 +114,9 @@ void *Allocate(size_t size, const char *fileName, int line, bool zero) {
     LockGuard lock;
     if (g_mem.listing) return nullptr;
     MEMBLOCKHEAD *h = nullptr;
-    if (size <= kMaxUserBytes) h = static_cast<MEMBLOCKHEAD *>(HeapAlloc(GetProcessHeap(), 0, size + kHeadBytes));
+    // The heap zeroes a block asked for so: fresh pages then stay untouched until written.
+    if (size <= kMaxUserBytes)
+        h = static_cast<MEMBLOCKHEAD *>(HeapAlloc(GetProcessHeap(), zero ? HEAP_ZERO_MEMORY : 0, size + kHeadBytes));
     if (h == nullptr) {
         DumpMemBlocks();
         CheckMemBlocks();
@@ -132,7 +134,6 @@ void *Allocate(size_t size, const char *fileName, int line, bool zero) {
     RefreshCopy(old);
     AddToTotal(static_cast<uint32_t>(h->f.size));
     g_mem.blockCount++;
-    if (zero) memset(UserBytes(h), 0, size);
     if (size == 0) {
         WriteLog("mem alloc  ");
         LogMemBlock(h, 0);

@@ -323,7 +323,10 @@ int SetupFontCacheTexture(int handle) {
 int ResetFontCache(int handle) {
     FONTREC *font = LookupFontRec(handle);
     if (!font) return -1;
-    FillBytes(font->codeMap, 0, sizeof font->codeMap);
+    // Only entries a glyph points at are ever set: clearing those leaves the whole map zero
+    // without writing (and paging in) all of its megabyte.
+    for (FONTGLYPH &g : font->glyphs)
+        if (g.codeMap) *g.codeMap = FONTCODEMAP{};
     FillBytes(font->glyphs, 0, sizeof font->glyphs);
     for (int i = 0; i < font->capacity; ++i) font->glyphs[i].cell = i;
     font->glyphs[font->capacity].cell = -1;

@@ -33,8 +33,11 @@ void CloseImages() {
     MEM_FREE(P.pack);
     P.pack = nullptr;
     P.packBytes = 0;
-    std::memset(P.vertexCode, 0, sizeof P.vertexCode);
-    std::memset(P.pixelCode, 0, sizeof P.pixelCode);
+    if (P.codeTablesSet) {
+        std::memset(P.vertexCode, 0, sizeof P.vertexCode);
+        std::memset(P.pixelCode, 0, sizeof P.pixelCode);
+        P.codeTablesSet = 0;
+    }
 }
 
 uint16_t SizeAt(const uint8_t *pack, size_t offset) { return (uint16_t)(pack[offset] | pack[offset + 1] << 8); }
@@ -43,6 +46,7 @@ uint16_t SizeAt(const uint8_t *pack, size_t offset) { return (uint16_t)(pack[off
 // whole tokens (shader code is a sequence of 32-bit tokens).
 bool WalkSizeTables() {
     if (P.packBytes < SHADERPACK_CODE_AT) return false;
+    P.codeTablesSet = 1;
     size_t cursor = SHADERPACK_CODE_AT;
     auto take = [&](size_t tableAt, int count, const uint8_t **code) {
         for (int n = 0; n < count; ++n) {
@@ -100,7 +104,10 @@ namespace {
 template <class Shader>
 Shader *ShaderOnFirstUse(IDirect3DDevice9 *d, HRESULT (IDirect3DDevice9::*create)(const DWORD *, Shader **),
                          Shader *&slot, const uint8_t *code) {
-    if (!slot && code && FAILED((d->*create)(reinterpret_cast<const DWORD *>(code), &slot))) slot = nullptr;
+    if (!slot && code) {
+        if (FAILED((d->*create)(reinterpret_cast<const DWORD *>(code), &slot))) slot = nullptr;
+        else ++P.shadersMade;
+    }
     return slot;
 }
 
@@ -154,6 +161,8 @@ int ReleaseShaderObjects() {
     }
     g_graphics.renderState.vertexShader = nullptr;
     g_graphics.renderState.pixelShader = nullptr;
+    if (!P.shadersMade) return 0;
+    P.shadersMade = 0;
     for (IDirect3DVertexShader9 *&s : P.vertexShaders)
         if (s) {
             s->Release();

@@ -28,6 +28,10 @@ struct SHADERPACKSTATE {
     const uint8_t *pixelCode[SHADERPACK_PIXEL_COUNT];
     IDirect3DVertexShader9 *vertexShaders[SHADERPACK_VERTEX_COUNT];  // null = not created yet
     IDirect3DPixelShader9 *pixelShaders[SHADERPACK_PIXEL_COUNT];
+    // Whether the code tables were written, and how many shader objects were made since the last
+    // release: the megabyte of tables is left untouched by a program that never uses them.
+    int32_t codeTablesSet;
+    int32_t shadersMade;
 };
 
 // The compressed block LoadShaderPack unpacks; the caller keeps it alive.

@@ -48,7 +48,7 @@ struct MOVIEREC {
     void (*callback)(int movie, int value);
     int32_t userValue;
     int32_t option;        // the movie option it was opened with
-    int64_t pictureCount;  // pictures the movie has shown, from 1
+    int64_t pictureCount;  // pictures the movie has shown (0: none yet); also tells them apart
 };
 
 MOVIEREC *GetMovieRecord(int handle);

@@ -121,13 +121,16 @@ BASEIMAGE *DirectShowFrameImage(MOVIEREC *rec) {
 
 void AdvanceDirectShowMovie(MOVIEREC *rec, int handle) {
     if (!rec->renderer) return;
-    if (rec->renderer->TakeFrame() && rec->callback) {
-        // The graph a movie plays into takes the decoder's picture straight to its texture where it
-        // can, and asks for the frame image only where it cannot; any other callback finds it filled.
-        rec->frameImage.pixels = nullptr;
-        if (rec->callback != MovieFrameToGraph) DirectShowFrameImage(rec);
+    if (rec->renderer->TakeFrame()) {
         rec->pictureCount++;
-        if (CallMovieFrameCallback(rec, handle) != 0) return;
+        if (rec->callback) {
+            // The graph a movie plays into takes the decoder's picture straight to its texture where
+            // it can, and asks for the frame image only where it cannot; any other callback finds it
+            // filled.
+            rec->frameImage.pixels = nullptr;
+            if (rec->callback != MovieFrameToGraph) DirectShowFrameImage(rec);
+            if (CallMovieFrameCallback(rec, handle) != 0) return;
+        }
     }
     // A paused or stopped movie stays where it is.
     if (rec->stopped || !rec->seeking || !rec->control) return;

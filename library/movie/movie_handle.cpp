@@ -38,6 +38,8 @@ int OpenTheoraMovie(MOVIEREC *rec, const char *path) {
     rec->height = info.height;
     rec->theora = 1;
     rec->frameImageRef = GetTheoraImage(rec->decoder);
+    // Frame 0 is shown from the open; a DirectShow movie shows nothing until its first picture.
+    rec->pictureCount = 1;
     return 0;
 }
 
@@ -63,7 +65,6 @@ int OpenMovie(const char *path, int *width, int *height, int option) {
     if (!rec) return WriteLog("メモリの確保に失敗しました in OpenMovie\n");
     rec->sound = -1;
     rec->option = option;
-    rec->pictureCount = 1;  // a Theora movie shows frame 0 from the open
     if (OpenTheoraMovie(rec, path) != 0) {
         if (OpenDirectShowMovie(rec, path) != 0) {
             MEM_FREE(rec);

@@ -321,9 +321,9 @@ namespace {
 HRESULT MakeSurface(Device *device, SurfaceKind kind, D3DPOOL pool, DWORD usage, bool lockable, UINT width,
                     UINT height, D3DFORMAT format, IDirect3DSurface9 **out) {
     Surface *surface = new Surface(device, kind, pool, usage, lockable);
-    // Depth surfaces are filled at once; the others read as zeros until first written.
+    // Depth surfaces hold the far plane and the others read as zeros, each written when first used.
     const bool depth = kind == SurfaceKind::Depth;
-    if (!surface->image.Allocate(format, (int)width, (int)height, false, depth, &device->keptPixels)) {
+    if (!surface->image.Allocate(format, (int)width, (int)height, false, false, &device->keptPixels)) {
         surface->Release();
         return D3DERR_INVALIDCALL;
     }

@@ -244,21 +244,18 @@ bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight, bool cleared, Kept
         NoteSurfaceMemory(!reused.empty());
         if (!reused.empty()) bits.swap(reused);
     }
-    if (cleared) {
+    depthFills = 0;
+    clearPending = false;
+    if (cleared && !depth) {
         bits.assign(size, 0);
         NoteZeroedBytes(size);
     } else {
         bits.clear();
         bits.resize(size);
     }
-    depthFillPending = false;
-    clearPending = false;
-    if (depth) {
-        for (int y = 0; y < h; ++y) {
-            float *row = DepthRow(y);
-            for (int x = 0; x < w; ++x) row[x] = 1.0f;
-        }
-    }
+    // A new depth buffer holds the far plane, written when depth is first read or written: a
+    // program that never draws with depth never touches its memory.
+    if (depth) FillDepthLater(RECT{0, 0, w, h}, 1.0f);
     ++version;
     return true;
 }
@@ -341,12 +338,14 @@ bool TopBytesSet(const uint8_t *bits, size_t words) {
 }
 
 void Image::SettleDepth() const {
-    if (!depthFillPending) return;
-    depthFillPending = false;
-    const RECT &r = depthFillRect;
-    for (int y = r.top; y < r.bottom; ++y) {
-        float *row = reinterpret_cast<float *>(const_cast<uint8_t *>(bits.data()) + (size_t)y * pitch);
-        std::fill(row + r.left, row + r.right, depthFill);
+    const int n = depthFills;
+    depthFills = 0;
+    for (int i = 0; i < n; ++i) {
+        const RECT &r = depthFill[i].rect;
+        for (int y = r.top; y < r.bottom; ++y) {
+            float *row = reinterpret_cast<float *>(const_cast<uint8_t *>(bits.data()) + (size_t)y * pitch);
+            std::fill(row + r.left, row + r.right, depthFill[i].z);
+        }
     }
 }
 
@@ -370,13 +369,16 @@ void Image::WillWrite(const RECT &r) {
 }
 
 void Image::FillDepthLater(const RECT &r, float z) {
-    // A pending clear inside the new one is overwritten by it; any other is done first.
-    const RECT &p = depthFillRect;
-    if (depthFillPending && !(r.left <= p.left && r.top <= p.top && r.right >= p.right && r.bottom >= p.bottom))
-        SettleDepth();
-    depthFillPending = true;
-    depthFillRect = r;
-    depthFill = z;
+    // A pending clear inside the new one is overwritten by it.
+    int kept = 0;
+    for (int i = 0; i < depthFills; ++i) {
+        const RECT &p = depthFill[i].rect;
+        if (!(r.left <= p.left && r.top <= p.top && r.right >= p.right && r.bottom >= p.bottom))
+            depthFill[kept++] = depthFill[i];
+    }
+    depthFills = kept;
+    if (depthFills == kMostDepthFills) SettleDepth();
+    depthFill[depthFills++] = DepthFill{r, z};
 }
 
 uint32_t Image::ReadArgb(int x, int y) const {

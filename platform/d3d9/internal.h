@@ -157,7 +157,8 @@ struct Image {
     RECT areas[kAreas]{};
 
     // `tight`: rows of exactly the pixels, where nothing outside the device sees the pitch.
-    // `cleared`: zero bytes; else the contents are undefined, as a device's new texture's are.
+    // `cleared`: zero bytes; else the contents are undefined, as a device's new texture's are. A depth
+    // image holds the far plane either way.
     // `kept`: memory of released surfaces to take from (and counted for the test face).
     bool Allocate(D3DFORMAT fmt, int w, int h, bool tight = false, bool cleared = true, KeptPixels *kept = nullptr);
     bool AllocateVideo(D3DFORMAT fmt, int w, int h);
@@ -168,11 +169,16 @@ struct Image {
     }
     // Bytes from one row to the next as Row gives them (what a lock reports).
     int RowPitch() const { return view ? viewPitch : pitch; }
-    // A depth clear waits until a depth value is read or written: a frame that clears depth
-    // but draws without it then never touches the depth memory.
-    mutable bool depthFillPending = false;
-    float depthFill = 0.0f;
-    RECT depthFillRect{};
+    // Depth clears wait until a depth value is read or written: a frame that clears depth but
+    // draws without it then never touches the depth memory. They are kept in order (a clear
+    // drops those it covers); past a few, all are written.
+    struct DepthFill {
+        RECT rect;
+        float z;
+    };
+    static constexpr int kMostDepthFills = 4;
+    mutable int depthFills = 0;
+    DepthFill depthFill[kMostDepthFills]{};
     void SettleDepth() const;
     void FillDepthLater(const RECT &r, float z);
     // A new render target or plain surface reads as zeros, but the zeros are written only when
@@ -223,7 +229,7 @@ struct Image {
     uint32_t ReadArgb(int x, int y) const;  // decodes blocks too
     void WriteArgb(int x, int y, uint32_t argb);
     float *DepthRow(int y) {
-        if (depthFillPending) SettleDepth();
+        if (depthFills) SettleDepth();
         return reinterpret_cast<float *>(Row(y));
     }
     // The whole image as ARGB8888, tight.

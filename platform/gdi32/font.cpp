@@ -13,6 +13,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -55,6 +56,7 @@ struct GdiState {
     UINT failCode = 0;
     std::vector<PlatformFontCall> calls;
     std::string defaultFile;  // the stand-in Gothic face, looked up once
+    bool fontconfigLoaded = false;
     int defaultIndex = 0;
     // The last glyph rendered: a size query and the fetch that follows it render once.
     struct {
@@ -65,7 +67,6 @@ struct GdiState {
         GLYPHMETRICS gm{};
         std::vector<uint8_t> levels;
     } last;
-    std::map<DWORD, std::vector<uint32_t>> codePageCharacters;  // by code page number
     std::map<std::string, long> widestAdvance;  // font units, by face file, index and code page
 };
 
@@ -119,59 +120,65 @@ uint32_t CodeToUnicode(UINT code, DWORD charSet)
 
 DWORD CodePageNumber(DWORD charSet) { return charSet == HANGEUL_CHARSET ? 949 : 932; }
 
-// Every character of the code page as Unicode: the printable single bytes and each lead and trail
-// pair that maps. Built once per code page.
-const std::vector<uint32_t> &CodePageCharacters(GdiState &s, DWORD charSet)
+// Whether a code of the page decodes to Unicode `u`: its encoding is a printable single byte or
+// a lead and trail pair of the page, and decodes back to `u` (an encoder's fallback for a
+// character the page lacks does not).
+bool CodePageReaches(iconv_t toPage, iconv_t fromPage, DWORD page, uint32_t u)
 {
-    const DWORD page = CodePageNumber(charSet);
-    auto found = s.codePageCharacters.find(page);
-    if (found != s.codePageCharacters.end()) return found->second;
-    std::vector<uint32_t> &out = s.codePageCharacters[page];
-    iconv_t cd = iconv_open("UTF-32LE", CodePageOf(charSet));
-    if (cd == (iconv_t)-1) return out;
-    auto add = [&](const char *bytes, size_t n) {
-        char *in = const_cast<char *>(bytes);
-        uint8_t u[8];
-        char *o = reinterpret_cast<char *>(u);
-        size_t inLeft = n, outLeft = sizeof u;
-        if (iconv(cd, &in, &inLeft, &o, &outLeft) == (size_t)-1 || inLeft != 0 || outLeft != 4) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            return;
-        }
-        out.push_back(u[0] | u[1] << 8 | u[2] << 16 | (uint32_t)u[3] << 24);
-    };
-    for (int c = 0x20; c < 0x100; ++c) {
-        const char b = (char)c;
-        add(&b, 1);
-    }
+    uint8_t unit[4] = {(uint8_t)u, (uint8_t)(u >> 8), (uint8_t)(u >> 16), (uint8_t)(u >> 24)};
+    uint8_t code[8];
+    char *in = reinterpret_cast<char *>(unit);
+    char *o = reinterpret_cast<char *>(code);
+    size_t inLeft = sizeof unit, outLeft = sizeof code;
+    const bool encoded = iconv(toPage, &in, &inLeft, &o, &outLeft) != (size_t)-1 && inLeft == 0;
+    iconv(toPage, nullptr, nullptr, nullptr, nullptr);
+    const size_t n = sizeof code - outLeft;
+    if (!encoded) return false;
     const int trailFirst = page == 949 ? 0x41 : 0x40;
-    for (int lead = 0x81; lead <= 0xFE; ++lead)
-        for (int trail = trailFirst; trail <= 0xFE; ++trail) {
-            const char pair[2] = {(char)lead, (char)trail};
-            add(pair, 2);
-        }
-    iconv_close(cd);
-    return out;
+    if (n == 1 ? code[0] < 0x20
+               : n != 2 || code[0] < 0x81 || code[0] > 0xFE || code[1] < trailFirst || code[1] > 0xFE)
+        return false;
+    uint8_t back[8];
+    in = reinterpret_cast<char *>(code);
+    o = reinterpret_cast<char *>(back);
+    inLeft = n;
+    outLeft = sizeof back;
+    const bool decoded = iconv(fromPage, &in, &inLeft, &o, &outLeft) != (size_t)-1 && inLeft == 0;
+    iconv(fromPage, nullptr, nullptr, nullptr, nullptr);
+    return decoded && outLeft == sizeof back - 4 &&
+           (back[0] | back[1] << 8 | back[2] << 16 | (uint32_t)back[3] << 24) == u;
 }
 
 // The widest advance, in font units, of the glyphs the face draws for the characters of the
 // code page (and of its missing-glyph box): a face's own widest glyph may be one no code of the
-// page reaches, as a three-em dash is.
+// page reaches, as a three-em dash is. The face's character map is walked once and only a
+// character wider than the widest so far is looked up in the page.
 long WidestAdvance(GdiState &s, const FontObject &f)
 {
-    const std::string key =
-        f.file + '#' + std::to_string(f.faceIndex) + '#' + std::to_string(CodePageNumber(f.charSet));
+    const DWORD page = CodePageNumber(f.charSet);
+    const std::string key = f.file + '#' + std::to_string(f.faceIndex) + '#' + std::to_string(page);
     auto found = s.widestAdvance.find(key);
     if (found != s.widestAdvance.end()) return found->second;
     FT_Face face = f.face;
     FT_Fixed widest = 0;
     if (FT_Get_Advance(face, 0, FT_LOAD_NO_SCALE, &widest) != 0) widest = 0;
-    for (uint32_t u : CodePageCharacters(s, f.charSet)) {
-        const FT_UInt index = FT_Get_Char_Index(face, u);
-        FT_Fixed advance = 0;
-        if (index != 0 && FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) == 0 && advance > widest)
-            widest = advance;
+    std::vector<FT_Fixed> advances(face->num_glyphs > 0 ? (size_t)face->num_glyphs : 0);
+    if (!advances.empty() &&
+        FT_Get_Advances(face, 0, (FT_UInt)advances.size(), FT_LOAD_NO_SCALE, advances.data()) != 0)
+        advances.clear();
+    iconv_t toPage = iconv_open(CodePageOf(f.charSet), "UTF-32LE");
+    iconv_t fromPage = iconv_open("UTF-32LE", CodePageOf(f.charSet));
+    if (toPage != (iconv_t)-1 && fromPage != (iconv_t)-1) {
+        FT_UInt index = 0;
+        for (FT_ULong u = FT_Get_First_Char(face, &index); index != 0; u = FT_Get_Next_Char(face, u, &index)) {
+            FT_Fixed advance = 0;
+            if (index < advances.size()) advance = advances[index];
+            else if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) != 0) continue;
+            if (advance > widest && CodePageReaches(toPage, fromPage, page, (uint32_t)u)) widest = advance;
+        }
     }
+    if (toPage != (iconv_t)-1) iconv_close(toPage);
+    if (fromPage != (iconv_t)-1) iconv_close(fromPage);
     // A face that gives no advances keeps its own widest.
     if (widest <= 0) widest = face->max_advance_width;
     return s.widestAdvance[key] = (long)widest;
@@ -204,26 +211,52 @@ FaceRef MatchFace(const std::string &familyUtf8, bool exact)
     return ref;
 }
 
-// The installed face of that name, else the stand-in Gothic face.
-FaceRef FindFace(GdiState &s, const char *face)
+// fontconfig's configuration is loaded when a face is first looked up by name: a program that
+// draws only with the packaged face does not pay for reading it.
+void EnsureFontconfig(GdiState &s)
+{
+    if (s.fontconfigLoaded) return;
+    FcInit();
+    // The configuration lives until the end of the process.
+    std::atexit([] { FcFini(); });
+    s.fontconfigLoaded = true;
+}
+
+// The stand-in Gothic face: where its package installs it, else wherever fontconfig has it.
+FaceRef StandInFace(GdiState &s)
 {
     static const char *const kStandIn = "IPAGothic";
+    static const char *const kPackagedFiles[] = {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                                                 "/usr/share/fonts/truetype/ipafont-gothic/ipag.ttf"};
     if (s.defaultFile.empty()) {
-        FcInit();
-        // The configuration lives until the end of the process.
-        std::atexit([] { FcFini(); });
+        for (const char *file : kPackagedFiles)
+            if (access(file, R_OK) == 0) {
+                s.defaultFile = file;
+                s.defaultIndex = 0;
+                break;
+            }
+    }
+    if (s.defaultFile.empty()) {
+        EnsureFontconfig(s);
         FaceRef ref = MatchFace(kStandIn, true);
         if (ref.file.empty()) ref = MatchFace(kStandIn, false);
         s.defaultFile = ref.file;
         s.defaultIndex = ref.index;
     }
-    const FaceRef standIn{s.defaultFile, s.defaultIndex};
+    return FaceRef{s.defaultFile, s.defaultIndex};
+}
+
+// The installed face of that name, else the stand-in Gothic face.
+FaceRef FindFace(GdiState &s, const char *face)
+{
+    const FaceRef standIn = StandInFace(s);
     if (!face || !*face) return standIn;
     // The platform's Gothic face names (Shift-JIS literals here) are the stand-in.
     std::string raw = face;
     if (raw == "ＭＳ ゴシック" || raw == "ＭＳ Ｐゴシック" || raw == "MS Gothic") return standIn;
     std::string utf8 = Convert("CP932", "UTF-8", raw);
     if (utf8.empty()) return standIn;
+    EnsureFontconfig(s);
     FaceRef ref = MatchFace(utf8, true);
     return ref.file.empty() ? standIn : ref;
 }
@@ -603,7 +636,7 @@ bool PlatformTestAddFontFile(const char *path)
 {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    FindFace(s, nullptr);  // the configuration is loaded first, as for any face
+    EnsureFontconfig(s);  // the configuration is loaded first, as for any face
     return FcConfigAppFontAddFile(nullptr, (const FcChar8 *)path) == FcTrue;
 }
 

@@ -62,13 +62,13 @@ LPVOID HeapAlloc(HANDLE heap, DWORD flags, size_t bytes)
     NoteRequest(bytes);
     if (!heap || ScriptedFailure() || bytes > SIZE_MAX - sizeof(BlockHead))
         return nullptr;
-    auto *head = static_cast<BlockHead *>(std::malloc(sizeof(BlockHead) + bytes));
+    // calloc skips the clear of memory fresh from the system, which is zero already.
+    auto *head = static_cast<BlockHead *>((flags & HEAP_ZERO_MEMORY) ? std::calloc(1, sizeof(BlockHead) + bytes)
+                                                                     : std::malloc(sizeof(BlockHead) + bytes));
     if (!head)
         return nullptr;
     head->size = bytes;
     head->magic = kLiveMagic;
-    if (flags & HEAP_ZERO_MEMORY)
-        std::memset(head + 1, 0, bytes);
     g_heap.liveBlocks.fetch_add(1);
     return head + 1;
 }

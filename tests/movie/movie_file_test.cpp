@@ -53,6 +53,48 @@ TEST_F(MovieFileTest, EachKindShowsEveryFrameAtItsTime) {
     }
 }
 
+// Played whole, each picture comes over once and counts once as shown: none before the first
+// (the picture the graph prerolls at the start is the first, not one more), and the last picture
+// drawn on after the end counts no more. A handle with no frame callback counts its pictures too.
+TEST_F(MovieFileTest, APlayedMovieCountsEachPictureOnce) {
+    for (const FileKind &k : movies::FileKinds()) {
+        SCOPED_TRACE(k.name);
+        if (!WriteKind(k)) continue;
+        DShowTestReset();
+        const int graph = LoadMovie(k.file);
+        ASSERT_NE(graph, -1) << LogBytes();
+        MOVIEREC *rec = MovieOf(graph);
+        EXPECT_EQ(rec->pictureCount, 0) << "nothing shown at the open";
+        for (int n = 0; n < 30; n++) {
+            At(base_, n * kFrameMs + kFrameMs / 2);
+            ASSERT_EQ(Shown(graph, kWidth, kHeight), n);
+            EXPECT_EQ(DShowTestDelivered(), n + 1);
+            EXPECT_EQ(rec->pictureCount, n + 1) << "at picture " << n;
+        }
+        for (ULONGLONG after : {30 * kFrameMs + 100, 30 * kFrameMs + 500}) {
+            At(base_, after);
+            EXPECT_EQ(Shown(graph, kWidth, kHeight), 29);
+        }
+        EXPECT_EQ(rec->stopped, 1);
+        EXPECT_EQ(DShowTestDelivered(), 30);
+        EXPECT_EQ(rec->pictureCount, 30);
+        EXPECT_EQ(DestroyGraph(graph), 0);
+
+        const int movie = OpenMovie(k.file, nullptr, nullptr, 0);
+        ASSERT_NE(movie, -1) << LogBytes();
+        rec = GetMovieRecord(movie);
+        ASSERT_EQ(PlayMovie(movie), 0);
+        const ULONGLONG base = PlatformTestFakeClockMs();
+        for (int n = 0; n < 30; n++) {
+            At(base, n * kFrameMs + kFrameMs / 2);
+            ASSERT_EQ(AdvanceMovieFrame(movie), 0);
+        }
+        EXPECT_EQ(rec->pictureCount, 30);
+        EXPECT_EQ(CloseMovieHandle(movie), 0);
+        EndLibrary();
+    }
+}
+
 // The graph takes every picture from the decoder to its texture in one conversion, with no 24-bit
 // picture on the way and one staging strip kept from picture to picture; the texture holds what
 // the frame image holds when that is asked for. A frame callback of the program's own finds the

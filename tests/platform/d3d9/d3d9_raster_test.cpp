@@ -483,8 +483,34 @@ TEST_F(Raster, DepthClearsThatWaitReadAndTestAsDone) {
     EXPECT_EQ(D3D9TestReadPixel(rt, 6, 1) & 0xFFFFFF, 0xFF0000u);  // 0.4 before 0.6
     EXPECT_FLOAT_EQ(D3D9TestReadDepth(depth, 1, 1), 0.3f);
     EXPECT_FLOAT_EQ(D3D9TestReadDepth(depth, 6, 1), 0.4f);
+    // More overlapping clears than are kept waiting, none covering another: each point reads the
+    // last clear over it, and the far plane where none reached.
+    for (LONG i = 0; i < 7; ++i) ASSERT_EQ(clear(i, i, i + 2, 8, 0.1f * (float)(i + 1)), D3D_OK);
+    for (int x = 0; x < 8; ++x) EXPECT_FLOAT_EQ(D3D9TestReadDepth(depth, x, 7), 0.1f * (float)std::min(x + 1, 7)) << x;
+    EXPECT_FLOAT_EQ(D3D9TestReadDepth(depth, 3, 0), 0.3f);
     ASSERT_EQ(dev->SetRenderTarget(0, back), D3D_OK);
     dev->SetDepthStencilSurface(nullptr);
+    rt->Release();
+    depth->Release();
+}
+
+// A new depth buffer reads as the far plane wherever it is read first, after clears of parts of
+// it or with none.
+TEST_F(Raster, ANewDepthBufferIsTheFarPlaneUntilCleared) {
+    IDirect3DSurface9 *rt = nullptr, *depth = nullptr;
+    UseTargetAndDepth(D3DFMT_X8R8G8B8, 16, &rt, &depth);
+    EXPECT_FLOAT_EQ(D3D9TestReadDepth(depth, 15, 15), 1.0f);
+    IDirect3DSurface9 *second = nullptr;
+    ASSERT_EQ(dev->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, TRUE, &second, nullptr),
+              D3D_OK);
+    ASSERT_EQ(dev->SetDepthStencilSurface(second), D3D_OK);
+    const D3DRECT r{0, 0, 4, 4};
+    ASSERT_EQ(dev->Clear(1, &r, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
+    EXPECT_FLOAT_EQ(D3D9TestReadDepth(second, 1, 1), 0.5f);
+    EXPECT_FLOAT_EQ(D3D9TestReadDepth(second, 12, 12), 1.0f);
+    ASSERT_EQ(dev->SetRenderTarget(0, back), D3D_OK);
+    dev->SetDepthStencilSurface(nullptr);
+    second->Release();
     rt->Release();
     depth->Release();
 }
