@@ -44,7 +44,7 @@ int MatchWildcard(const char *name, const char *pattern) {
             if (*n == '\0') return -1;
             n += length;
             p += length;
-        } else if (IsPathLeadByte((unsigned char)*p) && p[1] != '\0') {
+        } else if (IsShiftJisLeadByte((unsigned char)*p) && p[1] != '\0') {
             if (n[0] != p[0] || n[1] != p[1]) return -1;
             n += 2;
             p += 2;

@@ -5,6 +5,7 @@
 #include "library/base/log.h"
 #include "library/base/memory.h"
 #include "library/base/pump.h"
+#include "library/base/sjis.h"
 #include "library/base/timer.h"
 #include "library/base/window.h"
 #include "platform/kernel32/kernel32.h"
@@ -19,7 +20,7 @@ namespace {
 // The lead-byte rule of the double-byte kind (kind 2: any byte with its top bit set).
 bool LeadByte(unsigned char c) {
     if (g_window.doubleByteKind == 2) return c >= 0x80;
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return IsShiftJisLeadByte(c);
 }
 
 int CharIndex(const char *text, int bytePos) {

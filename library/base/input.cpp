@@ -11,6 +11,7 @@
 #include "platform/kernel32/kernel32.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -272,9 +273,21 @@ void RefreshKeyboard() {
     g_input.keyboardReadOnce = 1;
 }
 
-// Queries before start-up start input first, as long as the library is not running.
+// Input a query started outside a run has no EndLibrary to release it: the next run's start
+// does, or else the process end does it here. Within a run, the run owns it.
+void ReleaseInputOutsideARun() {
+    if (!g_library.initialised && !g_library.initialising) ShutdownDirectInput();
+}
+
+// Queries before start-up (or after the end) start input first, as long as the library is not
+// running.
 void EnsureStarted() {
-    if (!g_input.started && !g_library.initialised) StartDirectInput();
+    if (g_input.started || g_library.initialised) return;
+    StartDirectInput();
+    // Registered after the start: exit handlers run in reverse order, so whatever the platform
+    // first made for the start is still there when it runs.
+    static const bool releaseAtExit = std::atexit(ReleaseInputOutsideARun) == 0;
+    (void)releaseAtExit;
 }
 
 void SetEffectPlaying(JOYPAD &pad, int which, int play) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "library/base/memory.h"
+#include "library/base/sjis.h"
 #include "platform/kernel32/kernel32.h"
 
 namespace {
@@ -22,8 +23,6 @@ struct LOGSTATE {
 };
 
 LOGSTATE g_log;
-
-bool IsLogLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Newline conversion, resumable so that a text can be converted in pieces when no work buffer
 // of its full size is to be had (memory exhaustion must not recurse into the allocator).
@@ -42,7 +41,7 @@ size_t ConvertSome(Converter &cv, char *out, size_t capacity) {
             out[n++] = *cv.next++;
             continue;
         }
-        if (IsLogLeadByte(c) && cv.next[1] != '\0') {
+        if (IsShiftJisLeadByte(c) && cv.next[1] != '\0') {
             out[n++] = cv.next[0];
             out[n++] = cv.next[1];
             cv.next += 2;
@@ -139,8 +138,8 @@ int WriteLogFmt(const char *format, ...) {
     if (static_cast<size_t>(n) > length) {
         // Cut text: a lead byte left without its second byte would swallow the "\n".
         size_t lastStart = 0;
-        for (size_t i = 0; i < length; i += IsLogLeadByte(static_cast<unsigned char>(buffer[i])) ? 2 : 1) lastStart = i;
-        if (IsLogLeadByte(static_cast<unsigned char>(buffer[lastStart])) && lastStart + 1 >= length) length = lastStart;
+        for (size_t i = 0; i < length; i += IsShiftJisLeadByte(static_cast<unsigned char>(buffer[i])) ? 2 : 1) lastStart = i;
+        if (IsShiftJisLeadByte(static_cast<unsigned char>(buffer[lastStart])) && lastStart + 1 >= length) length = lastStart;
     }
     buffer[length] = '\n';
     buffer[length + 1] = '\0';

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "library/base/sjis.h"
 
-bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+namespace {
 
 unsigned char ToUpperAscii(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
@@ -37,7 +37,7 @@ void CopyStringN(char *destination, const char *source, int n) {
 void CopyStringWhole(char *destination, const char *source, int n) {
     int i = 0;
     while (i < n && source[i] != 0) {
-        const int step = IsSjisLead(static_cast<unsigned char>(source[i])) && source[i + 1] != 0 ? 2 : 1;
+        const int step = IsShiftJisLeadByte(static_cast<unsigned char>(source[i])) && source[i + 1] != 0 ? 2 : 1;
         if (i + step > n) break;
         for (int k = 0; k < step; ++k, ++i) destination[i] = source[i];
     }
@@ -61,7 +61,7 @@ const char *FindChar(const char *text, int byte) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     for (;;) {
         if (*p == 0) return want == 0 ? reinterpret_cast<const char *>(p) : nullptr;
-        if (IsSjisLead(*p)) {
+        if (IsShiftJisLeadByte(*p)) {
             if (p[1] == 0) return want == 0 ? reinterpret_cast<const char *>(p + 1) : nullptr;
             p += 2;
             continue;
@@ -90,7 +90,7 @@ int CompareStringsNoCase(const char *a, const char *b) {
 void UpperCaseString(char *text) {
     unsigned char *p = reinterpret_cast<unsigned char *>(text);
     while (*p != 0) {
-        if (IsSjisLead(*p)) {
+        if (IsShiftJisLeadByte(*p)) {
             if (p[1] == 0) return;
             p += 2;
             continue;

@@ -4,6 +4,7 @@
 
 #include "library/base/log.h"
 #include "library/base/memory.h"
+#include "library/base/sjis.h"
 #include "library/base/strings.h"
 #include "library/base/window.h"
 #include "library/graphics/graphics_state.h"
@@ -126,7 +127,7 @@ int SetupMemoryCache(FONTREC *font) {
 int IsLeadByte(const char *p, int charSet) {
     unsigned char c = (unsigned char)*p;
     if (charSet == 2) return c >= 0x80 ? 1 : 0;
-    return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 1 : 0;
+    return IsShiftJisLeadByte(c) ? 1 : 0;
 }
 
 FONTREC *LookupFontRec(int handle) {

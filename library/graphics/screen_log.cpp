@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "library/base/sjis.h"
 #include "library/base/window.h"
 #include "library/graphics/device.h"
 #include "library/graphics/draw_params.h"
@@ -52,8 +53,7 @@ void NewScreenLogLine() {
 
 int AddScreenLogChar(const unsigned char *p) {
     SCREENLOG &s = g_graphics.screenLog;
-    bool lead = g_textLink.isLeadByte ? g_textLink.isLeadByte(p, 1) != 0
-                                      : (p[0] >= 0x81 && p[0] <= 0x9F) || (p[0] >= 0xE0 && p[0] <= 0xFC);
+    bool lead = g_textLink.isLeadByte ? g_textLink.isLeadByte(p, 1) != 0 : IsShiftJisLeadByte(p[0]);
     int length = lead && p[1] != 0 ? 2 : 1;
     if (s.column + length >= kScreenLogLineBytes) {
         NewScreenLogLine();

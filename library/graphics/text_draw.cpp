@@ -10,6 +10,7 @@
 
 #include "library/base/log.h"
 #include "library/base/pump.h"
+#include "library/base/sjis.h"
 #include "library/graphics/draw2d_geometry.h"
 #include "library/graphics/draw_area.h"
 #include "library/graphics/draw_params.h"
@@ -30,7 +31,7 @@ bool IsSpace(const unsigned char *c, int length) {
 bool LeadByte(const unsigned char *p, int charSet) {
     if (g_textLink.isLeadByte != nullptr) return g_textLink.isLeadByte(p, charSet) != 0;
     if (charSet == 2) return p[0] >= 0x80;
-    return (p[0] >= 0x81 && p[0] <= 0x9F) || (p[0] >= 0xE0 && p[0] <= 0xFC);
+    return IsShiftJisLeadByte(p[0]);
 }
 
 // A lead byte before the terminating zero stands alone.

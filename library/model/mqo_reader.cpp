@@ -552,7 +552,7 @@ int ReadMqoToken(MQOSCAN *scan, char *token) {
     int end = p + 1;
     if (c == '"') {
         while (end < scan->size && b[end] != '"')
-            end += IsPathLeadByte((uint8_t)b[end]) && end + 1 < scan->size ? 2 : 1;
+            end += IsShiftJisLeadByte((uint8_t)b[end]) && end + 1 < scan->size ? 2 : 1;
         if (end >= scan->size) return -1;
         ++end;
     } else if (c == '(' || c == ')' || c == '{' || c == '}') {

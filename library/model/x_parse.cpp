@@ -84,7 +84,7 @@ int AppendReference(XOBJECT *object, char *name, XOBJECT *resolved) {
 // Offset of a single-byte character in a token (pairs stepped over whole), or -1.
 int FindInToken(const char *token, int length, char c) {
     for (int i = 0; i < length;) {
-        if (IsPathLeadByte((uint8_t)token[i]) && i + 1 < length) {
+        if (IsShiftJisLeadByte((uint8_t)token[i]) && i + 1 < length) {
             i += 2;
             continue;
         }

@@ -19,7 +19,7 @@ inline uint32_t LoadU32(const uint8_t *p) {
     return v;
 }
 
-inline bool IsLead(uint8_t c) { return IsPathLeadByte(c); }
+inline bool IsLead(uint8_t c) { return IsShiftJisLeadByte(c); }
 
 // Bytes of the character at p (a pair only when its second byte is inside the body).
 inline int CharBytes(const XPARSESTATE *s, int p) { return IsLead(Bytes(s)[p]) && p + 1 < s->size ? 2 : 1; }

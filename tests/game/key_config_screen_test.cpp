@@ -3,7 +3,6 @@
 // (a pad button given to RESET) are not saved, with a line, until the button has one again; with
 // no pad attached, the same for a key of its own (a key given to RESET).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "library/base/input.h"
 #include "platform/dinput/devices.h"
+#include "platform/testing.h"
 #include "tests/game/play_frames.h"
 
 namespace {
@@ -23,12 +23,19 @@ constexpr int kRowReset = 8, kRowShot = 4, kRowJump = 5;
 // The pad's buttons by their index on the device: the first is pad counter 4, the second 5.
 constexpr int kButton1 = 0, kButton2 = 1;
 
+// The library's clock stands still: no read of the devices waits on time. A key change signals
+// the keyboard's event, which the next read takes within the same millisecond, and the pad is
+// polled at every query.
 class KeyConfigScreenTest : public DemoGameTest {
 protected:
+    void SetUp() override {
+        DemoGameTest::SetUp();
+        PlatformTestUseFakeClock(true);
+    }
     void TearDown() override {
         ShutdownDirectInput();
         PlatformInputReset();
-        usleep(2000);
+        PlatformTestUseFakeClock(false);
         DemoGameTest::TearDown();
     }
     // The devices the library finds at its start; the game then starts on the title.
@@ -36,7 +43,6 @@ protected:
         ShutdownDirectInput();
         PlatformInputReset();
         PlatformInputSetPadCount(pads);
-        usleep(2000);
         made_ = std::make_unique<CurGame>();
         game().frameClock = JumpingClock;
         game().OnLoad();
@@ -45,18 +51,14 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; i++) ASSERT_TRUE(game().RunOneFrame());
     }
-    // The pad's stick and buttons as they stand, then past the library's millisecond between reads.
+    // The pad's stick and buttons as they stand.
     static void Pad(std::initializer_list<int> buttons, int stickY = 0) {
         PLATFORM_PAD_STATE s{};
         s.axes[1] = stickY;
         for (int b : buttons) s.buttons[b] = true;
         PlatformInputSetPad(0, s);
-        usleep(2000);
     }
-    static void Key(int key, bool down) {
-        PlatformInputSetKey(key, down);
-        usleep(2000);
-    }
+    static void Key(int key, bool down) { PlatformInputSetKey(key, down); }
     // One frame pressed, one let go.
     void PadPress(std::initializer_list<int> buttons, int stickY = 0) {
         Pad(buttons, stickY);

@@ -1,7 +1,7 @@
 // Values a program may hand the public calls that the header does not list: a character gap at
 // the ends of the int range, seek origins other than the three, window-mode flags other than 0
-// and 1, and input started by a key query before InitLibrary. Each test runs the library
-// headless in a folder of its own, where "Log.txt" is written.
+// and 1, and input started by a key query before InitLibrary or after EndLibrary. Each test runs
+// the library headless in a folder of its own, where "Log.txt" is written.
 #include "public_fixture.h"
 
 // The stand-in's count of open handles (its Direct3D group is not pedantic C++).
@@ -12,9 +12,12 @@
 #include "tools/kla/kla_writer.h"
 
 #include <climits>
+#include <cstdlib>
 #include <initializer_list>
 #include <utility>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +161,31 @@ TEST_F(PublicEdges, InputStartedBeforeInitLibraryIsReleasedByTheEnd) {
     EXPECT_EQ(GetKeyState(KEY_INPUT_ESCAPE), 0);
     ASSERT_EQ(EndLibrary(), 0);
     EXPECT_EQ(PlatformTestOpenHandleCount(), handlesBefore);
+}
+
+// After EndLibrary no run is left to end the input a query starts again: the process end
+// releases it. The child counts the open handles from an exit handler of its own, registered
+// before the query, so it runs after the library's.
+int g_handlesBeforeRun;
+void ExitWithTheHandlesLeftOpen() { _exit(PlatformTestOpenHandleCount() - g_handlesBeforeRun); }
+
+TEST_F(PublicEdges, InputStartedAfterEndLibraryIsReleasedByTheProcessEnd) {
+    // A fresh child: one forked from this process would have the library's exit handler already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            g_handlesBeforeRun = PlatformTestOpenHandleCount();
+            std::atexit(ExitWithTheHandlesLeftOpen);
+            ChangeWindowMode(1);
+            if (InitLibrary() != 0 || EndLibrary() != 0) _exit(100);
+            if (GetKeyState(KEY_INPUT_ESCAPE) != 0 || GetPadInputBits(1 | PAD_KEYBOARD_LAYOUT) != 0) _exit(101);
+            // The child's own folder: its TearDown never runs.
+            std::filesystem::current_path(saved_);
+            std::error_code ec;
+            std::filesystem::remove_all(dir_, ec);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A light belongs to a run: before InitLibrary and after EndLibrary CreateDirectionalLight is
