@@ -73,10 +73,7 @@ int OpenArchiveStreamTellingDamage(ENTRYSTREAM *stream, ARCHIVEREC *rec, const c
         if (DecodeEntry(stream, rec->image + start, &bad) != 0) return FailStream(stream, damaged, bad);
         return 0;
     }
-    // Zeroed for an asynchronous read only: the file is shared by every stream of the archive, so
-    // a short read there leaves zeros instead of being told apart (see PollArchiveStream).
-    stream->packedBuffer = async ? (uint8_t *)AllocMemBlockZero(stream->entry.packedSize, __FILE__, __LINE__)
-                                 : (uint8_t *)AllocMemBlock(stream->entry.packedSize, __FILE__, __LINE__);
+    stream->packedBuffer = (uint8_t *)AllocMemBlock(stream->entry.packedSize, __FILE__, __LINE__);
     if (stream->packedBuffer == nullptr) return FailStream(stream, damaged, 0);
     if (stream->async) {
         if (DiskFileSeek(rec->file, (int)start, 0) != 0 ||
@@ -106,7 +103,7 @@ int PollArchiveStream(ENTRYSTREAM *stream) {
     DISKFILE *file = stream->archive->file;
     if (!DiskFileIsIdle(file)) return 0;
     // The file is shared by every stream of the archive, so its last read count may be another
-    // stream's: the buffers were zeroed before the read instead, and a short read leaves zeros.
+    // stream's: a short read is told by the zeros the file leaves for what it could not read.
     if (stream->pending == 1) {
         XorArchiveData(stream->entry.packedSize, stream->packedBuffer, stream->readPosition, stream->archive->key);
         int damaged;
@@ -142,7 +139,6 @@ size_t ReadArchiveStream(ENTRYSTREAM *stream, void *dest, size_t count) {
         uint64_t at = EntryStart(stream) + (uint32_t)stream->position;
         if ((uint64_t)DiskFileTell(rec->file) != at && DiskFileSeek(rec->file, (int)at, 0) != 0) return 0;
         if (stream->async) {
-            memset(dest, 0, n);
             if ((uint32_t)DiskFileRead(dest, 1, n, rec->file) != n) return 0;
             stream->pending = 2;
             stream->readPosition = at;

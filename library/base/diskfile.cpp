@@ -9,17 +9,31 @@
 
 // ---- the worker thread ----------------------------------------------------------
 
+// Reads with the worker's handle at a position. The handle's own pointer is kept track of, so
+// that a read going on from where the last one stopped (every whole-file read) costs no seek.
+static bool ReadThreadFile(DISKFILE *file, int position, void *dest, int bytes, DWORD *got) {
+    *got = 0;
+    if (position != file->threadFilePosition) {
+        file->threadFilePosition = -1;
+        if (SetFilePointer(file->threadFile, position, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+        file->threadFilePosition = position;
+    }
+    if (!ReadFile(file->threadFile, dest, (DWORD)bytes, got, nullptr)) {
+        file->threadFilePosition = -1;
+        return false;
+    }
+    file->threadFilePosition += (int)*got;
+    return true;
+}
+
 static void FillCacheAhead(DISKFILE *file) {
     // Nothing to do once the cache is full or holds the rest of the file.
     if (file->threadFile == INVALID_HANDLE_VALUE || file->cacheValid >= DISKFILE_CACHE_SIZE ||
         file->cachePosition + file->cacheValid >= file->size)
         return;
-    if (SetFilePointer(file->threadFile, file->cachePosition + file->cacheValid, nullptr, FILE_BEGIN) ==
-        INVALID_SET_FILE_POINTER)
-        return;
     DWORD got = 0;
-    if (ReadFile(file->threadFile, file->cache + file->cacheValid, (DWORD)(DISKFILE_CACHE_SIZE - file->cacheValid),
-                 &got, nullptr))
+    if (ReadThreadFile(file, file->cachePosition + file->cacheValid, file->cache + file->cacheValid,
+                       DISKFILE_CACHE_SIZE - file->cacheValid, &got))
         file->cacheValid += (int)got;
 }
 
@@ -41,14 +55,17 @@ static void ThreadRead(DISKFILE *file) {
     }
     if (wanted > 0) {
         DWORD got = 0;
-        if (SetFilePointer(file->threadFile, position, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-            ReadFile(file->threadFile, dest, (DWORD)wanted, &got, nullptr))
-            done += (int)got;
+        ReadThreadFile(file, position, dest, wanted, &got);
+        done += (int)got;
         if (file->cache != nullptr) {
             file->cachePosition = position + (int)got;
             file->cacheValid = 0;
         }
     }
+    // An asynchronous read told its caller the whole count at once: what could not be read (the
+    // file shrank since it was opened, or the disk failed) reads as zeros, never as stale bytes.
+    if (file->async && done < file->readBytes)
+        memset((BYTE *)file->readBuffer + done, 0, (size_t)(file->readBytes - done));
     file->readBytes = done;
 }
 
@@ -113,6 +130,14 @@ static bool RequestPending(const DISKFILE *file) {
     return file->requestsDone.load(std::memory_order_acquire) != file->requestsSent.load(std::memory_order_acquire);
 }
 
+// Sleeps until the worker has finished the file's request: on the idle event, which it sets just
+// before its last step, the done count, so that only that moment is waited out by yielding.
+static void WaitRequestDone(DISKFILE *file) {
+    if (!RequestPending(file)) return;
+    WaitForSingleObject(file->idleEvent, INFINITE);
+    while (RequestPending(file)) Sleep(0);
+}
+
 // Serves whatever its file has waiting, then sleeps on its event until the next request. A file
 // is freed only once idle, and the last thing a served request touches is its done count, so the
 // file is read again only under the lock, where a closing caller cannot take it away.
@@ -173,7 +198,7 @@ static bool TakeSharedWorker(DISKFILE *file) {
 
 // Once the file is idle its worker lets go of it: no request is needed to part them.
 static void ReleaseSharedWorker(DISKFILE *file) {
-    while (RequestPending(file)) Sleep(0);
+    WaitRequestDone(file);
     std::lock_guard<std::mutex> guard(g_workerLock);
     file->worker->file = nullptr;
     file->worker = nullptr;
@@ -255,6 +280,7 @@ static DISKFILE *OpenThreaded(DISKFILE *file) {
         }
     }
     file->threadFile = handle;
+    file->threadFilePosition = 0;
     file->requestEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     file->idleEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     const bool events = file->requestEvent != nullptr && file->idleEvent != nullptr;
@@ -389,7 +415,7 @@ int DiskFileReadWait(void *buffer, int bytes, DISKFILE *file) {
     }
     if (!file->threadMode || !file->async) return DiskFileRead(buffer, 1, (size_t)bytes, file);
     if (DiskFileRead(buffer, 1, (size_t)bytes, file) != bytes) return 0;
-    while (!DiskFileIsIdle(file)) Sleep(0);
+    WaitRequestDone(file);
     return file->readBytes;
 }
 

@@ -42,6 +42,7 @@ struct DISKFILE {
     DWORD threadId;
     HANDLE thread;
     HANDLE threadFile;    // the worker's own handle
+    int threadFilePosition;  // where its pointer stands, -1 unknown
     HANDLE requestEvent;  // manual, initially clear
     HANDLE idleEvent;     // manual, initially set
     int command;

@@ -50,6 +50,7 @@ std::shared_ptr<KernelObject> UnregisterObject(HANDLE handle)
         return nullptr;
     std::shared_ptr<KernelObject> object = std::move(it->second);
     table.objects.erase(it);
+    object->closed.store(true, std::memory_order_release);
     return object;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/windef.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,18 +18,19 @@ struct KernelObject {
     explicit KernelObject(ObjectKind k) : kind(k) {}
     virtual ~KernelObject() = default;
     const ObjectKind kind;
+    // Set when its handle is closed, for whoever still holds the object (see sync.cpp).
+    std::atomic<bool> closed{false};
 };
 
-// Something WaitForSingleObject can wait on. The subclass keeps its state under `lock`
-// and notifies `changed` whenever it may have become signalled.
+// Something WaitForSingleObject waits on under a lock (a thread; events are a word of their own,
+// see sync.cpp). The subclass keeps its state under `lock` and notifies `changed` whenever it
+// may have become signalled.
 struct WaitableObject : KernelObject {
     using KernelObject::KernelObject;
     std::mutex lock;
     std::condition_variable changed;
     // Called with `lock` held.
     virtual bool IsSignalled() const = 0;
-    // Called with `lock` held after a successful wait (auto-reset events clear here).
-    virtual void Acquired() {}
 };
 
 HANDLE RegisterObject(std::shared_ptr<KernelObject> object);

@@ -9,6 +9,7 @@
 #include "platform/testing.h"
 #include "tools/kla/kla_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -122,6 +123,52 @@ TEST_F(Archive, FileArchivesReadTheSameBytesSyncAndAsync)
     ARCHIVEREC missing;
     ClearArchive(&missing);
     EXPECT_EQ(OpenArchiveFile(&missing, "missing.kla", nullptr), -1);
+}
+
+// An archive file cut short after it opened (rewritten by another program): the bytes an
+// asynchronous read could not get are zeros before unscrambling, as every read of the file
+// unscrambles what it got; a packed entry whose block came up short reads as empty; a synchronous
+// read of either gets nothing.
+TEST_F(Archive, AFileCutAfterOpeningReadsItsMissingBytesAsZeros)
+{
+    const Bytes stored = RandomBytes(20000, 21), packed = StructuredBytes(60000, 22);
+    KlaOptions o;
+    o.pack = KlaPack::WhenSmaller;
+    ASSERT_TRUE(WriteKlaFile(host / "cut.kla", KlaFolder("", {KlaFile("s.bin", stored), KlaFile("p.bin", packed)}), o));
+    ARCHIVEREC rec;
+    ClearArchive(&rec);
+    ASSERT_EQ(OpenArchiveFile(&rec, "cut.kla", nullptr), 0);
+    uint64_t storedAt = 0, packedAt = 0;
+    ASSERT_EQ(LocateArchiveEntry(&rec, "s.bin", &storedAt, nullptr), 0);
+    ASSERT_EQ(LocateArchiveEntry(&rec, "p.bin", &packedAt, nullptr), 0);
+    // Into the first entry: it loses its end, the other one all of itself.
+    const uint64_t cut = std::min(storedAt, packedAt) + 3000;
+    std::filesystem::resize_file(host / "cut.kla", cut);
+
+    ENTRYSTREAM s;
+    ASSERT_EQ(OpenArchiveStream(&s, &rec, "s.bin", 1), 0);
+    Bytes got(stored.size(), 0xEE);
+    EXPECT_EQ(ReadArchiveStream(&s, got.data(), got.size()), stored.size());
+    while (PollArchiveStream(&s) == 0) Sleep(0);
+    const size_t kept = cut > storedAt ? (size_t)(cut - storedAt) : 0;
+    Bytes expected(stored.begin(), stored.begin() + (long)kept);
+    Bytes missing(stored.size() - kept, 0);
+    XorArchiveData(missing.size(), missing.data(), storedAt + kept, rec.key);
+    expected.insert(expected.end(), missing.begin(), missing.end());
+    EXPECT_EQ(got, expected);
+    CloseArchiveStream(&s);
+
+    ASSERT_EQ(OpenArchiveStream(&s, &rec, "p.bin", 1), 0) << "the asynchronous read is only started";
+    while (PollArchiveStream(&s) == 0) Sleep(0);
+    EXPECT_EQ(s.failed, 1);
+    EXPECT_EQ(ReadArchiveStream(&s, got.data(), got.size()), 0u);
+    CloseArchiveStream(&s);
+
+    EXPECT_EQ(OpenArchiveStream(&s, &rec, "p.bin", 0), -1);
+    ASSERT_EQ(OpenArchiveStream(&s, &rec, "s.bin", 0), 0);
+    EXPECT_EQ(ReadArchiveStream(&s, got.data(), got.size()), 0u);
+    CloseArchiveStream(&s);
+    CloseArchiveRecord(&rec);
 }
 
 TEST_F(Archive, KeysFirstSecondAndKeyString)

@@ -124,6 +124,24 @@ TEST_F(DiskFile, AsynchronousReadCompletesWhenIdle)
     EXPECT_EQ(DiskFileClose(f), 0);
 }
 
+// An asynchronous read has told its caller the whole count before the worker reads: bytes the
+// file no longer has (it was cut after it opened) read as zeros, never as what the buffer held.
+TEST_F(DiskFile, AsynchronousReadOfAFileCutAfterOpeningGivesZerosForTheMissingBytes)
+{
+    Bytes content = RandomBytes(1000, 9);
+    WriteHostFile(host / "cut.bin", content);
+    DISKFILE *f = DiskFileOpen("cut.bin", 0, 0, 1);
+    ASSERT_NE(f, nullptr);
+    std::filesystem::resize_file(host / "cut.bin", 400);
+    Bytes got(1000, 0xEE);
+    EXPECT_EQ(DiskFileRead(got.data(), 1, 1000, f), 1000);
+    ASSERT_TRUE(WaitIdle(f));
+    Bytes expected(content.begin(), content.begin() + 400);
+    expected.resize(1000, 0);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(DiskFileClose(f), 0);
+}
+
 // The shared workers sleep on their events between requests: requests that come at once (while
 // the worker may still be serving), after a pause, and from two files at a time all complete
 // with the right bytes.

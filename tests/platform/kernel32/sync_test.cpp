@@ -45,6 +45,54 @@ TEST(Events, StaleAndForeignHandlesAreRefused)
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
 }
 
+struct Sleeper {
+    HANDLE event;
+    DWORD ms;
+    std::atomic<int> *passed;
+};
+
+DWORD WaitAndCount(LPVOID param)
+{
+    auto *sleeper = static_cast<Sleeper *>(param);
+    DWORD result = WaitForSingleObject(sleeper->event, sleeper->ms);
+    if (result == WAIT_OBJECT_0)
+        sleeper->passed->fetch_add(1);
+    return result;
+}
+
+// Waiters already asleep when the event is set: a manual event wakes all of them with one set,
+// a timed wait ends with the set rather than its time, and an auto-reset event lets one through
+// for each set.
+TEST(Events, OneSetWakesTheSleepersItShould)
+{
+    for (BOOL manual : {TRUE, FALSE}) {
+        HANDLE event = CreateEventA(nullptr, manual, FALSE, nullptr);
+        std::atomic<int> passed{0};
+        Sleeper sleepers[3] = {{event, INFINITE, &passed}, {event, 60000, &passed}, {event, INFINITE, &passed}};
+        std::vector<HANDLE> threads;
+        for (Sleeper &sleeper : sleepers)
+            threads.push_back(CreateThread(nullptr, 0, WaitAndCount, &sleeper, 0, nullptr));
+        Sleep(20);  // most likely asleep by now; a waiter still on its way finds the event set
+        for (int sets = 1; sets <= (manual ? 1 : 3); sets++) {
+            SetEvent(event);
+            const int expected = manual ? 3 : sets;
+            for (int looks = 0; looks < 5000 && passed.load() < expected; looks++)
+                Sleep(1);
+            EXPECT_EQ(passed.load(), expected) << (manual ? "manual" : "auto-reset");
+        }
+        for (HANDLE thread : threads) {
+            // Bounded: a waiter that was never woken fails the test instead of hanging it.
+            EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+            DWORD code = 1;
+            GetExitCodeThread(thread, &code);
+            EXPECT_EQ(code, WAIT_OBJECT_0);
+            CloseHandle(thread);
+        }
+        EXPECT_EQ(WaitForSingleObject(event, 0), manual ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+        CloseHandle(event);
+    }
+}
+
 struct Relay {
     HANDLE request;
     HANDLE reply;
