@@ -99,8 +99,7 @@ int main(int argc, char **argv) {
                     p.folder, MedianOf(p.sync) * 1e3, MedianOf(p.async) * 1e3, MedianOf(p.ratio),
                     *std::min_element(p.ratio.begin(), p.ratio.end()),
                     *std::max_element(p.ratio.begin(), p.ratio.end()),
-                    p.folder[0] == 'p' ? (MedianOf(p.ratio) <= 1.5 ? "   goal <= 1.5: met" : "   goal <= 1.5: NOT MET")
-                                       : "");
+                    MedianOf(p.ratio) <= 1.5 ? "   goal <= 1.5: met" : "   goal <= 1.5: NOT MET");
     std::error_code error;
     std::filesystem::current_path(host.parent_path());
     std::filesystem::remove_all(host, error);
