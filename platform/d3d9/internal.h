@@ -61,8 +61,10 @@ struct Narrow16 {
     uint32_t argb[65536];
     uint16_t field[4][256];
     bool exact;
-    // R5G6B5 and X1R5G5B5 rows also go through vector code that gives the same values.
+    // R5G6B5 and X1R5G5B5 rows also go through vector code that gives the same values, both
+    // ways; A1R5G5B5 and A4R4G4B4 rows when widened.
     bool vector, sixBitGreen;
+    int vectorWiden;  // the vector widening's layout, 0 for the table
     uint16_t multiplier[4], weight[4], set;
     uint16_t Encode(uint32_t c) const {
         return (uint16_t)(field[0][c & 255] | field[1][(c >> 8) & 255] | field[2][(c >> 16) & 255] |
