@@ -7,6 +7,7 @@
 // that made every loaded picture's drawing copy at once peaked at 93 MB here.
 //   game_memory_bench [--rounds=N]
 #include "bench/clocks.h"
+#include "tests/fixtures/own_runtime_dir.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -63,6 +64,8 @@ Peak RunGame(const std::filesystem::path &data, const std::filesystem::path &key
 
 int main(int argc, char **argv) {
     const int rounds = RoundsArgument(argc, argv, 3);
+    // Other checkouts' games may run beside it on a shared machine.
+    UseOwnRuntimeDir();
     std::string pattern = (std::filesystem::temp_directory_path() / "kelmor-game-memory-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 1;
     const std::filesystem::path folder = pattern, data = folder / "data", keys = folder / "keys.txt";
