@@ -9,19 +9,9 @@
 #include <vector>
 
 #include "platform/dsound/mixer.h"
+#include "fixtures/pcm_format.h"
 
 namespace {
-
-WAVEFORMATEX Pcm(int channels, int rate, int bits) {
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = (WORD)channels;
-    f.nSamplesPerSec = (DWORD)rate;
-    f.wBitsPerSample = (WORD)bits;
-    f.nBlockAlign = (WORD)(channels * bits / 8);
-    f.nAvgBytesPerSec = f.nBlockAlign * f.nSamplesPerSec;
-    return f;
-}
 
 // `frames` frames of scattered samples over the whole range, the extremes among them.
 std::shared_ptr<std::vector<uint8_t>> Samples(const WAVEFORMATEX &f, int frames, uint32_t seed) {
@@ -66,7 +56,8 @@ void ExpectSameBits(const std::vector<float> &a, const std::vector<float> &b, co
 }
 
 TEST(SoundMixer, RunsGiveTheSamplesOfFrameByFrameMixingAtEveryLevelAndPan) {
-    const WAVEFORMATEX forms[] = {Pcm(2, 44100, 16), Pcm(1, 44100, 16), Pcm(2, 44100, 8), Pcm(1, 44100, 8)};
+    const WAVEFORMATEX forms[] = {PcmFormat(2, 44100, 16), PcmFormat(1, 44100, 16), PcmFormat(2, 44100, 8),
+                                  PcmFormat(1, 44100, 8)};
     // Full, just below it, the library's 128 and 1 of 255, the quietest that is not silent, silent.
     const LONG volumes[] = {0, -1, -299, -2406, -9999, -10000};
     const LONG pans[] = {-10000, -9999, -600, -1, 0, 1, 600, 9999, 10000};
@@ -110,11 +101,11 @@ TEST(SoundMixer, OnlyVoicesOffTheOutputsRateOrBetweenFramesAreMixedFrameByFrame)
         uint64_t position;
         bool singly;
     } cases[] = {
-        {"44.1 kHz", Pcm(2, 44100, 16), 0, 0, false},
-        {"22.05 kHz played at 44.1", Pcm(1, 22050, 16), 44100, 5ull << 32, false},
-        {"22.05 kHz", Pcm(1, 22050, 16), 0, 0, true},
-        {"44.1 kHz played at 48", Pcm(2, 44100, 16), 48000, 0, true},
-        {"44.1 kHz between two frames", Pcm(2, 44100, 8), 0, (5ull << 32) + (1ull << 31), true},
+        {"44.1 kHz", PcmFormat(2, 44100, 16), 0, 0, false},
+        {"22.05 kHz played at 44.1", PcmFormat(1, 22050, 16), 44100, 5ull << 32, false},
+        {"22.05 kHz", PcmFormat(1, 22050, 16), 0, 0, true},
+        {"44.1 kHz played at 48", PcmFormat(2, 44100, 16), 48000, 0, true},
+        {"44.1 kHz between two frames", PcmFormat(2, 44100, 8), 0, (5ull << 32) + (1ull << 31), true},
     };
     for (const Case &c : cases) {
         SOUND_VOICE v = Voice(c.format, 4000, 7);
@@ -134,10 +125,10 @@ TEST(SoundMixer, OnlyVoicesOffTheOutputsRateOrBetweenFramesAreMixedFrameByFrame)
 TEST(SoundMixer, ABufferShorterThanOneStepOfItsRateLoopsWithinItself) {
     // One stereo frame, and four mono 8-bit frames, played at 200 kHz: each output frame moves
     // the cursor past the buffer's end.
-    SOUND_VOICE one = Voice(Pcm(2, 44100, 16), 1, 3);
+    SOUND_VOICE one = Voice(PcmFormat(2, 44100, 16), 1, 3);
     const int16_t frame[2] = {1000, -2000};
     memcpy(one.data->data(), frame, 4);
-    SOUND_VOICE four = Voice(Pcm(1, 44100, 8), 4, 3);
+    SOUND_VOICE four = Voice(PcmFormat(1, 44100, 8), 4, 3);
     for (SOUND_VOICE *v : {&one, &four}) {
         v->frequency = 200000;
         v->looping = true;
