@@ -2,7 +2,9 @@
 // doing the same (video and audio started, a 640 x 480 window with a software renderer, one frame cleared
 // and presented, everything ended). Each start runs in a child process of its own; its CPU time
 // (user and system, all threads) comes from the child's resource usage. Each round starts both
-// (the order alternating), and the verdict is the median of the rounds' ratios. Without a display
+// (the order alternating), and the verdict is the median of the rounds' ratios; the peak resident
+// memory of each child (its resource usage's maximum) is weighed the same way, against a goal of
+// at most 1.3 times SDL2's. Without a display
 // the library runs on its headless host and SDL2 on its dummy video and audio drivers;
 // under an X server both open real windows and SDL2's sound device. Run it on one core (taskset -c N) on a shared machine.
 //   start_bench [--rounds=N]
@@ -66,8 +68,12 @@ int Sdl2Start() {
     return 0;
 }
 
-// The child's CPU seconds, or -1 when it failed.
-double RunChild(const char *self, const char *mode, const std::filesystem::path &folder) {
+struct ChildCost {
+    double cpu = -1;     // seconds, user and system; -1 when it failed
+    double peakMb = -1;  // peak resident memory
+};
+
+ChildCost RunChild(const char *self, const char *mode, const std::filesystem::path &folder) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(2);
@@ -76,9 +82,10 @@ double RunChild(const char *self, const char *mode, const std::filesystem::path 
     }
     int status = 0;
     rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return (double)usage.ru_utime.tv_sec + (double)usage.ru_utime.tv_usec * 1e-6 + (double)usage.ru_stime.tv_sec +
-           (double)usage.ru_stime.tv_usec * 1e-6;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return ChildCost{(double)usage.ru_utime.tv_sec + (double)usage.ru_utime.tv_usec * 1e-6 +
+                         (double)usage.ru_stime.tv_sec + (double)usage.ru_stime.tv_usec * 1e-6,
+                     (double)usage.ru_maxrss / 1024.0};
 }
 
 }  // namespace
@@ -101,9 +108,9 @@ int main(int argc, char **argv) {
     const std::filesystem::path folder = pattern;
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
 
-    std::vector<double> kelmor, sdl2, ratio;
+    std::vector<double> kelmor, sdl2, ratio, kelmorPeak, sdl2Peak, peakRatio;
     for (int round = 0; round < rounds; round++) {
-        double k, s;
+        ChildCost k, s;
         if (round % 2 == 0) {
             k = RunChild(self.c_str(), "kelmor", folder);
             s = RunChild(self.c_str(), "sdl2", folder);
@@ -111,21 +118,29 @@ int main(int argc, char **argv) {
             s = RunChild(self.c_str(), "sdl2", folder);
             k = RunChild(self.c_str(), "kelmor", folder);
         }
-        if (k <= 0 || s <= 0) {
-            std::fprintf(stderr, "a start failed (library %.3f, SDL2 %.3f)\n", k, s);
+        if (k.cpu <= 0 || s.cpu <= 0 || k.peakMb <= 0 || s.peakMb <= 0) {
+            std::fprintf(stderr, "a start failed (library %.3f, SDL2 %.3f)\n", k.cpu, s.cpu);
             return 1;
         }
-        kelmor.push_back(k);
-        sdl2.push_back(s);
-        ratio.push_back(k / s);
+        kelmor.push_back(k.cpu);
+        sdl2.push_back(s.cpu);
+        ratio.push_back(k.cpu / s.cpu);
+        kelmorPeak.push_back(k.peakMb);
+        sdl2Peak.push_back(s.peakMb);
+        peakRatio.push_back(k.peakMb / s.peakMb);
     }
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     const double r = MedianOf(ratio);
-    std::printf("start, one frame and end (%s), %d rounds; CPU of each child process, medians\n",
+    std::printf("start, one frame and end (%s), %d rounds; CPU and peak memory of each child process, medians\n",
                 display ? "under the X server" : "headless library, SDL2 on its dummy drivers", rounds);
     std::printf("  library %7.2f ms   SDL2 %7.2f ms   ratio %.2f (rounds %.2f .. %.2f)   goal <= 3: %s\n",
                 MedianOf(kelmor) * 1e3, MedianOf(sdl2) * 1e3, r, *std::min_element(ratio.begin(), ratio.end()),
                 *std::max_element(ratio.begin(), ratio.end()), r <= 3 ? "met" : "NOT MET");
+    const double p = MedianOf(peakRatio);
+    std::printf("  peak resident memory: library %6.1f MB   SDL2 %6.1f MB   ratio %.2f (rounds %.2f .. %.2f)   goal <= "
+                "1.3: %s\n",
+                MedianOf(kelmorPeak), MedianOf(sdl2Peak), p, *std::min_element(peakRatio.begin(), peakRatio.end()),
+                *std::max_element(peakRatio.begin(), peakRatio.end()), p <= 1.3 ? "met" : "NOT MET");
     return 0;
 }

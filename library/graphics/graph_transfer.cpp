@@ -352,7 +352,6 @@ int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colou
         if (raw) {
             if (RawCopyLevels(tile.texture, levels, colour, sx, sy, tile.textureWidth, tile.textureHeight) != 0)
                 return -1;
-            if (!moviePicture) tile.texture->PreLoad();
             continue;
         }
         if (dxtTexture) {
@@ -375,8 +374,6 @@ int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colou
         } else {
             if (ConvertMipChain(t, tile, levels, sx, sy, tx, ty, ow, oh) != 0) return -1;
         }
-        // A picture moved in is made ready for drawing here, not at its first draw in a later frame.
-        if (!moviePicture) tile.texture->PreLoad();
     }
     return 0;
 }

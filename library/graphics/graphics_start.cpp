@@ -86,7 +86,8 @@ int StartGraphics() {
     if (s.direct3D) RestoreDeviceStates();
     else CreateSoftwareScreen();
     ResetDrawSettings();
-    InitMemImgTables();
+    // The software kernels' tables (a megabyte) are built at the first software draw that reads
+    // them: a program on the device never pages them in.
     StartFontSystem();
     return 0;
 }

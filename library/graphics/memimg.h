@@ -56,7 +56,8 @@ enum : uint8_t {
     MEMIMG_RUN_END = 192,
 };
 
-// The software renderer's global tables, built once by InitMemImgTables.
+// The software renderer's global tables, built once by InitMemImgTables at the first draw that
+// reads them.
 struct MEMIMGSTATE {
     int32_t built;
     int32_t signedProductTable[256][512];  // [i][j] = (j - 255) x i / 255, toward zero; 511 used

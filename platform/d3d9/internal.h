@@ -6,6 +6,7 @@
 #include "platform/d3d9/present.h"
 #include "platform/testing/d3d9.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -61,8 +62,10 @@ struct Narrow16 {
     uint32_t argb[65536];
     uint16_t field[4][256];
     bool exact;
-    // R5G6B5 and X1R5G5B5 rows also go through vector code that gives the same values.
+    // R5G6B5 and X1R5G5B5 rows also go through vector code that gives the same values, both
+    // ways; A1R5G5B5 and A4R4G4B4 rows when widened.
     bool vector, sixBitGreen;
+    int vectorWiden;  // the vector widening's layout, 0 for the table
     uint16_t multiplier[4], weight[4], set;
     uint16_t Encode(uint32_t c) const {
         return (uint16_t)(field[0][c & 255] | field[1][(c >> 8) & 255] | field[2][(c >> 16) & 255] |
@@ -388,19 +391,34 @@ public:
     HRESULT LockRect(UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
 
-    // Level pixels as ARGB8888, tight, decoded when they changed; a tight 32-bit level whose
-    // texels already read so (and that is not being drawn to) is read in place.
-    const uint32_t *Texels(int level);
-    // Every level's texels decoded now (a picture loaded), rather than at its first draw in a
-    // later frame.
+    // Level pixels as ARGB8888, tight; a tight 32-bit level whose texels already read so (and
+    // that is not being drawn to) is read in place. Rows top to bottom (exclusive) are decoded
+    // where they changed, in bands of kTexelBand rows: a draw decodes the rows it samples, and
+    // a sheet's rows that are never drawn never take memory. The other rows are left as they
+    // are.
+    const uint32_t *Texels(int level, int top = 0, int bottom = INT_MAX);
+    // The level's ARGB copy when every row of it is decoded and nothing was written since (what
+    // most draws find), else null.
+    const uint32_t *DecodedTexels(int level) const {
+        const Cache &cache = caches[level];
+        const Image &image = levels[level]->image;
+        return cache.version == image.version && !cache.inPlace && cache.decoded == cache.bands.size() &&
+                       cache.decoded > 0 && !image.locked && image.areaCount == 0
+                   ? cache.argb.data()
+                   : nullptr;
+    }
+    // Every level's texels decoded now, rather than at its first draw in a later frame.
     void PreLoad() override;
 
+    static constexpr int kTexelBand = 16;
     DWORD usage;
     std::vector<Surface *> levels;
     struct Cache {
-        TexelWords argb;  // written whole before it is read
+        TexelWords argb;  // a band is written whole before it is read
         uint32_t version = 0;
-        bool inPlace = false;  // the level's own pixels serve
+        bool inPlace = false;       // the level's own pixels serve
+        std::vector<uint8_t> bands;  // 1: the band holds the level's texels of `version`
+        size_t decoded = 0;          // bands that do
     };
     std::vector<Cache> caches;
 };

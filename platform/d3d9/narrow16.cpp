@@ -1,7 +1,8 @@
 // 16-bit pixel formats as tables, and rows of them widened to ARGB8888 and narrowed back: what
 // 16-bit targets and textures go through every frame. The tables come from DecodePixel and
-// EncodePixel, so every path gives their values; the vector rows of R5G6B5 and X1R5G5B5 are
-// checked against the tables when these are built and left unused if they differed.
+// EncodePixel, so every path gives their values; the vector rows (both ways for R5G6B5 and
+// X1R5G5B5, widening for A1R5G5B5 and A4R4G4B4, the sheets' formats) are checked against the
+// tables when these are built and left unused if they differed.
 #include "platform/d3d9/internal.h"
 
 #if defined(__SSE2__)
@@ -13,7 +14,7 @@ namespace d3d9 {
 
 namespace {
 
-enum class Layout { Other, R5G6B5, X1R5G5B5 };
+enum class Layout { Other, R5G6B5, X1R5G5B5, A1R5G5B5, A4R4G4B4 };
 
 #if D3D9_NARROW_X86
 
@@ -21,6 +22,18 @@ enum class Layout { Other, R5G6B5, X1R5G5B5 };
 template <Layout L>
 inline void WidenEight(const uint16_t *src, uint32_t *dst) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    if constexpr (L == Layout::A4R4G4B4) {
+        // Each four-bit field times 17.
+        const __m128i four = _mm_set1_epi16(15), m17 = _mm_set1_epi16(17);
+        const __m128i b = _mm_mullo_epi16(_mm_and_si128(v, four), m17);
+        const __m128i g = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(v, 4), four), m17);
+        const __m128i r = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(v, 8), four), m17);
+        const __m128i a = _mm_mullo_epi16(_mm_srli_epi16(v, 12), m17);
+        const __m128i low = _mm_or_si128(b, _mm_slli_epi16(g, 8)), high = _mm_or_si128(r, _mm_slli_epi16(a, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 4), _mm_unpackhi_epi16(low, high));
+        return;
+    }
     const __m128i five = _mm_set1_epi16(31);
     __m128i r, g;
     const __m128i b = _mm_and_si128(v, five);
@@ -36,7 +49,10 @@ inline void WidenEight(const uint16_t *src, uint32_t *dst) {
     r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
     const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
     const __m128i low = _mm_or_si128(b8, _mm_slli_epi16(g, 8));           // green, blue
-    const __m128i high = _mm_or_si128(r, _mm_set1_epi16((short)0xFF00));  // alpha, red
+    // Alpha, red: the top bit all ones or none where it is alpha.
+    const __m128i alpha = L == Layout::A1R5G5B5 ? _mm_and_si128(_mm_srai_epi16(v, 15), _mm_set1_epi16((short)0xFF00))
+                                                : _mm_set1_epi16((short)0xFF00);
+    const __m128i high = _mm_or_si128(r, alpha);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi16(low, high));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 4), _mm_unpackhi_epi16(low, high));
 }
@@ -74,20 +90,32 @@ inline void NarrowEight(const Narrow16 &n, const uint32_t *src, uint16_t *dst) {
 #endif
 
 Layout LayoutOf(D3DFORMAT format) {
-    return format == D3DFMT_R5G6B5 ? Layout::R5G6B5 : format == D3DFMT_X1R5G5B5 ? Layout::X1R5G5B5 : Layout::Other;
+    switch (format) {
+    case D3DFMT_R5G6B5: return Layout::R5G6B5;
+    case D3DFMT_X1R5G5B5: return Layout::X1R5G5B5;
+    case D3DFMT_A1R5G5B5: return Layout::A1R5G5B5;
+    case D3DFMT_A4R4G4B4: return Layout::A4R4G4B4;
+    default: return Layout::Other;
+    }
 }
 
-// Whether the vector rows give the tables' values: every stored value widened, and every
-// channel value narrowed alone and with the others equal (the fields do not overlap).
-bool VectorMatches(const Narrow16 &t) {
+// Whether the vector rows widen every stored value to the table's.
+bool WidenMatches(const Narrow16 &t) {
     std::vector<uint32_t> wideRow(65536);
     std::vector<uint16_t> valueRow(65536);
     uint32_t *wide = wideRow.data();
-    uint16_t *values = valueRow.data(), back[1024];
+    uint16_t *values = valueRow.data();
     for (uint32_t v = 0; v < 65536; ++v) values[v] = (uint16_t)v;
     t.Widen(values, wide, 65536);
     for (uint32_t v = 0; v < 65536; ++v)
         if (wide[v] != t.argb[v]) return false;
+    return true;
+}
+
+// Whether the vector rows narrow to the table's values: every channel value alone and with the
+// others equal (the fields do not overlap).
+bool NarrowMatches(const Narrow16 &t) {
+    uint16_t back[1024];
     uint32_t colours[1024];
     for (uint32_t c = 0; c < 256; ++c)
         for (int k = 0; k < 4; ++k) colours[c * 4 + k] = k < 3 ? c << (8 * k) : c * 0x01010101u;
@@ -112,10 +140,14 @@ Narrow16 *BuildNarrow16(D3DFORMAT format) {
     t->exact = true;
     for (uint32_t v = 0; v < 65536 && t->exact; ++v) t->exact = t->Encode(t->argb[v]) == v;
     t->vector = false;
+    t->vectorWiden = 0;
     t->set = 0;
 #if D3D9_NARROW_X86
     const Layout layout = LayoutOf(format);
-    if (layout != Layout::Other) {
+    if (layout == Layout::A1R5G5B5 || layout == Layout::A4R4G4B4) {
+        t->vectorWiden = (int)layout;
+        if (!WidenMatches(*t)) t->vectorWiden = 0;
+    } else if (layout != Layout::Other) {
         const bool six = layout == Layout::R5G6B5;
         const uint16_t multiplier[4] = {31, (uint16_t)(six ? 63 : 31), 31, 0};
         const uint16_t weight[4] = {1, 32, (uint16_t)(six ? 2048 : 1024), 0};
@@ -126,7 +158,9 @@ Narrow16 *BuildNarrow16(D3DFORMAT format) {
         t->set = six ? 0 : 0x8000;
         t->sixBitGreen = six;
         t->vector = true;
-        t->vector = VectorMatches(*t);
+        t->vectorWiden = (int)layout;
+        t->vector = WidenMatches(*t) && NarrowMatches(*t);
+        if (!t->vector) t->vectorWiden = 0;
     }
 #endif
     return t;
@@ -137,11 +171,12 @@ Narrow16 *BuildNarrow16(D3DFORMAT format) {
 void Narrow16::Widen(const uint16_t *src, uint32_t *dst, int count) const {
     int i = 0;
 #if D3D9_NARROW_X86
-    if (vector) {
-        if (sixBitGreen)
-            for (; i + 8 <= count; i += 8) WidenEight<Layout::R5G6B5>(src + i, dst + i);
-        else
-            for (; i + 8 <= count; i += 8) WidenEight<Layout::X1R5G5B5>(src + i, dst + i);
+    switch ((Layout)vectorWiden) {
+    case Layout::R5G6B5: for (; i + 8 <= count; i += 8) WidenEight<Layout::R5G6B5>(src + i, dst + i); break;
+    case Layout::X1R5G5B5: for (; i + 8 <= count; i += 8) WidenEight<Layout::X1R5G5B5>(src + i, dst + i); break;
+    case Layout::A1R5G5B5: for (; i + 8 <= count; i += 8) WidenEight<Layout::A1R5G5B5>(src + i, dst + i); break;
+    case Layout::A4R4G4B4: for (; i + 8 <= count; i += 8) WidenEight<Layout::A4R4G4B4>(src + i, dst + i); break;
+    default: break;
     }
 #endif
     for (; i < count; ++i) dst[i] = argb[src[i]];

@@ -2,6 +2,7 @@
 // surfaces, textures with mip levels, buffers, declarations and shaders.
 #include "platform/d3d9/internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -214,7 +215,7 @@ HRESULT Texture::UnlockRect(UINT level) {
     return levels[level]->UnlockRect();
 }
 
-const uint32_t *Texture::Texels(int level) {
+const uint32_t *Texture::Texels(int level, int top, int bottom) {
     Cache &cache = caches[level];
     Surface *surface = levels[level];
     Image &image = surface->image;
@@ -222,14 +223,23 @@ const uint32_t *Texture::Texels(int level) {
     const bool tight = image.pitch == image.width * 4 && !image.blockBytes &&
                        (image.format == D3DFMT_A8R8G8B8 || image.format == D3DFMT_X8R8G8B8) &&
                        device->state.renderTarget != surface;
+    const int bandCount = (image.height + kTexelBand - 1) / kTexelBand;
     if (!tight && !cache.inPlace && cache.version != image.version && cache.version == image.areaFrom &&
         image.version == image.areaTo && !image.blockBytes && !IsVideoFormat(image.format) &&
-        cache.argb.size() == (size_t)image.width * image.height) {
-        // Only these rectangles were written since the cache was made.
+        cache.argb.size() == (size_t)image.width * image.height && cache.bands.size() == (size_t)bandCount) {
+        // Only these rectangles were written since the cache was made: their rows in the bands
+        // decoded so far (the others are decoded whole when drawn).
         for (int i = 0; i < image.areaCount; ++i) {
             const RECT &a = image.areas[i];
-            image.ToArgbArea(cache.argb.data(), a);
-            NoteTexelsDecoded((size_t)std::max(0L, (long)(a.right - a.left)) * (size_t)std::max(0L, (long)(a.bottom - a.top)));
+            const int from = std::max(0, (int)a.top), to = std::min(image.height, (int)a.bottom);
+            for (int band = from / kTexelBand; from < to && band <= (to - 1) / kTexelBand; ++band) {
+                if (!cache.bands[(size_t)band]) continue;
+                const RECT part{a.left, std::max(from, band * kTexelBand), a.right,
+                                std::min(to, (band + 1) * kTexelBand)};
+                image.ToArgbArea(cache.argb.data(), part);
+                NoteTexelsDecoded((size_t)std::max(0L, (long)(part.right - part.left)) *
+                                  (size_t)(part.bottom - part.top));
+            }
         }
         cache.version = image.version;
     }
@@ -238,14 +248,44 @@ const uint32_t *Texture::Texels(int level) {
                                   TopBytesSet(image.bits.data(), (size_t)image.width * image.height));
         if (cache.inPlace) {
             decltype(cache.argb)().swap(cache.argb);
+            cache.bands.clear();
+            cache.decoded = 0;
         } else {
             const size_t texels = (size_t)image.width * image.height;
             if (cache.argb.size() != texels) cache.argb = device->keptTexels.Take(texels);
             cache.argb.resize(texels);
-            image.ToArgb(cache.argb.data());
-            NoteTexelsDecoded(cache.argb.size());
+            cache.bands.assign((size_t)bandCount, 0);
+            cache.decoded = 0;
         }
         cache.version = image.version;
+    }
+    if (!cache.inPlace) {
+        // Blocks and packed video pixels are decoded whole.
+        if (image.blockBytes || IsVideoFormat(image.format)) {
+            top = 0;
+            bottom = image.height;
+        }
+        top = std::max(top, 0);
+        bottom = std::min(bottom, image.height);
+        const int first = top / kTexelBand, last = bottom > top ? (bottom - 1) / kTexelBand : first - 1;
+        // Nothing decoded yet and every row wanted: one pass over the level.
+        bool all = bottom > top && first == 0 && last == bandCount - 1;
+        for (int band = first; all && band <= last; ++band) all = !cache.bands[(size_t)band];
+        if (all) {
+            image.ToArgb(cache.argb.data());
+            NoteTexelsDecoded(cache.argb.size());
+            std::fill(cache.bands.begin(), cache.bands.end(), 1);
+            cache.decoded = cache.bands.size();
+        } else {
+            for (int band = first; band <= last; ++band) {
+                if (cache.bands[(size_t)band]) continue;
+                const RECT rows{0, band * kTexelBand, image.width, std::min(image.height, (band + 1) * kTexelBand)};
+                image.ToArgbArea(cache.argb.data(), rows);
+                NoteTexelsDecoded((size_t)image.width * (size_t)(rows.bottom - rows.top));
+                cache.bands[(size_t)band] = 1;
+                ++cache.decoded;
+            }
+        }
     }
     // The cache holds every write so far: rectangles written from here on are its only news.
     if (!surface->image.locked) {

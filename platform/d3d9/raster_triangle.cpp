@@ -5,6 +5,23 @@ namespace d3d9::raster {
 
 namespace {
 
+// A level's texels with the rows the triangle samples decoded: the span of its coordinates, with
+// a margin for filtering and rounding. Coordinates inside the texture keep every sample inside
+// that span (perspective or not, a pixel's coordinates mix the corners'), but near an edge a
+// filter reaches the rows at the other end where the address wraps; coordinates outside the
+// texture take every row.
+const uint32_t *SampledTexels(Texture *tex, int level, const RasterVertex *v[3], int set) {
+    if (const uint32_t *ready = tex->DecodedTexels(level)) return ready;
+    const int height = tex->levels[level]->image.height;
+    const float a = v[0]->tex[set][1], b = v[1]->tex[set][1], c = v[2]->tex[set][1];
+    const float low = std::min(a, std::min(b, c)), high = std::max(a, std::max(b, c));
+    if (!(low >= 0.0f && high <= 1.0f)) return tex->Texels(level);
+    const int top = (int)std::floor(low * (float)height) - 2, bottom = (int)std::ceil(high * (float)height) + 2;
+    if (top < 0) tex->Texels(level, height + top, height);
+    if (bottom > height) tex->Texels(level, 0, bottom - height);
+    return tex->Texels(level, top, bottom);
+}
+
 // Texel-space derivatives of a stage's coordinates at the triangle's centre decide the level.
 void ChooseLevels(const Pipeline &p, Triangle &t, const RasterVertex *v[3]) {
     double cx = (v[0]->x + v[1]->x + v[2]->x) / 3.0, cy = (v[0]->y + v[1]->y + v[2]->y) / 3.0;
@@ -22,7 +39,7 @@ void ChooseLevels(const Pipeline &p, Triangle &t, const RasterVertex *v[3]) {
             // detail decides nothing.
             lv.linear = linearFilter(st.mag);
             lv.mipWeight = 0;
-            lv.texels[0] = lv.texels[1] = tex->Texels(first);
+            lv.texels[0] = lv.texels[1] = SampledTexels(tex, first, v, st.set);
             lv.width[0] = lv.width[1] = tex->levels[first]->image.width;
             lv.height[0] = lv.height[1] = tex->levels[first]->image.height;
             continue;
@@ -59,7 +76,7 @@ void ChooseLevels(const Pipeline &p, Triangle &t, const RasterVertex *v[3]) {
         }
         int chosen[2] = {level0, level1};
         for (int k = 0; k < 2; ++k) {
-            lv.texels[k] = tex->Texels(chosen[k]);
+            lv.texels[k] = SampledTexels(tex, chosen[k], v, st.set);
             lv.width[k] = tex->levels[chosen[k]]->image.width;
             lv.height[k] = tex->levels[chosen[k]]->image.height;
         }

@@ -21,7 +21,15 @@ struct SOUND_VOICE {
 
 // Adds count frames of every playing voice into acc (stereo, interleaved) and moves them on;
 // a voice that is not looping stops at its end with its cursor back at 0.
+// A voice at the output's rate whose cursor is on a whole frame is mixed in runs of frames, at
+// any level and pan; others one output frame at a time.
 void MixVoices(SOUND_VOICE *const *voices, size_t count, float *acc, uint32_t frames);
+// The same with every voice one output frame at a time: what the runs must give, bit for bit.
+void MixVoicesSingly(SOUND_VOICE *const *voices, size_t count, float *acc, uint32_t frames);
+// The mix as 16-bit samples: rounded to nearest, held to the 16-bit range.
+void MixToSamples(const float *acc, int16_t *out, size_t samples);
+// Output frames of voices mixed one at a time so far (tests count them).
+uint64_t SoundFramesMixedSingly();
 
 // The mixer's one lock: every voice field is touched under it.
 std::mutex &SoundMixLock();

@@ -1,7 +1,6 @@
 // Where the mix goes: the host's output when one is connected, else the headless sink, which
 // renders on demand (tests) or up to its clock, and can keep what it rendered.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -44,10 +43,7 @@ void Render(int16_t *out, uint32_t frames) {
     SOUNDSINK &s = Sink();
     s.acc.assign((size_t)frames * 2, 0.0f);
     MixVoices(s.voices.data(), s.voices.size(), s.acc.data(), frames);
-    for (size_t i = 0; i < (size_t)frames * 2; i++) {
-        float v = std::nearbyint(s.acc[i]);
-        out[i] = (int16_t)std::clamp(v, -32768.0f, 32767.0f);
-    }
+    MixToSamples(s.acc.data(), out, (size_t)frames * 2);
 }
 
 // Lock held.

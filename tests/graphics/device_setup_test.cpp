@@ -150,6 +150,21 @@ TEST_F(DeviceSetup, WindowModeLogsTheFullFormatReportAndPublishesTheDisplay) {
     EXPECT_EQ(D3D9TestLiveObjects(), 0);
 }
 
+// The software kernels' megabyte of tables is left for their first draw, on the device and on
+// the software screen alike.
+TEST_F(DeviceSetup, TheStartLeavesTheSoftwareTablesUnbuilt) {
+    for (int hardware : {1, 0}) {
+        SCOPED_TRACE(hardware ? "device" : "software");
+        TearDown();
+        SetUp();
+        g_graphics.memImgState.built = 0;
+        SelectHardwareRendering(hardware);
+        ASSERT_EQ(StartGraphics(), 0);
+        EXPECT_EQ(g_graphics.screenSetup.direct3D, hardware);
+        EXPECT_EQ(g_graphics.memImgState.built, 0);
+    }
+}
+
 TEST_F(DeviceSetup, DeviceCreationCallsFollowThePresentSettings) {
     D3D9TestSetDesktop(1280, 1024, D3DFMT_R5G6B5, 60);
     g_graphics.drawState.vsyncWaitOff = 1;

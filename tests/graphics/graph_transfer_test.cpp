@@ -56,16 +56,16 @@ TEST_F(GraphTransferTest, SixteenBitScreenConvertsIntoOneBitAlpha) {
     EXPECT_EQ((p >> 8 & 0xF8), (Pattern(3, 2) >> 8 & 0xF8));
 }
 
-// The 16-bit texture is drawn from an ARGB copy: made as the picture loads (every level, one
-// decode), so that no frame that draws it for the first time pays for it.
-TEST_F(GraphTransferTest, SixteenBitPicturesAreReadyToDrawWhenLoaded) {
+// A 16-bit texture is drawn from an ARGB copy made at its first draw: a picture that is loaded
+// holds none until then (a game loads many more sheets than it draws in a while).
+TEST_F(GraphTransferTest, SixteenBitPicturesLoadWithoutACopyForDrawing) {
     g_graphics.graphBridge.screenBits = 16;
     g_graphics.drawState.mipLevels = 2;
     WriteFile("sprite.bmp", Bmp24(12, 10, Sprite));
     const long long before = D3D9TestDecodedTexels();
     int g = LoadGraphFile("sprite.bmp", 0, 0, 0);
     ASSERT_NE(g, -1);
-    EXPECT_EQ(D3D9TestDecodedTexels() - before, 16 * 16 + 8 * 8);
+    EXPECT_EQ(D3D9TestDecodedTexels() - before, 0);
 }
 
 TEST_F(GraphTransferTest, WideGraphSpansTilesWithTheirOwnParts) {

@@ -1,5 +1,7 @@
 // The rectangle fill against the reference model over modes, parameters, bright colours and
 // rectangles, with the values its description pins.
+#include <cstring>
+
 #include "oracle.h"
 #include "soft_fixture.h"
 
@@ -72,6 +74,20 @@ TEST_F(Fill, PinnedValues) {
         FillMemImgRectangle(dst.img(), nullptr, c.colour);
         EXPECT_EQ(dst.Get(1, 0), c.want);
     }
+}
+
+// The start leaves the tables for the first draw that reads them.
+TEST_F(Fill, TheFirstFillBuildsTheTablesItReads) {
+    MEMIMGSTATE &t = g_graphics.memImgState;
+    std::memset(t.signedProductTable, 0, sizeof t.signedProductTable);
+    std::memset(t.productTable, 0, sizeof t.productTable);
+    t.built = 0;
+    TestImage dst(1, 3, 1, 1);
+    Settings(BLENDMODE_NONE, 255, 0x808080);
+    g_graphics.drawArea = MakeDrawArea(0, 0, 3, 1);
+    FillMemImgRectangle(dst.img(), nullptr, 0xFFFFFFFF);
+    EXPECT_EQ(t.built, 1);
+    EXPECT_EQ(dst.Get(1, 0), 0xFF7F7F7Fu);
 }
 
 TEST_F(Fill, EdgesRefusalsAndTheRunTable) {

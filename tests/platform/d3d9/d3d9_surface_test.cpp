@@ -475,9 +475,8 @@ TEST_F(Surfaces, DxtBlocksDecodeWhenSampled) {
     EXPECT_EQ(Pixel(0, 1), 0xFF0000u);  // index 0 for the other rows
 }
 
-// A 16-bit texture is drawn from an ARGB copy of its texels: PreLoad makes the copy when a
-// picture is loaded, so that its first draw in a later frame decodes nothing; without it the
-// first draw makes it, once.
+// A 16-bit texture is drawn from an ARGB copy of its texels: PreLoad makes the copy at once,
+// so that its first draw decodes nothing; without it the first draw makes it, once.
 TEST_F(Surfaces, PreLoadDecodesSixteenBitTexelsBeforeTheirFirstDraw) {
     auto halves = [](int x, int) { return x < 16 ? 0xFFFF0000u : 0xFF0000FFu; };
     IDirect3DTexture9 *loaded = MakeTexture(32, 32, halves, D3DFMT_A1R5G5B5);
@@ -507,6 +506,54 @@ TEST_F(Surfaces, PreLoadDecodesSixteenBitTexelsBeforeTheirFirstDraw) {
     ASSERT_EQ(Quad(0, 0, 32, 32, 0xFFFFFFFFu), D3D_OK);
     EXPECT_EQ(Pixel(0, 0), 0x00FF00u);
     EXPECT_EQ(D3D9TestDecodedTexels(), 3 * 32 * 32);
+}
+
+// A draw decodes the rows it samples, in bands of 16: a sprite drawn from one part of a sheet
+// leaves the rest of it undecoded (and out of memory), and near an edge, where a wrapping
+// address reaches the other end, that end's band comes too. Whatever the part, the filter and
+// the addressing, the pixels are those of the sheet decoded whole.
+TEST_F(Surfaces, ADrawDecodesTheRowsItSamples) {
+    struct Case {
+        const char *what;
+        float v0, v1;
+        DWORD filter, address;
+        long long decoded;  // texels of the 32 x 128 sheet's first draw
+    } cases[] = {
+        {"the middle, point", 0.5f, 0.625f, D3DTEXF_POINT, D3DTADDRESS_CLAMP, 3 * 16 * 32},
+        {"the top, wrapping", 0.0f, 0.1f, D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 2 * 16 * 32},
+        {"the bottom, wrapping", 0.9f, 1.0f, D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 2 * 16 * 32},
+        {"a few rows magnified", 0.3f, 0.32f, D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 16 * 32},
+        {"beyond the sheet", -0.2f, 0.3f, D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 128 * 32},
+    };
+    int seed = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++seed;
+        auto pattern = [seed](int x, int y) {
+            return 0xFF000000u | (uint32_t)((x * 8 + seed * 40) & 255) << 16 | (uint32_t)((y * 2 + seed) & 255) << 8 |
+                   (uint32_t)(y * 7 & 255);
+        };
+        IDirect3DTexture9 *sheet = MakeTexture(32, 128, pattern, D3DFMT_A1R5G5B5);
+        IDirect3DTexture9 *whole = MakeTexture(32, 128, pattern, D3DFMT_A1R5G5B5);
+        whole->PreLoad();
+        std::vector<uint32_t> want, got;
+        for (IDirect3DTexture9 *t : {whole, sheet}) {
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            SetupTexturedStage(t);
+            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+            dev->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+            dev->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+            const long long before = D3D9TestDecodedTexels();
+            ASSERT_EQ(Quad(0, 0, 32, 40, 0xFFFFFFFFu, 0, c.v0, 1, c.v1), D3D_OK);
+            if (t == sheet) {
+                EXPECT_EQ(D3D9TestDecodedTexels() - before, c.decoded);
+            }
+            std::vector<uint32_t> &pixels = t == whole ? want : got;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 32; ++x) pixels.push_back(Pixel(x, y));
+        }
+        EXPECT_EQ(got, want);
+    }
 }
 
 // A 16-bit texture written a rectangle at a time between draws (as a glyph cache is) samples

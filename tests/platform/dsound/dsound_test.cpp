@@ -13,19 +13,9 @@
 #include "platform/dsound/dsound.h"
 #include "platform/com/com.h"
 #include "platform/testing/sound.h"
+#include "fixtures/pcm_format.h"
 
 namespace {
-
-WAVEFORMATEX Pcm(int ch, int rate, int bits) {
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = (WORD)ch;
-    f.nSamplesPerSec = (DWORD)rate;
-    f.wBitsPerSample = (WORD)bits;
-    f.nBlockAlign = (WORD)(ch * bits / 8);
-    f.nAvgBytesPerSec = f.nBlockAlign * f.nSamplesPerSec;
-    return f;
-}
 
 class DirectSoundTest : public ::testing::Test {
 protected:
@@ -80,7 +70,7 @@ TEST_F(DirectSoundTest, PrimaryBufferTakesItsFormatAndRefusesSecondaryRules) {
     IDirectSoundBuffer *primary = nullptr;
     ASSERT_EQ(ds->CreateSoundBuffer(&d, &primary, nullptr), DS_OK);
     made.push_back(primary);
-    WAVEFORMATEX f = Pcm(2, 22050, 16);
+    WAVEFORMATEX f = PcmFormat(2, 22050, 16);
     EXPECT_EQ(primary->SetFormat(&f), DS_OK);
     WAVEFORMATEX got{};
     ASSERT_TRUE(SoundTestPrimaryFormat(&got));
@@ -108,16 +98,17 @@ TEST_F(DirectSoundTest, SecondaryBuffersFollowTheSizeAndFormatRules) {
         DWORD bytes;
         bool ok;
     } cases[] = {
-        {Pcm(2, 44100, 16), 400, true},   {Pcm(1, 8000, 8), 4, true},        {Pcm(2, 44100, 16), 3, false},
-        {Pcm(2, 44100, 16), 0x10000000u, false}, {Pcm(3, 44100, 16), 600, false}, {Pcm(2, 44100, 24), 600, false},
-        {Pcm(2, 44100, 32), 800, false},  {Pcm(2, 50, 16), 400, false},
+        {PcmFormat(2, 44100, 16), 400, true},          {PcmFormat(1, 8000, 8), 4, true},
+        {PcmFormat(2, 44100, 16), 3, false},           {PcmFormat(2, 44100, 16), 0x10000000u, false},
+        {PcmFormat(3, 44100, 16), 600, false},         {PcmFormat(2, 44100, 24), 600, false},
+        {PcmFormat(2, 44100, 32), 800, false},         {PcmFormat(2, 50, 16), 400, false},
     };
     for (const Case &c : cases) {
         IDirectSoundBuffer *b = Make(c.f, c.bytes);
         EXPECT_EQ(b != nullptr, c.ok) << c.f.nChannels << "ch " << c.f.wBitsPerSample << "bit " << c.bytes;
     }
     // New buffers are silent.
-    IDirectSoundBuffer *b = Make(Pcm(2, 44100, 16), 400);
+    IDirectSoundBuffer *b = Make(PcmFormat(2, 44100, 16), 400);
     void *p1, *p2;
     DWORD n1, n2;
     ASSERT_EQ(b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER), DS_OK);
@@ -127,14 +118,14 @@ TEST_F(DirectSoundTest, SecondaryBuffersFollowTheSizeAndFormatRules) {
     EXPECT_EQ(memcmp(p1, zero.data(), 400), 0);
     EXPECT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
     // A control the flags do not ask for is unavailable.
-    IDirectSoundBuffer *plain = Make(Pcm(2, 44100, 16), 400, DSBCAPS_STATIC);
+    IDirectSoundBuffer *plain = Make(PcmFormat(2, 44100, 16), 400, DSBCAPS_STATIC);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->SetVolume(-100), DSERR_CONTROLUNAVAIL);
     EXPECT_EQ(b->SetVolume(-10001), DSERR_INVALIDPARAM);
 }
 
 TEST_F(DirectSoundTest, LockSplitsAtTheRingEndAndUnlockStoresBoth) {
-    IDirectSoundBuffer *b = Make(Pcm(1, 44100, 16), 100);
+    IDirectSoundBuffer *b = Make(PcmFormat(1, 44100, 16), 100);
     void *p1, *p2;
     DWORD n1, n2;
     ASSERT_EQ(b->Lock(80, 40, &p1, &n1, &p2, &n2, 0), DS_OK);
@@ -160,7 +151,7 @@ TEST_F(DirectSoundTest, LockSplitsAtTheRingEndAndUnlockStoresBoth) {
 // A lock hands out the memory itself while no voice plays it (a sound being loaded), and a staging
 // copy while one does: a duplicate that plays goes on hearing the old samples until the Unlock.
 TEST_F(DirectSoundTest, ALockOfMemoryAVoicePlaysIsHeardOnlyAtItsUnlock) {
-    IDirectSoundBuffer *a = Make(Pcm(1, 44100, 16), 800);
+    IDirectSoundBuffer *a = Make(PcmFormat(1, 44100, 16), 800);
     IDirectSoundBuffer *dup = nullptr;
     ASSERT_EQ(ds->DuplicateSoundBuffer(a, &dup), DS_OK);
     made.push_back(dup);
@@ -189,7 +180,7 @@ TEST_F(DirectSoundTest, ALockOfMemoryAVoicePlaysIsHeardOnlyAtItsUnlock) {
 
 TEST_F(DirectSoundTest, DuplicatesShareTheSamplesButPlayOnTheirOwn) {
     auto tone = fixtures::Tone(1000, 2, 44100);
-    IDirectSoundBuffer *a = Make(Pcm(2, 44100, 16), 4000);
+    IDirectSoundBuffer *a = Make(PcmFormat(2, 44100, 16), 4000);
     ASSERT_EQ(a->SetVolume(-300), DS_OK);
     IDirectSoundBuffer *dup = nullptr;
     ASSERT_EQ(ds->DuplicateSoundBuffer(a, &dup), DS_OK);
@@ -219,7 +210,7 @@ TEST_F(DirectSoundTest, DuplicatesShareTheSamplesButPlayOnTheirOwn) {
 
 TEST_F(DirectSoundTest, MixerPlaysToTheEndOrLoopsAndMovesTheCursor) {
     auto tone = fixtures::Tone(100, 2, 44100);
-    IDirectSoundBuffer *b = Make(Pcm(2, 44100, 16), 400);
+    IDirectSoundBuffer *b = Make(PcmFormat(2, 44100, 16), 400);
     Fill(b, tone.data(), 400);
     SoundTestStartCapture();
     ASSERT_EQ(b->SetCurrentPosition(160), DS_OK);
@@ -252,7 +243,7 @@ TEST_F(DirectSoundTest, MixerPlaysToTheEndOrLoopsAndMovesTheCursor) {
 
 TEST_F(DirectSoundTest, MixerAppliesVolumePanRateAndSampleForms) {
     std::vector<int16_t> loud(200, 16000);  // 100 stereo frames of a constant level
-    IDirectSoundBuffer *a = Make(Pcm(2, 44100, 16), 400);
+    IDirectSoundBuffer *a = Make(PcmFormat(2, 44100, 16), 400);
     Fill(a, loud.data(), 400);
     ASSERT_EQ(a->SetVolume(-600), DS_OK);  // about half
     ASSERT_EQ(a->SetPan(2000), DS_OK);     // left a further 10 dB down
@@ -267,7 +258,7 @@ TEST_F(DirectSoundTest, MixerAppliesVolumePanRateAndSampleForms) {
     // 8-bit mono at 22,050 Hz: each sample lasts two output frames, on both sides.
     uint8_t ramp[50];
     for (int i = 0; i < 50; i++) ramp[i] = (uint8_t)(128 + i);
-    IDirectSoundBuffer *b = Make(Pcm(1, 22050, 8), 50);
+    IDirectSoundBuffer *b = Make(PcmFormat(1, 22050, 8), 50);
     Fill(b, ramp, 50);
     SoundTestStartCapture();
     ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
@@ -294,7 +285,7 @@ ULONGLONG g_fakeNow = 0;
 ULONGLONG FakeNow() { return g_fakeNow; }
 
 TEST_F(DirectSoundTest, ClockedSinkMovesCursorsWithTime) {
-    IDirectSoundBuffer *b = Make(Pcm(2, 44100, 16), 176400);
+    IDirectSoundBuffer *b = Make(PcmFormat(2, 44100, 16), 176400);
     g_fakeNow = 5000000;
     SoundTestSetClock(FakeNow);
     ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
@@ -309,15 +300,15 @@ TEST_F(DirectSoundTest, ClockedSinkMovesCursorsWithTime) {
 
 TEST_F(DirectSoundTest, ScriptedFailures) {
     SoundTestFailAfter(SOUNDFAIL_DUPLICATE, 1);
-    IDirectSoundBuffer *a = Make(Pcm(2, 44100, 16), 400);
+    IDirectSoundBuffer *a = Make(PcmFormat(2, 44100, 16), 400);
     IDirectSoundBuffer *d1 = nullptr, *d2 = nullptr;
     ASSERT_EQ(ds->DuplicateSoundBuffer(a, &d1), DS_OK);
     made.push_back(d1);
     EXPECT_NE(ds->DuplicateSoundBuffer(a, &d2), DS_OK);
     EXPECT_EQ(d2, nullptr);
     SoundTestRefuseBufferFlags(0x80E2);
-    EXPECT_EQ(Make(Pcm(2, 44100, 16), 400, 0x80E2), nullptr);
-    EXPECT_NE(Make(Pcm(2, 44100, 16), 400, 0xC2), nullptr);
+    EXPECT_EQ(Make(PcmFormat(2, 44100, 16), 400, 0x80E2), nullptr);
+    EXPECT_NE(Make(PcmFormat(2, 44100, 16), 400, 0xC2), nullptr);
     EXPECT_EQ(SoundTestLastBufferFlags(), 0xC2u);
     SoundTestFailAfter(SOUNDFAIL_GETSTATUS, 0);
     DWORD s;
@@ -331,7 +322,7 @@ TEST_F(DirectSoundTest, ScriptedFailures) {
 
 TEST_F(DirectSoundTest, CaptureWritesAWaveFile) {
     auto tone = fixtures::Tone(100, 2, 44100);
-    IDirectSoundBuffer *b = Make(Pcm(2, 44100, 16), 400);
+    IDirectSoundBuffer *b = Make(PcmFormat(2, 44100, 16), 400);
     Fill(b, tone.data(), 400);
     SoundTestStartCapture();
     b->Play(0, 0, 0);
