@@ -2,6 +2,7 @@
 // buffers at high rates, and the conversion of the mix to 16-bit samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,7 +23,7 @@ std::shared_ptr<std::vector<uint8_t>> Samples(const WAVEFORMATEX &f, int frames,
     }
     if (f.wBitsPerSample == 16) {
         const int16_t extremes[3] = {-32768, 32767, 0};
-        memcpy(data->data(), extremes, sizeof extremes);
+        memcpy(data->data(), extremes, std::min(sizeof extremes, data->size()));
     } else {
         (*data)[0] = 0;
         (*data)[1] = 255;
