@@ -107,10 +107,7 @@ TEST_F(KeyConfigTest, ValuesOutOfRangeBindNothing) {
 TEST_F(KeyConfigTest, FilesThatCannotBePlayedWithGiveTheDefaultsAndOneLine) {
     static std::vector<std::string> screenLog;
     SetGameScreenLogHook([](const char *text) { screenLog.push_back(text); });
-    char start[MAX_PATH] = {};
-    ASSERT_GT(GetCurrentDirectoryA(sizeof start, start), 0u);
-    SetLogStartDirectory(start);
-    StartLogFile();
+    ASSERT_FALSE(StartLogInCurrentFolder().empty());
     const auto linesInLog = [&] {
         const std::string log = LogBytes();
         int n = 0;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/start_dir.h"
 #include "game/world/save_image.h"
-#include "library/base/log.h"
 #include "tests/game/play_frames.h"
 
 namespace {
@@ -24,10 +24,7 @@ class UnreadableFilesTest : public DemoGameTest {
 protected:
     void SetUp() override {
         DemoGameTest::SetUp();
-        char start[MAX_PATH] = {};
-        ASSERT_GT(GetCurrentDirectoryA(sizeof start, start), 0u);
-        SetLogStartDirectory(start);
-        StartLogFile();
+        ASSERT_FALSE(StartLogInCurrentFolder().empty());
     }
     void TearDown() override {
         SetLogStartDirectory(nullptr);
@@ -55,26 +52,37 @@ protected:
     ScreenLogCapture screenLog_;
 };
 
-TEST_F(UnreadableFilesTest, ContinueFromASaveThereButNotReadStaysOnTheTitleAndSaysSo) {
+TEST_F(UnreadableFilesTest, ContinueOrNewGameFromAFileThereButNotReadStaysOnTheTitleAndSaysSo) {
     ASSERT_NO_FATAL_FAILURE(SaveANewGame());
-    const std::vector<uint8_t> save = ReadBytes(kSaveFileName);
+    const std::vector<uint8_t> save = ReadBytes(kSaveFileName), world = ReadBytes(kWorldTemplateFileName);
+    ASSERT_EQ(world.size(), (size_t)kWorldTemplateBytes);
+    constexpr int kNewGame = 0, kContinue = 1; // the title's DOWN presses
     const struct {
         const char *name;
+        const char *file;
+        int choice;
         Harm damage;
         const char *says; // null: no line on the screen
     } cases[] = {
-        {"missing", MISSING, nullptr},
-        {"a folder", FOLDER, "EX03_19_SCORE_DATA.DAT: ありますが読めません in LoadGame"},
-        {"a link that loops", LOOP, "EX03_19_SCORE_DATA.DAT: ありますが読めません in LoadGame"},
-        {"cut to half", CUT, "EX03_19_SCORE_DATA.DAT: 大きさが"},
+        {"the save missing", kSaveFileName, kContinue, MISSING, nullptr},
+        {"the save a folder", kSaveFileName, kContinue, FOLDER, "EX03_19_SCORE_DATA.DAT: ありますが読めません in LoadGame"},
+        {"the save a link that loops", kSaveFileName, kContinue, LOOP,
+         "EX03_19_SCORE_DATA.DAT: ありますが読めません in LoadGame"},
+        {"the save cut to half", kSaveFileName, kContinue, CUT, "EX03_19_SCORE_DATA.DAT: 大きさが"},
+        {"the world state a folder", kWorldTemplateFileName, kNewGame, FOLDER,
+         "META_MUSIC_BUFFER_DATA.INT: ありますが読めません in StartNewGame"},
+        {"the world state a link that loops", kWorldTemplateFileName, kNewGame, LOOP,
+         "META_MUSIC_BUFFER_DATA.INT: ありますが読めません in StartNewGame"},
+        {"the world state cut to half", kWorldTemplateFileName, kNewGame, CUT, "META_MUSIC_BUFFER_DATA.INT: 大きさが"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Damage(kSaveFileName, c.damage, save);
+        const std::vector<uint8_t> &whole = c.file == kSaveFileName ? save : world;
+        Damage(c.file, c.damage, whole);
         CurGame game;
         game.OnLoad();
         screenLog_.lines().clear();
-        ChooseOnTitle(game, 1);
+        ChooseOnTitle(game, c.choice);
         EXPECT_EQ(game.topState, TOP_TITLE);
         EXPECT_EQ(game.transition.currentArea, 0);
         if (c.says) {
@@ -85,52 +93,22 @@ TEST_F(UnreadableFilesTest, ContinueFromASaveThereButNotReadStaysOnTheTitleAndSa
                       std::string::npos);
         }
         // Mended, the same choice goes in.
-        Mend(kSaveFileName, save);
+        Mend(c.file, whole);
         for (int i = 0; i < 5; i++) KeysFrame(game, {});
         ChooseOnTitle(game, 0);
         EXPECT_EQ(game.topState, TOP_PLAY);
-        EXPECT_EQ(game.transition.currentArea, kContinueArea);
+        EXPECT_EQ(game.transition.currentArea, c.choice == kContinue ? kContinueArea : kNewGameArea);
+        if (c.choice == kNewGame) {
+            EXPECT_TRUE(game.save.templateBlocks == world);
+        }
         EXPECT_TRUE(screenLog_.lines().empty());
     }
-}
-
-TEST_F(UnreadableFilesTest, NewGameFromAnInitialWorldStateThereButNotReadStaysOnTheTitle) {
-    const std::vector<uint8_t> world = ReadBytes(kWorldTemplateFileName);
-    ASSERT_EQ(world.size(), (size_t)kWorldTemplateBytes);
-    const struct {
-        const char *name;
-        Harm damage;
-        const char *says;
-    } cases[] = {
-        {"a folder", FOLDER, "META_MUSIC_BUFFER_DATA.INT: ありますが読めません in StartNewGame"},
-        {"a link that loops", LOOP, "META_MUSIC_BUFFER_DATA.INT: ありますが読めません in StartNewGame"},
-        {"cut to half", CUT, "META_MUSIC_BUFFER_DATA.INT: 大きさが"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        Damage(kWorldTemplateFileName, c.damage, world);
-        CurGame game;
-        game.OnLoad();
-        screenLog_.lines().clear();
-        ChooseOnTitle(game, 0);
-        EXPECT_EQ(game.topState, TOP_TITLE);
-        EXPECT_EQ(game.transition.currentArea, 0);
-        ExpectOneLine(c.says);
-        // Mended, NEW GAME starts from it.
-        Mend(kWorldTemplateFileName, world);
-        for (int i = 0; i < 5; i++) KeysFrame(game, {});
-        ChooseOnTitle(game, 0);
-        EXPECT_EQ(game.topState, TOP_PLAY);
-        EXPECT_EQ(game.transition.currentArea, kNewGameArea);
-        EXPECT_TRUE(game.save.templateBlocks == world);
-        EXPECT_TRUE(screenLog_.lines().empty());
-    }
-    // Without the file a new game starts from the template in memory, told in the log alone.
+    // Without the world state a new game starts from the template in memory, told in the log alone.
     fs::remove(dir_ / kWorldTemplateFileName);
     CurGame game;
     game.OnLoad();
     screenLog_.lines().clear();
-    ChooseOnTitle(game, 0);
+    ChooseOnTitle(game, kNewGame);
     EXPECT_EQ(game.topState, TOP_PLAY);
     EXPECT_TRUE(screenLog_.lines().empty());
     EXPECT_NE(LogBytes().find("META_MUSIC_BUFFER_DATA.INT がありません in StartNewGame"), std::string::npos);
