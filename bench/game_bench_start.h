@@ -10,9 +10,14 @@
 #include "library/base/library.h"
 #include "library/base/window.h"
 #include "library/graphics/draw_params.h"
+#include "tests/fixtures/own_runtime_dir.h"
+
+#include <cstdlib>
 
 // False (and the benchmark skipped) when the library does not start.
 inline bool StartGameForBench(benchmark::State &state, bool vsyncWait, bool fullScreen = false) {
+    // Without a display (a session's folder would hold its sockets), beside other checkouts' games.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) UseOwnRuntimeDir();
     ChangeWindowMode(fullScreen ? 0 : 1);
     SetMainWindowTitle("Brisgal");
     SetVSyncWait(vsyncWait ? 1 : 0);

@@ -37,6 +37,7 @@
 #include "library/base/window.h"
 #include "platform/host/key_script.h"
 #include "platform/testing/d3d9.h"
+#include "tests/fixtures/own_runtime_dir.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,8 @@ const Config kConfigs[] = {
 bool PlayRoad(const Config &config, const std::string &keys, std::vector<FrameRecord> *frames, std::string *why) {
     setenv("KELMOR_HOST", "headless", 0);
     setenv("KELMOR_KEY_SCRIPT", keys.c_str(), 1);
+    // Other checkouts' games may run beside it on a shared machine.
+    UseOwnRuntimeDir();
     if (config.software) setenv("KELMOR_NO_3D", "1", 1);
     else unsetenv("KELMOR_NO_3D");
     const double loadStart = ThreadCpuSeconds();

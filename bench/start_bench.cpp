@@ -9,6 +9,7 @@
 #include <kelmor/kelmor.h>
 
 #include "bench/clocks.h"
+#include "tests/fixtures/own_runtime_dir.h"
 
 #include <SDL.h>
 
@@ -92,6 +93,8 @@ int main(int argc, char **argv) {
         setenv("KELMOR_HOST", "headless", 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Other checkouts' starts may run beside it on a shared machine.
+        UseOwnRuntimeDir();
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "kelmor-start-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 1;

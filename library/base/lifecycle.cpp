@@ -73,7 +73,10 @@ int StartLibrarySystems() {
     char startDir[FILE_DIR_BUFFER];
     if (GetFileFunctions()->GetDir(startDir) != 0) startDir[0] = 0;
     SetLogStartDirectory(startDir);
-    StartLogFile();
+    // A copy already running keeps its log: this start, which the window's check will end, does
+    // not delete it.
+    if (IsMainWindowClassTakenElsewhere()) StartLogBesideRunningCopy();
+    else StartLogFile();
     g_library.logStarted = 1;
 
     if ((DesktopDepth() == 24 && IsWindowMode()) || g_graphics.screenSetup.bits == 24) {

@@ -20,6 +20,7 @@ struct LOGSTATE {
     int midLine;
     DWORD startTime;
     char startDirectory[MAX_PATH];
+    int debugOutputOnly;  // another copy of the program writes "Log.txt"
 };
 
 LOGSTATE g_log;
@@ -62,10 +63,11 @@ size_t ConvertSome(Converter &cv, char *out, size_t capacity) {
     return n;
 }
 
+// To the file (none when the lines go to the debugger output only) and the debugger output.
 void WriteBoth(HANDLE file, const char *text, size_t n) {
     if (n == 0) return;
     DWORD written = 0;
-    WriteFile(file, text, static_cast<DWORD>(n), &written, nullptr);
+    if (file != INVALID_HANDLE_VALUE) WriteFile(file, text, static_cast<DWORD>(n), &written, nullptr);
     OutputDebugStringA(text);
 }
 
@@ -92,14 +94,16 @@ int WriteLog(const char *text) {
         size_t dirLength = strlen(g_log.startDirectory);
         bool hasSeparator = g_log.startDirectory[dirLength - 1] == '\\' || g_log.startDirectory[dirLength - 1] == '/';
         snprintf(path, sizeof path, "%s%s%s", g_log.startDirectory, hasSeparator ? "" : "\\", kLogFileName);
-        HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            SetFilePointer(file, 0, nullptr, FILE_END);
+        HANDLE file = INVALID_HANDLE_VALUE;
+        if (!g_log.debugOutputOnly)
+            file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || g_log.debugOutputOnly) {
+            if (file != INVALID_HANDLE_VALUE) SetFilePointer(file, 0, nullptr, FILE_END);
             if (!g_log.midLine) {
                 char stamp[16];
                 int n = snprintf(stamp, sizeof stamp, "%d:", static_cast<int>(timeGetTime() - g_log.startTime));
                 DWORD written = 0;
-                WriteFile(file, stamp, static_cast<DWORD>(n), &written, nullptr);
+                if (file != INVALID_HANDLE_VALUE) WriteFile(file, stamp, static_cast<DWORD>(n), &written, nullptr);
                 if (g_log.indent > 0) {
                     char tabs[kLocalBufferBytes];
                     int count = 0;
@@ -118,7 +122,7 @@ int WriteLog(const char *text) {
                 last = work[n - 1];
             }
             g_log.midLine = last != '\n';
-            CloseHandle(file);
+            if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
         }
     }
 
@@ -138,8 +142,10 @@ int WriteLogFmt(const char *format, ...) {
     if (static_cast<size_t>(n) > length) {
         // Cut text: a lead byte left without its second byte would swallow the "\n".
         size_t lastStart = 0;
-        for (size_t i = 0; i < length; i += IsShiftJisLeadByte(static_cast<unsigned char>(buffer[i])) ? 2 : 1) lastStart = i;
-        if (IsShiftJisLeadByte(static_cast<unsigned char>(buffer[lastStart])) && lastStart + 1 >= length) length = lastStart;
+        for (size_t i = 0; i < length; i += IsShiftJisLeadByte(static_cast<unsigned char>(buffer[i])) ? 2 : 1)
+            lastStart = i;
+        if (IsShiftJisLeadByte(static_cast<unsigned char>(buffer[lastStart])) && lastStart + 1 >= length)
+            length = lastStart;
     }
     buffer[length] = '\n';
     buffer[length + 1] = '\0';
@@ -156,13 +162,25 @@ int LowerLogIndent() {
     return 0;
 }
 
+namespace {
+void RestartStamps(int debugOutputOnly) {
+    g_log.debugOutputOnly = debugOutputOnly;
+    g_log.indent = 0;
+    g_log.midLine = 0;
+    g_log.startTime = timeGetTime();
+}
+}  // namespace
+
 int StartLogFile() {
     DeleteFileA(kLogFileName);
     HANDLE file = CreateFileA(kLogFileName, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    g_log.indent = 0;
-    g_log.midLine = 0;
-    g_log.startTime = timeGetTime();
+    RestartStamps(0);
+    return 1;
+}
+
+int StartLogBesideRunningCopy() {
+    RestartStamps(1);
     return 1;
 }
 

@@ -126,15 +126,31 @@ void GetWindowScreenSize(int *width, int *height) {
     *height = g_graphics.screenSetup.height > 0 ? g_graphics.screenSetup.height : 480;
 }
 
-int CreateMainWindow() {
-    WINDOWSETTINGS settings = g_window.settings;
-    std::memset(&g_window, 0, sizeof g_window);
-    g_window.settings = settings;
+namespace {
+// The title, else "K731054M", fixed at the first use.
+const char *FixClassName() {
     WINDOWSETTINGS &s = g_window.settings;
     if (!s.classNameFixed) {
         std::snprintf(s.className, sizeof s.className, "%s", s.title[0] ? s.title : kDefaultClassName);
         s.classNameFixed = 1;
     }
+    return s.className;
+}
+}  // namespace
+
+int IsMainWindowClassTakenElsewhere() {
+    HWND found = FindWindowA(FixClassName(), nullptr);
+    DWORD process = 0;
+    if (found) GetWindowThreadProcessId(found, &process);
+    return found && process != GetCurrentProcessId();
+}
+
+int CreateMainWindow() {
+    WINDOWSETTINGS settings = g_window.settings;
+    std::memset(&g_window, 0, sizeof g_window);
+    g_window.settings = settings;
+    WINDOWSETTINGS &s = g_window.settings;
+    FixClassName();
 
     g_window.instance = GetModuleHandleA(nullptr);
     g_window.mainThreadId = GetCurrentThreadId();

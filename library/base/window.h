@@ -46,6 +46,9 @@ extern WINDOWSTATE g_window;
 
 int CreateMainWindow();
 int DestroyMainWindow();
+// 1 when another process has a window of the main window's class (a copy of the program that
+// CreateMainWindow's check will find running), else 0. Fixes the class name.
+int IsMainWindowClassTakenElsewhere();
 
 HWND GetMainWindow();
 int GetQuitFlag();

@@ -17,6 +17,7 @@ HANDLE CreateThread(void *security, size_t stackSize, LPTHREAD_START_ROUTINE sta
                     DWORD flags, DWORD *threadId);
 BOOL GetExitCodeThread(HANDLE thread, DWORD *exitCode);
 DWORD GetCurrentThreadId();
+DWORD GetCurrentProcessId();
 void Sleep(DWORD ms);
 
 // The calling thread's last error code, which the calls that say so set when they fail.

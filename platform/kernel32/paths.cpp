@@ -1,6 +1,7 @@
 // Path mapping and name conversion (see paths.h).
 #include "platform/kernel32/paths.h"
 #include "platform/kernel32/codepage.h"
+#include "platform/kernel32/standard_descriptors.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -117,6 +118,8 @@ bool PlatformSameNameIgnoringCase(std::string_view a, std::string_view b)
 
 bool PlatformMapPath(const char *windowsPath, std::string *hostPath)
 {
+    // Done at the start already; named here so that every program that opens a file links it.
+    PlatformOpenClosedStandardDescriptors();
     if (!windowsPath || !*windowsPath)
         return false;
     std::string_view path(windowsPath);

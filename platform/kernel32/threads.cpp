@@ -1,4 +1,4 @@
-// Threads, thread ids, Sleep and ExitProcess over pthreads.
+// Threads, thread and process ids, Sleep and ExitProcess over pthreads.
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/objects.h"
@@ -109,6 +109,11 @@ DWORD GetCurrentThreadId()
     if (t_threadId == 0)
         t_threadId = NewThreadId();
     return t_threadId;
+}
+
+DWORD GetCurrentProcessId()
+{
+    return static_cast<DWORD>(getpid());
 }
 
 DWORD GetLastError()

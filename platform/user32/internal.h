@@ -41,6 +41,12 @@ struct Window {
     std::vector<Timer> timers;
 };
 
+// A window another process holds, as FindWindowA found it: only its class and process are known.
+struct ForeignWindow {
+    std::string className;
+    DWORD process = 0;
+};
+
 struct Queue {
     std::deque<MSG> posted;
     // Messages sent from other threads, delivered at the owner's next PeekMessageA.
@@ -75,6 +81,7 @@ struct State {
     std::condition_variable_any queueChanged;
     std::vector<Class> classes;
     std::map<uintptr_t, Window> windows;   // by handle value, in creation order
+    std::map<uintptr_t, ForeignWindow> foreign;   // one handle a class, from the same numbers
     uintptr_t nextHandle = 0x10010;
     std::map<DWORD, Queue> queues;
     HWND active = nullptr;

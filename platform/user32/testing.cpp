@@ -2,6 +2,7 @@
 #include "platform/host/host.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/testing.h"
+#include "platform/user32/class_locks.h"
 #include "platform/user32/internal.h"
 
 namespace wm {
@@ -17,6 +18,8 @@ void ResetAll() {
     State &s = S();
     s.classes.clear();
     s.windows.clear();
+    s.foreign.clear();
+    LetEveryClassGo();
     s.queues.clear();
     s.active = nullptr;
     s.cursorCount = 0;

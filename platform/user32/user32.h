@@ -148,7 +148,11 @@ struct WNDCLASSEXA {
 
 ATOM RegisterClassExA(const WNDCLASSEXA *wc);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
-// Over the windows of this process; a null class or title matches any.
+// Over the windows of this process; a null class or title matches any. With a class and no
+// title, also over the user's other processes: a process holds a class from its first window of
+// it until its last is gone, or it ends, and from a FindWindowA of it that found none until then
+// or UnregisterClassA (so that of two starts at once one finds the other). Another process's
+// window is a handle that only GetWindowThreadProcessId takes (its process id, thread 0).
 HWND FindWindowA(LPCSTR className, LPCSTR title);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,

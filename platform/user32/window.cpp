@@ -2,6 +2,7 @@
 // styles, text and activation.
 #include "platform/kernel32/kernel32.h"
 #include "platform/host/host.h"
+#include "platform/user32/class_locks.h"
 #include "platform/user32/internal.h"
 
 #include <cstdio>
@@ -180,12 +181,28 @@ ATOM RegisterClassExA(const WNDCLASSEXA *wc) {
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     Lock lock(S().mu);
     Record(std::string("UnregisterClassA ") + (className ? className : ""));
+    if (!className) return FALSE;
+    for (auto &[id, w] : S().windows)
+        if (strcasecmp(w.className.c_str(), className) == 0) return FALSE;   // still in use
+    // Taken by a FindWindowA that found none, without a window made since: the program is done with it.
+    LetClassGo(className);
     Class *c = FindClass(className);
     if (!c) return FALSE;
-    for (auto &[id, w] : S().windows)
-        if (strcasecmp(w.className.c_str(), c->name.c_str()) == 0) return FALSE;   // still in use
     S().classes.erase(S().classes.begin() + (c - S().classes.data()));
     return TRUE;
+}
+
+// The handle that stands for another process's window of the class; its process is told anew.
+static HWND ForeignHandle(LPCSTR className, DWORD process) {
+    for (auto &[id, f] : S().foreign) {
+        if (strcasecmp(f.className.c_str(), className) != 0) continue;
+        f.process = process;
+        return reinterpret_cast<HWND>(id);
+    }
+    uintptr_t id = S().nextHandle;
+    S().nextHandle += 2;
+    S().foreign[id] = ForeignWindow{className, process};
+    return reinterpret_cast<HWND>(id);
 }
 
 HWND FindWindowA(LPCSTR className, LPCSTR title) {
@@ -196,7 +213,10 @@ HWND FindWindowA(LPCSTR className, LPCSTR title) {
         if (title && w.title != title) continue;
         return w.handle;
     }
-    return nullptr;
+    // Of another process's windows only the class is known.
+    DWORD holder = 0;
+    if (!className || title || !ClassTakenElsewhere(className, &holder)) return nullptr;
+    return ForeignHandle(className, holder);
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
@@ -224,6 +244,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
         w.rect = RECT{x, y, x + (width > 0 ? width : 0), y + (height > 0 ? height : 0)};
         w.thread = GetCurrentThreadId();
         S().windows[reinterpret_cast<uintptr_t>(hwnd)] = w;
+        TakeClass(c->name);
     }
     if (!Send(hwnd, WM_NCCREATE, 0, 0) || Send(hwnd, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(hwnd);
@@ -256,8 +277,14 @@ BOOL DestroyWindow(HWND hwnd) {
     Send(hwnd, WM_DESTROY, 0, 0);
     Send(hwnd, WM_NCDESTROY, 0, 0);
     Lock lock(S().mu);
-    S().windows.erase(reinterpret_cast<uintptr_t>(hwnd));
+    auto it = S().windows.find(reinterpret_cast<uintptr_t>(hwnd));
+    if (it == S().windows.end()) return TRUE;   // a reset while its procedure ran
+    std::string className = it->second.className;
+    S().windows.erase(it);
     S().imeEnabled.erase(reinterpret_cast<uintptr_t>(hwnd));
+    for (auto &[id, w] : S().windows)
+        if (strcasecmp(w.className.c_str(), className.c_str()) == 0) return TRUE;
+    LetClassGo(className);
     return TRUE;
 }
 
@@ -464,7 +491,9 @@ BOOL AdjustWindowRectEx(RECT *rect, DWORD style, BOOL, DWORD exStyle) {
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD *processId) {
     Lock lock(S().mu);
     Window *w = Find(hwnd);
-    if (processId) *processId = w ? 1 : 0;
+    auto foreign = S().foreign.find(reinterpret_cast<uintptr_t>(hwnd));
+    DWORD process = w ? GetCurrentProcessId() : foreign != S().foreign.end() ? foreign->second.process : 0;
+    if (processId) *processId = process;
     return w ? w->thread : 0;
 }
 

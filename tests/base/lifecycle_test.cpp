@@ -6,11 +6,13 @@
 #include "library/graphics/device.h"
 #include "library/graphics/graphics_state.h"
 #include "library/graphics/screen.h"
+#include "fixtures/window_holder.h"
 #include "library_fixture.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -144,6 +146,30 @@ TEST_F(Lifecycle, ADoubleStartIsRefusedAndWhatWasStartedIsEnded) {
     EXPECT_TRUE(LogHas("ＣＯＭを終了... 完了\r\n"));
     EXPECT_TRUE(LogHas("Alloc memory dump"));
     EXPECT_EQ(PlatformTestTimePeriodBalance(), 0);
+}
+
+TEST_F(Lifecycle, ACopyRunningInAnotherProcessRefusesTheStartAndKeepsItsLog) {
+    const std::string running = "0:the running copy's log\r\n";
+    std::ofstream("Log.txt", std::ios::binary) << running;
+    auto copy = std::make_unique<WindowHolder>("Brisgal");
+    ASSERT_TRUE(copy->Ready());
+
+    ChangeWindowMode(1);
+    SetMainWindowTitle("Brisgal");
+    EXPECT_EQ(InitLibrary(), -1);
+    EXPECT_EQ(GetMainWindow(), nullptr);
+    EXPECT_FALSE(g_library.initialised);
+    EXPECT_EQ(LogBytes(), running);
+    std::string lines = PlatformTestTakeDebugOutput();
+    EXPECT_NE(lines.find("ソフトの二重起動検査... 二重起動されています、ソフトを終了します\r\n"), std::string::npos);
+    EXPECT_NE(lines.find("Alloc memory dump"), std::string::npos);
+
+    // Once the copy has ended, a start runs, with a log of its own.
+    copy->End();
+    ASSERT_EQ(InitLibrary(), 0);
+    EXPECT_TRUE(LogHas("ソフトの二重起動検査... 二重起動はされていませんでした\r\n"));
+    EXPECT_FALSE(LogHas("running copy"));
+    EXPECT_EQ(EndLibrary(), 0);
 }
 
 TEST_F(Lifecycle, AFailedWindowStepShutsDownWhatWasStarted) {

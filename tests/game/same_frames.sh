@@ -19,8 +19,10 @@ if [ "$1" = --script ]; then
       mkdir -p "$work/$run"
       (
         cd "$work/$run"
+        # A runtime folder each: a game takes another of its class running for a copy of itself.
+        mkdir -m 700 runtime
         status=0
-        ROAD_FRAMES="$work/$run/road-frames" "$@" > out.txt 2>&1 || status=$?
+        XDG_RUNTIME_DIR="$work/$run/runtime" ROAD_FRAMES="$work/$run/road-frames" "$@" > out.txt 2>&1 || status=$?
         echo "$status" > status
       ) &
     done
