@@ -100,7 +100,7 @@ KeyConfRead ReadKeyConfFile(KeyAssignments *out)
 void ReportKeyConfFile(KeyConfRead result, const char *who)
 {
     // Short enough for one line of the screen log over the 640-pixel screen.
-    const char *what = result == KEYCONF_UNREADABLE     ? "読めないので標準設定で遊びます"
+    const char *what = result == KEYCONF_UNREADABLE     ? "あるが読めず標準設定で遊びます"
                        : result == KEYCONF_WRONG_SIZE   ? "長さが違うので標準設定で遊びます"
                        : result == KEYCONF_UNPLAYABLE   ? "ボタンが足りず標準設定で遊びます"
                        : result == KEYCONF_DEFAULT_KEYS ? "キーが足りず標準のキーで遊びます"

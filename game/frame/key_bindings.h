@@ -25,7 +25,7 @@ enum KeyConfRead {
     KEYCONF_DEFAULT_KEYS, // no pad attached and a button play needs without a key of its own: the
                           // file's pad buttons with the default keys
     KEYCONF_MISSING,      // no file: the defaults, without a word
-    KEYCONF_UNREADABLE,   // a file that does not open or read
+    KEYCONF_UNREADABLE,   // something at the name that does not open or read (a folder, a link loop)
     KEYCONF_WRONG_SIZE,   // not 72 bytes long
     KEYCONF_UNPLAYABLE,   // a button play needs cannot be pressed
 };

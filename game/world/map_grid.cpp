@@ -57,15 +57,16 @@ int LoadMapGrid(MapGrid &grid)
     std::vector<uint8_t> bytes(count * 4, 0);
     const size_t read = std::fread(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+    // A file shorter than its header's grid is a damaged map, not an area with empty cells: read
+    // as 0 they would drop the hero out of the area to his death.
+    if (read < bytes.size())
+        return WriteLogFmt("マップファイル %s のセルが途中で終わっています (%zu / %zu バイト) in LoadMapGrid",
+                           grid.path.c_str(), read, bytes.size());
     grid.cells.resize(count);
     for (size_t i = 0; i < count; i++) grid.cells[i] = ReadU32(&bytes[i * 4]);
     grid.width = (int)width;
     grid.height = (int)height;
     grid.failed = 0;
-    // Cells the file does not hold read 0.
-    if (read < bytes.size())
-        WriteLogFmt("マップファイル %s のセルが途中で終わっています (%zu / %zu バイト) in LoadMapGrid",
-                    grid.path.c_str(), read, bytes.size());
     return 0;
 }
 

@@ -31,9 +31,9 @@ struct MapGrid {
 void InitMapGrid(MapGrid &grid);
 // Sets the file the next load reads (cut to 255 bytes, never inside a two-byte character).
 void SetMapGridPath(MapGrid &grid, const char *path);
-// Releases the cells and reads the grid's file. 0 when a grid was read (cells the file does not
-// hold read 0 and get a log line); -1 with a log line naming the file, and an empty grid, when
-// the file does not open or its header is cut short or names a size of 0 or above 200 x 150.
+// Releases the cells and reads the grid's file. 0 when a grid was read; -1 with a log line naming
+// the file, and an empty grid, when the file does not open, its header is cut short or names a
+// size of 0 or above 200 x 150, or it ends before the cells its header names.
 int LoadMapGrid(MapGrid &grid);
 void FreeMapGrid(MapGrid &grid);
 

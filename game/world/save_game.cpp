@@ -36,14 +36,16 @@ int Refuse(const char *file, const char *reason, const char *who)
 // The whole file when it opens and holds exactly `size` bytes; 1 missing, -1 refused.
 int ReadWholeFile(const char *name, size_t size, std::vector<uint8_t> &out, const char *who)
 {
+    // What stands at the name but does not open or read (a folder, a link that loops, a file the
+    // player may not read) is no missing file, nor a short one.
+    constexpr const char *kUnreadable = "ありますが読めません";
     FILE *f = OpenGameFile(name, "rb");
-    if (!f) return 1;
+    if (!f) return GameFileExists(name) ? Refuse(name, kUnreadable, who) : 1;
     out.assign(size + 1, 0);
     const size_t got = std::fread(out.data(), 1, size + 1, f);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    // A file that opens but does not read (a folder in its place) is no short file.
-    if (failed) return Refuse(name, "読めません", who);
+    if (failed) return Refuse(name, kUnreadable, who);
     if (got != size) {
         char reason[128];
         std::snprintf(reason, sizeof reason, "大きさが %zu バイトではありません (%s)", size,
@@ -77,6 +79,14 @@ void ClearTemplate(std::vector<uint8_t> &blocks)
     blocks.assign(kWorldTemplateBytes, 0);
     for (int k = 0; k < kWorldBlockCount; k++) blocks[(size_t)k * kWorldBlockBytes] = 1;
 }
+
+// The initial world state's bytes: 0 read, 1 missing (with a log line), -1 refused.
+int ReadTemplateFile(std::vector<uint8_t> &bytes, const char *who)
+{
+    const int r = ReadWholeFile(kWorldTemplateFileName, kWorldTemplateBytes, bytes, who);
+    if (r == 1) WriteLogFmt("%s がありません in %s", kWorldTemplateFileName, who);
+    return r;
+}
 } // namespace
 
 SaveRecord::SaveRecord() : image(kSaveImageBytes, 0) { ClearTemplate(templateBlocks); }
@@ -84,9 +94,7 @@ SaveRecord::SaveRecord() : image(kSaveImageBytes, 0) { ClearTemplate(templateBlo
 int ReadWorldTemplate(SaveRecord &save)
 {
     std::vector<uint8_t> bytes;
-    const int r = ReadWholeFile(kWorldTemplateFileName, kWorldTemplateBytes, bytes, "ReadWorldTemplate");
-    if (r == 1) return WriteLogFmt("%s がありません in ReadWorldTemplate", kWorldTemplateFileName);
-    if (r < 0) return -1;
+    if (ReadTemplateFile(bytes, "ReadWorldTemplate") != 0) return -1;
     save.templateBlocks = std::move(bytes);
     return 0;
 }
@@ -172,9 +180,14 @@ int LoadGame(SaveRecord &save)
 
 int StartNewGame(SaveRecord &save)
 {
-    // The start area first, as for a loaded game.
+    // Without the file the world starts from the template in memory; a damaged one would start it
+    // bare of its objects, and a save at the crystals would keep it so: the game stays on the title.
+    std::vector<uint8_t> world;
+    const int read = ReadTemplateFile(world, "StartNewGame");
+    if (read < 0) return -1;
+    // The start area next, as for a loaded game.
     if (LoadArea(*save.transition, kNewGameArea, kNewGameX, kNewGameY, kNoArea) != 0) return -1;
-    ReadWorldTemplate(save);
+    if (read == 0) save.templateBlocks = std::move(world);
     Inventory &inv = *save.inventory;
     StatusWindow &status = *save.status;
     Arms &arms = *save.arms;

@@ -43,11 +43,12 @@ struct SaveRecord {
 int SaveGame(SaveRecord &save, int penalty);
 // Reads the save file, checks it, restores the live game from it and enters area 99 at
 // (248, 328). Without a file the image of this run's last save or load is resumed. -1 with
-// nothing changed when the file is refused, there is nothing to resume or area 99's map does not
-// load.
+// nothing changed when the file is refused (one that is there but does not read included), there
+// is nothing to resume or area 99's map does not load.
 int LoadGame(SaveRecord &save);
-// The new-game state from the initial world state; enters the new-game room. -1 with nothing
-// changed when the room's map does not load.
+// The new-game state from the initial world state (without its file, the template in memory);
+// enters the new-game room. -1 with nothing changed when the initial world state's file is there
+// but refused, or the room's map does not load.
 int StartNewGame(SaveRecord &save);
 // Restocks the shop (item 75 keeps its stock) and puts every world block but 92 back to the
 // initial world state.
@@ -55,5 +56,5 @@ void ResetWorldState(SaveRecord &save);
 // The live world blocks become the template (memory only).
 void CopyWorldToTemplate(SaveRecord &save);
 // Reads "META_MUSIC_BUFFER_DATA.INT" into the template: -1 with a log line, the template
-// unchanged, when it is missing or not 820,000 bytes.
+// unchanged, when it is missing, does not read or is not 820,000 bytes.
 int ReadWorldTemplate(SaveRecord &save);

@@ -264,9 +264,15 @@ DWORD GetFileAttributesA(LPCSTR path)
 {
     std::string host;
     struct stat st;
-    if (!PlatformMapPath(path, &host) || stat(host.c_str(), &st) != 0)
+    if (!PlatformMapPath(path, &host))
         return INVALID_FILE_ATTRIBUTES;
-    return FileAttributesFromMode(st.st_mode);
+    if (stat(host.c_str(), &st) == 0)
+        return FileAttributesFromMode(st.st_mode);
+    // A link that leads nowhere still takes its name, as a link does on Windows: a caller telling
+    // a missing file from one it cannot open must see it.
+    if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return FILE_ATTRIBUTE_REPARSE_POINT;
+    return INVALID_FILE_ATTRIBUTES;
 }
 
 int PlatformTestReadFileCount() { return g_readFileCalls.load(); }

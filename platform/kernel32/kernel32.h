@@ -148,6 +148,7 @@ void PlatformSetDebugOutputQuiet(bool quiet);
 #define FILE_ATTRIBUTE_READONLY 0x00000001u
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
 #define FILE_END 2u
@@ -171,6 +172,8 @@ BOOL DeleteFileA(LPCSTR path);
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
+// What stands at the path; a link whose target cannot be reached (none, a loop) is there all the
+// same, as FILE_ATTRIBUTE_REPARSE_POINT. INVALID_FILE_ATTRIBUTES when nothing is.
 DWORD GetFileAttributesA(LPCSTR path);
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 

@@ -1,8 +1,9 @@
 // A map that does not load, met through the game's frame over the demo data: at a door (the
 // village's map damaged, or the data folders taken away) the cover lifts again over the room the
 // hero never left, and he walks on; NEW GAME and CONTINUE into a room or hall whose map does not
-// load stay on the title. Each time one line on the screen names the file, and a mended map is
-// entered as before.
+// load stay on the title, the save as it was. A map cut anywhere before its last cell is one that
+// does not load. Each time one line on the screen names the file, and a mended map is entered as
+// before.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,9 +23,13 @@ constexpr const char *kVillageMap = "MAP/kyoto/kyoto1.bin";
 constexpr const char *kRoomMap = "MAP/kyoto/ride.bin";
 constexpr const char *kHallMap = "MAP/kyoto/enkai.bin";
 
-// Damaged copies of a map: cut inside its header, and a header that names a size no grid has.
-std::vector<uint8_t> CutHeader() { return {64, 0, 0}; }
-std::vector<uint8_t> HugeSize() { return {0, 16, 0, 0, 0, 16, 0, 0, 1, 2, 3, 4}; }
+// Damaged copies of a map: cut inside its header, a header that names a size no grid has, and
+// the map cut after its header (inside its second cell) or to half its length.
+using Damage = std::vector<uint8_t> (*)(const std::vector<uint8_t> &map);
+std::vector<uint8_t> CutHeader(const std::vector<uint8_t> &) { return {64, 0, 0}; }
+std::vector<uint8_t> HugeSize(const std::vector<uint8_t> &) { return {0, 16, 0, 0, 0, 16, 0, 0, 1, 2, 3, 4}; }
+std::vector<uint8_t> Cut17(const std::vector<uint8_t> &map) { return {map.begin(), map.begin() + 17}; }
+std::vector<uint8_t> Halved(const std::vector<uint8_t> &map) { return {map.begin(), map.begin() + map.size() / 2}; }
 
 class FailedMapTest : public DemoGameTest {
 protected:
@@ -52,9 +57,13 @@ TEST_F(FailedMapTest, ADoorWhoseAreaDoesNotLoadLeavesTheHeroWhereHeWas) {
         const char *name;
         std::function<void()> damage, mend;
     } cases[] = {
-        {"the village's map cut in its header", [&] { WriteFile(kVillageMap, CutHeader()); },
+        {"the village's map cut in its header", [&] { WriteFile(kVillageMap, CutHeader(village)); },
          [&] { WriteFile(kVillageMap, village); }},
-        {"the village's map of a size no grid has", [&] { WriteFile(kVillageMap, HugeSize()); },
+        {"the village's map of a size no grid has", [&] { WriteFile(kVillageMap, HugeSize(village)); },
+         [&] { WriteFile(kVillageMap, village); }},
+        {"the village's map cut after its header", [&] { WriteFile(kVillageMap, Cut17(village)); },
+         [&] { WriteFile(kVillageMap, village); }},
+        {"the village's map cut to half", [&] { WriteFile(kVillageMap, Halved(village)); },
          [&] { WriteFile(kVillageMap, village); }},
         {"the data folders taken away",
          [&] {
@@ -125,17 +134,21 @@ TEST_F(FailedMapTest, NewGameOrContinueIntoAMapThatDoesNotLoadStaysOnTheTitle) {
         const char *name;
         const char *map;
         int downs; // 0 NEW GAME, 1 CONTINUE
-        std::vector<uint8_t> damaged;
+        Damage damage;
         int area;
     } cases[] = {
-        {"CONTINUE, the hall's map cut", kHallMap, 1, CutHeader(), kHall},
-        {"CONTINUE, the hall's map of a size no grid has", kHallMap, 1, HugeSize(), kHall},
-        {"NEW GAME, the room's map cut", kRoomMap, 0, CutHeader(), kRoom},
+        {"CONTINUE, the hall's map cut", kHallMap, 1, CutHeader, kHall},
+        {"CONTINUE, the hall's map of a size no grid has", kHallMap, 1, HugeSize, kHall},
+        {"CONTINUE, the hall's map cut after its header", kHallMap, 1, Cut17, kHall},
+        {"CONTINUE, the hall's map cut to half", kHallMap, 1, Halved, kHall},
+        {"NEW GAME, the room's map cut", kRoomMap, 0, CutHeader, kRoom},
+        {"NEW GAME, the room's map cut to half", kRoomMap, 0, Halved, kRoom},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> map = ReadBytes(c.map);
-        WriteFile(c.map, c.damaged);
+        ASSERT_GT(map.size(), 34u);
+        WriteFile(c.map, c.damage(map));
         CurGame game;
         game.OnLoad();
         ClearLines();

@@ -107,10 +107,7 @@ TEST_F(KeyConfigTest, ValuesOutOfRangeBindNothing) {
 TEST_F(KeyConfigTest, FilesThatCannotBePlayedWithGiveTheDefaultsAndOneLine) {
     static std::vector<std::string> screenLog;
     SetGameScreenLogHook([](const char *text) { screenLog.push_back(text); });
-    char start[MAX_PATH] = {};
-    ASSERT_GT(GetCurrentDirectoryA(sizeof start, start), 0u);
-    SetLogStartDirectory(start);
-    StartLogFile();
+    ASSERT_FALSE(StartLogInCurrentFolder().empty());
     const auto linesInLog = [&] {
         const std::string log = LogBytes();
         int n = 0;
@@ -130,24 +127,26 @@ TEST_F(KeyConfigTest, FilesThatCannotBePlayedWithGiveTheDefaultsAndOneLine) {
     struct Case {
         const char *name;
         std::vector<uint8_t> bytes;
-        bool folder; // a folder where the file should be: it opens, but does not read
+        int stands; // 1 a folder where the file should be (it opens, but does not read), 2 a link that loops
         const char *says;
     } cases[] = {
-        {"missing", {}, false, nullptr},
-        {"empty", {}, false, "長さが違う"},
-        {"short", Le32s({1, 2, 3}), false, "長さが違う"},
-        {"one byte long", longer, false, "長さが違う"},
-        {"unreadable", {}, true, "読めない"},
-        {"random bytes", random, false, "ボタンが足りず"},
-        {"all 0xFF", std::vector<uint8_t>(72, 0xFF), false, "ボタンが足りず"},
-        {"all zero", std::vector<uint8_t>(72, 0), false, "ボタンが足りず"},
-        {"JUMP without a pad", jumpWithoutPad, false, "ボタンが足りず"},
-        {"LEFT's pad shared", leftShared, false, "ボタンが足りず"},
+        {"missing", {}, 0, nullptr},
+        {"empty", {}, 0, "長さが違う"},
+        {"short", Le32s({1, 2, 3}), 0, "長さが違う"},
+        {"one byte long", longer, 0, "長さが違う"},
+        {"a folder", {}, 1, "あるが読めず"},
+        {"a link that loops", {}, 2, "あるが読めず"},
+        {"random bytes", random, 0, "ボタンが足りず"},
+        {"all 0xFF", std::vector<uint8_t>(72, 0xFF), 0, "ボタンが足りず"},
+        {"all zero", std::vector<uint8_t>(72, 0), 0, "ボタンが足りず"},
+        {"JUMP without a pad", jumpWithoutPad, 0, "ボタンが足りず"},
+        {"LEFT's pad shared", leftShared, 0, "ボタンが足りず"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir_ / kKeyConfFile);
-        if (c.folder) std::filesystem::create_directory(dir_ / kKeyConfFile);
+        if (c.stands == 1) std::filesystem::create_directory(dir_ / kKeyConfFile);
+        else if (c.stands == 2) std::filesystem::create_symlink(kKeyConfFile, dir_ / kKeyConfFile);
         else if (c.says) WriteFile(kKeyConfFile, c.bytes);
         screenLog.clear();
         const int logged = linesInLog();
@@ -171,7 +170,7 @@ TEST_F(KeyConfigTest, FilesThatCannotBePlayedWithGiveTheDefaultsAndOneLine) {
         EXPECT_NE(screenLog[0].find("標準設定で遊びます in LoadKeyBindings"), std::string::npos) << screenLog[0];
         EXPECT_NE(screenLog[1].find("in UpdateKeyConfig"), std::string::npos) << screenLog[1];
         EXPECT_EQ(linesInLog(), logged + 2) << "the log has the lines too";
-        if (!c.folder) {
+        if (!c.stands) {
             EXPECT_EQ(ReadBytes(kKeyConfFile), c.bytes);
         }
     }

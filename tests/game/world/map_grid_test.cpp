@@ -1,5 +1,6 @@
-// Map grid files: the cell fields of a hand-made file, refused headers (empty grid, -1, a log
-// line naming the file), files cut short inside the cells, and the bounded cell reads.
+// Map grid files: the cell fields of a hand-made file, refused files (a header cut short or of a
+// size no grid has, cells cut short: empty grid, -1, a log line naming the file), and the bounded
+// cell reads.
 #include "game/world/map_grid.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,10 @@ TEST_F(MapGridTest, RefusedFilesLeaveAnEmptyGridAndNameTheFile) {
         {"MAP/t/wide.bin", Le32({201, 10})},
         {"MAP/t/tall.bin", Le32({10, 151})},
         {"MAP/t/negative.bin", Le32({0xFFFFFFFF, 1, 9, 9, 9})},
+        // 3 x 2 cells with none, one and a half, and five of them present.
+        {"MAP/t/bare.bin", Le32({3, 2})},
+        {"MAP/t/midcell.bin", {3, 0, 0, 0, 2, 0, 0, 0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66}},
+        {"MAP/t/lastcell.bin", Le32({3, 2, 1, 2, 3, 4, 5})},
     };
     WriteFile("MAP/t/good.bin", Le32({3, 2, 1, 2, 3, 4, 5, 6}));
     for (const auto &c : cases) {
@@ -85,16 +90,11 @@ TEST_F(MapGridTest, RefusedFilesLeaveAnEmptyGridAndNameTheFile) {
     EXPECT_NE(LogBytes().find("MAP/t/negative.bin"), std::string::npos);
 }
 
-TEST_F(MapGridTest, CellsCutShortReadZeroWithALogLine) {
-    // 3 x 2 cells with only one and a half cells present.
-    WriteFile("MAP/t/cut.bin", {3, 0, 0, 0, 2, 0, 0, 0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66});
-    ASSERT_EQ(Load("MAP/t/cut.bin"), 0);
-    EXPECT_EQ(grid.width, 3);
-    EXPECT_EQ(grid.height, 2);
-    EXPECT_EQ(CellAt(grid, 0, 0), 0x44332211u);
-    EXPECT_EQ(CellAt(grid, 1, 0), 0x6655u);
-    for (int i = 2; i < 6; i++) EXPECT_EQ(CellAt(grid, i % 3, i / 3), 0u) << i;
-    EXPECT_NE(PlatformTestTakeDebugOutput().find("MAP/t/cut.bin"), std::string::npos);
+TEST_F(MapGridTest, TheLargestGridAndBytesPastItsCellsLoad) {
+    // Bytes after the cells are not read.
+    WriteFile("MAP/t/long.bin", Le32({1, 2, 7, 8, 9}));
+    ASSERT_EQ(Load("MAP/t/long.bin"), 0);
+    EXPECT_EQ(grid.cells, (std::vector<uint32_t>{7, 8}));
     // The largest size there is loads whole.
     std::vector<uint8_t> big = Le32({200, 150});
     big.resize(8 + 200 * 150 * 4, 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -77,6 +78,29 @@ TEST_F(Files, MoveReplacesOnlyWhenAsked)
     EXPECT_EQ(ReadAll("b.dat"), "new");
     EXPECT_EQ(ReadAll("a.dat"), "<none>");
     EXPECT_FALSE(MoveFileExA("a.dat", "c.dat", MOVEFILE_REPLACE_EXISTING));
+}
+
+TEST_F(Files, AttributesOfWhatStandsAtAName)
+{
+    MakeFile("plain.dat", "x");
+    std::filesystem::create_directory(root_ / "folder");
+    std::filesystem::create_symlink("plain.dat", root_ / "to-plain");
+    std::filesystem::create_symlink("loop", root_ / "loop");
+    std::filesystem::create_symlink("nowhere/at/all", root_ / "dangling");
+    const struct {
+        const char *name;
+        DWORD attributes;
+    } cases[] = {
+        {"plain.dat", FILE_ATTRIBUTE_NORMAL},
+        {"FOLDER", FILE_ATTRIBUTE_DIRECTORY},
+        {"to-plain", FILE_ATTRIBUTE_NORMAL},  // a link that leads somewhere reads as its target
+        {"loop", FILE_ATTRIBUTE_REPARSE_POINT},
+        {"dangling", FILE_ATTRIBUTE_REPARSE_POINT},
+        {"absent.dat", INVALID_FILE_ATTRIBUTES},
+        {"absent/plain.dat", INVALID_FILE_ATTRIBUTES},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GetFileAttributesA(c.name), c.attributes) << c.name;
 }
 
 TEST_F(Files, FlushesReachTheDiskInOrder)
