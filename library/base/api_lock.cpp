@@ -1,5 +1,7 @@
 // The API lock: each waiter sleeps on its own manual-reset event and the lock is handed to
-// the oldest waiter, so threads get it strictly in their order of arrival.
+// the oldest waiter, so threads get it strictly in their order of arrival. A queue entry's event
+// is made when a thread first waits in it: a program that never contends makes none of the
+// 4,096.
 #include "library/base/api_lock.h"
 
 APILOCK g_apiLock;
@@ -14,7 +16,7 @@ void LockLibrary() {
         l.created = 1;
         for (APILOCK_WAITER &w : l.queue) {
             w.threadId = 0;
-            w.event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            w.event = nullptr;
         }
         l.owner = kNoOwner;
         InitializeCriticalSection(&l.guard);
@@ -36,7 +38,10 @@ void LockLibrary() {
                 break;
             }
         }
-        if (l.waiters == APILOCK_QUEUE_SIZE) {
+        if (l.waiters < APILOCK_QUEUE_SIZE && l.queue[l.waiters].event == nullptr)
+            l.queue[l.waiters].event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        // A full queue, or no event to sleep on: try again shortly.
+        if (l.waiters == APILOCK_QUEUE_SIZE || l.queue[l.waiters].event == nullptr) {
             LeaveCriticalSection(&l.guard);
             Sleep(1);
             continue;

@@ -1,5 +1,6 @@
 // The API lock with real threads: recursion, and strict arrival order under contention.
 #include "library/base/api_lock.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,27 @@ TEST(ApiLock, WaitersGetTheLockInTheirOrderOfArrival) {
         EXPECT_EQ(Waiters(), 0);
     }
     DeleteLibraryLock();
+}
+
+// A waiter's event is made when a thread first waits in its queue entry, and kept for the next.
+TEST(ApiLock, MakesAnEventOnlyForAQueueEntryAThreadWaitsIn) {
+    const int before = PlatformTestOpenHandleCount();
+    LockLibrary();
+    EXPECT_EQ(PlatformTestOpenHandleCount(), before);
+    for (int round = 0; round < 2; ++round) {
+        std::thread other([] {
+            LockLibrary();
+            UnlockLibrary();
+        });
+        WaitForWaiters(1);
+        UnlockLibrary();
+        other.join();
+        EXPECT_EQ(PlatformTestOpenHandleCount(), before + 1) << "round " << round;
+        LockLibrary();
+    }
+    UnlockLibrary();
+    DeleteLibraryLock();
+    EXPECT_EQ(PlatformTestOpenHandleCount(), before);
 }
 
 TEST(ApiLock, ANewcomerQueuesBehindTheWaiters) {
