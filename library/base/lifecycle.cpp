@@ -127,7 +127,8 @@ int StartLibrarySystems() {
     SetupScreenLog();
     SetDrawTarget(BACK_PAGE);
     SetDrawTarget(FRONT_PAGE);
-    // Filled on every drawing path: the 3x4 rotation makers read it on the software path too.
+    // The table fills at its first lookup, on every drawing path (the 3x4 rotation makers read
+    // it on the software path too).
     InitSineTable();
     g_library.initialising = 0;
     return 0;

@@ -30,7 +30,8 @@ int FillSineTable() {
 }
 
 int InitSineTable() {
-    FillSineTable();
+    // The table itself waits for its first lookup: a program that turns nothing through it
+    // never pages in its 256 KB.
     if (g_sineTable.modelSystemReset != nullptr) g_sineTable.modelSystemReset();
     return 0;
 }

@@ -1,15 +1,13 @@
 // The sine table: 65,536 float sines over one turn, so that the model frame code and the 3x4
 // rotation makers turn angles into sines and cosines with one multiply, one add and two reads.
 //
-// The table is filled at library start-up on every drawing path (InitSineTable), and on the
-// first lookup when nothing filled it yet (unit tests, tools). Main thread only.
+// The table is filled at its first lookup, not by the library's start-up step. Main thread only.
 #pragma once
 
 #define SINETABLE_SIZE 65536
 
 // The 3D model system's own start-up reset (its handle-table counters and default smoothing
-// angle), run by InitSineTable right after the table is filled. The model code registers it;
-// until it does, none runs.
+// angle), run by InitSineTable. The model code registers it; until it does, none runs.
 typedef int (*MODELSYSTEMRESETFUNC)();
 
 struct SINETABLESTATE {
@@ -20,7 +18,7 @@ struct SINETABLESTATE {
 
 // Fills the table when it is not filled yet; 0.
 int FillSineTable();
-// The start-up step: FillSineTable, then the registered model-system reset; 0.
+// The start-up step: the registered model-system reset (the table waits for its first lookup); 0.
 int InitSineTable();
 // Registers (or, with null, removes) the model-system reset that InitSineTable runs.
 void SetModelSystemResetFunc(MODELSYSTEMRESETFUNC reset);

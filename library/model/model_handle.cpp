@@ -1,7 +1,6 @@
 // The life of models and bases: the system's start and end, a model made from a base in one
 // block, deletion, and the references models hold on their base.
 #include "library/base/memory.h"
-#include "library/base/sine_table.h"
 #include "library/graphics/graph.h"
 #include "library/graphics/graphics_state.h"
 #include "library/graphics/render_device.h"
@@ -113,7 +112,7 @@ int DetachModelAnimation(MV1INSTANCE *model, int slot) {
 int InitModelSystem() {
     MODELSYSTEM &S = g_modelSystem;
     if (S.started || !GetRenderDevice()) return 0;
-    FillSineTable();
+    // The sine table fills at the first frame that reads it.
     FreeTable(&S.bases);
     FreeTable(&S.models);
     S.defaultSmoothing = MODEL_DEFAULT_SMOOTHING;

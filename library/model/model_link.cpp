@@ -1,4 +1,4 @@
-// Puts the model system into the library's start-up (with the sine table, when a device exists)
+// Puts the model system into the library's start-up (at the sine-table step, when a device exists)
 // and its shut-down (every model deleted before graphics end). The model library's link options
 // name kelmor_model_link, so every program that links the library keeps this file.
 #include "library/base/component_links.h"
