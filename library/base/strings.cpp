@@ -1,6 +1,8 @@
 #include "library/base/strings.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -109,6 +111,35 @@ int CompareStringsN(const char *a, const char *b, int n) {
 
 void FillBytes(void *destination, int byte, size_t n) {
     if (n != 0) std::memset(destination, byte, n);
+}
+
+namespace {
+
+bool AllZero(const unsigned char *p, size_t n) {
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t w[4];
+        std::memcpy(w, p + i, sizeof w);
+        any |= w[0] | w[1] | w[2] | w[3];
+        if (any != 0) return false;
+    }
+    for (; i < n; ++i) any |= p[i];
+    return any == 0;
+}
+
+}  // namespace
+
+void ZeroBytesLeavingZeroPages(void *destination, size_t n) {
+    constexpr uintptr_t kPage = 4096;
+    auto *p = static_cast<unsigned char *>(destination);
+    while (n != 0) {
+        // Up to the next page boundary, so that a page is either read alone or written.
+        const size_t step = std::min<size_t>(n, kPage - (reinterpret_cast<uintptr_t>(p) & (kPage - 1)));
+        if (!AllZero(p, step)) std::memset(p, 0, step);
+        p += step;
+        n -= step;
+    }
 }
 
 int CompareBytes(const void *a, const void *b, size_t n) {

@@ -44,6 +44,9 @@ int CompareStringsN(const char *a, const char *b, int n);
 // ---- memory -------------------------------------------------------------------
 
 void FillBytes(void *destination, int byte, size_t n);
+// Zeroes n bytes, writing only the 4 KB pages that hold a set byte: memory fresh from the system
+// reads as zero already, and stays out of the process's resident memory until it is drawn on.
+void ZeroBytesLeavingZeroPages(void *destination, size_t n);
 int CompareBytes(const void *a, const void *b, size_t n);
 // The regions must not overlap.
 void *CopyBytes(void *destination, const void *source, size_t n);

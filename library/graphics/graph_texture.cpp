@@ -6,6 +6,7 @@
 
 #include "library/base/log.h"
 #include "library/base/memory.h"
+#include "library/base/strings.h"
 #include "library/graphics/graphics_state.h"
 
 namespace {
@@ -55,7 +56,8 @@ void ClearLockedLevel(const D3DLOCKED_RECT &locked, int rows, size_t usedBytes, 
     if (usedRows > rows) usedRows = rows;
     if (usedBytes < pitch)
         for (int y = 0; y < usedRows; ++y) std::memset(bits + (size_t)y * pitch + usedBytes, 0, pitch - usedBytes);
-    std::memset(bits + (size_t)usedRows * pitch, 0, pitch * (size_t)(rows - usedRows));
+    // A new texture's memory is often fresh from the system, zero and not yet resident.
+    ZeroBytesLeavingZeroPages(bits + (size_t)usedRows * pitch, pitch * (size_t)(rows - usedRows));
 }
 
 }  // namespace

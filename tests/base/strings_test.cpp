@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,6 +149,70 @@ TEST(Strings, MoveBytesOverlapsBothWays) {
     EXPECT_STREQ(b, "abc");
     FillBytes(b, 'z', 3);
     EXPECT_STREQ(b, "zzz");
+}
+
+// Set bytes anywhere in the range are cleared, bytes beside it kept.
+TEST(Strings, ZeroBytesLeavingZeroPagesClearsTheRangeAlone) {
+    constexpr size_t kPage = 4096;
+    struct Case {
+        size_t start, length;
+        std::vector<size_t> set;  // offsets from the range's start
+    };
+    const Case cases[] = {
+        {0, 3 * kPage, {0, kPage - 1, kPage, 3 * kPage - 1}},
+        {100, 2 * kPage, {0, kPage - 101, kPage - 100, 2 * kPage - 1}},
+        {kPage - 1, 2, {0, 1}},
+        {7, 31, {30}},
+        {5, 0, {}},
+    };
+    alignas(4096) static unsigned char buffer[5 * kPage];
+    for (const Case &c : cases) {
+        SCOPED_TRACE("start " + std::to_string(c.start) + " length " + std::to_string(c.length));
+        std::memset(buffer, 0, sizeof buffer);
+        for (size_t at : c.set) buffer[c.start + at] = 0x5A;
+        if (c.start > 0) buffer[c.start - 1] = 1;
+        buffer[c.start + c.length] = 2;
+        ZeroBytesLeavingZeroPages(buffer + c.start, c.length);
+        for (size_t i = 0; i < c.length; ++i) ASSERT_EQ(buffer[c.start + i], 0) << i;
+        if (c.start > 0) {
+            EXPECT_EQ(buffer[c.start - 1], 1);
+        }
+        EXPECT_EQ(buffer[c.start + c.length], 2);
+    }
+}
+
+// Resident kilobytes of the mapping that starts at `at`, from the process's own map.
+long ResidentKb(const void *at) {
+    std::ifstream smaps("/proc/self/smaps");
+    char start[32];
+    std::snprintf(start, sizeof start, "%lx-", (unsigned long)reinterpret_cast<uintptr_t>(at));
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.rfind(start, 0) == 0) {
+            inside = true;
+        } else if (inside && line.rfind("Rss:", 0) == 0) {
+            return std::stol(line.substr(4));
+        }
+    }
+    return -1;
+}
+
+// Fresh pages stay out of resident memory: only the pages that held a set byte are written.
+TEST(Strings, ZeroBytesLeavingZeroPagesWritesOnlyPagesWithSetBytes) {
+    constexpr size_t kPage = 4096, kPages = 64;
+    // Between two inaccessible pages, so that the kernel merges no neighbour into its mapping.
+    void *map = mmap(nullptr, (kPages + 2) * kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto *bytes = static_cast<unsigned char *>(map) + kPage;
+    ASSERT_EQ(mprotect(bytes, kPages * kPage, PROT_READ | PROT_WRITE), 0);
+    bytes[3 * kPage + 17] = 1;
+    bytes[40 * kPage] = 1;
+    ASSERT_EQ(ResidentKb(bytes), 8);
+    ZeroBytesLeavingZeroPages(bytes, kPages * kPage);
+    EXPECT_EQ(ResidentKb(bytes), 8);
+    EXPECT_EQ(bytes[3 * kPage + 17], 0);
+    EXPECT_EQ(bytes[40 * kPage], 0);
+    munmap(map, (kPages + 2) * kPage);
 }
 
 TEST(Strings, TextToInt) {
