@@ -12,7 +12,10 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +30,20 @@
 
 namespace {
 
+// A face file mapped once for every font drawn from it: the pages FreeType reads when it opens a
+// face (the character map, the metrics, the glyph index) are then resident once, not once a font.
+struct FaceFile {
+    const FT_Byte *bytes = nullptr;
+    size_t size = 0;
+    FaceFile() = default;
+    FaceFile(const FaceFile &) = delete;
+    FaceFile &operator=(const FaceFile &) = delete;
+    ~FaceFile()
+    {
+        if (bytes) munmap(const_cast<FT_Byte *>(bytes), size);
+    }
+};
+
 struct FontObject {
     int height = 16;
     int weight = FW_NORMAL;
@@ -35,6 +52,7 @@ struct FontObject {
     bool synthetic = false;
     std::string file;
     int faceIndex = 0;  // the face within a collection file
+    std::shared_ptr<FaceFile> mapped;  // the face's bytes; outlives the face
     FT_Face face = nullptr;  // own face per font: its size stays set
     TEXTMETRICA metrics{};
 };
@@ -68,6 +86,7 @@ struct GdiState {
         std::vector<uint8_t> levels;
     } last;
     std::map<std::string, long> widestAdvance;  // font units, by face file, index and code page
+    std::map<std::string, std::weak_ptr<FaceFile>> faceFiles;  // by path, while a font holds them
 };
 
 // An installed face: its file and its index in that file (collections hold several).
@@ -300,13 +319,36 @@ DWORD SelectStrike(FontObject &f)
     return ERROR_SUCCESS;
 }
 
+// The file's bytes, mapped once while any font holds them; null when it cannot be read.
+std::shared_ptr<FaceFile> MapFaceFile(GdiState &s, const std::string &file)
+{
+    std::weak_ptr<FaceFile> &slot = s.faceFiles[file];
+    if (std::shared_ptr<FaceFile> held = slot.lock()) return held;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    void *bytes = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (bytes == MAP_FAILED) return nullptr;
+    auto mapped = std::make_shared<FaceFile>();
+    mapped->bytes = static_cast<const FT_Byte *>(bytes);
+    mapped->size = (size_t)st.st_size;
+    slot = mapped;
+    return mapped;
+}
+
 // 0, or the error code CreateFontA leaves: no face file, a file FreeType cannot read, or a face
 // with nothing this interface can draw (colour glyphs only).
 DWORD LoadFace(GdiState &s, FontObject &f)
 {
     if (!s.library && FT_Init_FreeType(&s.library) != 0) return ERROR_NOT_SUPPORTED;
     if (f.file.empty()) return ERROR_FILE_NOT_FOUND;
-    if (FT_New_Face(s.library, f.file.c_str(), f.faceIndex, &f.face) != 0) return ERROR_INVALID_DATA;
+    f.mapped = MapFaceFile(s, f.file);
+    if (!f.mapped ||
+        FT_New_Memory_Face(s.library, f.mapped->bytes, (FT_Long)f.mapped->size, f.faceIndex, &f.face) != 0)
+        return ERROR_INVALID_DATA;
     FT_Face face = f.face;
     if (!FT_IS_SCALABLE(face)) return SelectStrike(f);
     if (face->units_per_EM == 0) return ERROR_INVALID_DATA;

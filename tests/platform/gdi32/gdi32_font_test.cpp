@@ -1,6 +1,6 @@
 // Packaged faces of other kinds than the Gothic stand-in: a face of bitmap strikes only, and a
 // face that is not the first of its collection file; a face of colour glyphs only, and one whose
-// widest glyph no code reaches; control characters.
+// widest glyph no code reaches; control characters; one mapping of a face file for all its fonts.
 #include "fixtures/font_faces.h"
 #include "platform/gdi32/gdi32.h"
 #include "platform/kernel32/kernel32.h"
@@ -140,6 +140,36 @@ TEST_F(PackagedFace, ControlCharactersHaveNoInkAndNoAdvance) {
     // Printable characters keep their ink and their advance.
     EXPECT_GT(Render(0x82A0, GGO_BITMAP).ink, 0);
     EXPECT_GT(Render('A', GGO_BITMAP).gm.gmCellIncX, 0);
+}
+
+int MappingsOf(const std::filesystem::path &file) {
+    std::ifstream maps("/proc/self/maps");
+    int n = 0;
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(file.string()) != std::string::npos) ++n;
+    return n;
+}
+
+// Fonts of one face file read its bytes from one mapping, which goes with the last of them.
+TEST_F(PackagedFace, FontsOfOneFileShareOneMappingOfIt) {
+    const std::filesystem::path file = fixtures::WriteFaceFile("kelmor-shared-face", fixtures::WideDashFace("Kelmor Shared"));
+    ASSERT_TRUE(PlatformTestAddFontFile(file.c_str()));
+    ASSERT_TRUE(Open("Kelmor Shared", 16));
+    ASSERT_NE(PlatformTestFontFile(font_).find("kelmor-shared-face"), std::string::npos);
+    HFONT second = CreateFontA(48, 0, 0, 0, 700, TRUE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY,
+                               FIXED_PITCH, "Kelmor Shared");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(MappingsOf(file), 1);
+    // Each keeps its own size.
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(GetTextMetricsA(dc_, &tm));
+    EXPECT_EQ(tm.tmHeight, 16);
+    EXPECT_GT(Render(0x82A0, GGO_GRAY4_BITMAP).ink, 0);
+    Close();
+    EXPECT_EQ(MappingsOf(file), 1);
+    ASSERT_TRUE(DeleteObject(second));
+    EXPECT_EQ(MappingsOf(file), 0);
+    std::filesystem::remove(file);
 }
 
 }  // namespace
