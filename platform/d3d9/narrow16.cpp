@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #define D3D9_NARROW_X86 1
 #endif
 
@@ -55,6 +56,59 @@ inline void WidenEight(const uint16_t *src, uint32_t *dst) {
     const __m128i high = _mm_or_si128(r, alpha);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi16(low, high));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 4), _mm_unpackhi_epi16(low, high));
+}
+
+// Sixteen stored values to ARGB8888 on 256-bit vectors, the same arithmetic as WidenEight: a
+// picture's first draw decodes its rows at twice the pace.
+template <Layout L> __attribute__((target("avx2"))) void WidenSixteen(const uint16_t *src, uint32_t *dst) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src));
+    __m256i low, high;
+    if constexpr (L == Layout::A4R4G4B4) {
+        const __m256i four = _mm256_set1_epi16(15), m17 = _mm256_set1_epi16(17);
+        const __m256i b = _mm256_mullo_epi16(_mm256_and_si256(v, four), m17);
+        const __m256i g = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(v, 4), four), m17);
+        const __m256i r = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(v, 8), four), m17);
+        const __m256i a = _mm256_mullo_epi16(_mm256_srli_epi16(v, 12), m17);
+        low = _mm256_or_si256(b, _mm256_slli_epi16(g, 8));
+        high = _mm256_or_si256(r, _mm256_slli_epi16(a, 8));
+    } else {
+        const __m256i five = _mm256_set1_epi16(31);
+        __m256i r, g;
+        const __m256i b = _mm256_and_si256(v, five);
+        if constexpr (L == Layout::R5G6B5) {
+            r = _mm256_srli_epi16(v, 11);
+            g = _mm256_and_si256(_mm256_srli_epi16(v, 5), _mm256_set1_epi16(63));
+            g = _mm256_or_si256(_mm256_slli_epi16(g, 2), _mm256_srli_epi16(g, 4));
+        } else {
+            r = _mm256_and_si256(_mm256_srli_epi16(v, 10), five);
+            g = _mm256_and_si256(_mm256_srli_epi16(v, 5), five);
+            g = _mm256_or_si256(_mm256_slli_epi16(g, 3), _mm256_srli_epi16(g, 2));
+        }
+        r = _mm256_or_si256(_mm256_slli_epi16(r, 3), _mm256_srli_epi16(r, 2));
+        const __m256i b8 = _mm256_or_si256(_mm256_slli_epi16(b, 3), _mm256_srli_epi16(b, 2));
+        low = _mm256_or_si256(b8, _mm256_slli_epi16(g, 8));
+        const __m256i alpha = L == Layout::A1R5G5B5
+                                  ? _mm256_and_si256(_mm256_srai_epi16(v, 15), _mm256_set1_epi16((short)0xFF00))
+                                  : _mm256_set1_epi16((short)0xFF00);
+        high = _mm256_or_si256(r, alpha);
+    }
+    // The unpacks work within each 128-bit half: pixels 0-3 and 8-11, then 4-7 and 12-15.
+    const __m256i first = _mm256_unpacklo_epi16(low, high), second = _mm256_unpackhi_epi16(low, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 8), _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+template <Layout L> __attribute__((target("avx2"))) int WidenRowAvx2(const uint16_t *src, uint32_t *dst, int count) {
+    int i = 0;
+    for (; i + 16 <= count; i += 16) WidenSixteen<L>(src + i, dst + i);
+    return i;
+}
+
+template <Layout L> int WidenRow(const uint16_t *src, uint32_t *dst, int count) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    int i = avx2 ? WidenRowAvx2<L>(src, dst, count) : 0;
+    for (; i + 8 <= count; i += 8) WidenEight<L>(src + i, dst + i);
+    return i;
 }
 
 // Eight ARGB8888 pixels to stored values: each channel x becomes (x * max + 127) / 255, as
@@ -172,10 +226,10 @@ void Narrow16::Widen(const uint16_t *src, uint32_t *dst, int count) const {
     int i = 0;
 #if D3D9_NARROW_X86
     switch ((Layout)vectorWiden) {
-    case Layout::R5G6B5: for (; i + 8 <= count; i += 8) WidenEight<Layout::R5G6B5>(src + i, dst + i); break;
-    case Layout::X1R5G5B5: for (; i + 8 <= count; i += 8) WidenEight<Layout::X1R5G5B5>(src + i, dst + i); break;
-    case Layout::A1R5G5B5: for (; i + 8 <= count; i += 8) WidenEight<Layout::A1R5G5B5>(src + i, dst + i); break;
-    case Layout::A4R4G4B4: for (; i + 8 <= count; i += 8) WidenEight<Layout::A4R4G4B4>(src + i, dst + i); break;
+    case Layout::R5G6B5: i = WidenRow<Layout::R5G6B5>(src, dst, count); break;
+    case Layout::X1R5G5B5: i = WidenRow<Layout::X1R5G5B5>(src, dst, count); break;
+    case Layout::A1R5G5B5: i = WidenRow<Layout::A1R5G5B5>(src, dst, count); break;
+    case Layout::A4R4G4B4: i = WidenRow<Layout::A4R4G4B4>(src, dst, count); break;
     default: break;
     }
 #endif
