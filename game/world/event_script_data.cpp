@@ -19,7 +19,7 @@ constexpr C kTalkOpening[] = {
     {CMD_TYPED_MESSAGE, 0, 0, "……めが　さめた。\nここは　どこだろう。\a"},
     {CMD_PICTURE, 0},
     {CMD_WIPE, 0, 1},
-    {CMD_TYPED_MESSAGE, 0, 0, "シエル「やっと　おきたね　ヴェダ。\nむらの　ひとたちが　まってるよ。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "シエル「やっと　おきたね　ヴェダズ。\nむらの　ひとたちが　まってるよ。」\a"},
     {CMD_CHANGE_WEAPON}, // the knife into the hand
     {CMD_TYPED_MESSAGE, 0, 0, "シエル「ナイフを　もたせたよ。\nＳＨＯＴで　きりつけ、ＪＵＭＰで　とぶんだ。」\a"},
     {CMD_TYPED_MESSAGE, 0, 0, "シエル「ドアや　ひとの　まえでは　ＤＯＷＮ。\nＳＴＡＴＵＳで　もちもの、ＣＨＡＮＧＥで　ぶきを\nもちかえる。」\a"},
@@ -39,8 +39,8 @@ constexpr C kTalkOpening[] = {
 constexpr C kTalkOldMan[] = {
     {CMD_FREEZE},
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ほらあなの　ぬしが\nめざめようと　しておる。」\a"},
-    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「もりを　ぬけた　さきの\nほらあなじゃ。これを　もっていけ。」\a"},
-    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「わしの　ふるい　かたなじゃ。\nＳＴＡＴＵＳの　ＡＴ．で　ＳＨＯＴを　おし、\nかたなを　えらんで　もつがよい。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「もりを　ぬけた　さきの　ほらあなじゃ。\nこの　くすりと　わしの　ふるい　かたなを\nもっていけ。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「かたなは　ＳＴＡＴＵＳの　ＡＴ．で\nＳＨＯＴを　おし、えらんで　もつがよい。」\a"},
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ＣＨＡＮＧＥは　もちものの　ぶきを\nまえから　じゅんに　もちかえるのじゃ。」\a"},
     {CMD_GIVE_ITEM, 11, 0, nullptr, 3},
     {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。\n（ＪＵＭＰで　つぎへ）"},
@@ -83,7 +83,7 @@ constexpr C kTalkMasterWakes[] = {
 // clang-format off
 constexpr C kTalkLightHome[] = {
     {CMD_FREEZE},
-    {CMD_TYPED_MESSAGE, 0, 0, "シエル「ひかりが　もどってきた。\nむらへ　かえろう　ヴェダ。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "シエル「ひかりが　もどってきた。\nむらへ　かえろう　ヴェダズ。」\a"},
     {CMD_SET_FLAG, 55},
     {CMD_SET_FLAG, 59},
     {CMD_SET_TALK, 669},
@@ -95,7 +95,7 @@ constexpr C kTalkLightHome[] = {
 // says so: a player still striking with SHOT as the hero falls cannot pass it unread.
 constexpr C kTalkGameOver[] = {
     {CMD_FREEZE},
-    {CMD_SHOWN_MESSAGE, 0, 0, "ヴェダは　ちからつきた……\n（ＪＵＭＰで　つぎへ）"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "ヴェダズは　ちからつきた……\n（ＪＵＭＰで　つぎへ）"},
     {CMD_SAVE_WITH_PENALTY},
     {CMD_UNFREEZE},
     {CMD_END},

@@ -4,7 +4,8 @@
 // master's first line waits for the door's wipe to open; the cast roll rises without the hero over
 // a still lair and its last lines come at the picture's foot; STATUS right after a pick-up opens
 // the menu; a walking hero leaves the mushroom's pen; the master's second round touches as hard as
-// its pellets.
+// its pellets; the old man's talk names his gifts; the talks name the hero as the status page does
+// and the cast roll lists those the talks name.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "game/world/event_script.h"
 #include "tests/game/bmp_picture.h"
 #include "tests/game/play_frames.h"
+#include "tools/demo-data/demo_cast.h"
 
 namespace {
 
@@ -66,6 +68,26 @@ protected:
         if (!s || game.script.position < 0 || game.script.position >= s->length) return "";
         const char *t = s->commands[game.script.position].text;
         return t ? t : "";
+    }
+    // The line a running talk or exit stands at.
+    static std::string ShownText(const CurGame &game) {
+        const Script *s = game.events.talkActive == 1 ? TalkScript(game.events.currentTalk)
+                          : game.gimmicks.exitRunning == 1 ? MapExitScript(game.gimmicks.exitScript)
+                                                             : nullptr;
+        if (!s || game.script.position < 0 || game.script.position >= s->length) return "";
+        const char *t = s->commands[game.script.position].text;
+        return t ? t : "";
+    }
+    // Read on as ReadWhile does, keeping each line shown, in order.
+    template <class While> static std::vector<std::string> ReadLines(CurGame &game, While still) {
+        std::vector<std::string> lines;
+        for (int f = 0; still() && f < 3000; f++) {
+            PlayFrame(game, f % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP}
+                                       : std::initializer_list<int>{});
+            const std::string t = ShownText(game);
+            if (!t.empty() && (lines.empty() || lines.back() != t)) lines.push_back(t);
+        }
+        return lines;
     }
     static int Shots(const CurGame &game) {
         int n = 0;
@@ -373,6 +395,117 @@ TEST_F(FirstPlayTest, TheMastersSecondRoundTouchesAsHardAsItsPellets)
     for (int i = 0; i < 400; i++) PlayFrame(game);
     EXPECT_EQ(master->damage, 2);
     EXPECT_EQ(game.enemies.darkness, 0) << "the lights are back";
+}
+
+TEST_F(FirstPlayTest, TheOldMansTalkNamesWhatHeGives)
+{
+    CurGame game;
+    Enter(game, kVillage, 37 * 16 + 8, 25 * 16 + 8);
+    AnswerDown(game, kOldManExit);
+    const std::vector<std::string> lines =
+        ReadLines(game, [&] { return game.gimmicks.exitRunning == 1 || game.events.talkActive == 1; });
+    ASSERT_EQ(TestStoryFlag(9, game.status), 1);
+    // He gives a medicine and his blade, and says so where he hands them over.
+    std::vector<int> carried(game.inventory.ids.begin(), game.inventory.ids.end());
+    EXPECT_NE(std::find(carried.begin(), carried.end(), 11), carried.end());
+    EXPECT_NE(std::find(carried.begin(), carried.end(), 2), carried.end());
+    int handing = 0;
+    for (const std::string &l : lines) {
+        if (l.find("もっていけ") == std::string::npos) continue;
+        handing++;
+        EXPECT_NE(l.find("くすり"), std::string::npos) << l;
+        EXPECT_NE(l.find("かたな"), std::string::npos) << l;
+    }
+    EXPECT_EQ(handing, 1);
+}
+
+// The status page's fixed label calls the hero VEDAZ: the talks and the game over's line say
+// ヴェダズ, never a shorter name; the cast roll lists him so, every speaker of
+// the talks, the wisp the talks tell of and the creatures met, and nobody the player never meets.
+TEST_F(FirstPlayTest, TheTalksAndTheCastRollNameTheHeroAsTheStatusPageDoes)
+{
+    const std::string hero = "ヴェダズ";
+    auto shortName = [&](const std::string &t) {
+        const std::string shorter = "ヴェダ";
+        for (size_t at = t.find(shorter); at != std::string::npos; at = t.find(shorter, at + 1))
+            if (t.compare(at, hero.size(), hero) != 0) return true;
+        return false;
+    };
+    // The opening talk and the game over, as they are read.
+    CurGame game;
+    game.OnLoad();
+    ChooseOnTitle(game, 0);
+    ASSERT_EQ(game.topState, TOP_PLAY);
+    std::vector<std::string> lines = ReadLines(game, [&] { return game.events.talkActive == 1; });
+    game.status.hp = 0;
+    PlayFrame(game);
+    for (const std::string &l : ReadLines(game, [&] { return game.topState == TOP_PLAY; })) lines.push_back(l);
+    int named = 0;
+    for (const std::string &l : lines) {
+        EXPECT_FALSE(shortName(l)) << l;
+        named += l.find(hero) != std::string::npos;
+    }
+    EXPECT_GE(named, 2) << "the opening and the game over name him";
+    // Every text of the scripts and the item messages.
+    std::vector<std::string> texts;
+    for (int talk : {0, 1, 2, 3, 4, 666, 667, 668, 669})
+        for (int i = 0; TalkScript(talk) && i < TalkScript(talk)->length; i++)
+            if (TalkScript(talk)->commands[i].text) texts.push_back(TalkScript(talk)->commands[i].text);
+    for (int exit = 1; exit <= 73; exit++)
+        for (int i = 0; MapExitScript(exit) && i < MapExitScript(exit)->length; i++)
+            if (MapExitScript(exit)->commands[i].text) texts.push_back(MapExitScript(exit)->commands[i].text);
+    for (const std::string &t : texts) EXPECT_FALSE(shortName(t)) << t;
+
+    // The roll's names (a name's last word: "どうぐや　ゴロウ" is ゴロウ).
+    std::vector<std::string> roll;
+    for (const CastLine &l : kCast)
+        if (!l.heading && *l.text) {
+            const std::string name = l.text, space = "　";
+            const size_t at = name.rfind(space);
+            roll.push_back(at == std::string::npos ? name : name.substr(at + space.size()));
+        }
+    auto inRoll = [&](const std::string &name) { return std::find(roll.begin(), roll.end(), name) != roll.end(); };
+    EXPECT_TRUE(inRoll(hero));
+    // Each speaker: the name before "「" that opens a line.
+    for (const std::string &t : texts) {
+        const size_t open = t.find("「");
+        if (open == std::string::npos || open == 0 || t.find("\n") < open) continue;
+        EXPECT_TRUE(inRoll(t.substr(0, open))) << "not in the roll: " << t.substr(0, open);
+    }
+    // The wisp, as the talks call it, and the creatures the road meets.
+    for (const char *met : {"おにび", "キノコ", "コウモリ", "いしころ", "ツルクサ", "ガルド"})
+        EXPECT_TRUE(inRoll(met)) << met;
+    // The people of the roll are met: each is named or speaks somewhere in the texts.
+    const size_t people = std::find(roll.begin(), roll.end(), "キノコ") - roll.begin();
+    for (size_t i = 0; i < people; i++) {
+        bool told = false;
+        for (const std::string &t : texts) told = told || t.find(roll[i]) != std::string::npos;
+        EXPECT_TRUE(told) << "nobody meets " << roll[i];
+    }
+
+    // The picture the ending rolls holds one band of ink a line, at each line's place.
+    const Picture cast = ReadBmp(dir_ / "DataForWork" / "map" / "cast.bmp");
+    ASSERT_EQ(cast.h, 1410);
+    const uint32_t clear = 123u << 16 | 250u << 8 | 3u;
+    std::vector<int> bandTops;
+    for (int y = 0, lastInk = -100; y < 1330; y++) {
+        bool ink = false;
+        for (int x = 0; x < cast.w && !ink; x++) ink = cast.At(x, y) != clear;
+        if (!ink) continue;
+        if (y - lastInk > 8) bandTops.push_back(y);
+        lastInk = y;
+    }
+    std::vector<int> baselines;
+    int y = 40;
+    for (const CastLine &l : kCast) {
+        if (*l.text) baselines.push_back(y);
+        y += l.heading ? kCastHeadingStep : kCastNameStep;
+    }
+    ASSERT_EQ(bandTops.size(), baselines.size());
+    for (size_t i = 0; i < baselines.size(); i++) {
+        EXPECT_LT(bandTops[i], baselines[i]) << "line " << i;
+        EXPECT_GT(bandTops[i], baselines[i] - 16) << "line " << i;
+    }
 }
 
 } // namespace
