@@ -214,6 +214,21 @@ constexpr C kExitSignboard[] = {
     {CMD_END},
 };
 
+// Exits 57 and 58: the boards by the doors between the prayer hall and the inn's hall, which lie
+// far apart in the village: each tells where its door leads.
+constexpr C kExitBoardToInn[] = {
+    {CMD_FREEZE},
+    {CMD_SHOWN_MESSAGE, 0, 0, "この　とびらは　やどやの　いっかいへ\nつづいている。\n（ＪＵＭＰで　つぎへ）"},
+    {CMD_UNFREEZE},
+    {CMD_END},
+};
+constexpr C kExitBoardToPrayerHall[] = {
+    {CMD_FREEZE},
+    {CMD_SHOWN_MESSAGE, 0, 0, "この　とびらは　いのりのまへ\nつづいている。\n（ＪＵＭＰで　つぎへ）"},
+    {CMD_UNFREEZE},
+    {CMD_END},
+};
+
 // Exit 20: the cave's sign before the shaft, which tells what opens the cracked wall below.
 // clang-format off
 constexpr C kExitCaveSign[] = {
@@ -256,7 +271,7 @@ constexpr C kExitWispToDoor[] = {
     {CMD_REMOVE_AND_END},
 };
 
-// Exit 67: the cave's orb heals.
+// Exit 67: the orbs of the woods' pen and the cave heal.
 constexpr C kExitOrb[] = {
     {CMD_ADD_HP_MP, 99},
     {CMD_SOUND, SFX_CHIME},
@@ -325,6 +340,7 @@ constexpr NumberedScript kExits[] = {
     {45, Make("exit 45", kExitSavePoint)},   {46, Make("exit 46", kExitSignboard)},
     {50, Make("exit 50", kExitWoodsEntered)}, {51, Make("exit 51", kExitCaveEntered)},
     {52, Make("exit 52", kExitMasterDoor)},
+    {57, Make("exit 57", kExitBoardToInn)},  {58, Make("exit 58", kExitBoardToPrayerHall)},
     {60, Make("exit 60", kExitWakeMaster)},  {67, Make("exit 67", kExitOrb)},
     {68, Make("exit 68", kExitWisp)},
 };

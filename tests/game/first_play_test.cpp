@@ -5,7 +5,9 @@
 // a still lair and its last lines come at the picture's foot; STATUS right after a pick-up opens
 // the menu; a walking hero leaves the mushroom's pen; the master's second round touches as hard as
 // its pellets; the old man's talk names his gifts; the talks name the hero as the status page does
-// and the cast roll lists those the talks name.
+// and the cast roll lists those the talks name; an orb heals on the last stretch to the master's
+// door; the inn's gap leads down to its hall, whose door and the prayer hall's east door each have
+// a board telling where they lead.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,7 +26,7 @@
 
 namespace {
 
-constexpr int kVillage = 89, kWoods = 53, kCave = 15, kLair = 19;
+constexpr int kInn = 111, kPrayerHall = 99, kVillage = 89, kWoods = 53, kCave = 15, kLair = 19;
 constexpr int kOldManExit = 42, kClosedSignExit = 14, kSignboardExit = 46, kCaveSignExit = 20, kShopExit = 5,
               kStorageExit = 41;
 constexpr int kGun = 6;
@@ -505,6 +507,86 @@ TEST_F(FirstPlayTest, TheTalksAndTheCastRollNameTheHeroAsTheStatusPageDoes)
     for (size_t i = 0; i < baselines.size(); i++) {
         EXPECT_LT(bandTops[i], baselines[i]) << "line " << i;
         EXPECT_GT(bandTops[i], baselines[i] - 16) << "line " << i;
+    }
+}
+
+// The road from the drop behind the cracked wall down to the master's door cannot be climbed back:
+// an orb on it heals a hero who comes with little HP before the door.
+TEST_F(FirstPlayTest, AnOrbHealsOnTheLastStretchBeforeTheMastersDoor)
+{
+    CurGame game;
+    // Where the drop behind the wall lands, with 2 HP of 12, walked as the winning road walks it.
+    Enter(game, kCave, 59 * 16 + 8, 22 * 16 - 7);
+    game.status.hpMax = 12;
+    game.status.hp = 2;
+    for (int i = 0; i < 20; i++) PlayFrame(game);
+    for (int i = 0; i < 200; i++) PlayFrame(game, {BUTTON_LEFT});
+    for (int i = 0; i < 20; i++) PlayFrame(game);
+    const GimmickNode *orb = nullptr;
+    for (const GimmickNode &g : game.gimmicks.nodes)
+        if (g.scriptNumber == 67 && g.y > 30 * 16 && g.x < 60 * 16) orb = &g;
+    ASSERT_NE(orb, nullptr) << "no orb on the last stretch";
+    bool healed = false;
+    int f = 0;
+    for (; f < 900 && game.player.x < 59 * 16 && game.status.hp > 0; f++) {
+        const bool atOrb = std::fabs(game.player.x - orb->x) < 4 && std::fabs(game.player.y - orb->y) < 12;
+        if (atOrb && !healed) {
+            for (int i = 0; i < 5 && game.gimmicks.exitRunning == 0; i++) PlayFrame(game, {BUTTON_DOWN});
+            ASSERT_EQ(game.gimmicks.exitScript, 67);
+            ReadWhile(game, [&] { return game.gimmicks.exitRunning == 1; });
+            healed = true;
+            EXPECT_EQ(game.status.hp, 12) << "the orb heals fully";
+        }
+        PlayFrame(game, {BUTTON_RIGHT});
+    }
+    EXPECT_TRUE(healed) << "the walk to the door passed no orb (stopped at " << game.player.x << ","
+                        << game.player.y << ")";
+    EXPECT_GE(game.player.x, 59 * 16.0f) << "the door was reached";
+    EXPECT_GT(game.player.y, 34 * 16.0f);
+    EXPECT_EQ(game.status.hp, 12) << "nothing hurt the healed hero on the way to the door";
+}
+
+// The gap in the inn's bedroom floor leads down the ledges under it to the hall (and back up, a
+// jump each); the hall's door leads to the prayer hall, whose east door leads back: a board by each
+// door says where.
+TEST_F(FirstPlayTest, TheInnsGapLeadsToItsHallAndTheBoardsTellWhereTheDoorsLead)
+{
+    CurGame game;
+    Enter(game, kInn, 104, 168);
+    game.status.hp = game.status.hpMax = 99;
+    for (int i = 0; i < 20; i++) PlayFrame(game);
+    // Right into the gap, then left down the ledges to the hall's floor.
+    for (int i = 0; i < 400 && game.player.x < 28 * 16; i++) PlayFrame(game, {BUTTON_RIGHT});
+    for (int i = 0; i < 30; i++) PlayFrame(game);
+    EXPECT_GT(game.player.y, 12 * 16.0f) << "the hero went down the gap";
+    for (int i = 0; i < 400 && game.player.x > 10 * 16; i++) PlayFrame(game, {BUTTON_LEFT});
+    for (int i = 0; i < 30; i++) PlayFrame(game);
+    ASSERT_GT(game.player.y, 21 * 16.0f) << "stopped at " << game.player.x << "," << game.player.y;
+    // Back up a ledge at a time (a jump held high, towards the next from short of the one it stands
+    // on's end), and out of the gap onto the bedroom floor.
+    const float climbs[][2] = {{190, 20 * 16}, {276, 17 * 16}, {372, 14 * 16}, {470, 11 * 16}};
+    for (const auto &[fromX, top] : climbs) {
+        for (int i = 0; i < 200 && game.player.x < fromX; i++) PlayFrame(game, {BUTTON_RIGHT});
+        for (int i = 0; i < 40; i++) PlayFrame(game, i < 36 ? std::initializer_list<int>{BUTTON_JUMP, BUTTON_RIGHT}
+                                                            : std::initializer_list<int>{BUTTON_RIGHT});
+        for (int i = 0; i < 20; i++) PlayFrame(game);
+        EXPECT_LT(game.player.y, top) << "not up on row " << top / 16 << " (at " << game.player.x << ","
+                                      << game.player.y << ")";
+    }
+
+    // The boards: the hall's door leads to the prayer hall, the prayer hall's east door to the inn.
+    for (auto [area, x, floor, words] : {std::tuple{kInn, 35 * 16 + 8, 22, "いのりのま"},
+                                         std::tuple{kPrayerHall, 34 * 16 + 8, 23, "やどや"}}) {
+        SCOPED_TRACE(words);
+        CurGame here;
+        Enter(here, area, (float)x, floor * 16 - 7.0f);
+        for (int i = 0; i < 30; i++) PlayFrame(here);
+        for (int i = 0; i < 5 && here.gimmicks.exitRunning == 0; i++) PlayFrame(here, {BUTTON_DOWN});
+        ASSERT_EQ(here.gimmicks.exitRunning, 1) << "no board to read";
+        const std::vector<std::string> lines = ReadLines(here, [&] { return here.gimmicks.exitRunning == 1; });
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(words), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("ＪＵＭＰ"), std::string::npos);
     }
 }
 
