@@ -15,7 +15,8 @@
 
 namespace {
 
-// The new-game room: an inn's two floors. The hero wakes beside the bed at cell (6, 10).
+// The new-game room: an inn's two floors. The hero wakes beside the bed at cell (6, 10). The gap in
+// the bedroom floor leads down ledges three cells apart (a jump each back up) to the hall.
 constexpr const char *kRoomMap[] = {
     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB", // 0
     "BB++++++++++++++++++++++++++++++++++++BB",
@@ -391,6 +392,7 @@ uint32_t CellOf(const MapText &m, int x, int y, int background) {
     case 'p': return Cell(TILE_PLANT, 0);
     case 'F': return Cell(TILE_FENCE, 0);
     case 's': return Cell(TILE_SIGN, 0);
+    // Boards by the doors between the inn's hall and the prayer hall: where the door leads.
     case 'Q': return Cell(TILE_SIGN_INN, 0);
     case 'A': return Cell(TILE_SIGN_PRAYER_HALL, 0);
     case 'C': return Cell(TILE_CRATE, 0);
