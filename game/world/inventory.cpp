@@ -50,26 +50,26 @@ const char *UseMessage(const ItemKind &row)
 {
     switch (row.use) {
     case ITEM_USE_FLAG_VIEW: return "現在のフラグを確認します";
-    case ITEM_USE_SPICE: return "ヴェダは　それを　たべた。\nぴりっと　からくて　おいしい！";
-    case ITEM_USE_MEDICINE: return "ヴェダの　ＨＰが　かいふくした！";
-    case ITEM_USE_MP: return "ヴェダは　ＭＰを　ほじゅうした！";
+    case ITEM_USE_SPICE: return "ヴェダズは　それを　たべた。\nぴりっと　からくて　おいしい！";
+    case ITEM_USE_MEDICINE: return "ヴェダズの　ＨＰが　かいふくした！";
+    case ITEM_USE_MP: return "ヴェダズは　ＭＰを　ほじゅうした！";
     case ITEM_USE_FOOD:
-        return row.secondValue == 1 ? "ヴェダは　それを　のんだ。\nのどが　うるおった。"
-                                    : "ヴェダは　それを　たべた。\nおなかが　ふくれた。";
-    case ITEM_USE_RAISE_HP: return "ヴェダの　さいだいＨＰが　あがった！";
-    case ITEM_USE_RAISE_MP: return "ヴェダの　さいだいＭＰが　あがった！";
-    case ITEM_USE_CALMING_PILL: return "ヴェダは　じょうざいを　のんだ。\nこころが　おちついた。";
-    case ITEM_USE_ARROW: return "ヴェダは　やを　てに　とった。\nゆみが　あれば　うてそうだ。";
+        return row.secondValue == 1 ? "ヴェダズは　それを　のんだ。\nのどが　うるおった。"
+                                    : "ヴェダズは　それを　たべた。\nおなかが　ふくれた。";
+    case ITEM_USE_RAISE_HP: return "ヴェダズの　さいだいＨＰが　あがった！";
+    case ITEM_USE_RAISE_MP: return "ヴェダズの　さいだいＭＰが　あがった！";
+    case ITEM_USE_CALMING_PILL: return "ヴェダズは　じょうざいを　のんだ。\nこころが　おちついた。";
+    case ITEM_USE_ARROW: return "ヴェダズは　やを　てに　とった。\nゆみが　あれば　うてそうだ。";
     case ITEM_USE_LETTER:
-        return "「ヴェダへ。　ほらあなの　ぬしが\nめざめたら　むらの　ちょうろうを\nたずねなさい。　ばばより」";
+        return "「ヴェダズへ。　ほらあなの　ぬしが\nめざめたら　むらの　ろうじんを\nたずねなさい。　ばばより」";
     case ITEM_USE_RECORD_1:
         return "ふるい　きろく　その１。\n「ほらあなの　ぬし　ガルドは\nひゃくねんに　いちど　めざめる」";
     case ITEM_USE_RECORD_2: return "ふるい　きろく　その２。\n「あおい　たまが　ふういんを　とく」";
     case ITEM_USE_RECORD_3: return "ふるい　きろく　その３。\n「ぬしを　しずめた　ものは\nながい　よるを　おわらせる」";
     case ITEM_USE_REPORT:
         return "ほうこくしょ。\n「もりの　いきものが　ふえている。\nげんいんは　ほらあなに　あるらしい」";
-    case ITEM_USE_POWER_DRINK: return "ヴェダは　くすりを　のんだ。\nなんでも　できる　きが　してきた！";
-    default: return "ヴェダは　つかってみた。\nしかし　なにも　おこらなかった。";
+    case ITEM_USE_POWER_DRINK: return "ヴェダズは　くすりを　のんだ。\nなんでも　できる　きが　してきた！";
+    default: return "ヴェダズは　つかってみた。\nしかし　なにも　おこらなかった。";
     }
 }
 
