@@ -241,9 +241,27 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags)
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
 {
-    std::string host, windows;
-    if (!PlatformMapPath(".", &host) || !PlatformHostToWindowsPath(host, &windows))
-        return 0;
+    // The archive layer asks at every open: the folder's Windows name (a conversion of each
+    // component) is made again only when the host folder is not the one this thread saw last. The
+    // host folder is asked every time, since anything in the process may change it.
+    struct Seen {
+        std::string host, windows;
+    };
+    thread_local Seen seen;
+    char now[4096];
+    if (getcwd(now, sizeof now) == nullptr) {
+        // A folder name too long for the buffer takes the long way.
+        std::string host;
+        seen.host.clear();
+        if (!PlatformMapPath(".", &host) || !PlatformHostToWindowsPath(host, &seen.windows))
+            return 0;
+    } else if (seen.host != now) {
+        seen.host.clear();
+        if (!PlatformHostToWindowsPath(now, &seen.windows))
+            return 0;
+        seen.host = now;
+    }
+    const std::string &windows = seen.windows;
     // Too small: nothing is written and the size needed (with the terminator) comes back.
     if (!buffer || size <= windows.size())
         return static_cast<DWORD>(windows.size() + 1);

@@ -88,15 +88,32 @@ std::string ResolveEntry(const std::string &dir, const std::string &name)
     return best;
 }
 
+// ASCII is the same bytes in Shift-JIS and UTF-8: most names are, and need no converter.
+bool IsAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool PlatformShiftJisToUtf8(std::string_view sjis, std::string *utf8)
 {
+    if (IsAscii(sjis)) {
+        utf8->assign(sjis);
+        return true;
+    }
     return PlatformConvertText("UTF-8", "CP932", sjis, utf8);
 }
 
 bool PlatformUtf8ToShiftJis(std::string_view utf8, std::string *sjis)
 {
+    if (IsAscii(utf8)) {
+        sjis->assign(utf8);
+        return true;
+    }
     return PlatformConvertText("CP932", "UTF-8", utf8, sjis);
 }
 
