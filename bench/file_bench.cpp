@@ -283,28 +283,9 @@ void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind, boo
     }
 }
 
-// A program's own open, read and close of the plain file.
-void BM_OpenPosix(benchmark::State &state)
-{
-    Setup &setup = TheSetup();
-    const int count = (int)state.range(0);
-    std::vector<std::string> paths;
-    for (int k = 0; k < kProbes; k++)
-        paths.push_back((setup.host / ("p" + std::to_string(count)) / "dir" / FileName(ProbeIndex(count, k))).string());
-    Bytes buffer(kProbeBytes);
-    size_t k = 0;
-    for (auto _ : state) {
-        if (PosixReadFile(paths[k++ % kProbes], buffer) != kProbeBytes) {
-            state.SkipWithError("a file did not read whole");
-            break;
-        }
-        benchmark::DoNotOptimize(buffer.data());
-    }
-}
-
-// The same with the unscramble pass over the bytes read, which every read of a scrambled archive
-// pays: the floor of a stored open.
-void BM_OpenPosixUnscrambled(benchmark::State &state)
+// A program's own open, read and close of the plain file; `unscramble`: with the unscramble pass
+// over the bytes read, which every read of a scrambled archive pays (the floor of a stored open).
+void OpenPosix(benchmark::State &state, bool unscramble)
 {
     Setup &setup = TheSetup();
     const int count = (int)state.range(0);
@@ -320,10 +301,13 @@ void BM_OpenPosixUnscrambled(benchmark::State &state)
             state.SkipWithError("a file did not read whole");
             break;
         }
-        XorArchiveData(kProbeBytes, buffer.data(), 4096, key);
+        if (unscramble) XorArchiveData(kProbeBytes, buffer.data(), 4096, key);
         benchmark::DoNotOptimize(buffer.data());
     }
 }
+
+void BM_OpenPosix(benchmark::State &state) { OpenPosix(state, false); }
+void BM_OpenPosixUnscrambled(benchmark::State &state) { OpenPosix(state, true); }
 
 // The decoder alone over a probe's block: the floor of a packed open.
 void BM_DecodeOne64K(benchmark::State &state)
