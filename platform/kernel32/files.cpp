@@ -91,8 +91,12 @@ using namespace platform;
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, DWORD, HANDLE)
 {
+    // A file that is to exist is opened as written first: the usual case, where the mapping's
+    // look-up of the name would only repeat the open's. A name not found so is mapped in full
+    // (its components matched ignoring case) and opened again.
+    const bool mustExist = disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING;
     std::string host;
-    if (!PlatformMapPath(path, &host))
+    if (!(mustExist ? PlatformMapPathAsWritten(path, &host) : PlatformMapPath(path, &host)))
         return INVALID_HANDLE_VALUE;
     int flags = O_CLOEXEC;
     bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
@@ -110,6 +114,12 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, 
     default: return INVALID_HANDLE_VALUE;
     }
     int fd = open(host.c_str(), flags, 0666);
+    if (fd < 0 && mustExist && (errno == ENOENT || errno == ENOTDIR)) {
+        std::string mapped;
+        if (PlatformMapPath(path, &mapped) && mapped != host)
+            fd = open(mapped.c_str(), flags, 0666);
+        host = std::move(mapped);
+    }
     if (fd < 0)
         return INVALID_HANDLE_VALUE;
     struct stat st;

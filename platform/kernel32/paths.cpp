@@ -133,7 +133,11 @@ bool PlatformSameNameIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool PlatformMapPath(const char *windowsPath, std::string *hostPath)
+namespace {
+
+// The folded host components of a Windows path (UTF-8), and that path as written; false when it
+// has no host counterpart.
+bool MapAsWritten(const char *windowsPath, std::vector<std::string> *parts, std::string *written)
 {
     // Done at the start already; named here so that every program that opens a file links it.
     PlatformOpenClosedStandardDescriptors();
@@ -151,31 +155,46 @@ bool PlatformMapPath(const char *windowsPath, std::string *hostPath)
     if (!path.empty() && IsSeparator(path[0]))
         absolute = true;
 
-    // Folded components, host side (UTF-8).
-    std::vector<std::string> parts;
+    parts->clear();
     if (!absolute) {
         std::string cwd;
         if (!CurrentHostDirectory(&cwd))
             return false;
-        parts = SplitHost(cwd);
+        *parts = SplitHost(cwd);
     }
     for (const std::string &part : SplitShiftJis(path)) {
         if (part == ".")
             continue;
         if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
+            if (!parts->empty())
+                parts->pop_back();
             continue;
         }
         std::string converted;
         if (!PlatformShiftJisToUtf8(part, &converted))
             return false;
-        parts.push_back(std::move(converted));
+        parts->push_back(std::move(converted));
     }
+    *written = "/";
+    for (const std::string &part : *parts)
+        *written = Join(*written, part);
+    return true;
+}
 
-    std::string resolved = "/";
-    for (const std::string &part : parts)
-        resolved = Join(resolved, part);
+}  // namespace
+
+bool PlatformMapPathAsWritten(const char *windowsPath, std::string *hostPath)
+{
+    std::vector<std::string> parts;
+    return MapAsWritten(windowsPath, &parts, hostPath);
+}
+
+bool PlatformMapPath(const char *windowsPath, std::string *hostPath)
+{
+    std::vector<std::string> parts;
+    std::string resolved;
+    if (!MapAsWritten(windowsPath, &parts, &resolved))
+        return false;
     struct stat st;
     if (lstat(resolved.c_str(), &st) == 0) {
         // Spelled as on disk: the usual case, one look-up.
