@@ -427,8 +427,13 @@ void PrintRatios(const TimesReporter &r)
                r.Time("BM_FirstOpenStored" + n).cpu * 1e6, r.Time("BM_FirstOpenPacked" + n).cpu * 1e6);
         ratio("BM_OpenStored" + n, "BM_OpenPosix" + n, "goal <=1.3", 1.3);
         // A stored file's bytes are scrambled: a read of them pays a pass over the bytes that a
-        // POSIX read does not, and no file layer can go below this.
-        ratio("BM_OpenPosixUnscrambled" + n, "BM_OpenPosix" + n, "floor of a stored open");
+        // POSIX read does not. Where that pass alone costs more than the goal leaves over the
+        // POSIX read, no file layer meets the goal (the archive's own open and close it spares).
+        ratio("BM_OpenPosixUnscrambled" + n, "BM_OpenPosix" + n, "with the unscramble");
+        const double posix = r.Time("BM_OpenPosix" + n).cpu, pass = r.Time("BM_OpenPosixUnscrambled" + n).cpu - posix;
+        if (posix > 0)
+            printf("  the unscramble pass alone: %.1f us, the goal's room over the POSIX read: %.1f us\n", pass * 1e6,
+                   0.3 * posix * 1e6);
         ratio("BM_OpenPacked" + n, "BM_OpenPosix" + n, "");
         ratio("BM_OpenPlainLayer" + n, "BM_OpenPosix" + n, "");
         ratio("BM_FirstOpenStored" + n, "BM_OpenPosix" + n, "");
