@@ -30,31 +30,60 @@ inline __m256i Held(__m256i v) {
 // blend leaves as it was (alpha 0 under the alpha blends) comes back from its widened value
 // unchanged, so it needs no mask. Lanes hold pixels 0-3, 8-11, 4-7, 12-15 (as the byte unpacks
 // leave them); the target's values are put in that order and back. Groups where nothing is
-// written are skipped; opaque groups under the alpha blend are not blended.
+// written are skipped; opaque groups under the alpha blend are not blended. The constants are
+// made once a call; every step is inlined into the kernel.
 template <SpanBlend B, SpanTest T, bool M>
-__attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const SpanRows565 &r) {
-    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
-    const __m256i force = _mm256_set1_epi32((int)o.force);
-    const __m256i half = Held(_mm256_set1_epi16(128)), m257 = Held(_mm256_set1_epi16(257)),
-                  full = Held(_mm256_set1_epi16(255));
-    const __m256i mulB = _mm256_set1_epi16((short)o.mul[0]), mulG = _mm256_set1_epi16((short)o.mul[1]),
-                  mulR = _mm256_set1_epi16((short)o.mul[2]), mulA = _mm256_set1_epi16((short)o.mul[3]);
-    const __m256i low = _mm256_set1_epi16((short)(o.low - 1)), high = _mm256_set1_epi16((short)(o.high + 1));
-    const __m256i invert = o.invert ? ones : zero;
-    // Each 128-bit lane's four pixels to their blue, green, red and alpha bytes, four of each.
-    const __m256i sortBytes = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
-    auto div255 = [&](__m256i x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, half), m257); };
+struct Rgb565Kernel {
+    __m256i zero, ones, force, half, m257, full, mulB, mulG, mulR, mulA, low, high, invert;
+    __m256i sortBytes, four, two, to5, to6, redField, greenField, widen5, widen6, low32, high32;
+
+    __attribute__((always_inline)) explicit Rgb565Kernel(const SpanOps &o) {
+        zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+        force = _mm256_set1_epi32((int)o.force);
+        half = Held(_mm256_set1_epi16(128)), m257 = Held(_mm256_set1_epi16(257)), full = Held(_mm256_set1_epi16(255));
+        mulB = _mm256_set1_epi16((short)o.mul[0]), mulG = _mm256_set1_epi16((short)o.mul[1]),
+        mulR = _mm256_set1_epi16((short)o.mul[2]), mulA = _mm256_set1_epi16((short)o.mul[3]);
+        low = _mm256_set1_epi16((short)(o.low - 1)), high = _mm256_set1_epi16((short)(o.high + 1));
+        invert = o.invert ? ones : zero;
+        // Each 128-bit lane's four pixels to their blue, green, red and alpha bytes, four of each.
+        sortBytes = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+        four = Held(_mm256_set1_epi16(4)), two = Held(_mm256_set1_epi16(2));
+        to5 = Held(_mm256_set1_epi16(7971)), to6 = Held(_mm256_set1_epi16(16192));
+        redField = Held(_mm256_set1_epi16((short)0xF800)), greenField = Held(_mm256_set1_epi16(0x07E0));
+        widen5 = Held(_mm256_set1_epi16(0x108)), widen6 = Held(_mm256_set1_epi16(8320));
+        low32 = _mm256_set1_epi32(o.low - 1), high32 = _mm256_set1_epi32(o.high + 1);
+    }
+
+    __attribute__((always_inline)) __m256i Div255(__m256i x) const {
+        return _mm256_mulhi_epu16(_mm256_add_epi16(x, half), m257);
+    }
     // (x * 31 + 127) / 255 and (x * 63 + 127) / 255 as ((x + 4) * 7971) >> 16 and
     // ((x + 2) * 16192) >> 16: equal for every x of 0 to 255, in one multiply.
-    const __m256i four = Held(_mm256_set1_epi16(4)), two = Held(_mm256_set1_epi16(2));
-    const __m256i to5 = Held(_mm256_set1_epi16(7971)), to6 = Held(_mm256_set1_epi16(16192));
-    auto narrow5 = [&](__m256i x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, four), to5); };
-    auto narrow6 = [&](__m256i x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, two), to6); };
-    const __m256i redField = Held(_mm256_set1_epi16((short)0xF800)), greenField = Held(_mm256_set1_epi16(0x07E0));
-    const __m256i widen5 = Held(_mm256_set1_epi16(0x108)), widen6 = Held(_mm256_set1_epi16(8320));
+    __attribute__((always_inline)) __m256i Narrow5(__m256i x) const {
+        return _mm256_mulhi_epu16(_mm256_add_epi16(x, four), to5);
+    }
+    __attribute__((always_inline)) __m256i Narrow6(__m256i x) const {
+        return _mm256_mulhi_epu16(_mm256_add_epi16(x, two), to6);
+    }
+
+    // One channel blended, s from the texel (of alpha a) and t from the target.
+    __attribute__((always_inline)) __m256i Mix(__m256i s, __m256i t, __m256i a) const {
+        if constexpr (B == SpanBlend::AlphaInvAlpha)
+            return Div255(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(t, _mm256_sub_epi16(full, a))));
+        else if constexpr (B == SpanBlend::Additive)
+            return _mm256_min_epu16(_mm256_add_epi16(s, t), full);
+        else if constexpr (B == SpanBlend::AddScaled)
+            return _mm256_min_epu16(_mm256_add_epi16(t, Div255(_mm256_mullo_epi16(s, a))), full);
+        else if constexpr (B == SpanBlend::SubScaled)
+            return _mm256_subs_epu16(t, Div255(_mm256_mullo_epi16(s, a)));
+        else if constexpr (B == SpanBlend::Multiply)
+            return Div255(_mm256_mullo_epi16(s, t));
+        else
+            return Div255(_mm256_mullo_epi16(s, _mm256_sub_epi16(full, t)));
+    }
+
     // Sixteen texels and target values (in lane order) to the sixteen results, in lane order.
-    auto group = [&](const uint32_t *src, __m256i d) __attribute__((always_inline)) {
+    __attribute__((always_inline)) __m256i Group(const uint32_t *src, __m256i d) const {
         __m256i c0 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src)), force);
         __m256i c1 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + 8)), force);
         c0 = _mm256_shuffle_epi8(c0, sortBytes);
@@ -63,10 +92,10 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
         __m256i b = _mm256_unpacklo_epi8(bg, zero), g = _mm256_unpackhi_epi8(bg, zero);
         __m256i red = _mm256_unpacklo_epi8(ra, zero), a = _mm256_unpackhi_epi8(ra, zero);
         if constexpr (M) {
-            b = div255(_mm256_mullo_epi16(b, mulB));
-            g = div255(_mm256_mullo_epi16(g, mulG));
-            red = div255(_mm256_mullo_epi16(red, mulR));
-            a = div255(_mm256_mullo_epi16(a, mulA));
+            b = Div255(_mm256_mullo_epi16(b, mulB));
+            g = Div255(_mm256_mullo_epi16(g, mulG));
+            red = Div255(_mm256_mullo_epi16(red, mulR));
+            a = Div255(_mm256_mullo_epi16(a, mulA));
         }
         // Under the alpha blend an opaque texel is the result: sixteen of them need no target.
         bool blended = B != SpanBlend::None;
@@ -75,29 +104,13 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
             const __m256i db = _mm256_mulhi_epu16(_mm256_slli_epi16(d, 11), widen5);
             const __m256i dg = _mm256_mulhi_epu16(_mm256_and_si256(d, greenField), widen6);
             const __m256i dr = _mm256_mulhi_epu16(_mm256_and_si256(d, redField), widen5);
-            // One channel, s from the texel and t from the target.
-            auto mix = [&](__m256i s, __m256i t) __attribute__((always_inline)) {
-                if constexpr (B == SpanBlend::AlphaInvAlpha)
-                    return div255(_mm256_add_epi16(_mm256_mullo_epi16(s, a),
-                                                   _mm256_mullo_epi16(t, _mm256_sub_epi16(full, a))));
-                else if constexpr (B == SpanBlend::Additive)
-                    return _mm256_min_epu16(_mm256_add_epi16(s, t), full);
-                else if constexpr (B == SpanBlend::AddScaled)
-                    return _mm256_min_epu16(_mm256_add_epi16(t, div255(_mm256_mullo_epi16(s, a))), full);
-                else if constexpr (B == SpanBlend::SubScaled)
-                    return _mm256_subs_epu16(t, div255(_mm256_mullo_epi16(s, a)));
-                else if constexpr (B == SpanBlend::Multiply)
-                    return div255(_mm256_mullo_epi16(s, t));
-                else
-                    return div255(_mm256_mullo_epi16(s, _mm256_sub_epi16(full, t)));
-            };
-            b = mix(b, db);
-            g = mix(g, dg);
-            red = mix(red, dr);
+            b = Mix(b, db, a);
+            g = Mix(g, dg, a);
+            red = Mix(red, dr, a);
         }
-        __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(narrow5(red), 11),
-                                                      _mm256_slli_epi16(narrow6(g), 5)),
-                                      narrow5(b));
+        __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(Narrow5(red), 11),
+                                                      _mm256_slli_epi16(Narrow6(g), 5)),
+                                      Narrow5(b));
         if constexpr (T != SpanTest::None) {
             __m256i pass = _mm256_cmpgt_epi16(a, low);
             if constexpr (T == SpanTest::Range)
@@ -105,11 +118,11 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
             out = _mm256_blendv_epi8(d, out, pass);
         }
         return out;
-    };
+    }
+
     // Whether every texel of the sixteen leaves its pixel as it is: alpha 0 under an alpha
     // blend, or failing the test.
-    const __m256i low32 = _mm256_set1_epi32(o.low - 1), high32 = _mm256_set1_epi32(o.high + 1);
-    auto seeThrough = [&](const uint32_t *src) __attribute__((always_inline)) {
+    __attribute__((always_inline)) bool SeeThrough(const uint32_t *src) const {
         constexpr bool alphaBlend =
             B == SpanBlend::AlphaInvAlpha || B == SpanBlend::AddScaled || B == SpanBlend::SubScaled;
         if constexpr (T == SpanTest::None) {
@@ -123,7 +136,7 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
             auto written = [&](const uint32_t *at) __attribute__((always_inline)) {
                 __m256i a = _mm256_srli_epi32(
                     _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)), force), 24);
-                if constexpr (M) a = div255(_mm256_mullo_epi16(a, mulA));
+                if constexpr (M) a = Div255(_mm256_mullo_epi16(a, mulA));
                 __m256i pass = _mm256_cmpgt_epi32(a, low32);
                 if constexpr (T == SpanTest::Range)
                     pass = _mm256_xor_si256(_mm256_and_si256(pass, _mm256_cmpgt_epi32(high32, a)), invert);
@@ -132,53 +145,64 @@ __attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const
             };
             return _mm256_testz_si256(_mm256_or_si256(written(src), written(src + 8)), ones) != 0;
         }
-    };
+    }
+
+    // The sixteen pixels at `at`, from their values as they were.
+    __attribute__((always_inline)) __m256i Result(const uint32_t *texels, const uint16_t *at) const {
+        const __m256i d = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)), 0xD8);
+        return _mm256_permute4x64_epi64(Group(texels, d), 0xD8);
+    }
+
+    // A span of sixteen pixels or more. The last sixteen are found first and stored last: the
+    // groups before them may overlap them, and give the pixels they share the same values.
+    __attribute__((always_inline)) void LongSpan(const uint32_t *src, uint16_t *dst, int count) const {
+        const int last = count - 16;
+        const bool lastLeft = SeeThrough(src + last);
+        const __m256i lastOut = lastLeft ? _mm256_setzero_si256() : Result(src + last, dst + last);
+        for (int i = 0; i < last; i += 16)
+            if (!SeeThrough(src + i))
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), Result(src + i, dst + i));
+        if (!lastLeft) _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + last), lastOut);
+    }
+
+    // A short span: its texels through masked loads (the rest see-through, or failing the
+    // test, and never stored), its values as pairs through masked loads and stores of words,
+    // an odd last one alone.
+    __attribute__((always_inline)) void ShortSpan(const uint32_t *src, uint16_t *dst, int n) const {
+        const int pairs = n / 2;
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        alignas(32) uint32_t texels[16];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(texels),
+                           _mm256_maskload_epi32(reinterpret_cast<const int *>(src),
+                                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes)));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(texels + 8),
+                           _mm256_maskload_epi32(reinterpret_cast<const int *>(src + 8),
+                                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8), lanes)));
+        const __m256i pairMask = _mm256_cmpgt_epi32(_mm256_set1_epi32(pairs), lanes);
+        __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(dst), pairMask);
+        if (n & 1)
+            d = _mm256_blendv_epi8(
+                d, _mm256_set1_epi16((short)dst[n - 1]),
+                _mm256_cmpeq_epi16(_mm256_set1_epi16((short)(n - 1)),
+                                   _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
+        const __m256i out = _mm256_permute4x64_epi64(Group(texels, _mm256_permute4x64_epi64(d, 0xD8)), 0xD8);
+        _mm256_maskstore_epi32(reinterpret_cast<int *>(dst), pairMask, out);
+        if (n & 1) {
+            alignas(32) uint16_t values[16];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(values), out);
+            dst[n - 1] = values[n - 1];
+        }
+    }
+};
+
+template <SpanBlend B, SpanTest T, bool M>
+__attribute__((always_inline)) inline void RowAvx2Rgb565(const SpanOps &o, const SpanRows565 &r) {
+    const Rgb565Kernel<B, T, M> k(o);
     const uint32_t *src = r.src;
     uint16_t *dst = r.dst;
-    // The sixteen pixels at `at`, from their values as they were.
-    auto result = [&](const uint32_t *texels, const uint16_t *at) __attribute__((always_inline)) {
-        const __m256i d = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)), 0xD8);
-        return _mm256_permute4x64_epi64(group(texels, d), 0xD8);
-    };
     for (int row = 0; row < r.rows; ++row, src += r.srcStride, dst += r.dstStride) {
-        const int count = r.count;
-        if (count >= 16) {
-            // The last sixteen are found first and stored last: the groups before them may
-            // overlap them, and give the pixels they share the same values.
-            const int last = count - 16;
-            const bool lastLeft = seeThrough(src + last);
-            const __m256i lastOut = lastLeft ? _mm256_setzero_si256() : result(src + last, dst + last);
-            for (int i = 0; i < last; i += 16)
-                if (!seeThrough(src + i)) _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), result(src + i, dst + i));
-            if (!lastLeft) _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + last), lastOut);
-        } else if (count > 0) {
-            // A short span: its texels through masked loads (the rest see-through, or failing
-            // the test, and never stored), its values as pairs through masked loads and stores
-            // of words, an odd last one alone.
-            const int n = count, pairs = n / 2;
-            const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-            alignas(32) uint32_t texels[16];
-            _mm256_store_si256(reinterpret_cast<__m256i *>(texels),
-                               _mm256_maskload_epi32(reinterpret_cast<const int *>(src),
-                                                     _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes)));
-            _mm256_store_si256(reinterpret_cast<__m256i *>(texels + 8),
-                               _mm256_maskload_epi32(reinterpret_cast<const int *>(src + 8),
-                                                     _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8), lanes)));
-            const __m256i pairMask = _mm256_cmpgt_epi32(_mm256_set1_epi32(pairs), lanes);
-            __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int *>(dst), pairMask);
-            if (n & 1)
-                d = _mm256_blendv_epi8(d, _mm256_set1_epi16((short)dst[n - 1]),
-                                       _mm256_cmpeq_epi16(_mm256_set1_epi16((short)(n - 1)),
-                                                          _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                                                                            12, 13, 14, 15)));
-            const __m256i out = _mm256_permute4x64_epi64(group(texels, _mm256_permute4x64_epi64(d, 0xD8)), 0xD8);
-            _mm256_maskstore_epi32(reinterpret_cast<int *>(dst), pairMask, out);
-            if (n & 1) {
-                alignas(32) uint16_t values[16];
-                _mm256_store_si256(reinterpret_cast<__m256i *>(values), out);
-                dst[n - 1] = values[n - 1];
-            }
-        }
+        if (r.count >= 16) k.LongSpan(src, dst, r.count);
+        else if (r.count > 0) k.ShortSpan(src, dst, r.count);
     }
 }
 
