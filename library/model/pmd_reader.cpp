@@ -80,6 +80,18 @@ int ReadVertices(PMDREAD *r) {
     return 0;
 }
 
+// A mesh's positions, normals and first texture coordinates for n vertices; `what` leads the
+// log line of a failure.
+int AllocVertexArrays(MODELLOADDATA *data, MODELLOADMESH *mesh, size_t n, const char *what) {
+    mesh->positions = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
+    if (!mesh->positions) return Fail("%s頂点座標を保存するメモリ領域の確保に失敗しました\n", what);
+    mesh->normals = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
+    if (!mesh->normals) return Fail("%s頂点法線を保存するメモリ領域の確保に失敗しました\n", what);
+    mesh->uvs[0] = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
+    if (!mesh->uvs[0]) return Fail("%s頂点テクスチャ座標を保存するメモリ領域の確保に失敗しました\n", what);
+    return 0;
+}
+
 int ReadFaces(PMDREAD *r) {
     const uint8_t *p = r->in.Take(4);
     if (!p) return Truncated("頂点インデックス数");
@@ -91,13 +103,7 @@ int ReadFaces(PMDREAD *r) {
     const int faces = (int)(count / 3), v = r->vertexCount;
     mesh->faces = AllocModelLoadFaces(data, (size_t)faces, 3);
     if (!mesh->faces) return Fail("面情報を保存するメモリ領域の確保に失敗しました\n");
-    const size_t n = (size_t)(v > 0 ? v : 1);
-    mesh->positions = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-    if (!mesh->positions) return Fail("頂点座標を保存するメモリ領域の確保に失敗しました\n");
-    mesh->normals = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-    if (!mesh->normals) return Fail("頂点法線を保存するメモリ領域の確保に失敗しました\n");
-    mesh->uvs[0] = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-    if (!mesh->uvs[0]) return Fail("頂点テクスチャ座標を保存するメモリ領域の確保に失敗しました\n");
+    if (AllocVertexArrays(data, mesh, (size_t)(v > 0 ? v : 1), "") != 0) return -1;
     for (int i = 0; i < v; ++i) {
         const uint8_t *vertex = r->vertices + (size_t)i * kVertexBytes;
         mesh->positions[i] = V3(vertex);
@@ -349,12 +355,7 @@ int CopyMorphVertices(MODELLOADDATA *data, MORPHSPLIT *m) {
     // A moved face takes its corners with it.
     morph->faces = AllocModelLoadFaces(data, (size_t)m->moved, 0);
     if (!morph->faces) return Fail("表情データの面情報を保存するメモリ領域の確保に失敗しました\n");
-    morph->positions = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-    if (!morph->positions) return Fail("表情データの頂点座標を保存するメモリ領域の確保に失敗しました\n");
-    morph->normals = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-    if (!morph->normals) return Fail("表情データの頂点法線を保存するメモリ領域の確保に失敗しました\n");
-    morph->uvs[0] = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-    if (!morph->uvs[0]) return Fail("表情データの頂点テクスチャ座標を保存するメモリ領域の確保に失敗しました\n");
+    if (AllocVertexArrays(data, morph, n, "表情データの") != 0) return -1;
     for (int i = 0; i < m->used; ++i) {
         morph->positions[i] = m->main->positions[m->mapped[i]];
         morph->normals[i] = m->main->normals[m->mapped[i]];
