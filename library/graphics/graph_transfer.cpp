@@ -255,97 +255,92 @@ bool MoviePictureStraight(GRAPHENTRY *entry, int movie) {
     return moved;
 }
 
-// The transfer; a movie's picture is staged in the first tile's work surface, kept for the next.
-int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colour, BASEIMAGE *alpha,
-                  int transparentFlag, bool moviePicture) {
-    if (!g_graphics.graphBridge.started || !colour || !srcRect) return -1;
-    GRAPHENTRY *entry = GetGraphEntry(graph);
-    if (!entry) return -1;
-    if (!moviePicture) entry->source->moviePictureHeld = 0;
-    FlushVertexBatch();
-    RECT r = *srcRect;
-    if (r.right <= r.left || r.bottom <= r.top) return 0;
-    // Cut to the image, then to the graph from (x, y).
+// The rectangle a transfer writes: (x, y, w, h) in the graph's source, from (sx, sy) of the image.
+struct TRANSFERAREA {
+    int x, y, w, h;
+    int sx, sy;
+};
+
+// The image rectangle cut to the image, then to the graph from (x, y); false where nothing is
+// left of it.
+bool CutTransferArea(const GRAPHENTRY *entry, RECT r, int x, int y, const BASEIMAGE *colour, TRANSFERAREA *a) {
     if (r.left < 0) x -= r.left, r.left = 0;
     if (r.top < 0) y -= r.top, r.top = 0;
     if (x < 0) r.left -= x, x = 0;
     if (y < 0) r.top -= y, y = 0;
     r.right = std::min<LONG>(r.right, colour->width);
     r.bottom = std::min<LONG>(r.bottom, colour->height);
-    int w = std::min<int>(r.right - r.left, entry->width - x);
-    int h = std::min<int>(r.bottom - r.top, entry->height - y);
-    if (w <= 0 || h <= 0) return -1;
-    if (alpha && (alpha->width != colour->width || alpha->height != colour->height)) alpha = nullptr;
-    x += entry->sourceX;
-    y += entry->sourceY;
+    const int w = std::min<int>(r.right - r.left, entry->width - x);
+    const int h = std::min<int>(r.bottom - r.top, entry->height - y);
+    if (w <= 0 || h <= 0) return false;
+    *a = TRANSFERAREA{x + entry->sourceX, y + entry->sourceY, w, h, (int)r.left, (int)r.top};
+    return true;
+}
 
+// Overlap of the area with part p, in tile coordinates.
+bool PartOverlap(const GRAPHENTRY *entry, const TEXPART &p, const TRANSFERAREA &a, int *tx, int *ty, int *ow, int *oh) {
+    int px = entry->sourceX + p.graphX, py = entry->sourceY + p.graphY;
+    int x1 = std::max(a.x, px), y1 = std::max(a.y, py);
+    int x2 = std::min(a.x + a.w, px + p.width), y2 = std::min(a.y + a.h, py + p.height);
+    if (x2 <= x1 || y2 <= y1) return false;
+    *tx = x1 - p.tile->x;
+    *ty = y1 - p.tile->y;
+    *ow = x2 - x1;
+    *oh = y2 - y1;
+    return true;
+}
+
+// A drawable graph: the area converted once into a system-memory surface, then copied onto
+// each tile it overlaps.
+int TransferThroughStaging(GRAPHENTRY *entry, TRANSFER &t, bool plainTexture, bool moviePicture,
+                           const TRANSFERAREA &a) {
     GRAPHSOURCE *source = entry->source;
-    if (!source->desc.hardware) return TransferToMemImg(source, colour, alpha, x, y, w, h, r.left, r.top);
     IDirect3DDevice9 *device = g_graphics.graphBridge.device;
-    if (!device) return -1;
-    TRANSFER t{};
-    t.colour = colour;
-    t.alpha = alpha;
-    t.transparent = transparentFlag;
-    t.key = source->transparentKey;
-    t.d3dFormat = g_graphics.graphBridge.textureFormats[source->formatCode];
-    bool dxtTexture = DxtKindOf(t.d3dFormat) != 0;
-    bool plainTexture = ColourFormatOfD3DFormat(t.d3dFormat, &t.format) == 0;
-    if (!dxtTexture && !plainTexture) return -1;
-
-    TEXPART *parts = GraphTexParts(entry);
-    // Overlap of the rectangle (x, y, w, h) in source coordinates with part p, in tile coordinates.
-    auto overlap = [&](const TEXPART &p, int *tx, int *ty, int *ow, int *oh) {
-        int px = entry->sourceX + p.graphX, py = entry->sourceY + p.graphY;
-        int x1 = std::max(x, px), y1 = std::max(y, py);
-        int x2 = std::min(x + w, px + p.width), y2 = std::min(y + h, py + p.height);
-        if (x2 <= x1 || y2 <= y1) return false;
-        *tx = x1 - p.tile->x;
-        *ty = y1 - p.tile->y;
-        *ow = x2 - x1;
-        *oh = y2 - y1;
-        return true;
-    };
-
-    if (source->desc.drawable) {
-        if (colour->colourFormat.formatCode != 0 && ExpandCompressedImage(colour) != 0)
-            return WriteLog("標準イメージ用のメモリ確保に失敗しました\n");
-        if (alpha && alpha->colourFormat.formatCode != 0 && ExpandCompressedImage(alpha) != 0) t.alpha = nullptr;
-        IDirect3DSurface9 *staging = nullptr;
-        if (plainTexture && moviePicture) staging = MovieStaging(source, w, h, t.d3dFormat);
-        if (!plainTexture || (!staging && device->CreateOffscreenPlainSurface(w, h, t.d3dFormat, D3DPOOL_SYSTEMMEM,
-                                                                              &staging, nullptr) != D3D_OK))
-            return WriteLog("画像転送用のシステムメモリテクスチャの作成に失敗しました\n");
-        D3DLOCKED_RECT locked;
-        if (staging->LockRect(&locked, nullptr, D3DLOCK_DISCARD) != D3D_OK) {
-            staging->Release();
-            return WriteLog("画像転送用のシステムメモリテクスチャの作成に失敗しました\n");
-        }
-        ConvertInto(t, locked.pBits, locked.Pitch, 0, 0, r.left, r.top, w, h);
-        staging->UnlockRect();
-        for (int i = 0; i < entry->texPartCount; ++i) {
-            int tx, ty, ow, oh;
-            if (!overlap(parts[i], &tx, &ty, &ow, &oh)) continue;
-            GRAPHTILE *tile = parts[i].tile;
-            int sx = tile->x + tx - x, sy = tile->y + ty - y;
-            RECT from{sx, sy, sx + ow, sy + oh};
-            POINT to{tx, ty};
-            if (tile->surface) device->UpdateSurface(staging, &from, tile->surface, &to);
-        }
+    if (t.colour->colourFormat.formatCode != 0 && ExpandCompressedImage(t.colour) != 0)
+        return WriteLog("標準イメージ用のメモリ確保に失敗しました\n");
+    if (t.alpha && t.alpha->colourFormat.formatCode != 0 && ExpandCompressedImage(t.alpha) != 0) t.alpha = nullptr;
+    IDirect3DSurface9 *staging = nullptr;
+    if (plainTexture && moviePicture) staging = MovieStaging(source, a.w, a.h, t.d3dFormat);
+    if (!plainTexture || (!staging && device->CreateOffscreenPlainSurface(a.w, a.h, t.d3dFormat, D3DPOOL_SYSTEMMEM,
+                                                                          &staging, nullptr) != D3D_OK))
+        return WriteLog("画像転送用のシステムメモリテクスチャの作成に失敗しました\n");
+    D3DLOCKED_RECT locked;
+    if (staging->LockRect(&locked, nullptr, D3DLOCK_DISCARD) != D3D_OK) {
         staging->Release();
-        return 0;
+        return WriteLog("画像転送用のシステムメモリテクスチャの作成に失敗しました\n");
     }
+    ConvertInto(t, locked.pBits, locked.Pitch, 0, 0, a.sx, a.sy, a.w, a.h);
+    staging->UnlockRect();
+    TEXPART *parts = GraphTexParts(entry);
+    for (int i = 0; i < entry->texPartCount; ++i) {
+        int tx, ty, ow, oh;
+        if (!PartOverlap(entry, parts[i], a, &tx, &ty, &ow, &oh)) continue;
+        GRAPHTILE *tile = parts[i].tile;
+        int sx = tile->x + tx - a.x, sy = tile->y + ty - a.y;
+        RECT from{sx, sy, sx + ow, sy + oh};
+        POINT to{tx, ty};
+        if (tile->surface) device->UpdateSurface(staging, &from, tile->surface, &to);
+    }
+    staging->Release();
+    return 0;
+}
 
+// A texture graph: each tile the area overlaps written in place, every mip level; a whole tile
+// of an image in the texture's own block format copied as it is.
+int TransferIntoTextures(GRAPHENTRY *entry, TRANSFER &t, bool dxtTexture, const TRANSFERAREA &a) {
+    GRAPHSOURCE *source = entry->source;
+    BASEIMAGE *colour = t.colour;
+    TEXPART *parts = GraphTexParts(entry);
     int levels = std::max(1, source->mipLevelCount);
     int imageLevels = std::max(1, (int)colour->mipCount);
     int imageKind = colour->colourFormat.formatCode;
     for (int i = 0; i < entry->texPartCount; ++i) {
         int tx, ty, ow, oh;
-        if (!overlap(parts[i], &tx, &ty, &ow, &oh)) continue;
+        if (!PartOverlap(entry, parts[i], a, &tx, &ty, &ow, &oh)) continue;
         GRAPHTILE &tile = *parts[i].tile;
         if (!tile.texture) continue;
         // Image position of the overlap's top-left.
-        int sx = r.left + (tile.x + tx - x), sy = r.top + (tile.y + ty - y);
+        int sx = a.sx + (tile.x + tx - a.x), sy = a.sy + (tile.y + ty - a.y);
         bool whole = tx == 0 && ty == 0 && ow == tile.textureWidth && oh == tile.textureHeight;
         bool raw = whole && imageLevels >= levels && imageKind != 0 && imageKind == DxtKindOf(t.d3dFormat) &&
                    RawCopyFits(colour, levels, sx, sy, tile.textureWidth, tile.textureHeight);
@@ -376,6 +371,35 @@ int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colou
         }
     }
     return 0;
+}
+
+// The transfer; a movie's picture is staged in the first tile's work surface, kept for the next.
+int TransferImage(int graph, const RECT *srcRect, int x, int y, BASEIMAGE *colour, BASEIMAGE *alpha,
+                  int transparentFlag, bool moviePicture) {
+    if (!g_graphics.graphBridge.started || !colour || !srcRect) return -1;
+    GRAPHENTRY *entry = GetGraphEntry(graph);
+    if (!entry) return -1;
+    if (!moviePicture) entry->source->moviePictureHeld = 0;
+    FlushVertexBatch();
+    if (srcRect->right <= srcRect->left || srcRect->bottom <= srcRect->top) return 0;
+    TRANSFERAREA a;
+    if (!CutTransferArea(entry, *srcRect, x, y, colour, &a)) return -1;
+    if (alpha && (alpha->width != colour->width || alpha->height != colour->height)) alpha = nullptr;
+
+    GRAPHSOURCE *source = entry->source;
+    if (!source->desc.hardware) return TransferToMemImg(source, colour, alpha, a.x, a.y, a.w, a.h, a.sx, a.sy);
+    if (!g_graphics.graphBridge.device) return -1;
+    TRANSFER t{};
+    t.colour = colour;
+    t.alpha = alpha;
+    t.transparent = transparentFlag;
+    t.key = source->transparentKey;
+    t.d3dFormat = g_graphics.graphBridge.textureFormats[source->formatCode];
+    bool dxtTexture = DxtKindOf(t.d3dFormat) != 0;
+    bool plainTexture = ColourFormatOfD3DFormat(t.d3dFormat, &t.format) == 0;
+    if (!dxtTexture && !plainTexture) return -1;
+    if (source->desc.drawable) return TransferThroughStaging(entry, t, plainTexture, moviePicture, a);
+    return TransferIntoTextures(entry, t, dxtTexture, a);
 }
 
 }  // namespace

@@ -490,22 +490,9 @@ bool TryFastPath(const Plan &p, const Walk &w) {
     }
 }
 
-}  // namespace
-
-int ConvertPixelBlock(const PIXELTARGET *dst, const PIXELSOURCE *src) {
-    if (dst == nullptr || src == nullptr) return -1;
+// The walk over the source rectangle onto the target.
+Walk WalkOf(const PIXELTARGET *dst, const PIXELSOURCE *src, const COLOURFORMAT *alphaFormat) {
     const RECT *srcRect = src->rect;
-    if (srcRect == nullptr || srcRect->right <= srcRect->left || srcRect->bottom <= srcRect->top) return -1;
-    const COLOURFORMAT *dstFormat = dst->format, *srcFormat = src->format, *alphaFormat = src->alphaFormat;
-    if (dst->pixels == nullptr || src->pixels == nullptr || dstFormat == nullptr || srcFormat == nullptr) return -1;
-    int sb = srcFormat->bytesPerPixel, db = dstFormat->bytesPerPixel;
-    if (sb < 1 || sb > 4 || db < 1 || db > 4) return -1;
-    if (alphaFormat != nullptr &&
-        (src->alpha == nullptr || alphaFormat->bytesPerPixel < 1 || alphaFormat->bytesPerPixel > 4))
-        alphaFormat = nullptr;
-    const uint32_t transparentColour = src->transparentColour;
-    const int ditherMode = dst->ditherMode, colourOff = dst->colourOff, redAsAlpha = src->redAsAlpha;
-
     Walk w{};
     w.dst = (uint8_t *)dst->pixels;
     w.dstPitch = dst->pitch;
@@ -520,39 +507,30 @@ int ConvertPixelBlock(const PIXELTARGET *dst, const PIXELSOURCE *src) {
     w.width = srcRect->right - srcRect->left;
     w.height = srcRect->bottom - srcRect->top;
     w.mirror = src->mirror == 1;
-    w.skipValue = transparentColour;
+    w.skipValue = src->transparentColour;
+    return w;
+}
 
-    bool dstAlpha = dstFormat->alphaWidth != 0;
-    bool srcAlpha = srcFormat->alphaWidth != 0;
-    bool alphaWritten = dstAlpha && (alphaFormat != nullptr || srcAlpha);
-    bool redAlpha = redAsAlpha == 1 && dstAlpha;
-    bool key = src->transparentFlag == 1 && !alphaWritten && dstAlpha && redAsAlpha != 1;
-    w.skip = src->skipFlag == 1 && !alphaWritten && !w.mirror;
-
-    // Index to index.
-    if (sb == 1 && db == 1) {
-        if (dst->paletteRemap == 1 &&
-            std::memcmp(srcFormat->palette, dstFormat->palette, sizeof(srcFormat->palette)) != 0) {
-            uint8_t remap[256];
-            for (int i = 0; i < 256; ++i) {
-                const PALETTEENTRY_BGRA &e = srcFormat->palette[i];
-                remap[i] = (uint8_t)MakeColourCode(dstFormat, e.red, e.green, e.blue, 0);
-            }
-            RawLoop(1, w, remap);
-        } else {
-            RawLoop(1, w, nullptr);
+// Index to index: through a remap of the palettes when the target asks for one and they differ.
+void CopyIndices(const PIXELTARGET *dst, const COLOURFORMAT *srcFormat, const Walk &w) {
+    const COLOURFORMAT *dstFormat = dst->format;
+    if (dst->paletteRemap == 1 &&
+        std::memcmp(srcFormat->palette, dstFormat->palette, sizeof(srcFormat->palette)) != 0) {
+        uint8_t remap[256];
+        for (int i = 0; i < 256; ++i) {
+            const PALETTEENTRY_BGRA &e = srcFormat->palette[i];
+            remap[i] = (uint8_t)MakeColourCode(dstFormat, e.red, e.green, e.blue, 0);
         }
-        return 0;
+        RawLoop(1, w, remap);
+    } else {
+        RawLoop(1, w, nullptr);
     }
+}
 
-    // Same layout of red, green and blue: rows move byte for byte.
-    if (sb > 1 && srcFormat->bitsPerPixel == dstFormat->bitsPerPixel && srcFormat->redMask == dstFormat->redMask &&
-        srcFormat->greenMask == dstFormat->greenMask && srcFormat->blueMask == dstFormat->blueMask &&
-        alphaFormat == nullptr && !key && ditherMode == DITHER_NONE && colourOff != 1 && redAsAlpha != 1) {
-        RawLoop(sb, w, nullptr);
-        return 0;
-    }
-
+// Each channel's source and target field, the alpha fields, dithering and the free bits.
+Plan PlanFields(const COLOURFORMAT *srcFormat, const COLOURFORMAT *dstFormat, const COLOURFORMAT *alphaFormat,
+                int ditherMode, int colourOff) {
+    const int sb = srcFormat->bytesPerPixel, db = dstFormat->bytesPerPixel;
     Plan p{};
     p.srcBytes = sb;
     p.dstBytes = db;
@@ -573,7 +551,13 @@ int ConvertPixelBlock(const PIXELTARGET *dst, const PIXELSOURCE *src) {
     p.dstFree = db == 1 ? 0 : dstFormat->freeMask;
     p.dither = ditherMode == DITHER_ORDERED || ditherMode == DITHER_CARRY ? ditherMode : DITHER_NONE;
     p.colourOff = colourOff == 1;
-    if (db == 1) {
+    return p;
+}
+
+// Where the target's alpha comes from, in this order: an index target and a target without
+// alpha take none; then the red channel, the alpha image, the source's alpha, the key; else full.
+void ChooseAlpha(Plan &p, bool dstAlpha, bool redAlpha, bool srcAlpha, bool key) {
+    if (p.dstBytes == 1) {
         // Nearest palette entry of the colour widened to 8 bits per channel.
         p.dstFree = 0;
         p.red.dst = {0xFF0000, 16, 8};
@@ -586,7 +570,7 @@ int ConvertPixelBlock(const PIXELTARGET *dst, const PIXELSOURCE *src) {
         p.alphaFrom = ALPHA_NONE;
     } else if (redAlpha) {
         p.alphaFrom = ALPHA_RED;
-    } else if (alphaFormat) {
+    } else if (p.alphaFormat) {
         p.alphaFrom = ALPHA_IMAGE;
     } else if (srcAlpha) {
         p.alphaFrom = ALPHA_SOURCE;
@@ -595,20 +579,62 @@ int ConvertPixelBlock(const PIXELTARGET *dst, const PIXELSOURCE *src) {
     } else {
         p.alphaFrom = ALPHA_FULL;
     }
-    if (p.alphaFrom != ALPHA_IMAGE) w.alpha = nullptr;
-    if (p.alphaFrom == ALPHA_KEY) {
-        int kr = (int)((transparentColour >> 16) & 255), kg = (int)((transparentColour >> 8) & 255),
-            kb = (int)(transparentColour & 255);
-        if (p.srcPalette) {
-            p.keyFields = (uint32_t)kr << 16 | (uint32_t)kg << 8 | (uint32_t)kb;
-        } else {
-            auto place = [](int v, const Field &f) {
-                return f.width == 0 ? 0u : ((FitColourField((uint32_t)v, 8, f.width) << f.shift) & f.mask);
-            };
-            p.keyFields = place(kr, p.red.src) | place(kg, p.green.src) | place(kb, p.blue.src);
-        }
-        p.srcRgbMask = srcFormat->redMask | srcFormat->greenMask | srcFormat->blueMask;
+}
+
+// The key colour in the source's fields (as is for an index source), and the bits it is compared on.
+void PlaceKey(Plan &p, uint32_t transparentColour) {
+    int kr = (int)((transparentColour >> 16) & 255), kg = (int)((transparentColour >> 8) & 255),
+        kb = (int)(transparentColour & 255);
+    if (p.srcPalette) {
+        p.keyFields = (uint32_t)kr << 16 | (uint32_t)kg << 8 | (uint32_t)kb;
+    } else {
+        auto place = [](int v, const Field &f) {
+            return f.width == 0 ? 0u : ((FitColourField((uint32_t)v, 8, f.width) << f.shift) & f.mask);
+        };
+        p.keyFields = place(kr, p.red.src) | place(kg, p.green.src) | place(kb, p.blue.src);
     }
+    p.srcRgbMask = p.srcFormat->redMask | p.srcFormat->greenMask | p.srcFormat->blueMask;
+}
+
+}  // namespace
+
+int ConvertPixelBlock(const PIXELTARGET *dst, const PIXELSOURCE *src) {
+    if (dst == nullptr || src == nullptr) return -1;
+    const RECT *srcRect = src->rect;
+    if (srcRect == nullptr || srcRect->right <= srcRect->left || srcRect->bottom <= srcRect->top) return -1;
+    const COLOURFORMAT *dstFormat = dst->format, *srcFormat = src->format, *alphaFormat = src->alphaFormat;
+    if (dst->pixels == nullptr || src->pixels == nullptr || dstFormat == nullptr || srcFormat == nullptr) return -1;
+    int sb = srcFormat->bytesPerPixel, db = dstFormat->bytesPerPixel;
+    if (sb < 1 || sb > 4 || db < 1 || db > 4) return -1;
+    if (alphaFormat != nullptr &&
+        (src->alpha == nullptr || alphaFormat->bytesPerPixel < 1 || alphaFormat->bytesPerPixel > 4))
+        alphaFormat = nullptr;
+    const int ditherMode = dst->ditherMode, colourOff = dst->colourOff, redAsAlpha = src->redAsAlpha;
+
+    Walk w = WalkOf(dst, src, alphaFormat);
+    bool dstAlpha = dstFormat->alphaWidth != 0;
+    bool srcAlpha = srcFormat->alphaWidth != 0;
+    bool alphaWritten = dstAlpha && (alphaFormat != nullptr || srcAlpha);
+    bool redAlpha = redAsAlpha == 1 && dstAlpha;
+    bool key = src->transparentFlag == 1 && !alphaWritten && dstAlpha && redAsAlpha != 1;
+    w.skip = src->skipFlag == 1 && !alphaWritten && !w.mirror;
+
+    if (sb == 1 && db == 1) {
+        CopyIndices(dst, srcFormat, w);
+        return 0;
+    }
+    // Same layout of red, green and blue: rows move byte for byte.
+    if (sb > 1 && srcFormat->bitsPerPixel == dstFormat->bitsPerPixel && srcFormat->redMask == dstFormat->redMask &&
+        srcFormat->greenMask == dstFormat->greenMask && srcFormat->blueMask == dstFormat->blueMask &&
+        alphaFormat == nullptr && !key && ditherMode == DITHER_NONE && colourOff != 1 && redAsAlpha != 1) {
+        RawLoop(sb, w, nullptr);
+        return 0;
+    }
+
+    Plan p = PlanFields(srcFormat, dstFormat, alphaFormat, ditherMode, colourOff);
+    ChooseAlpha(p, dstAlpha, redAlpha, srcAlpha, key);
+    if (p.alphaFrom != ALPHA_IMAGE) w.alpha = nullptr;
+    if (p.alphaFrom == ALPHA_KEY) PlaceKey(p, src->transparentColour);
 
     if (!TryFastPath(p, w)) GeneralLoop(p, w);
     return 0;

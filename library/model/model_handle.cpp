@@ -133,68 +133,81 @@ int AddModelSlot() {
     return slot < 0 ? -1 : slot | MODEL_HANDLE_BIT;
 }
 
-int CreateModelFromBase(int modelHandle, int baseHandle) {
-    MODELTABLE &models = g_modelSystem.models;
-    const int slot = ModelTableSlot(&models, modelHandle, MODEL_HANDLE_BIT);
-    MV1BASE *base = GetModelBase(baseHandle);
-    if (slot < 0 || models.entries[slot] != MODEL_SLOT_RESERVED || !base || !SkinRefsValid(base)) return -1;
+namespace {
 
+// Where each of a model's regions sits in its one block.
+struct MODELLAYOUT {
+    size_t size;
+    size_t model, frames, pointers, meshes, lists, materials, textures;
+    size_t drawBits, matrixBits, skin, skinPointers, shapeWeights, shapeWork, shaped;
+    int drawWords, matrixWords;
+};
+
+// The bytes of a shaped list's own copy of its vertices.
+size_t ShapedListBytes(const MV1TRIANGLELIST &l) {
+    return ((size_t)l.vertexCount * ListVertexBytes(&l) + 15) & ~(size_t)15;
+}
+
+MODELLAYOUT PlanModelBlock(const MV1BASE *base) {
     int shapeMeshVertices = 0;
     for (int i = 0; i < base->meshCount; ++i)
         if (base->meshes[i].hasShapes && base->meshes[i].vertexCount > shapeMeshVertices)
             shapeMeshVertices = base->meshes[i].vertexCount;
     BLOCKLAYOUT layout;
-    const size_t oModel = layout.Place(sizeof(MV1INSTANCE));
-    const size_t oFrames = layout.Place(sizeof(MV1FRAMESTATE) * base->frameCount);
-    const size_t oPointers = layout.Place(sizeof(MV1FRAMESTATE *) * base->frameCount);
-    const size_t oMeshes = layout.Place(sizeof(MV1MESHSTATE) * base->meshCount);
-    const size_t oLists = layout.Place(sizeof(MV1LISTSTATE) * base->triangleListCount);
-    const size_t oMaterials = layout.Place(sizeof(MV1MATERIALSTATE) * base->materialCount);
-    const size_t oTextures = layout.Place(sizeof(MV1TEXTURESTATE) * base->textureCount);
-    const int drawWords = (base->frameCount + base->meshCount + 32) / 32;
-    const int matrixWords = (base->frameCount + 32) / 32;
-    const size_t oDrawBits = layout.Place((size_t)drawWords * 4);
-    const size_t oMatrixBits = layout.Place((size_t)matrixWords * 4);
-    const size_t oSkin = layout.Place(sizeof(MAT34) * base->skinBoneCount);
-    const size_t oSkinPointers = layout.Place(sizeof(MAT34 *) * base->skinRefTotal);
-    const size_t oShapeWeights = layout.Place(sizeof(float) * base->shapeCount);
-    const size_t oShapeWork = layout.Place(2 * sizeof(VEC3) * (size_t)shapeMeshVertices);
-    auto shapedSize = [](const MV1TRIANGLELIST &l) {
-        return ((size_t)l.vertexCount * ListVertexBytes(&l) + 15) & ~(size_t)15;
-    };
+    MODELLAYOUT o{};
+    o.model = layout.Place(sizeof(MV1INSTANCE));
+    o.frames = layout.Place(sizeof(MV1FRAMESTATE) * base->frameCount);
+    o.pointers = layout.Place(sizeof(MV1FRAMESTATE *) * base->frameCount);
+    o.meshes = layout.Place(sizeof(MV1MESHSTATE) * base->meshCount);
+    o.lists = layout.Place(sizeof(MV1LISTSTATE) * base->triangleListCount);
+    o.materials = layout.Place(sizeof(MV1MATERIALSTATE) * base->materialCount);
+    o.textures = layout.Place(sizeof(MV1TEXTURESTATE) * base->textureCount);
+    o.drawWords = (base->frameCount + base->meshCount + 32) / 32;
+    o.matrixWords = (base->frameCount + 32) / 32;
+    o.drawBits = layout.Place((size_t)o.drawWords * 4);
+    o.matrixBits = layout.Place((size_t)o.matrixWords * 4);
+    o.skin = layout.Place(sizeof(MAT34) * base->skinBoneCount);
+    o.skinPointers = layout.Place(sizeof(MAT34 *) * base->skinRefTotal);
+    o.shapeWeights = layout.Place(sizeof(float) * base->shapeCount);
+    o.shapeWork = layout.Place(2 * sizeof(VEC3) * (size_t)shapeMeshVertices);
     size_t shapedBytes = 0;
     for (int i = 0; i < base->triangleListCount; ++i)
-        if (base->triangleLists[i].mesh->hasShapes) shapedBytes += shapedSize(base->triangleLists[i]);
-    const size_t oShaped = layout.Place(shapedBytes);
-    auto *block = static_cast<uint8_t *>(AllocMemBlockZero(layout.size + 16, nullptr, -1));
-    if (!block) return -1;
-    // The block's own alignment may be 8; regions rely on 16.
-    uint8_t *aligned = reinterpret_cast<uint8_t *>(((uintptr_t)block + 15) & ~(uintptr_t)15);
+        if (base->triangleLists[i].mesh->hasShapes) shapedBytes += ShapedListBytes(base->triangleLists[i]);
+    o.shaped = layout.Place(shapedBytes);
+    o.size = layout.size;
+    return o;
+}
 
-    MV1INSTANCE *model = At<MV1INSTANCE>(aligned, oModel);
-    model->frames = At<MV1FRAMESTATE>(aligned, oFrames);
-    model->meshes = At<MV1MESHSTATE>(aligned, oMeshes);
-    model->lists = At<MV1LISTSTATE>(aligned, oLists);
-    model->materials = At<MV1MATERIALSTATE>(aligned, oMaterials);
-    model->textures = At<MV1TEXTURESTATE>(aligned, oTextures);
-    model->drawStateBits = At<uint32_t>(aligned, oDrawBits);
-    model->matrixBits = At<uint32_t>(aligned, oMatrixBits);
-    model->drawStateBytes = drawWords * 4;
-    model->matrixBytes = matrixWords * 4;
-    model->skinMatrices = At<MAT34>(aligned, oSkin);
-    model->shapeWeights = At<float>(aligned, oShapeWeights);
-    model->shapeWork = At<VEC3>(aligned, oShapeWork);
+// The model record at the head of its block, its arrays pointed at their regions.
+MV1INSTANCE *PlaceModelRegions(uint8_t *block, uint8_t *aligned, const MODELLAYOUT &o) {
+    MV1INSTANCE *model = At<MV1INSTANCE>(aligned, o.model);
+    model->frames = At<MV1FRAMESTATE>(aligned, o.frames);
+    model->meshes = At<MV1MESHSTATE>(aligned, o.meshes);
+    model->lists = At<MV1LISTSTATE>(aligned, o.lists);
+    model->materials = At<MV1MATERIALSTATE>(aligned, o.materials);
+    model->textures = At<MV1TEXTURESTATE>(aligned, o.textures);
+    model->drawStateBits = At<uint32_t>(aligned, o.drawBits);
+    model->matrixBits = At<uint32_t>(aligned, o.matrixBits);
+    model->drawStateBytes = o.drawWords * 4;
+    model->matrixBytes = o.matrixWords * 4;
+    model->skinMatrices = At<MAT34>(aligned, o.skin);
+    model->shapeWeights = At<float>(aligned, o.shapeWeights);
+    model->shapeWork = At<VEC3>(aligned, o.shapeWork);
     model->allocation = block;
+    return model;
+}
 
-    // 3. First in the base's list.
+// First in the base's list of models.
+void LinkModelFirst(MV1BASE *base, MV1INSTANCE *model) {
     model->next = base->firstModel;
     if (base->firstModel) base->firstModel->prev = model;
     else base->lastModel = model;
     base->firstModel = model;
     ++base->modelCount;
-    models.entries[slot] = reinterpret_cast<uintptr_t>(model);
+}
 
-    // 4. Placement and settings.
+// A new model's placement and draw settings, every draw state and matrix to be worked out.
+void SetModelDefaults(MV1INSTANCE *model, int modelHandle, int baseHandle, MV1BASE *base) {
     model->validity = 0;
     model->handle = modelHandle;
     model->baseHandle = baseHandle;
@@ -211,8 +224,9 @@ int CreateModelFromBase(int modelHandle, int baseHandle) {
     model->maxAnisotropy = 2;
     std::memset(model->drawStateBits, 0xFF, (size_t)model->drawStateBytes);
     std::memset(model->matrixBits, 0xFF, (size_t)model->matrixBytes);
+}
 
-    // 5. Textures.
+void CopyTextureStates(MV1INSTANCE *model, const MV1BASE *base) {
     for (int i = 0; i < base->textureCount; ++i) {
         const MV1TEXTURE &t = base->textures[i];
         MV1TEXTURESTATE &s = model->textures[i];
@@ -229,7 +243,9 @@ int CreateModelFromBase(int modelHandle, int baseHandle) {
         s.addressV = t.addressV;
         s.filterMode = t.filterMode;
     }
-    // 6. Materials, then meshes and their lists' shaped areas.
+}
+
+void CopyMaterialStates(MV1INSTANCE *model, const MV1BASE *base) {
     for (int i = 0; i < base->materialCount; ++i) {
         const MV1MATERIAL &m = base->materials[i];
         MV1MATERIALSTATE &s = model->materials[i];
@@ -252,6 +268,10 @@ int CreateModelFromBase(int modelHandle, int baseHandle) {
         s.blendMode = m.blendMode;
         s.blendParam = m.blendParam;
     }
+}
+
+// The meshes' states, then each shaped list's area for its own vertices.
+void SetMeshStates(MV1INSTANCE *model, const MV1BASE *base, uint8_t *shaped) {
     const COLOUR_F one{1, 1, 1, 1};
     for (int i = 0; i < base->meshCount; ++i) {
         const MV1MESH &m = base->meshes[i];
@@ -269,46 +289,55 @@ int CreateModelFromBase(int modelHandle, int baseHandle) {
         s.blendParamOverride = -1;
         s.drawStateRef = BITRANGEREF{&m.drawStateRange, model->drawStateBits + m.drawStateRange.wordIndex};
     }
-    uint8_t *shaped = aligned + oShaped;
     for (int i = 0; i < base->triangleListCount; ++i) {
         const MV1TRIANGLELIST &l = base->triangleLists[i];
         if (!l.mesh->hasShapes) continue;
         model->lists[i].shaped = shaped;
-        shaped += shapedSize(l);
+        shaped += ShapedListBytes(l);
     }
+}
 
-    // 7. Frame states in the base's tree.
-    auto **pointers = At<MV1FRAMESTATE *>(aligned, oPointers);
-    auto **skinPointers = At<MAT34 *>(aligned, oSkinPointers);
+// One frame's state as its base frame starts it, its children's and skin matrices' pointers
+// taken from the runs given.
+void SetFrameState(MV1INSTANCE *model, const MV1BASE *base, int i, int modelHandle, MV1FRAMESTATE **&pointers,
+                   MAT34 **&skinPointers) {
+    const MV1FRAME &f = base->frames[i];
+    MV1FRAMESTATE &s = model->frames[i];
+    std::memcpy(s.marker, "FRM_", 4);
+    s.modelHandle = modelHandle;
+    s.model = model;
+    s.base = &f;
+    s.matrixRef = BITRANGEREF{&f.matrixRange, model->matrixBits + f.matrixRange.wordIndex};
+    s.drawStateRef = BITRANGEREF{&f.drawStateRange, model->drawStateBits + f.drawStateRange.wordIndex};
+    MakeIdentityMatrix(&s.world);
+    s.localToWorld = MAT34{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
+    s.visible = (uint8_t)(f.flags & 1);
+    s.effectiveVisible = s.visible;
+    s.opacity = 1.0f;
+    s.effectiveOpacity = 1.0f;
+    int children = 0;
+    for (int k = i + 1; k < base->frameCount; ++k) children += base->frames[k].parent == &f;
+    s.children = pointers;
+    pointers += children;
+    s.skinMatrices = skinPointers;
+    for (int j = 0; j < f.skinRefCount; ++j) skinPointers[j] = &model->skinMatrices[f.skinRefs[j] - base->skinBones];
+    skinPointers += f.skinRefCount;
+    s.shapeWeights = f.shapeCount > 0 ? &model->shapeWeights[f.shapes - base->shapes] : nullptr;
+    s.firstMesh = f.meshCount > 0 ? &model->meshes[f.meshes - base->meshes] : nullptr;
+}
+
+// The frame states in the base's tree: roots first in the pointer region, then each frame's
+// children, each child linked after its elder sibling.
+void BuildFrameTree(MV1INSTANCE *model, const MV1BASE *base, int modelHandle, MV1FRAMESTATE **pointers,
+                    MAT34 **skinPointers) {
     int rootCount = 0;
     for (int i = 0; i < base->frameCount; ++i) rootCount += base->frames[i].parent == nullptr;
     model->roots = pointers;
     pointers += rootCount;
     for (int i = 0; i < base->frameCount; ++i) {
+        SetFrameState(model, base, i, modelHandle, pointers, skinPointers);
         const MV1FRAME &f = base->frames[i];
         MV1FRAMESTATE &s = model->frames[i];
-        std::memcpy(s.marker, "FRM_", 4);
-        s.modelHandle = modelHandle;
-        s.model = model;
-        s.base = &f;
-        s.matrixRef = BITRANGEREF{&f.matrixRange, model->matrixBits + f.matrixRange.wordIndex};
-        s.drawStateRef = BITRANGEREF{&f.drawStateRange, model->drawStateBits + f.drawStateRange.wordIndex};
-        MakeIdentityMatrix(&s.world);
-        s.localToWorld = MAT34{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
-        s.visible = (uint8_t)(f.flags & 1);
-        s.effectiveVisible = s.visible;
-        s.opacity = 1.0f;
-        s.effectiveOpacity = 1.0f;
-        int children = 0;
-        for (int k = i + 1; k < base->frameCount; ++k) children += base->frames[k].parent == &f;
-        s.children = pointers;
-        pointers += children;
-        s.skinMatrices = skinPointers;
-        for (int j = 0; j < f.skinRefCount; ++j)
-            skinPointers[j] = &model->skinMatrices[f.skinRefs[j] - base->skinBones];
-        skinPointers += f.skinRefCount;
-        s.shapeWeights = f.shapeCount > 0 ? &model->shapeWeights[f.shapes - base->shapes] : nullptr;
-        s.firstMesh = f.meshCount > 0 ? &model->meshes[f.meshes - base->meshes] : nullptr;
         if (f.parent) {
             MV1FRAMESTATE &p = model->frames[f.parent->index];
             s.parent = &p;
@@ -322,8 +351,33 @@ int CreateModelFromBase(int modelHandle, int baseHandle) {
             if (s.childIndex > 0) model->roots[s.childIndex - 1]->next = &s;
         }
     }
+}
 
-    // 8, 9.
+}  // namespace
+
+int CreateModelFromBase(int modelHandle, int baseHandle) {
+    MODELTABLE &models = g_modelSystem.models;
+    const int slot = ModelTableSlot(&models, modelHandle, MODEL_HANDLE_BIT);
+    MV1BASE *base = GetModelBase(baseHandle);
+    if (slot < 0 || models.entries[slot] != MODEL_SLOT_RESERVED || !base || !SkinRefsValid(base)) return -1;
+
+    const MODELLAYOUT layout = PlanModelBlock(base);
+    auto *block = static_cast<uint8_t *>(AllocMemBlockZero(layout.size + 16, nullptr, -1));
+    if (!block) return -1;
+    // The block's own alignment may be 8; regions rely on 16.
+    uint8_t *aligned = reinterpret_cast<uint8_t *>(((uintptr_t)block + 15) & ~(uintptr_t)15);
+    MV1INSTANCE *model = PlaceModelRegions(block, aligned, layout);
+
+    LinkModelFirst(base, model);
+    models.entries[slot] = reinterpret_cast<uintptr_t>(model);
+    SetModelDefaults(model, modelHandle, baseHandle, base);
+    CopyTextureStates(model, base);
+    CopyMaterialStates(model, base);
+    SetMeshStates(model, base, aligned + layout.shaped);
+    BuildFrameTree(model, base, modelHandle, At<MV1FRAMESTATE *>(aligned, layout.pointers),
+                   At<MAT34 *>(aligned, layout.skinPointers));
+
+    // The base stays while the model holds it; its extents are worked out once, on its first model.
     ++base->refCount;
     ComputeModelExtents(modelHandle, nullptr, nullptr);
     return 0;

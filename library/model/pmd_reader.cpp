@@ -80,6 +80,18 @@ int ReadVertices(PMDREAD *r) {
     return 0;
 }
 
+// A mesh's positions, normals and first texture coordinates for n vertices; `what` leads the
+// log line of a failure.
+int AllocVertexArrays(MODELLOADDATA *data, MODELLOADMESH *mesh, size_t n, const char *what) {
+    mesh->positions = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
+    if (!mesh->positions) return Fail("%s頂点座標を保存するメモリ領域の確保に失敗しました\n", what);
+    mesh->normals = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
+    if (!mesh->normals) return Fail("%s頂点法線を保存するメモリ領域の確保に失敗しました\n", what);
+    mesh->uvs[0] = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
+    if (!mesh->uvs[0]) return Fail("%s頂点テクスチャ座標を保存するメモリ領域の確保に失敗しました\n", what);
+    return 0;
+}
+
 int ReadFaces(PMDREAD *r) {
     const uint8_t *p = r->in.Take(4);
     if (!p) return Truncated("頂点インデックス数");
@@ -91,13 +103,7 @@ int ReadFaces(PMDREAD *r) {
     const int faces = (int)(count / 3), v = r->vertexCount;
     mesh->faces = AllocModelLoadFaces(data, (size_t)faces, 3);
     if (!mesh->faces) return Fail("面情報を保存するメモリ領域の確保に失敗しました\n");
-    const size_t n = (size_t)(v > 0 ? v : 1);
-    mesh->positions = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-    if (!mesh->positions) return Fail("頂点座標を保存するメモリ領域の確保に失敗しました\n");
-    mesh->normals = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-    if (!mesh->normals) return Fail("頂点法線を保存するメモリ領域の確保に失敗しました\n");
-    mesh->uvs[0] = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-    if (!mesh->uvs[0]) return Fail("頂点テクスチャ座標を保存するメモリ領域の確保に失敗しました\n");
+    if (AllocVertexArrays(data, mesh, (size_t)(v > 0 ? v : 1), "") != 0) return -1;
     for (int i = 0; i < v; ++i) {
         const uint8_t *vertex = r->vertices + (size_t)i * kVertexBytes;
         mesh->positions[i] = V3(vertex);
@@ -283,15 +289,14 @@ int ReadChains(PMDREAD *r) {
     return 0;
 }
 
-// Morphs past the base become shapes of a second mesh that takes every face touching a base vertex.
-int ReadMorphs(PMDREAD *r) {
+// The morphs' records, each entry checked: the base's against the model's vertices, the others'
+// against the base. Returns the count of records or -1; `base` and `baseCount` name the base's
+// entries, `start` where the records begin.
+int CheckMorphRecords(PMDREAD *r, const uint8_t **base, int *baseCount, int64_t *start) {
     const uint8_t *p = r->in.Take(2);
     if (!p) return Truncated("表情数");
     const int count = U16(p);
-    const uint8_t *base = nullptr;
-    int baseCount = 0;
-    // Check every record first.
-    const int64_t start = r->in.position;
+    *start = r->in.position;
     for (int s = 0; s < count; ++s) {
         const uint8_t *head = r->in.Take(25);
         if (!head) return Truncated("表情データ");
@@ -300,126 +305,113 @@ int ReadMorphs(PMDREAD *r) {
         if (!entries) return Truncated("表情データ");
         for (uint32_t i = 0; i < c; ++i) {
             const uint32_t index = U32(entries + 16 * i);
-            const uint32_t limit = s == 0 ? (uint32_t)r->vertexCount : (uint32_t)baseCount;
+            const uint32_t limit = s == 0 ? (uint32_t)r->vertexCount : (uint32_t)*baseCount;
             if (index >= limit) return Fail("No.%d の表情の頂点インデックス( %u )が不正です\n", s, index);
         }
-        if (s == 0) base = entries, baseCount = (int)c;
+        if (s == 0) *base = entries, *baseCount = (int)c;
     }
-    if (count < 2) return 0;
+    return count;
+}
 
-    MODELLOADDATA *data = r->data;
-    MODELLOADMESH *main = r->mesh;
-    const int v = r->vertexCount, faces = main->faceCount, materials = main->materialCount;
-    auto *vertexMap = static_cast<int32_t *>(AllocMemBlock(
-        sizeof(int32_t) * ((size_t)v + (size_t)faces + (size_t)materials + 1) + sizeof(int32_t) * (size_t)(v + 1),
-        nullptr, -1));
-    if (!vertexMap) return Fail("一時保存用の頂点データを格納するメモリ領域の確保に失敗しました\n");
-    int32_t *faceMap = vertexMap + v, *materialMap = faceMap + faces, *mapped = materialMap + materials + 1;
-    std::memset(vertexMap, 0xFF, sizeof(int32_t) * ((size_t)v + (size_t)faces + (size_t)materials + 1));
-    int result = -1;
-    int used = 0, moved = 0;
-    MODELLOADMESH *morph = nullptr;
-    for (int i = 0; i < baseCount; ++i) {
-        const int index = (int)U32(base + 16 * i);
-        vertexMap[index] = i;
-        mapped[i] = index;
+// The main mesh split in two: which of its vertices, faces and materials go to the morph mesh
+// and where (-1 where none), and the main vertex under each morph vertex.
+struct MORPHSPLIT {
+    MODELLOADMESH *main, *morph;
+    const uint8_t *base;
+    int baseCount;
+    int32_t *vertexMap, *faceMap, *materialMap, *mapped;
+    int used, moved;
+};
+
+// The base vertices first, then the other corners of every face that touches one.
+void MapMorphVertices(MORPHSPLIT *m) {
+    const MODELLOADMESH *main = m->main;
+    for (int i = 0; i < m->baseCount; ++i) {
+        const int index = (int)U32(m->base + 16 * i);
+        m->vertexMap[index] = i;
+        m->mapped[i] = index;
     }
-    used = baseCount;
-    morph = AddModelLoadMesh(data, r->meshFrame);
-    if (!morph) {
-        Fail("スキンメッシュオブジェクトの追加に失敗しました\n");
-        goto done;
-    }
-    for (int f = 0; f < faces; ++f) {
+    m->used = m->baseCount;
+    for (int f = 0; f < main->faceCount; ++f) {
         const MODELLOADFACE &face = main->faces[f];
         bool touches = false;
         for (int k = 0; k < 3; ++k)
-            touches |= vertexMap[face.corners[k].position] >= 0 && vertexMap[face.corners[k].position] < baseCount;
+            touches |=
+                m->vertexMap[face.corners[k].position] >= 0 && m->vertexMap[face.corners[k].position] < m->baseCount;
         if (!touches) continue;
-        faceMap[f] = moved++;
+        m->faceMap[f] = m->moved++;
         for (int k = 0; k < 3; ++k)
-            if (vertexMap[face.corners[k].position] < 0) {
-                vertexMap[face.corners[k].position] = used;
-                mapped[used++] = face.corners[k].position;
+            if (m->vertexMap[face.corners[k].position] < 0) {
+                m->vertexMap[face.corners[k].position] = m->used;
+                m->mapped[m->used++] = face.corners[k].position;
             }
     }
-    {
-        const size_t n = (size_t)(used > 0 ? used : 1);
-        // A moved face takes its corners with it.
-        morph->faces = AllocModelLoadFaces(data, (size_t)moved, 0);
-        if (!morph->faces) {
-            Fail("表情データの面情報を保存するメモリ領域の確保に失敗しました\n");
-            goto done;
-        }
-        morph->positions = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-        if (!morph->positions) {
-            Fail("表情データの頂点座標を保存するメモリ領域の確保に失敗しました\n");
-            goto done;
-        }
-        morph->normals = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-        if (!morph->normals) {
-            Fail("表情データの頂点法線を保存するメモリ領域の確保に失敗しました\n");
-            goto done;
-        }
-        morph->uvs[0] = static_cast<VEC3 *>(AllocModelLoadBlock(data, sizeof(VEC3) * n));
-        if (!morph->uvs[0]) {
-            Fail("表情データの頂点テクスチャ座標を保存するメモリ領域の確保に失敗しました\n");
-            goto done;
-        }
-    }
-    for (int i = 0; i < used; ++i) {
-        morph->positions[i] = main->positions[mapped[i]];
-        morph->normals[i] = main->normals[mapped[i]];
-        morph->uvs[0][i] = main->uvs[0][mapped[i]];
-    }
-    morph->positionCount = morph->normalCount = morph->uvCounts[0] = used;
+}
 
-    // Faces: the moved ones to the morph mesh (materials entered at first use), the rest kept in order.
-    {
-        int kept = 0;
-        for (int f = 0; f < faces; ++f) {
-            MODELLOADFACE face = main->faces[f];
-            if (faceMap[f] < 0) {
-                main->faces[kept++] = face;
-                continue;
-            }
-            if (materials > 0) {
-                int &slot = materialMap[face.material];
-                if (slot < 0) {
-                    slot = morph->materialCount;
-                    morph->materials[morph->materialCount++] = main->materials[face.material];
-                }
-                face.material = slot;
-            }
-            for (int k = 0; k < 3; ++k) {
-                MODELLOADCORNER &corner = face.corners[k];
-                corner.position = corner.normal = corner.uvs[0] = vertexMap[corner.position];
-            }
-            morph->faces[faceMap[f]] = face;
-        }
-        main->faceCount = kept;
-        morph->faceCount = moved;
+// The morph mesh's faces and its copies of the mapped vertices.
+int CopyMorphVertices(MODELLOADDATA *data, MORPHSPLIT *m) {
+    MODELLOADMESH *morph = m->morph;
+    const size_t n = (size_t)(m->used > 0 ? m->used : 1);
+    // A moved face takes its corners with it.
+    morph->faces = AllocModelLoadFaces(data, (size_t)m->moved, 0);
+    if (!morph->faces) return Fail("表情データの面情報を保存するメモリ領域の確保に失敗しました\n");
+    if (AllocVertexArrays(data, morph, n, "表情データの") != 0) return -1;
+    for (int i = 0; i < m->used; ++i) {
+        morph->positions[i] = m->main->positions[m->mapped[i]];
+        morph->normals[i] = m->main->normals[m->mapped[i]];
+        morph->uvs[0][i] = m->main->uvs[0][m->mapped[i]];
     }
+    morph->positionCount = morph->normalCount = morph->uvCounts[0] = m->used;
+    return 0;
+}
 
-    // Skin weights: the morph mesh's copies, then the base vertices dropped from the main records.
+// Faces: the moved ones to the morph mesh (materials entered at first use), the rest kept in order.
+void MoveMorphFaces(MORPHSPLIT *m) {
+    MODELLOADMESH *main = m->main, *morph = m->morph;
+    int kept = 0;
+    for (int f = 0; f < main->faceCount; ++f) {
+        MODELLOADFACE face = main->faces[f];
+        if (m->faceMap[f] < 0) {
+            main->faces[kept++] = face;
+            continue;
+        }
+        if (main->materialCount > 0) {
+            int &slot = m->materialMap[face.material];
+            if (slot < 0) {
+                slot = morph->materialCount;
+                morph->materials[morph->materialCount++] = main->materials[face.material];
+            }
+            face.material = slot;
+        }
+        for (int k = 0; k < 3; ++k) {
+            MODELLOADCORNER &corner = face.corners[k];
+            corner.position = corner.normal = corner.uvs[0] = m->vertexMap[corner.position];
+        }
+        morph->faces[m->faceMap[f]] = face;
+    }
+    main->faceCount = kept;
+    morph->faceCount = m->moved;
+}
+
+// Skin weights: the morph mesh's copies, then the base vertices dropped from the main records.
+int SplitMorphSkinWeights(MODELLOADDATA *data, MORPHSPLIT *m) {
+    MODELLOADMESH *main = m->main, *morph = m->morph;
     for (int w = 0; w < main->skinWeightCount; ++w) {
         MODELLOADSKINWEIGHT *from = main->skinWeights[w];
         int n = 0;
-        for (int i = 0; i < from->count; ++i) n += vertexMap[from->pairs[i].position] >= 0;
+        for (int i = 0; i < from->count; ++i) n += m->vertexMap[from->pairs[i].position] >= 0;
         if (n == 0) continue;
         MODELLOADSKINWEIGHT *copy = AddModelLoadSkinWeight(data);
         if (copy)
             copy->pairs = static_cast<MODELLOADSKINWEIGHT::PAIR *>(
                 AllocModelLoadBlock(data, sizeof(MODELLOADSKINWEIGHT::PAIR) * (size_t)n));
-        if (!copy || !copy->pairs) {
-            Fail("表情データ用スキニングメッシュウエイト値を格納するメモリ領域の確保に失敗しました\n");
-            goto done;
-        }
+        if (!copy || !copy->pairs)
+            return Fail("表情データ用スキニングメッシュウエイト値を格納するメモリ領域の確保に失敗しました\n");
         copy->boneFrame = from->boneFrame;
         copy->offset = from->offset;
         for (int i = 0; i < from->count; ++i)
-            if (vertexMap[from->pairs[i].position] >= 0)
-                copy->pairs[copy->count++] = {vertexMap[from->pairs[i].position], from->pairs[i].weight};
+            if (m->vertexMap[from->pairs[i].position] >= 0)
+                copy->pairs[copy->count++] = {m->vertexMap[from->pairs[i].position], from->pairs[i].weight};
         morph->skinWeights[morph->skinWeightCount++] = copy;
     }
     for (int w = 0; w < main->skinWeightCount; ++w) {
@@ -427,15 +419,18 @@ int ReadMorphs(PMDREAD *r) {
         if (sw->count <= 1) continue;
         int kept = 0;
         for (int i = 0; i < sw->count; ++i) {
-            const int m = vertexMap[sw->pairs[i].position];
-            if (m >= 0 && m < baseCount) continue;
+            const int v = m->vertexMap[sw->pairs[i].position];
+            if (v >= 0 && v < m->baseCount) continue;
             sw->pairs[kept++] = sw->pairs[i];
         }
         if (kept == 0) sw->pairs[kept++] = sw->pairs[sw->count - 1];
         sw->count = kept;
     }
+    return 0;
+}
 
-    // Shapes.
+// Each morph past the base as a shape of the morph mesh, its records read again from `start`.
+int AddMorphShapes(PMDREAD *r, const MORPHSPLIT &m, int64_t start, int count) {
     r->in.position = start;
     for (int s = 0; s < count; ++s) {
         const uint8_t *head = r->in.Take(25);
@@ -444,31 +439,52 @@ int ReadMorphs(PMDREAD *r) {
         if (s == 0) continue;
         char name[kNameBytes + 1];
         Name(head, kNameBytes, name);
-        MODELLOADSHAPE *shape = AddModelLoadShape(data, name, r->meshFrame);
-        if (!shape) {
-            Fail("シェイプオブジェクトの追加に失敗しました\n");
-            goto done;
-        }
-        shape->mesh = morph;
+        MODELLOADSHAPE *shape = AddModelLoadShape(r->data, name, r->meshFrame);
+        if (!shape) return Fail("シェイプオブジェクトの追加に失敗しました\n");
+        shape->mesh = m.morph;
         shape->vertices = static_cast<MODELLOADSHAPE::VERTEX *>(
-            AllocModelLoadBlock(data, sizeof(MODELLOADSHAPE::VERTEX) * (size_t)(c > 0 ? c : 1)));
-        if (!shape->vertices) {
-            Fail("シェイプ頂点データを格納するメモリ領域の確保に失敗しました\n");
-            goto done;
-        }
+            AllocModelLoadBlock(r->data, sizeof(MODELLOADSHAPE::VERTEX) * (size_t)(c > 0 ? c : 1)));
+        if (!shape->vertices) return Fail("シェイプ頂点データを格納するメモリ領域の確保に失敗しました\n");
         for (int i = 0; i < c; ++i) {
             const int entry = (int)U32(entries + 16 * i);
-            const VEC3 basePosition = V3(base + 16 * entry + 4), offset = V3(entries + 16 * i + 4);
-            const VEC3 &vertex = morph->positions[entry];
+            const VEC3 basePosition = V3(m.base + 16 * entry + 4), offset = V3(entries + 16 * i + 4);
+            const VEC3 &vertex = m.morph->positions[entry];
             shape->vertices[i].position = entry;
             shape->vertices[i].offset = VEC3{basePosition.x - vertex.x + offset.x, basePosition.y - vertex.y + offset.y,
                                              basePosition.z - vertex.z + offset.z};
         }
         shape->vertexCount = c;
     }
-    result = 0;
-done:
-    FreeMemBlock(vertexMap);
+    return 0;
+}
+
+// Morphs past the base become shapes of a second mesh that takes every face touching a base vertex.
+int ReadMorphs(PMDREAD *r) {
+    MORPHSPLIT m{};
+    int64_t start = 0;
+    const int count = CheckMorphRecords(r, &m.base, &m.baseCount, &start);
+    if (count < 2) return count < 0 ? -1 : 0;
+
+    m.main = r->mesh;
+    const int v = r->vertexCount, faces = m.main->faceCount, materials = m.main->materialCount;
+    m.vertexMap = static_cast<int32_t *>(AllocMemBlock(
+        sizeof(int32_t) * ((size_t)v + (size_t)faces + (size_t)materials + 1) + sizeof(int32_t) * (size_t)(v + 1),
+        nullptr, -1));
+    if (!m.vertexMap) return Fail("一時保存用の頂点データを格納するメモリ領域の確保に失敗しました\n");
+    m.faceMap = m.vertexMap + v, m.materialMap = m.faceMap + faces, m.mapped = m.materialMap + materials + 1;
+    std::memset(m.vertexMap, 0xFF, sizeof(int32_t) * ((size_t)v + (size_t)faces + (size_t)materials + 1));
+    int result = -1;
+    m.morph = AddModelLoadMesh(r->data, r->meshFrame);
+    if (!m.morph) {
+        Fail("スキンメッシュオブジェクトの追加に失敗しました\n");
+    } else {
+        MapMorphVertices(&m);
+        if (CopyMorphVertices(r->data, &m) == 0) {
+            MoveMorphFaces(&m);
+            if (SplitMorphSkinWeights(r->data, &m) == 0) result = AddMorphShapes(r, m, start, count);
+        }
+    }
+    FreeMemBlock(m.vertexMap);
     return result;
 }
 
