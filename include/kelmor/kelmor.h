@@ -21,6 +21,9 @@
 //     Only the outputs noted "may be null" may be, and a null text draws nothing.
 //   - Before InitLibrary and after EndLibrary there is nothing to pump, clear, draw or show, and
 //     no graph, font, light, sound, movie or model can be made: those calls give -1.
+//   - Memory that runs out fails the call that needed it as any refusal does (-1, or 0 for
+//     OpenDataFile, with the reason in the log), never with an exception or an end of the
+//     program; what was made before goes on, and a screen mode change keeps the mode before.
 //   - Text is Shift-JIS (code page 932): file names, strings drawn, log lines. With GCC, compile
 //     a UTF-8 source with -finput-charset=UTF-8 -fexec-charset=CP932 so its literals are so.
 //   - Angles are radians. Screen coordinates are pixels, x to the right, y downwards (3D space
@@ -212,7 +215,8 @@ int LoadDivGraphFile(const char *fileName, int total, int columns, int rows, int
                      int *handles, int option, int turn);
 // A graph of an image file held in memory (alphaImage may be null).
 int MakeGraphFromMemory(const void *image, int size, const void *alphaImage, int alphaSize, int option, int turn);
-// An empty graph of that size, 1..65536 a side (-1 and a log line for another size).
+// An empty graph of that size, 1..65536 a side (-1 and a log line for another size, or for one
+// whose pixels the memory left cannot hold: 65536 x 65536 takes 16 GB).
 int CreateBlankGraph(int width, int height);
 // A graph for a rectangle of another graph (sharing its pixels). A rectangle reaching past the
 // parent's right or bottom edge is cut there; one whose top-left lies outside the parent, or
