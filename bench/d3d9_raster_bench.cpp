@@ -1,6 +1,9 @@
 // Fill rate of the Direct3D 9 stand-in: 2,000 32x32 sprites a frame on a 320x240
 // target, point-sampled with alpha test and alpha-blended, and a 320x240 -> 640x480
-// stretch; pixman doing the same compositing for comparison.
+// stretch; pixman doing the same compositing for comparison; and the clear of a 640 x 480 render
+// target of 16 and 32 bits against a memset of its bytes (the goal: at most 2 times; the game
+// clears twice a frame). The verdicts come from CPU time, the cases in interleaved rounds, the
+// median of the rounds' ratios.
 #include "platform/d3d9/d3d9.h"
 #include "platform/testing/d3d9.h"
 #include "platform/testing.h"
@@ -170,13 +173,65 @@ void BM_PixmanStretch320To640(benchmark::State &state) {
 }
 BENCHMARK(BM_PixmanStretch320To640)->Unit(benchmark::kMillisecond);
 
+// The clear of a 640 x 480 render target, in a colour whose bytes differ (no memset does it).
+void BM_Clear(benchmark::State &state) {
+    const int bits = (int)state.range(0);
+    Scene scene;
+    IDirect3DSurface9 *target = nullptr;
+    scene.dev->CreateRenderTarget(640, 480, bits == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                  &target, nullptr);
+    if (!target || scene.dev->SetRenderTarget(0, target) != D3D_OK) {
+        state.SkipWithError("no render target");
+        if (target) target->Release();
+        return;
+    }
+    D3DCOLOR colour = 0x00336699u;
+    for (auto _ : state) scene.dev->Clear(0, nullptr, D3DCLEAR_TARGET, colour ^= 0x00010101u, 1.0f, 0);
+    ReportPixels(state, 640.0 * 480.0);
+    target->Release();
+}
+BENCHMARK(BM_Clear)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: memset of the same bytes.
+void BM_MemsetClear(benchmark::State &state) {
+    std::vector<uint8_t> bytes((size_t)640 * 480 * (state.range(0) / 8));
+    int value = 0x33;
+    for (auto _ : state) {
+        std::memset(bytes.data(), value ^= 1, bytes.size());
+        benchmark::DoNotOptimize(bytes.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPixels(state, 640.0 * 480.0);
+}
+BENCHMARK(BM_MemsetClear)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    return RunWithRatios(argc, argv,
-                         {{"BM_SpritesAlphaTest", "BM_PixmanSpritesBinaryAlpha"},
-                          {"BM_SpritesAlphaTestSse2", "BM_PixmanSpritesBinaryAlpha"},
-                          {"BM_SpritesAlphaBlend", "BM_PixmanSpritesOver"},
-                          {"BM_SpritesAlphaBlendSse2", "BM_PixmanSpritesOver"},
-                          {"BM_Stretch320To640", "BM_PixmanStretch320To640"}});
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"BM_SpritesAlphaTest", "BM_PixmanSpritesBinaryAlpha"},
+        {"BM_SpritesAlphaTestSse2", "BM_PixmanSpritesBinaryAlpha"},
+        {"BM_SpritesAlphaBlend", "BM_PixmanSpritesOver"},
+        {"BM_SpritesAlphaBlendSse2", "BM_PixmanSpritesOver"},
+        {"BM_Stretch320To640", "BM_PixmanStretch320To640"}};
+    TimesReporter reporter([&pairs](const TimesReporter &r) {
+        for (const auto &[mine, yardstick] : pairs) {
+            const auto a = r.Rate(mine, "Mpix/s"), b = r.Rate(yardstick, "Mpix/s");
+            const RoundRatio ratio = r.RateRatio(mine, yardstick, "Mpix/s");
+            if (a.first <= 0 || b.first <= 0 || !ratio.Ran()) continue;
+            std::printf("%-24s %9.1f Mpix/s CPU (wall %7.1f)   %-24s %9.1f Mpix/s CPU (wall %7.1f)   ratio %.2f "
+                        "(wall %.2f), median of %d rounds\n",
+                        ShownName(mine), a.first, a.second, ShownName(yardstick), b.first, b.second, ratio.cpu,
+                        ratio.wall, ratio.rounds);
+        }
+        for (const char *bits : {"16", "32"}) {
+            const std::string mine = std::string("BM_Clear/") + bits, memset = std::string("BM_MemsetClear/") + bits;
+            r.PrintRatio(mine, memset);
+            const RoundRatio ratio = r.Ratio(mine, memset);
+            if (ratio.Ran())
+                std::printf("  %s-bit clear: %.2f x a memset of its bytes, goal <= 2: %s\n", bits, ratio.cpu,
+                            ratio.cpu <= 2.0 ? "met" : "NOT MET");
+        }
+    });
+    return RunWithReporter(argc, argv, reporter);
 }

@@ -1,13 +1,16 @@
 // Reading files through the archive-aware file layer, from stored and packed KLA archives, against
-// a program's plain POSIX reads of the same files (open, fstat, read, close), with the library's
-// own paths beside (plain paths through the same layer, and the bare disk set):
+// a program's plain POSIX reads of the same files (open, fstat, read, close), the peer a program
+// would pick, with the library's own paths beside (plain paths through the same layer, and the
+// bare disk set):
 // - a set of 48 files of 16-160 KB read whole, synchronously and asynchronously;
 // - the open, read and close of one 64 KB file in a folder of 16, 1,600 and 10,000 files, with the
 //   archive open (its index read and built) and with the first file of a freshly opened archive,
 //   as a program's first read of it pays.
-// The cases run in interleaved rounds; each ratio printed at the end is the median of the rounds'
-// ratios of the process's CPU time (all threads), with the wall-time ratio beside it. Run it on
-// one core (taskset -c N file_bench) on a shared machine.
+// The process pins itself to the core it starts on; the 48-file cases that may hand work to a
+// file worker run unpinned as well (on every core the process was started with), as a program
+// runs. The cases run in interleaved rounds; each ratio printed at the end is the median of the
+// rounds' ratios of the process's CPU time (all threads), with the wall-time ratio beside it, and
+// a goal's verdict is taken from them. Run it without taskset (or with a mask of several cores).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -22,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/placement.h"
 #include "bench/rate_pairs.h"
+#include "library/base/archivekey.h"
 #include "library/base/arcfile.h"
 #include "library/base/diskfile.h"
 #include "library/base/lz.h"
@@ -278,14 +283,17 @@ void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind, boo
     }
 }
 
-// A program's own open, read and close of the plain file.
-void BM_OpenPosix(benchmark::State &state)
+// A program's own open, read and close of the plain file; `unscramble`: with the unscramble pass
+// over the bytes read, which every read of a scrambled archive pays (the floor of a stored open).
+void OpenPosix(benchmark::State &state, bool unscramble)
 {
     Setup &setup = TheSetup();
     const int count = (int)state.range(0);
     std::vector<std::string> paths;
     for (int k = 0; k < kProbes; k++)
         paths.push_back((setup.host / ("p" + std::to_string(count)) / "dir" / FileName(ProbeIndex(count, k))).string());
+    uint8_t key[ARCHIVE_KEY_SIZE];
+    BuildArchiveKey(nullptr, key);
     Bytes buffer(kProbeBytes);
     size_t k = 0;
     for (auto _ : state) {
@@ -293,10 +301,13 @@ void BM_OpenPosix(benchmark::State &state)
             state.SkipWithError("a file did not read whole");
             break;
         }
+        if (unscramble) XorArchiveData(kProbeBytes, buffer.data(), 4096, key);
         benchmark::DoNotOptimize(buffer.data());
     }
 }
 
+void BM_OpenPosix(benchmark::State &state) { OpenPosix(state, false); }
+void BM_OpenPosixUnscrambled(benchmark::State &state) { OpenPosix(state, true); }
 
 // The decoder alone over a probe's block: the floor of a packed open.
 void BM_DecodeOne64K(benchmark::State &state)
@@ -321,25 +332,39 @@ void BM_OpenPacked(benchmark::State &state) { OpenReadClose(state, GetArchiveFil
 void BM_FirstOpenStored(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 's', true); }
 void BM_FirstOpenPacked(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 'z', true); }
 
+const Placement &ThePlacement()
+{
+    static const Placement placement;
+    return placement;
+}
+
 void Register()
 {
-    auto whole = [](const char *name, void (*fn)(benchmark::State &)) {
+    // Pinned cases, and the 48-file cases that may hand work to a file worker unpinned as well.
+    auto whole = [](const char *name, void (*fn)(benchmark::State &), bool unpinnedToo = false) {
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+        if (!unpinnedToo) return;
+        benchmark::RegisterBenchmark((std::string(name) + "/unpinned").c_str(), [fn](benchmark::State &state) {
+            ThePlacement().Pin(false);
+            fn(state);
+            ThePlacement().Pin(true);
+        })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
     };
-    whole("BM_PosixRead", BM_PosixRead);
+    whole("BM_PosixRead", BM_PosixRead, true);
     whole("BM_PlainDiskSet", BM_PlainDiskSet);
     whole("BM_LzDecodeAlone", BM_LzDecodeAlone);
-    whole("BM_PlainThroughLayer", BM_PlainThroughLayer);
-    whole("BM_StoredArchive", BM_StoredArchive);
+    whole("BM_PlainThroughLayer", BM_PlainThroughLayer, true);
+    whole("BM_StoredArchive", BM_StoredArchive, true);
     whole("BM_PackedArchive", BM_PackedArchive);
-    whole("BM_PlainThroughLayerAsync", BM_PlainThroughLayerAsync);
-    whole("BM_StoredArchiveAsync", BM_StoredArchiveAsync);
+    whole("BM_PlainThroughLayerAsync", BM_PlainThroughLayerAsync, true);
+    whole("BM_StoredArchiveAsync", BM_StoredArchiveAsync, true);
     auto open = [](const char *name, void (*fn)(benchmark::State &)) {
         auto *b = benchmark::RegisterBenchmark(name, fn);
         for (int count : kFolderSizes) b->Arg(count);
         b->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
     };
     open("BM_OpenPosix", BM_OpenPosix);
+    open("BM_OpenPosixUnscrambled", BM_OpenPosixUnscrambled);
     open("BM_OpenPlainDisk", BM_OpenPlainDisk);
     open("BM_OpenPlainLayer", BM_OpenPlainLayer);
     open("BM_OpenStored", BM_OpenStored);
@@ -349,53 +374,82 @@ void Register()
     benchmark::RegisterBenchmark("BM_DecodeOne64K", BM_DecodeOne64K)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 }
 
-// The ratios of process CPU time (the median of the rounds'), the wall figure beside each.
+// The ratios of process CPU time (the median of the rounds'), the wall figure beside each; a goal
+// on CPU time (and on wall time where one is given) prints its verdict.
 void PrintRatios(const TimesReporter &r)
 {
-    auto ratio = [&](const std::string &a, const std::string &b, const char *label) {
+    bool allMet = true, anyGoal = false;
+    auto ratio = [&](const std::string &a, const std::string &b, const char *label, double cpuGoal = 0,
+                     double wallGoal = 0, bool atLeast = false) {
         const RoundRatio x = r.Ratio(a, b);
         if (!x.Ran()) return;
-        printf("  %-28s / %-26s %-10s cpu %5.2f   (wall %5.2f)\n", a.c_str() + 3, b.c_str() + 3, label, x.cpu, x.wall);
+        char verdict[64] = "";
+        if (cpuGoal > 0) {
+            const bool met = (atLeast ? x.cpu >= cpuGoal : x.cpu <= cpuGoal) && (wallGoal <= 0 || x.wall <= wallGoal);
+            snprintf(verdict, sizeof verdict, "  %s", met ? "met" : "NOT MET");
+            allMet = allMet && met;
+            anyGoal = true;
+        }
+        printf("  %-34s / %-26s %-22s cpu %5.2f   (wall %5.2f)%s\n", a.c_str() + 3, b.c_str() + 3, label, x.cpu,
+               x.wall, verdict);
     };
     printf("\nRatios of process CPU time, the median of %d rounds' ratios, wall time beside (below 1: faster than the "
-           "other)\n",
-           Rounds().rounds);
+           "other). Pinned: to core %d; unpinned: the %d core(s) the process was started with.\n",
+           Rounds().rounds, ThePlacement().pinnedCore, ThePlacement().Cores());
     printf("%d files, %zu bytes read whole:\n", kFiles, TheSetup().totalBytes);
     ratio("BM_StoredArchive", "BM_PosixRead", "");
     ratio("BM_PackedArchive", "BM_PosixRead", "");
-    ratio("BM_PlainThroughLayer", "BM_PosixRead", "");
+    ratio("BM_PlainThroughLayer", "BM_PosixRead", "goal <=1.5", 1.5);
     ratio("BM_PlainDiskSet", "BM_PosixRead", "");
-    ratio("BM_StoredArchive", "BM_PlainThroughLayer", "");
-    ratio("BM_PackedArchive", "BM_PlainThroughLayer", "");
-    ratio("BM_PlainThroughLayer", "BM_PlainDiskSet", "goal <=1.5");
-    ratio("BM_PlainThroughLayerAsync", "BM_PlainThroughLayer", "goal <=1.5");
-    ratio("BM_StoredArchiveAsync", "BM_PlainThroughLayerAsync", "");
-    ratio("BM_LzDecodeAlone", "BM_PackedArchive", "goal >=0.7");
-    printf("one 64 KB file opened, read and closed (CPU us per open: POSIX / plain disk / plain layer / stored / packed;"
-           " the first file of a fresh archive, stored / packed):\n");
+    ratio("BM_StoredArchive/unpinned", "BM_PosixRead/unpinned", "");
+    ratio("BM_PlainThroughLayer/unpinned", "BM_PosixRead/unpinned", "");
+    // Asynchronous reads against the synchronous read of the same files (what a program saves
+    // by not waiting), and against a program's own POSIX read.
+    for (const char *place : {"", "/unpinned"}) {
+        const std::string p = place;
+        const bool unpinned = !p.empty();
+        ratio("BM_PlainThroughLayerAsync" + p, "BM_PlainThroughLayer" + p,
+              unpinned ? "goal <=1.5, wall <=1.2" : "goal <=1.5", 1.5, unpinned ? 1.2 : 0);
+        ratio("BM_StoredArchiveAsync" + p, "BM_StoredArchive" + p, unpinned ? "goal <=1.5, wall <=1.2" : "goal <=1.5",
+              1.5, unpinned ? 1.2 : 0);
+        ratio("BM_PlainThroughLayerAsync" + p, "BM_PosixRead" + p, "");
+        ratio("BM_StoredArchiveAsync" + p, "BM_PosixRead" + p, "");
+    }
+    ratio("BM_LzDecodeAlone", "BM_PackedArchive", "goal >=0.7", 0.7, 0, true);
+    printf("one 64 KB file opened, read and closed (CPU us per open: POSIX / POSIX and the unscramble pass / plain disk "
+           "/ plain layer / stored / packed; the first file of a fresh archive, stored / packed):\n");
     for (int count : kFolderSizes) {
         std::string n = "/" + std::to_string(count);
-        printf(" %5d files in the folder: %6.1f / %6.1f / %6.1f / %6.1f / %6.1f us; first %8.1f / %8.1f us\n", count,
-               r.Time("BM_OpenPosix" + n).cpu * 1e6, r.Time("BM_OpenPlainDisk" + n).cpu * 1e6,
-               r.Time("BM_OpenPlainLayer" + n).cpu * 1e6, r.Time("BM_OpenStored" + n).cpu * 1e6,
-               r.Time("BM_OpenPacked" + n).cpu * 1e6, r.Time("BM_FirstOpenStored" + n).cpu * 1e6,
-               r.Time("BM_FirstOpenPacked" + n).cpu * 1e6);
-        ratio("BM_OpenStored" + n, "BM_OpenPosix" + n, "");
+        printf(" %5d files in the folder: %6.1f / %6.1f / %6.1f / %6.1f / %6.1f / %6.1f us; first %8.1f / %8.1f us\n",
+               count, r.Time("BM_OpenPosix" + n).cpu * 1e6, r.Time("BM_OpenPosixUnscrambled" + n).cpu * 1e6,
+               r.Time("BM_OpenPlainDisk" + n).cpu * 1e6, r.Time("BM_OpenPlainLayer" + n).cpu * 1e6,
+               r.Time("BM_OpenStored" + n).cpu * 1e6, r.Time("BM_OpenPacked" + n).cpu * 1e6,
+               r.Time("BM_FirstOpenStored" + n).cpu * 1e6, r.Time("BM_FirstOpenPacked" + n).cpu * 1e6);
+        ratio("BM_OpenStored" + n, "BM_OpenPosix" + n, "goal <=1.3", 1.3);
+        // A stored file's bytes are scrambled: a read of them pays a pass over the bytes that a
+        // POSIX read does not. Where that pass alone costs more than the goal leaves over the
+        // POSIX read, no file layer meets the goal (the archive's own open and close it spares).
+        ratio("BM_OpenPosixUnscrambled" + n, "BM_OpenPosix" + n, "with the unscramble");
+        const double posix = r.Time("BM_OpenPosix" + n).cpu, pass = r.Time("BM_OpenPosixUnscrambled" + n).cpu - posix;
+        if (posix > 0)
+            printf("  the unscramble pass alone: %.1f us, the goal's room over the POSIX read: %.1f us\n", pass * 1e6,
+                   0.3 * posix * 1e6);
         ratio("BM_OpenPacked" + n, "BM_OpenPosix" + n, "");
         ratio("BM_OpenPlainLayer" + n, "BM_OpenPosix" + n, "");
-        ratio("BM_OpenStored" + n, "BM_OpenPlainLayer" + n, "goal <=1.5");
         ratio("BM_FirstOpenStored" + n, "BM_OpenPosix" + n, "");
         ratio("BM_FirstOpenPacked" + n, "BM_OpenPosix" + n, "");
         // A packed file is decoded whole when it opens: the decoder is its floor.
         ratio("BM_OpenPacked" + n, "BM_DecodeOne64K", "floor 1");
     }
     printf("  decoding one 64 KB block alone: %.1f us\n", r.Time("BM_DecodeOne64K").cpu * 1e6);
+    if (anyGoal) printf("file reads: %s\n", allMet ? "met" : "NOT MET");
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    ThePlacement().Pin(true);
     Register();
     TimesReporter reporter([](const TimesReporter &r) { PrintRatios(r); });
     return RunWithReporter(argc, argv, reporter);

@@ -2,8 +2,11 @@
 // blit against plain per-pixel loops. Compare the pairs: Library* / Direct*, Convert* / Plain*.
 // JpegToGraph loads the JPEG file into a graph on the Direct3D stand-in (a 32-bit screen, so a
 // 32-bit texture) against libjpeg-turbo decoding it straight into that layout (DirectJpegBgra);
-// the last lines give the readers' and the graph load's CPU times against their yardsticks'
-// (medians of the repetitions), the wall times beside.
+// LightJpegToGraph / LightDirectJpegBgra do the same with a light 640 x 480 JPEG (about 50 KB),
+// where the decoder's work is small and the reader's row conversion and copies weigh most.
+// The last lines give the readers' and the graph loads' CPU times against their yardsticks' (the
+// median of the interleaved rounds' ratios), the wall times beside; the graph loads' goal is at
+// most 1.1 times the decoder alone.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr int kSide = 1024;
+constexpr int kLightWidth = 640, kLightHeight = 480;
 
 // A picture with gradients and detail, so that both codecs have real work.
 std::vector<uint8_t> TestPicture() {
@@ -50,6 +54,24 @@ const std::vector<uint8_t> &PngFile() {
 
 const std::vector<uint8_t> &JpegFile() {
     static std::vector<uint8_t> file = EncodeJpeg(kSide, kSide, 3, TestPicture().data(), 90);
+    return file;
+}
+
+// Smooth gradients with a few soft shapes, as a photograph or a painted backdrop: about 50 KB.
+const std::vector<uint8_t> &LightJpegFile() {
+    static std::vector<uint8_t> file = [] {
+        std::vector<uint8_t> rgb((size_t)kLightWidth * kLightHeight * 3);
+        for (int y = 0; y < kLightHeight; ++y)
+            for (int x = 0; x < kLightWidth; ++x) {
+                uint8_t *p = &rgb[((size_t)y * kLightWidth + x) * 3];
+                const int dx = x % 160 - 80, dy = y % 120 - 60;
+                const bool disc = dx * dx + dy * dy < 45 * 45;
+                p[0] = (uint8_t)(disc ? 230 - dy : x * 255 / kLightWidth);
+                p[1] = (uint8_t)(disc ? 120 + dx : y * 255 / kLightHeight);
+                p[2] = (uint8_t)(disc ? 40 : ((x + y) * 3 ^ (x / 8 * 8 + y / 8 * 8)) & 0xFF);
+            }
+        return EncodeJpeg(kLightWidth, kLightHeight, 3, rgb.data(), 85);
+    }();
     return file;
 }
 
@@ -107,12 +129,11 @@ void DirectPng(benchmark::State &state) {
     }
 }
 
-void JpegToGraph(benchmark::State &state) {
+void LoadJpegToGraph(benchmark::State &state, const std::vector<uint8_t> &file) {
     if (!StartStandInGraphics(640, 480, 32)) {
         state.SkipWithError("no graphics");
         return;
     }
-    const std::vector<uint8_t> &file = JpegFile();
     for (auto _ : state) {
         const int graph = MakeGraphFromMemory(file.data(), (int)file.size(), nullptr, 0, 0, 0);
         if (graph == -1) {
@@ -123,10 +144,15 @@ void JpegToGraph(benchmark::State &state) {
     }
     EndStandInGraphics();
 }
+void JpegToGraph(benchmark::State &state) { LoadJpegToGraph(state, JpegFile()); }
+void LightJpegToGraph(benchmark::State &state) {
+    state.counters["file_KB"] = (double)LightJpegFile().size() / 1024.0;
+    LoadJpegToGraph(state, LightJpegFile());
+}
 
 // libjpeg alone from memory into a block of its own in the layout asked for, one row at a time.
-void DecodeJpegDirect(benchmark::State &state, J_COLOR_SPACE space, int bytes) {
-    const std::vector<uint8_t> &file = JpegFile();
+void DecodeJpegDirect(benchmark::State &state, J_COLOR_SPACE space, int bytes,
+                      const std::vector<uint8_t> &file = JpegFile()) {
     for (auto _ : state) {
         jpeg_decompress_struct info;
         jpeg_error_mgr err;
@@ -150,6 +176,7 @@ void DecodeJpegDirect(benchmark::State &state, J_COLOR_SPACE space, int bytes) {
 
 void DirectJpeg(benchmark::State &state) { DecodeJpegDirect(state, JCS_EXT_BGR, 3); }
 void DirectJpegBgra(benchmark::State &state) { DecodeJpegDirect(state, JCS_EXT_BGRA, 4); }
+void LightDirectJpegBgra(benchmark::State &state) { DecodeJpegDirect(state, JCS_EXT_BGRA, 4, LightJpegFile()); }
 
 COLOURFORMAT Masks(int bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     COLOURFORMAT f{};
@@ -260,6 +287,8 @@ BENCHMARK(LibraryJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(JpegToGraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectJpegBgra)->Unit(benchmark::kMillisecond);
+BENCHMARK(LightJpegToGraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(LightDirectJpegBgra)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConvertRgb24ToXrgb8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainRgb24ToXrgb8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConvertXrgb8To565)->Unit(benchmark::kMicrosecond);
@@ -272,7 +301,14 @@ int main(int argc, char **argv) {
     TimesReporter reporter([](const TimesReporter &r) {
         r.PrintRatio("LibraryPng", "DirectPng");
         r.PrintRatio("LibraryJpeg", "DirectJpeg");
-        r.PrintRatio("JpegToGraph", "DirectJpegBgra");
+        for (const char *side : {"", "Light"}) {
+            const std::string mine = std::string(side) + "JpegToGraph", peer = std::string(side) + "DirectJpegBgra";
+            r.PrintRatio(mine, peer);
+            const RoundRatio ratio = r.Ratio(mine, peer);
+            if (ratio.Ran())
+                std::printf("  %s: %.2f x the decoder alone, goal <= 1.1: %s\n", mine.c_str(), ratio.cpu,
+                            ratio.cpu <= 1.1 ? "met" : "NOT MET");
+        }
     });
     return RunWithReporter(argc, argv, reporter);
 }

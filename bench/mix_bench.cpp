@@ -12,7 +12,6 @@
 //   mix_bench [--rounds=N] [--blocks=N]
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <sched.h>
 
 #include <atomic>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "bench/clocks.h"
+#include "bench/placement.h"
 #include "fixtures/sound_fixtures.h"
 #include "platform/dsound/dsound.h"
 #include "platform/dsound/output.h"
@@ -163,28 +163,6 @@ Cost RunSdlMixer(const MixCase &c, long blocks) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return cost;
 }
-
-// Where the process may run: the mask it was started with, or one core of it.
-struct Placement {
-    cpu_set_t started{};
-    int pinnedCore = -1;
-    Placement() {
-        CPU_ZERO(&started);
-        sched_getaffinity(0, sizeof started, &started);
-        const int now = sched_getcpu();
-        pinnedCore = now >= 0 && CPU_ISSET(now, &started) ? now : -1;
-        for (int k = 0; pinnedCore < 0 && k < CPU_SETSIZE; ++k)
-            if (CPU_ISSET(k, &started)) pinnedCore = k;
-    }
-    int Cores() const { return CPU_COUNT(&started); }
-    // The audio thread is made by the caller's open and takes the caller's mask.
-    void Pin(bool pinned) const {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(pinnedCore, &one);
-        sched_setaffinity(0, sizeof(cpu_set_t), pinned ? &one : &started);
-    }
-};
 
 long TakeBlocks(int argc, char **argv) {
     for (int i = 1; i < argc; ++i)

@@ -1,14 +1,15 @@
 // The 16-bit screen (R5G6B5, the library's default and the one the game plays on) against the
-// 32-bit one: the same frame on the default device at both depths, 640 x 480, cleared, drawn and
-// presented as a program pays it. Frame kinds:
+// 32-bit one: the same frame at both depths, on the default device and on the software renderer
+// (SelectHardwareRendering(0)), 640 x 480, cleared, drawn and presented as a program pays it (the
+// software renderer's present converts the screen image into the window's picture). Frame kinds:
 // - sprites: 2,000 alpha sprites of 32 x 32, 500 keyed ones and 500 added ones;
 // - turned: 500 turned and scaled alpha sprites;
 // - text: 200 lines of 20 Japanese characters in a 16-pixel antialiased face;
 // - fills: the opaque graph stretched over the screen, then 8 translucent screen-wide bands;
 // - clears: the clear and the present alone.
-// The report ends with each kind's 16-bit frame against its 32-bit frame (the goal: at most
-// 1.1): CPU time, the cases in interleaved rounds, the median of the rounds' ratios, the wall
-// figures beside (the machine is shared).
+// The report ends with each kind's 16-bit frame against its 32-bit frame on each renderer (the
+// goal: at most 1.1, "NOT MET" otherwise): CPU time, the cases in interleaved rounds, the median
+// of the rounds' ratios, the wall figures beside (the machine is shared).
 // Run on one core: taskset -c N screen16_bench --rounds=9.
 #include "bench/rate_pairs.h"
 #include "library/graphics/text_draw.h"
@@ -51,7 +52,8 @@ std::vector<Line> Lines() {
 void BM_Screen(benchmark::State &state) {
     const Kind kind = (Kind)state.range(0);
     const int bits = (int)state.range(1);
-    if (!Start(false, bits)) {
+    const bool software = state.range(2) != 0;
+    if (!Start(software, bits)) {
         state.SkipWithError("graphics did not start");
         return;
     }
@@ -98,26 +100,34 @@ void BM_Screen(benchmark::State &state) {
     };
     draw();  // glyphs and textures made before the first timed frame
     for (auto _ : state) draw();
-    state.SetLabel(std::string(kKindNames[kind]) + ", " + std::to_string(bits) + " bits");
+    state.SetLabel(std::string(software ? "software, " : "device, ") + kKindNames[kind] + ", " + std::to_string(bits) +
+                   " bits");
     if (font != -1) FreeFontHandle(font);
     End();
 }
-BENCHMARK(BM_Screen)->ArgsProduct({{kSprites, kTurned, kText, kFills, kClears}, {32, 16}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screen)
+    ->ArgsProduct({{kSprites, kTurned, kText, kFills, kClears}, {32, 16}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char **argv) {
     TimesReporter reporter([](const TimesReporter &r) {
-        for (int k = 0; k < kKinds; ++k) {
-            const std::string at32 = "BM_Screen/" + std::to_string(k) + "/32", at16 = "BM_Screen/" + std::to_string(k) + "/16";
-            const CaseTime a = r.Time(at16), b = r.Time(at32);
-            const RoundRatio ratio = r.Ratio(at16, at32);
-            if (a.Ran() && b.Ran() && ratio.Ran())
-                std::printf("%-8s 16 bits %8.3f ms CPU (wall %8.3f), 32 bits %8.3f ms CPU (wall %8.3f): %5.2f x "
-                            "(wall %5.2f), median of %d rounds%s\n",
-                            kKindNames[k], a.cpu * 1e3, a.wall * 1e3, b.cpu * 1e3, b.wall * 1e3, ratio.cpu, ratio.wall,
-                            ratio.rounds, ratio.cpu <= 1.1 ? "" : "  (over 1.1)");
-        }
+        double load[3] = {};
+        getloadavg(load, 3);
+        std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+        for (int s = 0; s < 2; ++s)
+            for (int k = 0; k < kKinds; ++k) {
+                const std::string kind = "BM_Screen/" + std::to_string(k), renderer = "/" + std::to_string(s);
+                const std::string at32 = kind + "/32" + renderer, at16 = kind + "/16" + renderer;
+                const CaseTime a = r.Time(at16), b = r.Time(at32);
+                const RoundRatio ratio = r.Ratio(at16, at32);
+                if (a.Ran() && b.Ran() && ratio.Ran())
+                    std::printf("%-8s %-8s 16 bits %8.3f ms CPU (wall %8.3f), 32 bits %8.3f ms CPU (wall %8.3f): %5.2f "
+                                "x (wall %5.2f), median of %d rounds, goal <= 1.1: %s\n",
+                                s ? "software" : "device", kKindNames[k], a.cpu * 1e3, a.wall * 1e3, b.cpu * 1e3,
+                                b.wall * 1e3, ratio.cpu, ratio.wall, ratio.rounds, ratio.cpu <= 1.1 ? "met" : "NOT MET");
+            }
     });
     return RunWithReporter(argc, argv, reporter);
 }

@@ -2,10 +2,12 @@
 // back screen copied into a blank graph made anew each frame (the old one destroyed first), as
 // the game's scaled present does, against the same copy into one drawable graph kept across
 // frames. Each side runs a batch of frames once a round, the rounds interleaved; the verdict is
-// the median of the rounds' CPU-time ratios, on the 16-bit screen the game plays on and on a
-// 32-bit one. The capture is shown alone (a round's frames that only destroy and make the graph
-// taken from its frames that also capture into it) and with the graph's making; the same pair
-// with the stretched draw of the graph to 640 x 480 is shown beside.
+// on what the game pays each frame, the capture with the graph's making, against the kept graph:
+// the median of the rounds' CPU-time ratios (goal: at most 1.5, "NOT MET" otherwise), on the
+// 16-bit screen the game plays on and on a 32-bit one. Beside it, what making the graph costs (a
+// round's frames that only destroy and make the graph) and a memset of the new graph's texture
+// bytes: the zeroing every new texture gets at its creation, most of the making. The capture alone
+// (the making taken out) and the pair with the stretched draw of the graph to 640 x 480 follow.
 // Arguments: --rounds=N (15 by default), --frames=N a round (200 by default).
 #include "bench/clocks.h"
 #include "bench/standin_graphics.h"
@@ -66,6 +68,27 @@ void MadeGraphFrames(Sides &s, int frames) {
     }
 }
 
+// The bytes of the graph's textures.
+size_t TextureBytes(int graph) {
+    const GRAPHENTRY *entry = GetGraphEntry(graph);
+    if (!entry || !entry->source || entry->source->desc.software) return 0;
+    GRAPHSOURCE *source = entry->source;
+    const COLOURFORMAT *format = GetGraphColourFormat(source->formatCode);
+    size_t bytes = 0;
+    for (int i = 0; i < source->tileCount; ++i)
+        bytes += (size_t)GraphTiles(source)[i].textureWidth * GraphTiles(source)[i].textureHeight *
+                 (format ? format->bytesPerPixel : 4);
+    return bytes;
+}
+
+// A memset of as many bytes as the new graph's textures hold, a frame at a time.
+void TextureZeroFrames(std::vector<uint8_t> &texture, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        std::memset(texture.data(), i & 1, texture.size());
+        asm volatile("" : : "r"(texture.data()) : "memory");
+    }
+}
+
 void KeptGraphFrames(Sides &s, int frames, bool draw) {
     for (int i = 0; i < frames; ++i) {
         if (GetDrawScreenGraph(0, 0, kWidth, kHeight, s.kept) != 0) s.failed = true;
@@ -82,6 +105,22 @@ void PrintPair(const char *what, const RoundsTimes &t, size_t mine, size_t yards
                 ratio.cpu, ratio.wall);
 }
 
+// The verdict: the game's frame (capture with the graph's making) against the kept graph's.
+void PrintVerdict(const RoundsTimes &t, size_t mine, size_t yardstick, int frames) {
+    const Clocks ratio = t.Ratio(mine, yardstick);
+    PrintPair("capture with the graph's making", t, mine, yardstick, frames);
+    std::printf("  %-32s ratio %.2f, goal <= 1.5: %s\n", "verdict (what the game pays)", ratio.cpu,
+                ratio.cpu <= 1.5 ? "met" : "NOT MET");
+}
+
+// What making the graph costs a frame, and how much of it the zeroing of its new texture is.
+void PrintMaking(const RoundsTimes &t, size_t made, size_t zero, size_t textureBytes, int frames) {
+    const double making = t.Median(made).cpu / frames * 1e6, zeroing = t.Median(zero).cpu / frames * 1e6;
+    std::printf("  %-32s %8.1f us CPU a frame, of which the zeroing of the new texture (a memset of its %zu KB: "
+                "%.1f us, %.0f%%) is most\n",
+                "making the graph", making, textureBytes / 1024, zeroing, making > 0 ? zeroing / making * 100 : 0.0);
+}
+
 // Side `mine` less side `made` in each round, against `yardstick`: the CPU of the capture alone.
 void PrintCaptureAlone(const RoundsTimes &t, size_t mine, size_t made, size_t yardstick, int frames) {
     std::vector<double> alone, ratio;
@@ -90,11 +129,10 @@ void PrintCaptureAlone(const RoundsTimes &t, size_t mine, size_t made, size_t ya
         alone.push_back(a);
         if (t.times[yardstick][r].cpu > 0) ratio.push_back(a / t.times[yardstick][r].cpu);
     }
-    const double r = MedianOf(ratio);
     std::printf("  %-32s new graph %8.1f us CPU                 kept drawable %8.1f us CPU                 "
-                "ratio %.2f   goal <= 1.5: %s\n",
-                "capture alone", MedianOf(alone) / frames * 1e6, t.Median(yardstick).cpu / frames * 1e6, r,
-                r <= 1.5 ? "met" : "NOT MET");
+                "ratio %.2f\n",
+                "capture alone (making taken out)", MedianOf(alone) / frames * 1e6,
+                t.Median(yardstick).cpu / frames * 1e6, MedianOf(ratio));
 }
 
 bool RunDepth(int bits, int rounds, int frames) {
@@ -107,6 +145,8 @@ bool RunDepth(int bits, int rounds, int frames) {
     SetDrawableGraphMode(1);
     s.kept = CreateBlankGraph(kWidth, kHeight);
     SetDrawableGraphMode(0);
+    s.fresh = CreateBlankGraph(kWidth, kHeight);
+    std::vector<uint8_t> texture(TextureBytes(s.fresh));
     // The drawn pairs draw over the screen, the capture's source: they go after the copies, and
     // the screen holds the same picture for both sides of a round.
     const RoundsTimes t = InterleavedRounds(rounds, {
@@ -115,13 +155,15 @@ bool RunDepth(int bits, int rounds, int frames) {
         [&] { NewGraphFrames(s, frames, true); },
         [&] { KeptGraphFrames(s, frames, true); },
         [&] { MadeGraphFrames(s, frames); },
+        [&] { TextureZeroFrames(texture, frames); },
     });
     double load[3] = {};
     getloadavg(load, 3);
     std::printf("%d-bit screen, %d rounds of %d frames, load average %.1f %.1f %.1f\n", bits, rounds, frames, load[0],
                 load[1], load[2]);
+    PrintVerdict(t, 0, 1, frames);
+    PrintMaking(t, 4, 5, texture.size(), frames);
     PrintCaptureAlone(t, 0, 4, 1, frames);
-    PrintPair("capture with the graph's making", t, 0, 1, frames);
     PrintPair("the same + stretched draw", t, 2, 3, frames);
     if (s.failed) std::printf("  a capture or draw failed\n");
     EndStandInGraphics();

@@ -19,9 +19,9 @@ class Inventory;
 struct MapGrid;
 struct StatusWindow;
 
-// The combat passes' view of the game: the player against enemies, shots, deadly cells and the
-// things lying in the field.
-struct PlayerContact {
+// The siblings PlayerContact reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct PlayerContactLinks {
     Arms *arms = nullptr;
     Enemies *enemies = nullptr;
     Player *player = nullptr;
@@ -31,12 +31,18 @@ struct PlayerContact {
     FieldObjects *fieldObjects = nullptr;
     Hud *hud = nullptr;             // notifications of items taken
     Inventory *inventory = nullptr; // money and carried items
-    int32_t countdown = 0;          // frames the player is safe after a hit (contact, shots, cells)
-    int32_t kills = 0;              // enemies dropping their loot in this hit pass
 };
 
-// The field rebuild reads the records it clears and refills through these sibling pointers.
-struct MapChange {
+// The combat passes' view of the game: the player against enemies, shots, deadly cells and the
+// things lying in the field.
+struct PlayerContact : PlayerContactLinks {
+    int32_t countdown = 0; // frames the player is safe after a hit (contact, shots, cells)
+    int32_t kills = 0;     // enemies dropping their loot in this hit pass
+};
+
+// The siblings MapChange reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct MapChangeLinks {
     MapGrid *grid = nullptr;
     Enemies *enemies = nullptr;
     Gimmicks *gimmicks = nullptr;
@@ -44,6 +50,10 @@ struct MapChange {
     Arms *arms = nullptr;
     FieldObjects *fieldObjects = nullptr;
     PhysicsManager *physics = nullptr;
+};
+
+// The field rebuild reads the records it clears and refills through these sibling pointers.
+struct MapChange : MapChangeLinks {
     int pending = 0; // 1: rebuild at the next RebuildFieldForMap
     int newArea = 0; // world-state store slots
     int oldArea = 0; // kNoArea: nothing is stored

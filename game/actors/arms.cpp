@@ -10,17 +10,7 @@
 void InitArms(Arms &arms)
 {
     Arms fresh;
-    fresh.screenEffect = arms.screenEffect;
-    fresh.grid = arms.grid;
-    fresh.effects = arms.effects;
-    fresh.enemies = arms.enemies;
-    fresh.overlay = arms.overlay;
-    fresh.status = arms.status;
-    fresh.inventory = arms.inventory;
-    fresh.fieldObjects = arms.fieldObjects;
-    fresh.companion = arms.companion;
-    fresh.physics = arms.physics;
-    fresh.player = arms.player;
+    static_cast<ArmsLinks &>(fresh) = arms;
     fresh.shotSheet = arms.shotSheet;
     fresh.iconSheet = arms.iconSheet;
     fresh.handSheet = arms.handSheet;

@@ -18,7 +18,9 @@ class Inventory;
 class PhysicsManager;
 class TextOverlay;
 
-struct Arms {
+// The siblings Arms reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct ArmsLinks {
     FullScreenEffect *screenEffect = nullptr;
     MapGrid *grid = nullptr;
     Effects *effects = nullptr;
@@ -30,6 +32,9 @@ struct Arms {
     Companion *companion = nullptr; // also the camera's focus
     PhysicsManager *physics = nullptr;
     Player *player = nullptr;
+};
+
+struct Arms : ArmsLinks {
     ShotNode *shotHead = nullptr, *shotTail = nullptr;
     int shotSheet = -1, iconSheet = -1, handSheet = -1;
     int drawOffsetX = -16, drawOffsetY = -14, drawScratch = 0; // HUD icon and weapon-in-hand scratch

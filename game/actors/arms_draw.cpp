@@ -21,9 +21,9 @@ void ShotSize(const ShotNode &s, int *w, int *h)
 {
     switch (s.behaviour) {
     case SHOT_THRUST:
-    case SHOT_STILL_2: *w = *h = 16; return;
+    case SHOT_STILL_SQUARE: *w = *h = 16; return;
     case SHOT_LASH:
-    case SHOT_LASH_24: *w = 128, *h = 16; return;
+    case SHOT_UNTIED_LASH: *w = 128, *h = 16; return;
     case SHOT_SLASH:
     case SHOT_WEAVE: *w = *h = 8; return;
     case SHOT_BULLET:

@@ -14,17 +14,22 @@ enum CompanionMode {
     COMPANION_STEERED_ANIMATED = 2, // three frames; the sight ray runs 200 steps
 };
 
-struct Companion {
-    int sheet = -1; // 32 x 32 cells
-    int sourceRect[4] = {0, 0, 32, 32};
-    float x = 0, y = 0;             // top-left of the sprite, map pixels; its centre is (x + 15, y + 16)
-    float screenX = 0, screenY = 0; // top-left on the work screen
-    int anchorX = 8, anchorY = 8;
+// The siblings Companion reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct CompanionLinks {
     MapGrid *grid = nullptr;
     StatusWindow *status = nullptr;
     Player *player = nullptr;
     // The area transition's busy byte: while it is set the look offset only drifts. Null: never.
     const uint8_t *transitionBusy = nullptr;
+};
+
+struct Companion : CompanionLinks {
+    int sheet = -1; // 32 x 32 cells
+    int sourceRect[4] = {0, 0, 32, 32};
+    float x = 0, y = 0;             // top-left of the sprite, map pixels; its centre is (x + 15, y + 16)
+    float screenX = 0, screenY = 0; // top-left on the work screen
+    int anchorX = 8, anchorY = 8;
     int trailIndex = 1;
     float offsetX = 0; // mode 0: the sway; modes 1 and 2: the speed x
     float offsetY = 0; // mode 0: the look offset; modes 1 and 2: the speed y

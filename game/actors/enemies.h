@@ -60,7 +60,9 @@ struct EnemyNode {
     uint32_t serial = 0;  // never reused
 };
 
-struct Enemies {
+// The siblings Enemies reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct EnemiesLinks {
     MapGrid *grid = nullptr;
     Player *player = nullptr;
     Effects *effects = nullptr;
@@ -70,6 +72,9 @@ struct Enemies {
     StatusWindow *status = nullptr;
     PhysicsManager *physics = nullptr;
     Companion *focus = nullptr; // the camera centres on it
+};
+
+struct Enemies : EnemiesLinks {
     // Program n, or null when it has no steps or was refused at start.
     const EnemyProgram *programs[kEnemyProgramCount + 1] = {};
     EnemyNode *head = nullptr, *tail = nullptr;

@@ -4,12 +4,16 @@
 
 #include "game/actors/actors.h"
 #include "game/actors/combat.h"
+#include "game/actors/shot_kinds.h"
 #include "game/frame/game_random.h"
 #include "game/world/effect_numbers.h"
 #include "game/world/field_objects.h"
 #include "game/world/world_services.h"
 
 namespace {
+
+// The enemy an object becomes under an enemy's burst 6: a body rider.
+constexpr int kObjectRiderKind = 121;
 
 int RandomSign() { return GameRand() % 2 ? 1 : -1; }
 
@@ -70,7 +74,7 @@ void Convert(PlayerContact &c, const ShotNode &s, FieldObjectNode &n)
     if (!s.fromEnemy) {
         if (s.burstCode != 10) return;
         Push(n, s.paramA, s.paramB);
-        CreateShot(arms, x, y, 97, s.damage, 0, n.bodyId, n.width, n.height, nullptr);
+        CreateShot(arms, x, y, PLAYER_SHOT_THROWN_OBJECT, s.damage, 0, n.bodyId, n.width, n.height, nullptr);
         return;
     }
     if (n.converted) return;
@@ -79,21 +83,23 @@ void Convert(PlayerContact &c, const ShotNode &s, FieldObjectNode &n)
     // The owner may have been freed: only a listed one is read.
     EnemyNode *owner = c.enemies && IsEnemyListed(*c.enemies, s.owner) ? s.owner.node : nullptr;
     switch (s.burstCode) {
-    case 2: CreateShot(arms, x, y, 89, s.damage, 1, n.bodyId, 0, 0, nullptr); break;
-    case 4: CreateShot(arms, x, y, 105, s.damage, 1, n.bodyId, 0, 0, owner); break;
+    case 2: CreateShot(arms, x, y, ENEMY_SHOT_OBJECT_ROCKET, s.damage, 1, n.bodyId, 0, 0, nullptr); break;
+    case 4: CreateShot(arms, x, y, ENEMY_SHOT_OBJECT_ORBITER, s.damage, 1, n.bodyId, 0, 0, owner); break;
     case 5:
-        if (kind >= 256 && kind <= 258) CreateShot(arms, x, y, 119, s.damage, 1, n.bodyId, 0, 0, owner);
+        if (kind >= 256 && kind <= 258)
+            CreateShot(arms, x, y, ENEMY_SHOT_OBJECT_CIRCLER, s.damage, 1, n.bodyId, 0, 0, owner);
         break;
     case 6:
         if (kind >= 256 && kind <= 258) break;
-        if (c.enemies) SpawnEnemy(121, *c.enemies, n.x, n.y, 0, n.bodyId);
+        if (c.enemies) SpawnEnemy(kObjectRiderKind, *c.enemies, n.x, n.y, 0, n.bodyId);
         WorldServices().spawnEffect(c.effects, n.x, n.y, FX_PUFF);
         n.thrown = 1;
         n.lifetime = kLifetimeUnlimited;
         break;
     default: break;
     }
-    if (s.burstCode != 3) CreateShot(arms, x, y, 45, s.pushesObjects == 0 ? 1 : s.damage, 1, n.bodyId, 0, 0, nullptr);
+    if (s.burstCode != 3)
+        CreateShot(arms, x, y, ENEMY_SHOT_OBJECT_TRAP, s.pushesObjects == 0 ? 1 : s.damage, 1, n.bodyId, 0, 0, nullptr);
 }
 
 } // namespace

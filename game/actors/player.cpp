@@ -9,9 +9,7 @@ void InitPlayer(Player &player)
     fresh.sheet = player.sheet;
     fresh.lightMask = player.lightMask;
     fresh.secondSheet = player.secondSheet;
-    fresh.grid = player.grid;
-    fresh.companion = player.companion;
-    fresh.effects = player.effects;
+    static_cast<PlayerLinks &>(fresh) = player;
     player = fresh;
 }
 

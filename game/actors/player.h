@@ -24,7 +24,15 @@ struct PlayerHistoryEntry {
     float x = 0, y = 0;
 };
 
-struct Player {
+// The siblings Player reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct PlayerLinks {
+    MapGrid *grid = nullptr;
+    Companion *companion = nullptr;
+    Effects *effects = nullptr;
+};
+
+struct Player : PlayerLinks {
     int sheet = -1;                     // sprite sheet, 16 x 16 cells
     int lightMask = -1;                 // 1024 x 1024 darkness mask
     int secondSheet = -1;               // the second sprite set, loaded with the others and drawn by nothing
@@ -37,9 +45,6 @@ struct Player {
     int drawAnchorX = 8, drawAnchorY = 9;
     int halfWidth = 3, halfHeight = 6;
     float walkAcceleration = 0.1f, topWalkSpeed = 1.5f;
-    MapGrid *grid = nullptr;
-    Companion *companion = nullptr;
-    Effects *effects = nullptr;
     int headBump = 0;
     int lastVerticalStep = 0, lastHorizontalStep = 0;
     int verticalAttribute = 0;

@@ -16,7 +16,7 @@ bool IsAimed(int behaviour)
     // clang-format off
     switch (behaviour) {
     case SHOT_GRENADE: case SHOT_BULLET: case SHOT_LONG_BULLET: case SHOT_PROBE: case SHOT_DRIFTING_ORB:
-    case SHOT_RIDER_36: case SHOT_RIDING_SHOOTER_37: case SHOT_CRUSHER: case SHOT_SCREEN_BOMB:
+    case SHOT_AIMED_RIDER: case SHOT_AIMED_RIDING_SHOOTER: case SHOT_CRUSHER: case SHOT_SCREEN_BOMB:
         return true;
     default: return false;
     }
@@ -27,7 +27,7 @@ bool FollowsOwner(int behaviour)
 {
     // clang-format off
     switch (behaviour) {
-    case SHOT_LASH: case SHOT_SLASH_8: case SHOT_AURA: case SHOT_CLEAVE: case SHOT_GUARD: case SHOT_CATCHER:
+    case SHOT_LASH: case SHOT_FOLLOWING_SLASH: case SHOT_AURA: case SHOT_CLEAVE: case SHOT_GUARD: case SHOT_CATCHER:
     case SHOT_ORBITER: case SHOT_CIRCLER:
         return true;
     default: return false;

@@ -7,6 +7,7 @@
 #include "game/frame/game_random.h"
 #include "game/frame/status_window.h"
 #include "game/world/effect_numbers.h"
+#include "game/world/field_object_kinds.h"
 #include "game/world/world_services.h"
 
 namespace {
@@ -38,11 +39,11 @@ void Drop(PlayerContact &c, const EnemyNode &e, WorldServiceCalls &w)
 {
     if (c.arms && c.arms->weapon == kCoinWeapon) {
         const float v[3][2] = {{-2, -2}, {0, -2}, {2, -2}};
-        for (int i = 0; i < 3; i++) w.createFieldObject(e.x, e.y, 140 + i, 0, v[i][0], v[i][1], 0, 0, 0, 0);
+        for (int i = 0; i < 3; i++) w.createFieldObject(e.x, e.y, OBJECT_JUNK + i, 0, v[i][0], v[i][1], 0, 0, 0, 0);
     } else if (GameRand() % e.dropChance == 0) {
         w.spawnItemDrop(c.fieldObjects, e.dropRow, e.x, e.y);
     } else {
-        w.createFieldObject(e.x, e.y, 0, 0, 0, 0, 0, 0, 0, 0);
+        w.createFieldObject(e.x, e.y, OBJECT_COIN, 0, 0, 0, 0, 0, 0, 0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "game/actors/shot_kinds.h"
 #include "game/frame/game_random.h"
 #include "game/world/effect_numbers.h"
+#include "game/world/field_object_kinds.h"
 #include "game/world/world_services.h"
 
 namespace {
@@ -335,7 +336,7 @@ bool Update::Grenade()
 {
     if (age == 0) {
         Sound(SFX_WHOOSH);
-        if (!MakeBody(40, (float)(int)s.vx, (float)(int)s.vy, 150)) return true;
+        if (!MakeBody(OBJECT_GRENADE, (float)(int)s.vx, (float)(int)s.vy, 150)) return true;
     }
     if (!FollowBody() || s.harmful) return true;
     if (age == 150) {
@@ -384,7 +385,7 @@ bool Update::SteeredBody()
     return false;
 }
 
-// SHOT_LASH and SHOT_LASH_24.
+// SHOT_LASH and SHOT_UNTIED_LASH.
 bool Update::Lash()
 {
     const float dir = s.direction;
@@ -398,7 +399,7 @@ bool Update::Lash()
     return age > 40;
 }
 
-// SHOT_SLASH and SHOT_SLASH_8.
+// SHOT_SLASH and SHOT_FOLLOWING_SLASH.
 bool Update::Slash()
 {
     if (!Follow((float)s.paramA, (float)s.paramB)) return true;
@@ -464,7 +465,7 @@ bool Update::Flight()
 
 bool Update::Rocket()
 {
-    if (age == 0 && !MakeBody(147, 0, 0, 100)) return true;
+    if (age == 0 && !MakeBody(OBJECT_ROCKET, 0, 0, 100)) return true;
     if (!FollowBody()) return true;
     if (s.harmful) {
         DestroyBody();
@@ -592,7 +593,7 @@ bool Update::WideningWave()
 
 bool Update::RemoteBomb()
 {
-    if (age == 0 && !MakeBody(46, 0, -5, 99999)) return true;
+    if (age == 0 && !MakeBody(OBJECT_REMOTE_BOMB, 0, -5, 99999)) return true;
     if (!FollowBody()) return true;
     if (s.harmful) {
         DestroyBody();
@@ -629,13 +630,13 @@ bool Update::Weave()
 
 bool Update::Brief() { return age > 1; }
 
-// SHOT_RIDER, SHOT_RIDER_36, SHOT_SPINNING_RIDER and the two riding shooters.
+// SHOT_RIDER, SHOT_AIMED_RIDER, SHOT_SPINNING_RIDER and the two riding shooters.
 bool Update::Rider()
 {
-    const bool shooter = s.behaviour == SHOT_RIDING_SHOOTER || s.behaviour == SHOT_RIDING_SHOOTER_37;
+    const bool shooter = s.behaviour == SHOT_RIDING_SHOOTER || s.behaviour == SHOT_AIMED_RIDING_SHOOTER;
     const bool spinning = s.behaviour == SHOT_SPINNING_RIDER;
     if (age == 0 && s.fromEnemy) {
-        const int kind = shooter ? 116 : s.paramB;
+        const int kind = shooter ? OBJECT_PLAIN_BODY : s.paramB;
         if (!MakeBody(kind, s.vx, s.vy, shooter ? 300 : 150)) return true;
     }
     if (!FollowBody()) return true;
@@ -645,8 +646,8 @@ bool Update::Rider()
         else if (age % 5 == 0) s.cellX += 24;
     }
     if (shooter && age > 100 && age % 15 == 0) {
-        const int pick = GameRand() % 2;
-        Shot(s.x, s.y - 4, (s.fromEnemy ? 61 : 78) + pick, s.damage, s.fromEnemy);
+        const int ball = s.fromEnemy ? (int)ENEMY_SHOT_ROLLING_BALL : (int)PLAYER_SHOT_ROLLING_BALL;
+        Shot(s.x, s.y - 4, ball + GameRand() % 2, s.damage, s.fromEnemy);
     }
     if (s.hit) {
         if (spinning) Sound(SFX_SPIN);
@@ -678,7 +679,7 @@ bool Update::FuseBomb()
 {
     if (age == 0) {
         Sound(SFX_WHOOSH);
-        if (!MakeBody(40, 0, -5, 150)) return true;
+        if (!MakeBody(OBJECT_GRENADE, 0, -5, 150)) return true;
     }
     if (!FollowBody() || (age > 150 && s.harmful)) return true;
     if (age == 150) {
@@ -696,12 +697,12 @@ bool Update::ContactTrap()
     if (age == 0 && !MakeBody(s.paramA, 0, -10, 5000)) return true;
     if (!FollowBody()) return true;
     s.hit = PlayerContact();
-    if (age <= 200 || s.behaviour == SHOT_CONTACT_TRAP_52) {
+    if (age <= 200 || s.behaviour == SHOT_LASTING_TRAP) {
         if (s.harmful) s.hit = s.harmful = 0;
         else if (s.hit) s.harmful = 1;
         return false;
     }
-    if (s.behaviour == SHOT_CONTACT_TRAP_32) DestroyBody();
+    if (s.behaviour == SHOT_VANISHING_TRAP) DestroyBody();
     return true;
 }
 
@@ -798,7 +799,7 @@ bool Update::Impact()
 {
     if (!FollowBody()) return true;
     if (!BodyContact()) return false;
-    Shot(s.x, s.y - 1, 0, 10, 1);
+    Shot(s.x, s.y - 1, ENEMY_SHOT_IMPACT_BOMB, 10, 1);
     DestroyBody();
     return true;
 }
@@ -826,7 +827,7 @@ bool Update::AfterContact()
     if (s.counter > 40 && s.counter % 15 == 0) {
         float a = 0;
         w.getBodyAngleById(s.bodyId, &a);
-        Shot(s.x, s.y - 1, 78, 10, 1, (int)(std::sin(a) * 10), (int)(std::cos(a) * 10));
+        Shot(s.x, s.y - 1, ENEMY_SHOT_TURRET_FLIGHT, 10, 1, (int)(std::sin(a) * 10), (int)(std::cos(a) * 10));
     }
     return s.counter >= 250;
 }
@@ -892,7 +893,7 @@ bool Update::Circling()
 
 bool Update::DelayedBlast()
 {
-    if (age == 0 && !MakeBody(42, 0, -5, 99999)) return true;
+    if (age == 0 && !MakeBody(OBJECT_BLAST_CHARGE, 0, -5, 99999)) return true;
     if (!FollowBody()) return true;
     if (age <= s.paramA && !s.hit) return false;
     DestroyBody();
@@ -925,12 +926,12 @@ bool Update::Piercing()
     return age > s.paramB;
 }
 
-// SHOT_SCREEN_BOMB and SHOT_SCREEN_BOMB_57.
+// SHOT_SCREEN_BOMB and SHOT_UNAIMED_SCREEN_BOMB.
 bool Update::ScreenBomb()
 {
     if (age == 0) {
         Sound(SFX_WHOOSH);
-        if (!MakeBody(47, s.vx, s.vy, 300)) return true;
+        if (!MakeBody(OBJECT_BIG_BOMB, s.vx, s.vy, 300)) return true;
     }
     if (!FollowBody()) return true;
     if (age == 150) {
@@ -958,7 +959,7 @@ bool Update::Circler()
     return false;
 }
 
-// SHOT_SCREEN_EFFECT and SHOT_SCREEN_EFFECT_64.
+// SHOT_SCREEN_EFFECT and SHOT_BURSTING_SCREEN_EFFECT.
 bool Update::ScreenEffect()
 {
     if (age == 0) w.startScreenEffect(arms.screenEffect, (int)s.paramC);
@@ -999,8 +1000,8 @@ bool Update::WaveStorm()
 {
     if (age == 0 && arms.screenEffect) arms.screenEffect->mode = FULLSCREEN_WAVE;
     if (age % 50 == 0) {
-        Shot(62, 288, 5, s.damage, 1);
-        Shot(578, 288, 4, s.damage, 1);
+        Shot(62, 288, ENEMY_SHOT_STORM_FROM_LEFT, s.damage, 1);
+        Shot(578, 288, ENEMY_SHOT_STORM_FROM_RIGHT, s.damage, 1);
     }
     return age >= 200;
 }
@@ -1035,9 +1036,9 @@ constexpr HandlerRow<ShotBehaviour, Handler> kHandlerRows[] = {
     {SHOT_HOMING_BODY, &Update::SteeredBody},
     {SHOT_DRIFTING_BODY, &Update::SteeredBody},
     {SHOT_LASH, &Update::Lash},
-    {SHOT_LASH_24, &Update::Lash},
+    {SHOT_UNTIED_LASH, &Update::Lash},
     {SHOT_SLASH, &Update::Slash},
-    {SHOT_SLASH_8, &Update::Slash},
+    {SHOT_FOLLOWING_SLASH, &Update::Slash},
     {SHOT_BULLET, &Update::Bullet},
     {SHOT_LONG_BULLET, &Update::Bullet},
     {SHOT_JAB, &Update::Jab},
@@ -1055,15 +1056,15 @@ constexpr HandlerRow<ShotBehaviour, Handler> kHandlerRows[] = {
     {SHOT_WEAVE, &Update::Weave},
     {SHOT_BRIEF, &Update::Brief},
     {SHOT_RIDER, &Update::Rider},
-    {SHOT_RIDER_36, &Update::Rider},
+    {SHOT_AIMED_RIDER, &Update::Rider},
     {SHOT_RIDING_SHOOTER, &Update::Rider},
-    {SHOT_RIDING_SHOOTER_37, &Update::Rider},
+    {SHOT_AIMED_RIDING_SHOOTER, &Update::Rider},
     {SHOT_SPINNING_RIDER, &Update::Rider},
     {SHOT_AURA, &Update::Aura},
     {SHOT_FUSE_BOMB, &Update::FuseBomb},
     {SHOT_CONTACT_TRAP, &Update::ContactTrap},
-    {SHOT_CONTACT_TRAP_32, &Update::ContactTrap},
-    {SHOT_CONTACT_TRAP_52, &Update::ContactTrap},
+    {SHOT_VANISHING_TRAP, &Update::ContactTrap},
+    {SHOT_LASTING_TRAP, &Update::ContactTrap},
     {SHOT_FLOURISH, &Update::Flourish},
     {SHOT_ROLLING_BALL, &Update::RollingBall},
     {SHOT_PLAIN, &Update::Plain},
@@ -1085,10 +1086,10 @@ constexpr HandlerRow<ShotBehaviour, Handler> kHandlerRows[] = {
     {SHOT_DETONATOR, &Update::Detonator},
     {SHOT_PIERCING, &Update::Piercing},
     {SHOT_SCREEN_BOMB, &Update::ScreenBomb},
-    {SHOT_SCREEN_BOMB_57, &Update::ScreenBomb},
+    {SHOT_UNAIMED_SCREEN_BOMB, &Update::ScreenBomb},
     {SHOT_CIRCLER, &Update::Circler},
     {SHOT_SCREEN_EFFECT, &Update::ScreenEffect},
-    {SHOT_SCREEN_EFFECT_64, &Update::ScreenEffect},
+    {SHOT_BURSTING_SCREEN_EFFECT, &Update::ScreenEffect},
     {SHOT_TIMED_BEAM, &Update::TimedBeam},
     {SHOT_WHIRL, &Update::Whirl},
     {SHOT_WAVE_STORM, &Update::WaveStorm},

@@ -5,6 +5,7 @@
 #include "game/actors/actors.h"
 #include "game/actors/combat.h"
 #include "game/actors/handler_table.h"
+#include "game/actors/shot_kinds.h"
 #include "game/frame/game_random.h"
 #include "game/frame/status_window.h"
 #include "game/world/effect_numbers.h"
@@ -19,7 +20,6 @@ constexpr int kManaArmour = 65; // every shot costs 5 MP more, taken directly
 constexpr int kRisingArmour = 189;
 constexpr int kSweepArmour = 72;
 constexpr int kCompanionShotCost = 3;
-constexpr int kArrowUse = 9; // a plain item's use code that makes it the bow's arrow
 
 // Use codes: how a weapon fires, by the number its row in the item table carries.
 enum WeaponUse {
@@ -166,7 +166,8 @@ void Fire::Companion()
             int r = w.addPlayerMp(arms.status, -kCompanionShotCost);
             Sound(SFX_MAGIC);
             if (r >= 0) {
-                ShotWith(35, c.x + 15 - p.x, c.y + 16 + GetCompanionDistanceLevel(c) - p.y, row.power);
+                ShotWith(PLAYER_SHOT_COMPANION, c.x + 15 - p.x, c.y + 16 + GetCompanionDistanceLevel(c) - p.y,
+                         row.power);
                 c.offsetY = (float)(-2 - GameRand() % 5);
             }
         } else {
@@ -202,8 +203,8 @@ void Fire::GuidedMissile()
     arms.armed = 0;
     const auto [dx, dy, vx, vy] = Aim(10, 30, {-6, 2, -30, 0});
     Sound(SFX_WHOOSH);
-    int body = Carrier(102, dx, dy, vx, vy, 200);
-    if (body >= 0) Shot(73, dx, dy, body);
+    int body = Carrier(OBJECT_MISSILE, dx, dy, vx, vy, 200);
+    if (body >= 0) Shot(PLAYER_SHOT_RIDING, dx, dy, body);
 }
 
 // One piece of a thrown carried item: a stack loses one, a last piece leaves its slot.
@@ -239,14 +240,14 @@ void Fire::ThrowAllCarried()
             continue;
         }
         thrown[i] = true;
-        ShotWith(1, 0, 10, k.value, body, (int)k.width, (int)k.height);
+        ShotWith(PLAYER_SHOT_THROWN_ITEM, 0, 10, k.value, body, (int)k.width, (int)k.height);
     }
     for (int i = kCarriedSlots - 1; i >= 0; i--)
         if (thrown[i]) DropCarriedPiece(i);
     if (refused) GiveBack();
 }
 
-// The bow: the first carried arrow (use 9, a plain item) flies on its own object.
+// The bow: the first carried arrow (a plain item of ITEM_USE_ARROW) flies on its own object.
 void Fire::ShootArrow()
 {
     Sound(SFX_WHOOSH);
@@ -255,12 +256,12 @@ void Fire::ShootArrow()
     for (int i = 0; i < kCarriedSlots; i++) {
         const int item = inv.ids[(size_t)i];
         const ItemKind *arrow = item > 0 ? w.itemKind(item) : nullptr;
-        if (!arrow || arrow->use != kArrowUse || arrow->kind != ITEM_PLAIN) continue;
+        if (!arrow || arrow->use != ITEM_USE_ARROW || arrow->kind != ITEM_PLAIN) continue;
         const float dx = Left() ? -10 : 10, vx = Left() ? -20 : 20;
         const float vy = Up() ? -16 : Down() ? 16 : -8;
         const int body = Carrier(item, dx, -2, vx, vy, 100);
         if (body < 0) return;
-        ShotWith(73, dx, -2, arrow->power + row.power, body, 8, 1);
+        ShotWith(PLAYER_SHOT_RIDING, dx, -2, arrow->power + row.power, body, 8, 1);
         DropCarriedPiece(i);
         return;
     }
@@ -271,13 +272,13 @@ void Fire::ShootArrow()
 void Fire::Grenade()
 {
     Sound(SFX_THROW);
-    Lob(300, 0, -6, -2, 0, 0, true);
+    Lob(300, PLAYER_SHOT_GRENADE, -6, -2, 0, 0, true);
 }
 
 // WEAPON_STICK and WEAPON_RAINBOW_SWORD: a kind by direction from the family's first kind.
 void Fire::Thrust()
 {
-    const int b = use == WEAPON_STICK ? 4 : 29;
+    const int b = use == WEAPON_STICK ? PLAYER_SHOT_STICK : PLAYER_SHOT_RAINBOW_SWORD;
     Sound(SFX_ATTACK);
     static const float kOffsets[6][2] = {{-10, 0}, {10, 0}, {-2, -11}, {2, -11}, {-2, 9}, {2, 9}};
     const int kinds[6] = {b, b + 1, b + 2, b + 2, b + 3, b + 3};
@@ -287,8 +288,8 @@ void Fire::Thrust()
 void Fire::Laser()
 {
     Sound(SFX_ATTACK);
-    if (Left()) Shot(14, -15, 0);
-    else Shot(15, -97, 0);
+    if (Left()) Shot(PLAYER_SHOT_LASER_LEFT, -15, 0);
+    else Shot(PLAYER_SHOT_LASER_RIGHT, -97, 0);
 }
 
 // WEAPON_CLAYMORE and WEAPON_REMOTE_BOMB: set on the ground while DOWN is held.
@@ -303,8 +304,8 @@ void Fire::SetBomb()
     const float dx = Left() ? -8 : 8;
     int body = Carrier(arms.weapon, dx, -4, 0, 0, 99999);
     if (body < 0) return;
-    if (use == WEAPON_CLAYMORE) Shot(16, 0, 4, body);
-    else Shot(50, dx, -4, body);
+    if (use == WEAPON_CLAYMORE) Shot(PLAYER_SHOT_CLAYMORE, 0, 4, body);
+    else Shot(PLAYER_SHOT_REMOTE_BOMB, dx, -4, body);
 }
 
 void Fire::BroadSword()
@@ -316,24 +317,26 @@ void Fire::BroadSword()
             return;
         }
         if (Wearing(kRisingArmour)) {
-            Shot(Up() ? 89 : 88, 0, 0);
+            Shot(Up() ? PLAYER_SHOT_RISING_CUT_UP : PLAYER_SHOT_RISING_CUT_DOWN, 0, 0);
             p.nudge = Up() ? -20 : 20;
         } else {
-            Shot(90, 0, 0);
+            Shot(PLAYER_SHOT_SWEEP, 0, 0);
         }
         return;
     }
     const float dx = Left() ? -10 : 10;
-    Shot(Left() ? 8 : 9, dx, 0);
+    Shot(Left() ? PLAYER_SHOT_BROAD_SWORD_LEFT : PLAYER_SHOT_BROAD_SWORD_RIGHT, dx, 0);
     if (Wearing(kManaArmour))
-        for (int k = Left() ? 55 : 56; k <= 60; k += 2) Shot(k, dx, 0);
+        for (int k = Left() ? PLAYER_SHOT_MANA_BOLT_LEFT : PLAYER_SHOT_MANA_BOLT_RIGHT; k <= PLAYER_SHOT_MANA_BOLT_LAST;
+             k += 2)
+            Shot(k, dx, 0);
 }
 
 // WEAPON_KNIFE and WEAPON_ICE_BLADE.
 void Fire::Jab()
 {
     Sound(SFX_ATTACK);
-    Shot((use == WEAPON_KNIFE ? 10 : 12) + (Left() ? 0 : 1), 0, 0);
+    Shot((use == WEAPON_KNIFE ? PLAYER_SHOT_KNIFE : PLAYER_SHOT_ICE_BLADE) + (Left() ? 0 : 1), 0, 0);
 }
 
 // WEAPON_PISTOL and WEAPON_RIFLE: smoke at the muzzle, a kind by quarter.
@@ -346,7 +349,7 @@ void Fire::Gun()
     else if (Down()) my = -8;
     else if (!Left()) mx = -8;
     for (int i = 0; i < 3; i++) w.spawnEffect(arms.effects, p.x + mx, p.y + my, FX_SMOKE);
-    const int base = use == WEAPON_PISTOL ? 17 : 51;
+    const int base = use == WEAPON_PISTOL ? PLAYER_SHOT_PISTOL : PLAYER_SHOT_RIFLE;
     if (q < 2) Shot(base + q, 0, 0);
     else Shot(base + q, Left() ? -2 : 2, q == 2 ? -5 : 5);
 }
@@ -355,39 +358,39 @@ void Fire::SniperRifle()
 {
     const int q = Quarter();
     Sound(SFX_HURT);
-    if (q == 0) Shot(21, -6, -2);
-    else if (q == 1) Shot(22, 6, 1);
-    else Shot(q == 2 ? 23 : 24, Left() ? -2 : 2, q == 2 ? -5 : 5);
+    if (q == 0) Shot(PLAYER_SHOT_SNIPER_BOLT_LEFT, -6, -2);
+    else if (q == 1) Shot(PLAYER_SHOT_SNIPER_BOLT_RIGHT, 6, 1);
+    else Shot(q == 2 ? PLAYER_SHOT_SNIPER_BOLT_UP : PLAYER_SHOT_SNIPER_BOLT_DOWN, Left() ? -2 : 2, q == 2 ? -5 : 5);
 }
 
 void Fire::StarGun()
 {
     const int q = Quarter();
     Sound(SFX_HURT);
-    if (q == 0) Shot(25, -6, -2);
-    else if (q == 1) Shot(26, 6, 1);
-    else Shot(q == 2 ? 27 : 28, 0, q == 2 ? -5 : 5);
+    if (q == 0) Shot(PLAYER_SHOT_STAR_ORB_LEFT, -6, -2);
+    else if (q == 1) Shot(PLAYER_SHOT_STAR_ORB_RIGHT, 6, 1);
+    else Shot(q == 2 ? PLAYER_SHOT_STAR_ORB_UP : PLAYER_SHOT_STAR_ORB_DOWN, 0, q == 2 ? -5 : 5);
 }
 
 void Fire::Shears()
 {
     Sound(SFX_ATTACK);
-    Shot(Left() ? 33 : 34, Left() ? -10 : 10, 0);
+    Shot(Left() ? PLAYER_SHOT_SHEARS_LEFT : PLAYER_SHOT_SHEARS_RIGHT, Left() ? -10 : 10, 0);
 }
 
 // WEAPON_BLAST and WEAPON_SMALL_BLAST: a kind by quarter, without a sound.
-void Fire::Blast() { Shot((use == WEAPON_BLAST ? 36 : 44) + Quarter(), 0, 0); }
+void Fire::Blast() { Shot((use == WEAPON_BLAST ? PLAYER_SHOT_BLAST : PLAYER_SHOT_SMALL_BLAST) + Quarter(), 0, 0); }
 
 void Fire::Rock()
 {
     Sound(SFX_ATTACK);
-    Shot(Left() ? 40 : 41, Left() ? -10 : 10, 0);
+    Shot(Left() ? PLAYER_SHOT_ROCK_LEFT : PLAYER_SHOT_ROCK_RIGHT, Left() ? -10 : 10, 0);
 }
 
 void Fire::Fan()
 {
     Sound(SFX_ATTACK);
-    Shot(Left() ? 42 : 43, 0, 0);
+    Shot(Left() ? PLAYER_SHOT_FAN_WIND_LEFT : PLAYER_SHOT_FAN_WIND_RIGHT, 0, 0);
 }
 
 void Fire::Detonate()
@@ -397,12 +400,12 @@ void Fire::Detonate()
     w.makeAllBodiesDynamic();
 }
 
-void Fire::Cannon() { Shot(65, 0, 0); }
+void Fire::Cannon() { Shot(PLAYER_SHOT_CANNON, 0, 0); }
 
 void Fire::RocketLauncher()
 {
     Sound(SFX_ATTACK);
-    Shot(Left() ? 67 : 68, 0, 0);
+    Shot(Left() ? PLAYER_SHOT_ROCKET_LEFT : PLAYER_SHOT_ROCKET_RIGHT, 0, 0);
 }
 
 // Charges while fired: a stronger kind after 100 presses, the strongest under the power drink.
@@ -413,13 +416,13 @@ void Fire::PsychicHand()
     const int timer = arms.status ? arms.status->timers[1] : 0;
     if (arms.chargeCounter < 31 || timer <= 10000) {
         if (arms.chargeCounter > 100 && timer < 10000) {
-            Shot(92 + q, 0, 0);
+            Shot(PLAYER_SHOT_CHARGED_HAND + q, 0, 0);
             arms.chargeCounter = 0;
         } else {
-            Shot(69 + q, 0, 0);
+            Shot(PLAYER_SHOT_PSYCHIC_HAND + q, 0, 0);
         }
     } else {
-        ShotWith(99 + q, 0, 0, 20);
+        ShotWith(PLAYER_SHOT_EMPOWERED_HAND + q, 0, 0, 20);
         arms.chargeCounter = 0;
     }
 }
@@ -427,15 +430,15 @@ void Fire::PsychicHand()
 void Fire::Scatter()
 {
     Sound(SFX_ATTACK);
-    if (d == 0 || d == 4) Shot(75, -10, 0);
-    else if (d == 1 || d == 5) Shot(76, 10, 0);
+    if (d == 0 || d == 4) Shot(PLAYER_SHOT_SCATTER_LEFT, -10, 0);
+    else if (d == 1 || d == 5) Shot(PLAYER_SHOT_SCATTER_RIGHT, 10, 0);
     else {
-        Shot(77, -4, -10);
+        Shot(PLAYER_SHOT_SCATTER_UP, -4, -10);
         static const float kAt[5][4] = {
             {-16, 0, -30, 0}, {16, 0, 30, 0}, {0, -16, 0, -30}, {-16, -16, -30, -30}, {16, -16, 30, -30}};
         for (const auto &o : kAt) {
-            int body = CarrierObject(w, p.x + o[0], p.y + o[1], 140 + GameRand() % 3, 200, o[2], o[3]);
-            if (body >= 0) Shot(73, o[0], o[1], body);
+            int body = CarrierObject(w, p.x + o[0], p.y + o[1], OBJECT_JUNK + GameRand() % 3, 200, o[2], o[3]);
+            if (body >= 0) Shot(PLAYER_SHOT_RIDING, o[0], o[1], body);
         }
     }
 }
@@ -444,9 +447,10 @@ void Fire::Firebomb()
 {
     Sound(SFX_WHOOSH);
     const auto [dx, dy, vx, vy] = Aim(10, 15, {-6, -2, -5, -13});
-    int body = Carrier(116, dx, dy, vx, vy, 300);
+    int body = Carrier(OBJECT_PLAIN_BODY, dx, dy, vx, vy, 300);
     const bool rightOrDown = Down() || (!Up() && !Left());
-    if (body >= 0) Shot(rightOrDown ? 80 : 81, dx, dy, body);
+    if (body >= 0)
+        Shot(rightOrDown ? PLAYER_SHOT_FIREBOMB_RIGHT_OR_DOWN : PLAYER_SHOT_FIREBOMB_LEFT_OR_UP, dx, dy, body);
 }
 
 // WEAPON_AXE and WEAPON_BIG_AXE: thrown on an object of their own.
@@ -454,29 +458,31 @@ void Fire::Axe()
 {
     Sound(SFX_THROW);
     const auto [dx, dy, vx, vy] = Aim(10, 10, {-10, -5, -8, -10});
-    int body = Carrier(use == WEAPON_AXE ? 143 : 186, dx, dy, vx, vy, 200);
-    if (body >= 0) Shot(d == 0 || d == 2 || d == 3 ? 83 : 82, dx, dy, body, 8, 8);
+    int body = Carrier(use == WEAPON_AXE ? OBJECT_AXE : OBJECT_BIG_AXE, dx, dy, vx, vy, 200);
+    if (body >= 0)
+        Shot(d == 0 || d == 2 || d == 3 ? PLAYER_SHOT_AXE_LEFT_OR_UP : PLAYER_SHOT_AXE_RIGHT_OR_DOWN, dx, dy, body, 8,
+             8);
 }
 
 void Fire::LostSword()
 {
     const int q = Quarter();
     Sound(SFX_ATTACK);
-    if (q == 0) Shot(84, -10, 0);
-    else if (q == 1) Shot(85, 10, 0);
-    else Shot(q == 2 ? 86 : 87, 0, 0);
+    if (q == 0) Shot(PLAYER_SHOT_LOST_SWORD_LEFT, -10, 0);
+    else if (q == 1) Shot(PLAYER_SHOT_LOST_SWORD_RIGHT, 10, 0);
+    else Shot(q == 2 ? PLAYER_SHOT_LOST_SWORD_UP : PLAYER_SHOT_LOST_SWORD_DOWN, 0, 0);
 }
 
 void Fire::ThrowingBlade()
 {
     Sound(SFX_THROW);
-    Lob(200, 73, 0, 0, 8, 1, false);
+    Lob(200, PLAYER_SHOT_RIDING, 0, 0, 8, 1, false);
 }
 
 void Fire::BigBomb()
 {
     Sound(SFX_THROW);
-    Lob(300, 36, 0, 0, 0, 0, false);
+    Lob(300, PLAYER_SHOT_BIG_BOMB, 0, 0, 0, 0, false);
 }
 
 void Fire::SelfDestruct()
@@ -484,7 +490,7 @@ void Fire::SelfDestruct()
     Sound(SFX_ATTACK);
     w.addPopupNumber(arms.effects, p.x, p.y, 9999);
     if (arms.status) arms.status->hp = 0;
-    ShotWith(91, 0, 0, 0);
+    ShotWith(PLAYER_SHOT_SELF_DESTRUCT, 0, 0, 0);
 }
 
 // The handler of each use code; the codes without one fire nothing.
@@ -558,8 +564,9 @@ void FireWeapon(Arms &arms)
         arms.chargeCounter++;
         if (arms.fireCounter % 3 == 0 && arms.chargeCounter > 100) {
             if (arms.status->timers[1] <= 10000)
-                CreateShot(arms, (int)player->x, (int)(player->y - 24), 96, 0, 0, -1, 0, 0, nullptr);
-            else CreateShot(arms, (int)player->x, (int)player->y, 98, 0, 0, -1, 0, 0, nullptr);
+                CreateShot(arms, (int)player->x, (int)(player->y - 24), PLAYER_SHOT_AURA_SPARK, 0, 0, -1, 0, 0,
+                           nullptr);
+            else CreateShot(arms, (int)player->x, (int)player->y, PLAYER_SHOT_AURA_BURST, 0, 0, -1, 0, 0, nullptr);
         }
     }
     const ItemKind *row = w.itemKind(arms.weapon);

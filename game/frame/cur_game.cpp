@@ -1,6 +1,7 @@
 #include "game/frame/cur_game.h"
 
 #include "game/frame/game_graphics.h"
+#include "game/frame/module_wiring.h"
 #include "game/frame/sound_lists.h"
 
 namespace {
@@ -12,61 +13,10 @@ constexpr int kGameOverTalk = 666;
 
 CurGame::CurGame()
 {
-    tileView.focus = &companion;
-    tileView.grid = &grid;
-    tileView.player = &player;
-    hud.overlay = &overlay;
-    status.overlay = &overlay;
-    backdrop.transition = &transition;
-    fullScreen.tileView = &tileView;
-    mapChange.grid = &grid;
-    LinkFieldRecords(fieldObjects, physics, effects, grid, companion);
-    fieldObjects.enemies = &enemies;
-    fieldObjects.arms = &arms;
-    physics.player = &player;
-    mapChange.effects = &effects;
-    mapChange.fieldObjects = &fieldObjects;
-    mapChange.physics = &physics;
-    SetGamePhysics(&physics);
-    SetGameFieldObjects(&fieldObjects);
-    LinkHeroRecords(player, companion, arms);
-    player.grid = companion.grid = arms.grid = &grid;
-    player.effects = &effects;
-    companion.status = arms.status = &status;
-    arms.screenEffect = &fullScreen;
-    arms.enemies = &enemies;
-    arms.overlay = &overlay;
-    arms.effects = &effects;
-    arms.fieldObjects = &fieldObjects;
-    arms.physics = &physics;
-    LinkItemRecords();
-    LinkSaveAndMenu();
+    WireModules(*this);
+    SetTalkScripts(events);
     InitPlayer(player);
     InitArms(arms);
-    playerContact.arms = &arms;
-    playerContact.enemies = &enemies;
-    playerContact.player = &player;
-    playerContact.effects = &effects;
-    playerContact.status = &status;
-    playerContact.grid = &grid;
-    playerContact.fieldObjects = &fieldObjects;
-    playerContact.hud = &hud;
-    playerContact.inventory = &inventory;
-    mapChange.enemies = &enemies;
-    mapChange.arms = &arms;
-    mapChange.gimmicks = &gimmicks;
-    gimmicks.status = &status;
-    gimmicks.companion = &companion;
-    gimmicks.grid = &grid;
-    gimmicks.player = &player;
-    LinkTransition();
-    LinkScriptRecords();
-    LinkEnemyRecords(enemies, grid, player, arms, companion);
-    enemies.effects = &effects;
-    enemies.hud = &hud;
-    enemies.fieldObjects = &fieldObjects;
-    enemies.status = &status;
-    enemies.physics = &physics;
     InitMapGrid(grid);
     LoadMapGrid(grid);
     InitStatusWindow(status);
@@ -360,60 +310,6 @@ void CurGame::ClearFieldLists()
     physics.DestroyAllBodies();
 }
 
-void CurGame::LinkTransition()
-{
-    transition.grid = &grid;
-    transition.tileView = &tileView;
-    transition.mapChange = &mapChange;
-    transition.wipe = &effects.wipe;
-    transition.hud = &hud;
-    transition.player = &player;
-    transition.enemies = &enemies;
-    transition.companion = &companion;
-    transition.fullScreen = &fullScreen;
-    transition.screenEffect = &screenEffect;
-    transition.control = &control;
-    companion.transitionBusy = &transition.busy;
-}
-
-void CurGame::LinkItemRecords()
-{
-    inventory.status = &status;
-    inventory.messageBox = &hud;
-    inventory.arms = &arms;
-    arms.inventory = &inventory;
-    storage.messageBox = shop.messageBox = &hud;
-    storage.inventory = shop.inventory = &inventory;
-    storage.overlay = shop.overlay = &overlay;
-}
-
-void CurGame::LinkScriptRecords()
-{
-    script.shop = &shop;
-    script.storage = &storage;
-    script.inventory = &inventory;
-    script.companion = &companion;
-    script.screenEffect = &screenEffect;
-    script.messageBox = &hud;
-    script.gimmicks = &gimmicks;
-    script.status = &status;
-    script.transition = &transition;
-    script.effects = &effects;
-    script.player = &player;
-    script.arms = &arms;
-    script.talkActive = &events.talkActive;
-    script.enemies = &enemies;
-    script.fieldObjects = &fieldObjects;
-    script.grid = &grid;
-    script.fullScreen = &fullScreen;
-    script.control = &control;
-    events.context = &script;
-    events.status = &status;
-    SetTalkScripts(events);
-    buttons.context = &script;
-    gimmicks.script = &script;
-}
-
 void CurGame::PresentScaledFrame()
 {
     GameGraphicsCalls &g = GameGraphics();
@@ -422,20 +318,4 @@ void CurGame::PresentScaledFrame()
     captureGraph = g.createBlankGraph(320, 240);
     g.getDrawScreenGraph(0, 0, 320, 240, captureGraph);
     g.drawGraphStretched(0, 0, 640, 480, captureGraph, 0);
-}
-
-void CurGame::LinkSaveAndMenu()
-{
-    save.inventory = menu.inventory = &inventory;
-    save.fieldObjects = menu.fieldObjects = &fieldObjects;
-    save.storage = &storage;
-    save.arms = menu.arms = &arms;
-    save.status = menu.status = &status;
-    save.transition = &transition;
-    menu.messageBox = &hud;
-    menu.overlay = &overlay;
-    menu.player = &player;
-    menu.heroView = &heroModel;
-    script.menu = &menu;
-    script.save = &save;
 }

@@ -1,5 +1,6 @@
-// The one game object: every module of the game is a member; the top state picks the title
-// menu (0), play (2) or the key configuration (3).
+// The one game object: every module of the game is a member, linked to its siblings in
+// WireModules (module_wiring.h); the top state picks the title menu (0), play (2) or the key
+// configuration (3).
 #pragma once
 
 #include <cstdint>
@@ -74,9 +75,9 @@ public:
     AreaTransition transition;
     Backdrop backdrop;
     ControlBytes control;
-    ButtonScripts buttons;
-    EventContext events;
     ScriptContext script;
+    ButtonScripts buttons{script};
+    EventContext events{script, status};
     TitleMenu title;
     ScreenEffect screenEffect;
     KeyConfigScreen keyConfig;
@@ -89,14 +90,6 @@ public:
     int latchValue = 0;
 
 private:
-    // Points the area transition at the records it sets.
-    void LinkTransition();
-    // Points the inventory, the storage box and the shop at the records they use.
-    void LinkItemRecords();
-    // Points the save record and the player menu at the records they read and change.
-    void LinkSaveAndMenu();
-    // Points the event scripts at every record their commands reach.
-    void LinkScriptRecords();
     // Play: the ending, RESET's talk and the game over, each back to the title once its talk ends.
     void UpdatePlayEnding();
     // Back to the title, the field lists freed when asked; no script, talk, door, wipe, enemy line,

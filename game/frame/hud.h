@@ -18,9 +18,14 @@ struct Notification {
     char text[kHudTextBytes] = {};
 };
 
-class Hud {
-public:
+// The siblings Hud reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct HudLinks {
     TextOverlay *overlay = nullptr;
+};
+
+class Hud : public HudLinks {
+public:
     int windowImage = -1;  // "DataForWork\\win.dds"
     int windowFill = -1;   // its 1 x 1 cell at (1, 1)
     int captionImage = -1; // "DataForWork\\map\\subti.bmp": strips of 320 x 32

@@ -9,8 +9,13 @@ class TextOverlay;
 
 constexpr int kStoryFlagCount = 256;
 
-struct StatusWindow {
+// The siblings StatusWindow reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct StatusWindowLinks {
     TextOverlay *overlay = nullptr;
+};
+
+struct StatusWindow : StatusWindowLinks {
     int barImage = -1;    // "DataForWork/life.bmp"
     int windowImage = -1; // "DataForWork\\win.dds"
     int windowFill = -1;  // its 1 x 1 cell at (1, 1), stretched as a frame's fill

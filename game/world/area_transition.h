@@ -27,8 +27,9 @@ enum TransitionState { TRANSITION_COVER = 0, TRANSITION_LOAD = 1, TRANSITION_HOL
 constexpr int kTransitionHoldFrames = 55;
 constexpr int kTransitionSettleFrames = 10;
 
-struct AreaTransition {
-    // Sibling records, set once by the game object.
+// The siblings AreaTransition reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct AreaTransitionLinks {
     MapGrid *grid = nullptr;
     TileView *tileView = nullptr;   // the two tile sheets
     MapChange *mapChange = nullptr; // posted for the field rebuild
@@ -40,6 +41,9 @@ struct AreaTransition {
     FullScreenEffect *fullScreen = nullptr; // a running fade ends at the load
     ScreenEffect *screenEffect = nullptr;   // the wave byte
     ControlBytes *control = nullptr;        // HUD off and the attack pause while a transition runs
+};
+
+struct AreaTransition : AreaTransitionLinks {
 
     int stepCounter = 0; // frames of the hold and the settle
     int forcedWarp = 0;  // warp number an event command asks for; 0 none

@@ -12,11 +12,16 @@ struct BackdropChoice {
     bool operator==(const BackdropChoice &o) const { return image == o.image && srcX == o.srcX && srcY == o.srcY; }
 };
 
-struct Backdrop {
-    int sky = -1;                               // "DataForWork\\map\\umisora.bmp"
-    int pattern = -1;                           // "DataForWork\\map\\back1.bmp", 64 x 64
-    int cloud = -1;                             // "DataForWork\\map\\cloud.bmp"
+// The siblings Backdrop reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct BackdropLinks {
     const AreaTransition *transition = nullptr; // current area and local hour
+};
+
+struct Backdrop : BackdropLinks {
+    int sky = -1;     // "DataForWork\\map\\umisora.bmp"
+    int pattern = -1; // "DataForWork\\map\\back1.bmp", 64 x 64
+    int cloud = -1;   // "DataForWork\\map\\cloud.bmp"
 };
 
 BackdropChoice ChooseBackdrop(int area, int hour);

@@ -1,5 +1,6 @@
 // The numbers of the effect sounds (PlayEffectSound, ukaseNNN.wav) and of the effect types
-// (SpawnEffect, the rows of kEffectKinds) that the game's code and scripts play and spawn, named
+// (SpawnEffect, the rows of kEffectKinds) that the game's code and scripts play, spawn or move by
+// a rule of their own (Effects::UpdateEffects), named
 // for what they sound or look like; the value is the file's or the row's number. A number several
 // uses share has one name. The content tables' sound columns and the enemies' programs keep
 // their own numbers and names.
@@ -42,8 +43,8 @@ enum EffectSoundNumber {
     SFX_EQUIP = 55,         // a weapon changed or worn; a code's character
     SFX_BREAK = 56,         // a breakable cell broken
     SFX_SLASH = 58,
-    SFX_EAT = 73,           // use 5 (food)
-    SFX_EAT_BETTER = 75,    // use 5 with second value 1
+    SFX_EAT = 73,           // ITEM_USE_FOOD
+    SFX_EAT_BETTER = 75,    // ITEM_USE_FOOD, a drink
     SFX_GIVEN_AWAY = 78,    // the shop takes what it does not list
     SFX_RIPPLE = 81,        // the full-screen wave
     SFX_WHIRL = 82,
@@ -53,9 +54,9 @@ enum EffectSoundNumber {
     SFX_SOLD = 87,          // a sale either way
     SFX_COIN = 88,
     SFX_COLLECT = 89,       // a collecting shot takes something; a wave ends
-    SFX_DRUG = 90,          // use 2
-    SFX_TIMER = 92,         // uses 8 and 15
-    SFX_MP = 94,            // uses 4 and 7
+    SFX_DRUG = 90,          // ITEM_USE_SPICE
+    SFX_TIMER = 92,         // the pills and the power drink
+    SFX_MP = 94,            // ITEM_USE_MP and ITEM_USE_RAISE_MP
     SFX_CAPTION = 96,
     SFX_TRADE = 98,         // a collecting shot gives one back
     SFX_HOARD = 99,         // a collecting shot keeps one
@@ -74,8 +75,14 @@ enum EffectTypeNumber {
     FX_POP = 7,
     FX_SPARK = 8,
     FX_DUST = 9,            // rises from a broken cell
+    FX_GLOW_FADE = 10,      // the glow's four frames, brightest first
+    FX_GLOW_SWELL = 11,     // the glow's four frames, faintest first, held at the brightest
+    FX_GLOW_BLINK = 12,     // the brightest glow for two frames
     FX_SPARKLE = 13,
+    FX_CHIP = 14,           // a chip that bounces thrice and lies still
     FX_BIG_BURST = 15,
+    FX_EXPLOSION = 16,      // an explosion of five frames, heard as it starts
+    FX_WIND = 17,           // a gust over the screen, heard as it starts
     FX_FLASH = 23,
     FX_RING = 24,           // a circling body appears
     FX_CLEAVE_FLASH = 26,

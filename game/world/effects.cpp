@@ -108,12 +108,12 @@ void Effects::UpdateEffects()
     for (auto it = nodes.begin(); it != nodes.end();) {
         EffectNode &n = *it;
         switch (n.type) {
-        case 0: break;
-        case 2:
+        case FX_NUMBER: break;
+        case FX_DRIP:
             if (CellUnder(n) & 0x01000100) n.life = 0;
             else SparkRect(n);
             break;
-        case 3:
+        case FX_DOT:
             if (n.life == 19) {
                 n.vx = (float)RandomSign();
                 n.vy = (float)RandomSign();
@@ -122,7 +122,7 @@ void Effects::UpdateEffects()
             }
             SetRect(n, 80, 2, 3, 3, -1, -1);
             break;
-        case 4:
+        case FX_SPLASH:
             if (CellAttribute(CellUnder(n)) == 1) {
                 n.life = 0;
             } else if (n.life == 29) {
@@ -135,36 +135,36 @@ void Effects::UpdateEffects()
             }
             SparkRect(n);
             break;
-        case 5:
+        case FX_HIT_SPARK:
             if (n.life == 24) Burst(n);
             SetRect(n, 40 - (n.life / 4) * 8, 40, 8, 8, -4, -4);
             break;
-        case 6:
+        case FX_SMOKE:
             if (n.life == 40) {
                 Burst(n);
                 n.life -= GameRand() % 10;
             }
             SetRect(n, ((40 - n.life) / 6) * 16, 48, 16, 16, -8, -8);
             break;
-        case 7: SetRect(n, ((19 - n.life) / 5) * 16, 64, 16, 16, -8, -8); break;
-        case 8: SetRect(n, ((19 - n.life) / 5) * 16, 80, 16, 16, -8, -8); break;
-        case 9:
+        case FX_POP: SetRect(n, ((19 - n.life) / 5) * 16, 64, 16, 16, -8, -8); break;
+        case FX_SPARK: SetRect(n, ((19 - n.life) / 5) * 16, 80, 16, 16, -8, -8); break;
+        case FX_DUST:
             if (n.life == 39) n.vy = -2.0f;
             else n.vy *= 0.95f;
             SetRect(n, ((39 - n.life) / 10) * 16, 96, 16, 16, -8, -8);
             break;
-        case 10: {
+        case FX_GLOW_FADE: {
             int frame = n.life >= 30 ? 3 : n.life >= 20 ? 2 : n.life >= 10 ? 1 : 0;
             SetRect(n, frame * 16, 112, 16, 16, -8, -8);
             break;
         }
-        case 11: {
+        case FX_GLOW_SWELL: {
             int frame = n.life >= 90 ? 0 : n.life >= 80 ? 1 : n.life >= 70 ? 2 : 3;
             SetRect(n, frame * 16, 112, 16, 16, -8, -8);
             break;
         }
-        case 12: SetRect(n, 48, 112, 16, 16, -8, -8); break;
-        case 13:
+        case FX_GLOW_BLINK: SetRect(n, 48, 112, 16, 16, -8, -8); break;
+        case FX_SPARKLE:
             if (n.life == 30) {
                 n.vx = 0.5f;
                 n.vy = -0.5f;
@@ -173,7 +173,7 @@ void Effects::UpdateEffects()
             }
             SetRect(n, 89 + ((30 - n.life) / 8) * 8, 1, 7, 6, -4, -4);
             break;
-        case 14: {
+        case FX_CHIP: {
             int imageX;
             if (n.bounces > 2) {
                 n.vx = n.vy = 0;
@@ -191,11 +191,11 @@ void Effects::UpdateEffects()
             SetRect(n, imageX, 0, 4, 4, -1, -1);
             break;
         }
-        case 16:
+        case FX_EXPLOSION:
             if (n.life == 19) PlayEffectSound(SFX_EXPLOSION);
             SetRect(n, 384, (n.life / 4) * 128 + 160, 256, 128, -128, -128);
             break;
-        case 17:
+        case FX_WIND:
             if (n.life == 19) PlayEffectSound(SFX_EXPLOSION);
             SetRect(n, 0, (n.life % 2) * 512, 512, 512, -256, -256);
             break;
@@ -237,7 +237,7 @@ void Effects::DrawEffects()
     GameGraphicsCalls &g = GameGraphics();
     for (const EffectNode &n : nodes) {
         int sx = (int)n.screenX, sy = (int)n.screenY;
-        if (n.type == 0) {
+        if (n.type == FX_NUMBER) {
             // Digits from the last, right to left; a minus mark after a negative number's.
             long long v = std::llabs((long long)n.number);
             int c = -2;

@@ -36,7 +36,14 @@ struct EffectNode {
     int offsetX = 0, offsetY = 0;
 };
 
-class Effects {
+// The siblings Effects reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct EffectsLinks {
+    const MapGrid *grid = nullptr;
+    const Companion *focus = nullptr; // the camera follows it
+};
+
+class Effects : public EffectsLinks {
 public:
     // Appends a node of the type's row at (x, y); types outside 0..50 make nothing.
     void SpawnEffect(float x, float y, int type);
@@ -53,10 +60,8 @@ public:
 
     std::list<EffectNode> nodes;
     std::array<int, kEffectSheetCount> sheets{-1, -1, -1, -1};
-    const MapGrid *grid = nullptr;
-    const Companion *focus = nullptr; // the camera follows it
-    Wipe wipe;                        // its cover is the full-screen picture too
-    uint8_t fullScreenPicture = 0;    // 1: the frame draws the cover over the whole screen
+    Wipe wipe;                     // its cover is the full-screen picture too
+    uint8_t fullScreenPicture = 0; // 1: the frame draws the cover over the whole screen
 
 private:
     uint32_t CellUnder(const EffectNode &n) const;

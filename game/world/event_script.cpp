@@ -770,7 +770,7 @@ int RunButtonScript(ButtonScripts &buttons, int button, bool held, uint8_t &runn
     const int count = GetGameInput().Button(button);
     const bool go = held ? count > 0 : count == 1;
     if (!go && running == 0) return count;
-    const int r = buttons.context ? RunScriptStep(&script, *buttons.context) : 0;
+    const int r = RunScriptStep(&script, buttons.context);
     running = r != 0;
     return r;
 }
@@ -820,15 +820,14 @@ int RunTalkStep(EventContext &events)
     if (events.talkActive == 1) {
         // The number is taken when the talk's script starts: CMD_SET_TALK names the next talk, and
         // CMD_START_TALK, which starts over, hands over to it.
-        if (!events.context || events.context->position == 0)
-            events.currentTalk = events.status ? events.status->requestedTalk : 0;
+        if (events.context.position == 0) events.currentTalk = events.status.requestedTalk;
         const int talk = events.currentTalk;
         const bool special = talk >= 666 && talk <= 669;
         const Script *script = special                                ? TalkScript(talk)
                                : talk >= 0 && talk < kTalkScriptCount ? events.talkScripts[(size_t)talk]
                                                                       : nullptr;
         // A talk without a script ends at once.
-        const int r = script && events.context ? RunScriptStep(script, *events.context) : 0;
+        const int r = script ? RunScriptStep(script, events.context) : 0;
         if (r == 0) {
             events.finished = 1;
             if (special) events.finishedResult = 1;
@@ -849,7 +848,7 @@ int RequestTalk(EventContext &events, int talk)
         return r;
     }
     events.talkActive = 1;
-    if (events.status) events.status->requestedTalk = talk;
+    events.status.requestedTalk = talk;
     return 0;
 }
 

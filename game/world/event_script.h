@@ -136,9 +136,9 @@ constexpr int kTalkScriptCount = 24;
 constexpr int kScriptGimmickSlots = 3;
 constexpr int kScriptCodeLength = 30;
 
-struct ScriptContext {
-    // Sibling records, set once by the game object. The menu and the save record stay null
-    // until the game has them; their commands then answer at once.
+// What the event scripts reach, pointers only: WireModules (game/frame/module_wiring.h) sets each
+// one, and a test checks that none is left null. A command whose record is null answers at once.
+struct ScriptContextLinks {
     Shop *shop = nullptr;
     StorageBox *storage = nullptr;
     Inventory *inventory = nullptr;
@@ -159,7 +159,9 @@ struct ScriptContext {
     MapGrid *grid = nullptr;
     FullScreenEffect *fullScreen = nullptr;
     ControlBytes *control = nullptr; // freezes, drawing off, HUD off, player hidden, ending request
+};
 
+struct ScriptContext : ScriptContextLinks {
     int position = 0;
     int waitCounter = 0;
     uint8_t ranThisFrame = 0;
@@ -169,10 +171,14 @@ struct ScriptContext {
     ScriptContext();
 };
 
+// The talks run on the one script record and read the status window for their whole life, so
+// they are made with both.
 struct EventContext {
+    EventContext(ScriptContext &context, StatusWindow &status) : context(context), status(status) {}
+
     uint8_t talkActive = 0;
-    ScriptContext *context = nullptr;
-    StatusWindow *status = nullptr; // its requested talk selects the talk
+    ScriptContext &context;
+    StatusWindow &status; // its requested talk selects the talk
     int finished = 0;
     int currentTalk = 0;
     int finishedResult = 0; // 1 when a special talk (666..669) ended
@@ -180,7 +186,9 @@ struct EventContext {
 };
 
 struct ButtonScripts {
-    ScriptContext *context = nullptr;
+    explicit ButtonScripts(ScriptContext &context) : context(context) {}
+
+    ScriptContext &context;
     uint8_t statusRunning = 0;
     uint8_t changeRunning = 0;
     uint8_t resetRunning = 0;

@@ -19,7 +19,7 @@ constexpr C kTalkOpening[] = {
     {CMD_TYPED_MESSAGE, 0, 0, "……めが　さめた。\nここは　どこだろう。\a"},
     {CMD_PICTURE, 0},
     {CMD_WIPE, 0, 1},
-    {CMD_TYPED_MESSAGE, 0, 0, "シエル「やっと　おきたね　ヴェダ。\nむらの　ひとたちが　まってるよ。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "シエル「やっと　おきたね　ヴェダズ。\nむらの　ひとたちが　まってるよ。」\a"},
     {CMD_CHANGE_WEAPON}, // the knife into the hand
     {CMD_TYPED_MESSAGE, 0, 0, "シエル「ナイフを　もたせたよ。\nＳＨＯＴで　きりつけ、ＪＵＭＰで　とぶんだ。」\a"},
     {CMD_TYPED_MESSAGE, 0, 0, "シエル「ドアや　ひとの　まえでは　ＤＯＷＮ。\nＳＴＡＴＵＳで　もちもの、ＣＨＡＮＧＥで　ぶきを\nもちかえる。」\a"},
@@ -39,8 +39,8 @@ constexpr C kTalkOpening[] = {
 constexpr C kTalkOldMan[] = {
     {CMD_FREEZE},
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ほらあなの　ぬしが\nめざめようと　しておる。」\a"},
-    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「もりを　ぬけた　さきの\nほらあなじゃ。これを　もっていけ。」\a"},
-    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「わしの　ふるい　かたなじゃ。\nＳＴＡＴＵＳの　ＡＴ．で　ＳＨＯＴを　おし、\nかたなを　えらんで　もつがよい。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「もりを　ぬけた　さきの　ほらあなじゃ。\nこの　くすりと　わしの　ふるい　かたなを\nもっていけ。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「かたなは　ＳＴＡＴＵＳの　ＡＴ．で\nＳＨＯＴを　おし、えらんで　もつがよい。」\a"},
     {CMD_TYPED_MESSAGE, 0, 0, "ろうじん「ＣＨＡＮＧＥは　もちものの　ぶきを\nまえから　じゅんに　もちかえるのじゃ。」\a"},
     {CMD_GIVE_ITEM, 11, 0, nullptr, 3},
     {CMD_SHOWN_MESSAGE, 0, 0, "もちものが　いっぱいだ。\n（ＪＵＭＰで　つぎへ）"},
@@ -83,7 +83,7 @@ constexpr C kTalkMasterWakes[] = {
 // clang-format off
 constexpr C kTalkLightHome[] = {
     {CMD_FREEZE},
-    {CMD_TYPED_MESSAGE, 0, 0, "シエル「ひかりが　もどってきた。\nむらへ　かえろう　ヴェダ。」\a"},
+    {CMD_TYPED_MESSAGE, 0, 0, "シエル「ひかりが　もどってきた。\nむらへ　かえろう　ヴェダズ。」\a"},
     {CMD_SET_FLAG, 55},
     {CMD_SET_FLAG, 59},
     {CMD_SET_TALK, 669},
@@ -95,7 +95,7 @@ constexpr C kTalkLightHome[] = {
 // says so: a player still striking with SHOT as the hero falls cannot pass it unread.
 constexpr C kTalkGameOver[] = {
     {CMD_FREEZE},
-    {CMD_SHOWN_MESSAGE, 0, 0, "ヴェダは　ちからつきた……\n（ＪＵＭＰで　つぎへ）"},
+    {CMD_SHOWN_MESSAGE, 0, 0, "ヴェダズは　ちからつきた……\n（ＪＵＭＰで　つぎへ）"},
     {CMD_SAVE_WITH_PENALTY},
     {CMD_UNFREEZE},
     {CMD_END},
@@ -214,6 +214,21 @@ constexpr C kExitSignboard[] = {
     {CMD_END},
 };
 
+// Exits 57 and 58: the boards by the doors between the prayer hall and the inn's hall, which lie
+// far apart in the village: each tells where its door leads.
+constexpr C kExitBoardToInn[] = {
+    {CMD_FREEZE},
+    {CMD_SHOWN_MESSAGE, 0, 0, "この　とびらは　やどやの　いっかいへ\nつづいている。\n（ＪＵＭＰで　つぎへ）"},
+    {CMD_UNFREEZE},
+    {CMD_END},
+};
+constexpr C kExitBoardToPrayerHall[] = {
+    {CMD_FREEZE},
+    {CMD_SHOWN_MESSAGE, 0, 0, "この　とびらは　いのりのまへ\nつづいている。\n（ＪＵＭＰで　つぎへ）"},
+    {CMD_UNFREEZE},
+    {CMD_END},
+};
+
 // Exit 20: the cave's sign before the shaft, which tells what opens the cracked wall below.
 // clang-format off
 constexpr C kExitCaveSign[] = {
@@ -256,7 +271,7 @@ constexpr C kExitWispToDoor[] = {
     {CMD_REMOVE_AND_END},
 };
 
-// Exit 67: the cave's orb heals.
+// Exit 67: the orbs of the woods' pen and the cave heal.
 constexpr C kExitOrb[] = {
     {CMD_ADD_HP_MP, 99},
     {CMD_SOUND, SFX_CHIME},
@@ -325,6 +340,7 @@ constexpr NumberedScript kExits[] = {
     {45, Make("exit 45", kExitSavePoint)},   {46, Make("exit 46", kExitSignboard)},
     {50, Make("exit 50", kExitWoodsEntered)}, {51, Make("exit 51", kExitCaveEntered)},
     {52, Make("exit 52", kExitMasterDoor)},
+    {57, Make("exit 57", kExitBoardToInn)},  {58, Make("exit 58", kExitBoardToPrayerHall)},
     {60, Make("exit 60", kExitWakeMaster)},  {67, Make("exit 67", kExitOrb)},
     {68, Make("exit 68", kExitWisp)},
 };

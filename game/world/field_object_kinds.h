@@ -26,6 +26,22 @@ struct FieldObjectKind {
 
 constexpr int kFieldObjectRowCount = 265;
 
+// The kinds the actors make objects of by name (CreateFieldObject's kind, whose row is kind + 2;
+// an item's kind is its id).
+enum FieldObjectKindNumber {
+    OBJECT_COIN = 0,          // a big or a small coin, at random
+    OBJECT_GRENADE = 40,      // a grenade's or a fuse bomb's body
+    OBJECT_BLAST_CHARGE = 42, // a delayed blast's body
+    OBJECT_REMOTE_BOMB = 46,
+    OBJECT_BIG_BOMB = 47,    // a screen bomb's body
+    OBJECT_MISSILE = 102,    // the guided missile's body
+    OBJECT_PLAIN_BODY = 116, // the firebomb's bottle, an enemy's riding shooter's body
+    OBJECT_JUNK = 140,       // 140..142: the scatter's pieces, the coin weapon's drops
+    OBJECT_AXE = 143,
+    OBJECT_ROCKET = 147, // a rocket's body
+    OBJECT_BIG_AXE = 186,
+};
+
 // image, width, height, value, weight, hit sound, shape, item flag, compound variant
 // clang-format off
 inline constexpr FieldObjectKind kFieldObjectKinds[kFieldObjectRowCount] = {

@@ -63,7 +63,18 @@ struct FieldObjectActorCalls {
 };
 FieldObjectActorCalls &FieldObjectActors();
 
-class FieldObjects {
+// The siblings FieldObjects reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct FieldObjectsLinks {
+    const MapGrid *grid = nullptr;
+    PhysicsManager *physics = nullptr;
+    Enemies *enemies = nullptr;
+    Effects *effects = nullptr;
+    Arms *arms = nullptr;
+    const Companion *focus = nullptr; // the camera follows it
+};
+
+class FieldObjects : public FieldObjectsLinks {
 public:
     FieldObjects();
 
@@ -98,14 +109,6 @@ public:
 
     uint8_t *Block(int n) { return store.data() + (size_t)n * kWorldBlockBytes; }
     const uint8_t *Block(int n) const { return store.data() + (size_t)n * kWorldBlockBytes; }
-
-    // Sibling records, set once by the game object.
-    const MapGrid *grid = nullptr;
-    PhysicsManager *physics = nullptr;
-    Enemies *enemies = nullptr;
-    Effects *effects = nullptr;
-    Arms *arms = nullptr;
-    const Companion *focus = nullptr; // the camera follows it
 
     std::list<FieldObjectNode> nodes;
     std::array<int, kObjectImageCount> images{};

@@ -19,8 +19,13 @@ enum FullScreenMode {
     FULLSCREEN_LONG_FADE = 4,  // fade in, then hold to frame 999,999
 };
 
-struct FullScreenEffect {
+// The siblings FullScreenEffect reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct FullScreenEffectLinks {
     TileView *tileView = nullptr;
+};
+
+struct FullScreenEffect : FullScreenEffectLinks {
     std::array<int, kFadePictures> fades{}; // the six 320 x 240 cells of "kakubakuhatu.bmp"
     int waveImage = -1;                     // "getu.bmp"
     int wavePicture = -1;                   // "getu2.bmp"

@@ -38,7 +38,17 @@ struct GimmickNode {
 // One step of an exit script on the script record: 0 when the script ended, else non-zero.
 using ExitScriptStep = int (*)(const Script *script, ScriptContext *context);
 
-class Gimmicks {
+// The siblings Gimmicks reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct GimmicksLinks {
+    ScriptContext *script = nullptr;      // the record the exit scripts run on
+    StatusWindow *status = nullptr;       // the story flags
+    const Companion *companion = nullptr; // its mode blocks exits; the camera centres on it
+    const MapGrid *grid = nullptr;
+    const Player *player = nullptr;
+};
+
+class Gimmicks : public GimmicksLinks {
 public:
     // The exit scripts by number.
     void InitGimmicks();
@@ -56,12 +66,7 @@ public:
     void RunGimmickExits();
     void DrawGimmicks() const;
 
-    uint8_t exitRunning = 0;              // 1 while an exit script runs
-    ScriptContext *script = nullptr;      // the record the exit scripts run on
-    StatusWindow *status = nullptr;       // the story flags
-    const Companion *companion = nullptr; // its mode blocks exits; the camera centres on it
-    const MapGrid *grid = nullptr;
-    const Player *player = nullptr;
+    uint8_t exitRunning = 0; // 1 while an exit script runs
     int updateCount = 0;
     uint8_t removeRequest = 0;       // set by an event command: remove the exit's gimmick
     std::list<GimmickNode> nodes;    // in creation order

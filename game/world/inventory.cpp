@@ -49,24 +49,27 @@ void ClearSlot(int slot, Inventory &inventory)
 const char *UseMessage(const ItemKind &row)
 {
     switch (row.use) {
-    case 1: return "現在のフラグを確認します";
-    case 2: return "ヴェダは　それを　たべた。\nぴりっと　からくて　おいしい！";
-    case 3: return "ヴェダの　ＨＰが　かいふくした！";
-    case 4: return "ヴェダは　ＭＰを　ほじゅうした！";
-    case 5:
-        return row.secondValue == 1 ? "ヴェダは　それを　のんだ。\nのどが　うるおった。"
-                                    : "ヴェダは　それを　たべた。\nおなかが　ふくれた。";
-    case 6: return "ヴェダの　さいだいＨＰが　あがった！";
-    case 7: return "ヴェダの　さいだいＭＰが　あがった！";
-    case 8: return "ヴェダは　じょうざいを　のんだ。\nこころが　おちついた。";
-    case 9: return "ヴェダは　やを　てに　とった。\nゆみが　あれば　うてそうだ。";
-    case 10: return "「ヴェダへ。　ほらあなの　ぬしが\nめざめたら　むらの　ちょうろうを\nたずねなさい。　ばばより」";
-    case 11: return "ふるい　きろく　その１。\n「ほらあなの　ぬし　ガルドは\nひゃくねんに　いちど　めざめる」";
-    case 12: return "ふるい　きろく　その２。\n「あおい　たまが　ふういんを　とく」";
-    case 13: return "ふるい　きろく　その３。\n「ぬしを　しずめた　ものは\nながい　よるを　おわらせる」";
-    case 14: return "ほうこくしょ。\n「もりの　いきものが　ふえている。\nげんいんは　ほらあなに　あるらしい」";
-    case 15: return "ヴェダは　くすりを　のんだ。\nなんでも　できる　きが　してきた！";
-    default: return "ヴェダは　つかってみた。\nしかし　なにも　おこらなかった。";
+    case ITEM_USE_FLAG_VIEW: return "現在のフラグを確認します";
+    case ITEM_USE_SPICE: return "ヴェダズは　それを　たべた。\nぴりっと　からくて　おいしい！";
+    case ITEM_USE_MEDICINE: return "ヴェダズの　ＨＰが　かいふくした！";
+    case ITEM_USE_MP: return "ヴェダズは　ＭＰを　ほじゅうした！";
+    case ITEM_USE_FOOD:
+        return row.secondValue == 1 ? "ヴェダズは　それを　のんだ。\nのどが　うるおった。"
+                                    : "ヴェダズは　それを　たべた。\nおなかが　ふくれた。";
+    case ITEM_USE_RAISE_HP: return "ヴェダズの　さいだいＨＰが　あがった！";
+    case ITEM_USE_RAISE_MP: return "ヴェダズの　さいだいＭＰが　あがった！";
+    case ITEM_USE_CALMING_PILL: return "ヴェダズは　じょうざいを　のんだ。\nこころが　おちついた。";
+    case ITEM_USE_ARROW: return "ヴェダズは　やを　てに　とった。\nゆみが　あれば　うてそうだ。";
+    case ITEM_USE_LETTER:
+        return "「ヴェダズへ。　ほらあなの　ぬしが\nめざめたら　むらの　ろうじんを\nたずねなさい。　ばばより」";
+    case ITEM_USE_RECORD_1:
+        return "ふるい　きろく　その１。\n「ほらあなの　ぬし　ガルドは\nひゃくねんに　いちど　めざめる」";
+    case ITEM_USE_RECORD_2: return "ふるい　きろく　その２。\n「あおい　たまが　ふういんを　とく」";
+    case ITEM_USE_RECORD_3: return "ふるい　きろく　その３。\n「ぬしを　しずめた　ものは\nながい　よるを　おわらせる」";
+    case ITEM_USE_REPORT:
+        return "ほうこくしょ。\n「もりの　いきものが　ふえている。\nげんいんは　ほらあなに　あるらしい」";
+    case ITEM_USE_POWER_DRINK: return "ヴェダズは　くすりを　のんだ。\nなんでも　できる　きが　してきた！";
+    default: return "ヴェダズは　つかってみた。\nしかし　なにも　おこらなかった。";
     }
 }
 
@@ -212,45 +215,45 @@ int UseCarriedItem(int slot, Inventory &inventory)
     const ItemKind *row = GetItemKind(inventory.ids[slot]);
     if (!row) return -2;
     if (inventory.messageBox) ShowMessageAndWait(*inventory.messageBox, UseMessage(*row));
-    if (row->use == 1) DrawStoryFlagGrid(inventory);
+    if (row->use == ITEM_USE_FLAG_VIEW) DrawStoryFlagGrid(inventory);
     if (!GetGameInput().Pressed(BUTTON_SHOT)) return 1;
 
     StatusWindow *s = inventory.status;
     switch (row->use) {
-    case 1: return -1;
-    case 2:
+    case ITEM_USE_FLAG_VIEW: return -1;
+    case ITEM_USE_SPICE:
         if (s) AddPlayerHp(*s, row->power);
         PlayEffectSound(SFX_DRUG);
         return -1;
-    case 3:
+    case ITEM_USE_MEDICINE:
         if (s) AddPlayerHp(*s, row->power);
         PlayEffectSound(SFX_HEAL);
         return -1;
-    case 4:
+    case ITEM_USE_MP:
         if (s) AddPlayerMp(*s, row->power);
         PlayEffectSound(SFX_MP);
         return -1;
-    case 5:
+    case ITEM_USE_FOOD:
         if (s) AddPlayerHp(*s, row->power);
         PlayEffectSound(row->secondValue == 1 ? SFX_EAT_BETTER : SFX_EAT);
         return -1;
-    case 6:
+    case ITEM_USE_RAISE_HP:
         if (s) s->hpMax = Raise(s->hpMax, MaximumRise(row->power));
         PlayEffectSound(SFX_HEAL);
         return -1;
-    case 7:
+    case ITEM_USE_RAISE_MP:
         if (s) s->mpMax = Raise(s->mpMax, MaximumRise(row->power) + 5);
         PlayEffectSound(SFX_MP);
         return -1;
-    case 8:
+    case ITEM_USE_CALMING_PILL:
         if (s) s->timers[0] = row->power;
         PlayEffectSound(SFX_TIMER);
         return -1;
-    case 15:
+    case ITEM_USE_POWER_DRINK:
         if (s) s->timers[1] += row->power;
         PlayEffectSound(SFX_TIMER);
         return -1;
-    default: // 9 (an arrow), 10..14 (documents) and the rest stay
+    default: // an arrow, the documents and the rest stay
         return -2;
     }
 }

@@ -16,11 +16,16 @@ class Hud;
 constexpr int kCarriedSlots = 8;
 constexpr int kStackLimit = 8; // a stack's count stops here when raised one at a time
 
-class Inventory {
-public:
+// The siblings Inventory reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct InventoryLinks {
     StatusWindow *status = nullptr;
     Hud *messageBox = nullptr;
     Arms *arms = nullptr;
+};
+
+class Inventory : public InventoryLinks {
+public:
     int gridCursor[3] = {};                   // the flag grid's drawing scratch
     int sheet = -1;                           // "DataForWork\\cursor.bmp": the flag grid's cells
     std::array<int32_t, kCarriedSlots> ids{}; // 0 = empty; filled slots stay at the front

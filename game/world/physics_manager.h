@@ -76,7 +76,15 @@ public:
     void SayGoodbye(b2Fixture *) override {}
 };
 
-class PhysicsManager {
+// The siblings PhysicsManager reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct PhysicsManagerLinks {
+    const MapGrid *grid = nullptr;
+    const Player *player = nullptr;
+    const Companion *companion = nullptr;
+};
+
+class PhysicsManager : public PhysicsManagerLinks {
 public:
     PhysicsManager();
     ~PhysicsManager();
@@ -129,11 +137,6 @@ public:
     bool Grabbing() const { return grabbing_ != 0; }
     int GrabbedId() const { return grabbedId_; }
     int StaticBodyCount() const { return staticBodies_; }
-
-    // Sibling records (set once by the game object); each may be null in tests.
-    const MapGrid *grid = nullptr;
-    const Player *player = nullptr;
-    const Companion *companion = nullptr;
 
 private:
     int AddBody(b2Body *body);

@@ -43,10 +43,9 @@ struct Rect {
     int x1, y1, x2, y2;
 };
 
-struct PlayerMenu {
-    PlayerMenu();
-
-    // Set once by the game object.
+// The siblings PlayerMenu reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct PlayerMenuLinks {
     Arms *arms = nullptr;
     Hud *messageBox = nullptr;
     Inventory *inventory = nullptr;
@@ -56,6 +55,10 @@ struct PlayerMenu {
     Player *player = nullptr;
     // The hero model view the event-log page turns (null: none).
     HeroModelView *heroView = nullptr;
+};
+
+struct PlayerMenu : PlayerMenuLinks {
+    PlayerMenu();
 
     MenuWindow window;
     Rect mainWindow{95, 5, 310, 105};

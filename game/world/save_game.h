@@ -20,16 +20,19 @@ constexpr int kNewGameX = 104, kNewGameY = 168;
 constexpr int kContinueArea = 99;
 constexpr int kContinueX = 248, kContinueY = 328;
 
-struct SaveRecord {
-    SaveRecord();
-
-    // Set once by the game object.
+// The siblings SaveRecord reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct SaveRecordLinks {
     Inventory *inventory = nullptr;
     FieldObjects *fieldObjects = nullptr;
     StorageBox *storage = nullptr;
     Arms *arms = nullptr;
     StatusWindow *status = nullptr;
     AreaTransition *transition = nullptr;
+};
+
+struct SaveRecord : SaveRecordLinks {
+    SaveRecord();
 
     std::vector<uint8_t> image;          // the save file's bytes as last saved or loaded
     std::vector<uint8_t> templateBlocks; // the initial world state; blocks start empty (header byte 1)

@@ -15,7 +15,7 @@ namespace {
 
 // Selling is how an unknown item gets its name: the shop knows it from then on.
 constexpr const char *kSellHelp =
-    "ヴェダの　もちものを　うります。\nうった　しなは　なまえが　わかり、たなに　ならぶ。";
+    "ヴェダズの　もちものを　うります。\nうった　しなは　なまえが　わかり、たなに　ならぶ。";
 
 const ShopCategory &CurrentCategory(const Shop &shop)
 {

@@ -15,10 +15,15 @@ class TextOverlay;
 
 enum ShopMode { SHOP_BUY = 1, SHOP_SELL = 2, SHOP_COMMAND = 3 };
 
-struct Shop {
+// The siblings Shop reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct ShopLinks {
     Hud *messageBox = nullptr;
     Inventory *inventory = nullptr;
     TextOverlay *overlay = nullptr;
+};
+
+struct Shop : ShopLinks {
     MenuWindow window;
     int row = 0;
     int mode = SHOP_COMMAND;

@@ -15,10 +15,15 @@ constexpr int kStorageSlots = 50;
 
 enum StorageMode { STORAGE_TAKE_OUT = 1, STORAGE_DEPOSIT = 2, STORAGE_COMMAND = 3 };
 
-struct StorageBox {
+// The siblings StorageBox reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct StorageBoxLinks {
     Hud *messageBox = nullptr;
     Inventory *inventory = nullptr;
     TextOverlay *overlay = nullptr;
+};
+
+struct StorageBox : StorageBoxLinks {
     MenuWindow window;
     std::array<int32_t, kStorageSlots> ids{};    // 0 = empty; filled slots stay at the front
     std::array<int32_t, kStorageSlots> counts{}; // extra pieces of a stacking kind

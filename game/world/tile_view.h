@@ -16,7 +16,15 @@ constexpr int kMiniMapSheet = 2;
 // Tiles from here on step through themselves and the three cells after them.
 constexpr int kFirstAnimatedTile = 240;
 
-struct TileView {
+// The siblings TileView reaches, pointers only: WireModules (game/frame/module_wiring.h) sets each one,
+// and a test checks that none is left null.
+struct TileViewLinks {
+    const Companion *focus = nullptr; // the camera follows it
+    const MapGrid *grid = nullptr;
+    const Player *player = nullptr; // the minimap's ability flag and position
+};
+
+struct TileView : TileViewLinks {
     std::array<int, kTileSheetCount> sheets; // graph handles by sheet number
     int layer1Sheet = 0, layer2Sheet = 0;    // set per area
     uint8_t dark = 0;                        // 1: the next layer drawn is drawn black
@@ -25,9 +33,6 @@ struct TileView {
     int firstColumn = 0, endColumn = 0;      // visible cells, end exclusive
     int firstRow = 0, endRow = 0;
     int animFrame = 0, animCounter = 0; // 0..3 and 0..39
-    const Companion *focus = nullptr;   // the camera follows it
-    const MapGrid *grid = nullptr;
-    const Player *player = nullptr; // the minimap's ability flag and position
 
     TileView() { sheets.fill(-1); }
 };

@@ -16,7 +16,7 @@
 //     the slot handed out last is the first looked at for the next model, so a deleted model's
 //     handle can name a later model (the next one, when it was the model made last): drop a
 //     handle once its model is deleted. The model calls look at a handle's type bits (27-30) and
-//     its low 17 bits only.
+//     its low 17 bits only. Data-file handles carry no check count either (see Files).
 //   - A pointer a call reads or fills must not be null: such a call gives -1 (OpenDataFile 0).
 //     Only the outputs noted "may be null" may be, and a null text draws nothing.
 //   - Before InitLibrary and after EndLibrary there is nothing to pump, clear, draw or show, and
@@ -127,12 +127,17 @@ int ClearScreen();
 int PresentBackScreen();
 // PresentBackScreen that first rebuilds a lost display device.
 int ShowFrame();
-// Copies the target's rectangle (x1, y1)-(x2, y2) into a graph.
+// Copies the target's rectangle (x1, y1)-(x2, y2) into a graph of exactly its size: 0 <= x1 < x2
+// <= the target's width, 0 <= y1 < y2 <= its height, and the graph (x2 - x1) x (y2 - y1) pixels.
+// Anything else (a rectangle given right to left or bottom to top, one reaching past the target,
+// a graph of another size) gives -1 without a log line, and the graph stays as it was.
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph);
 
 // Changes screen size, colour bits (16 or 32) and refresh rate after InitLibrary (the screen
-// starts at 640 x 480: full screen with 16-bit colour, a window on the 3D device with the
-// desktop's colour bits, 32 on a 32-bit desktop, on the software renderer with 16); -1 keeps a
+// starts at 640 x 480: full screen with 16-bit colour; a window with the desktop's colour bits,
+// 32 on a 32-bit desktop, on the 3D device and also on the software renderer that draws where no
+// 3D device can be made (KELMOR_NO_3D=1); a window on the software renderer chosen with
+// SelectHardwareRendering(0) with 16); -1 keeps a
 // value, force 1 rebuilds even when nothing changes. Before InitLibrary it does nothing (and
 // returns 0). A change takes the display down and up again: every graph, light and font the
 // program made is released (their handles give -1; the default font is made again), the draw
@@ -195,7 +200,9 @@ int ResetDrawSettings();
 
 // ---- graphs (images) -----------------------------------------------------------------------
 //
-// A graph is an image held by the library (handle). Files: BMP, PNG, JPEG, TGA, DDS; a file
+// A graph is an image held by the library (handle). Files: BMP, PNG, JPEG, TGA (colour-mapped
+// or true-colour, plain or run-length coded, 16, 24 or 32 bits, at most 8,192 a side, origin
+// 0; a grey TGA is refused), DDS; a file
 // "name_a.ext" beside "name.ext" is taken as its alpha. A file no image reader accepts is opened
 // as a movie (see Movies). The transparent flag of the draws (1) makes the transparent colour's
 // pixels (SetTransparentKey) and the image's alpha see-through.
@@ -215,15 +222,17 @@ int LoadDivGraphFile(const char *fileName, int total, int columns, int rows, int
                      int *handles, int option, int turn);
 // A graph of an image file held in memory (alphaImage may be null).
 int MakeGraphFromMemory(const void *image, int size, const void *alphaImage, int alphaSize, int option, int turn);
-// An empty graph of that size, 1..65536 a side (-1 and a log line for another size, or for one
-// whose pixels the memory left cannot hold: 65536 x 65536 takes 16 GB).
+// An empty graph of that size, 1..65536 a side (-1 and a log line for another size, or when the
+// memory for its pixels cannot be had: 65536 x 65536 at 32 bits is 16 GB).
 int CreateBlankGraph(int width, int height);
 // A graph for a rectangle of another graph (sharing its pixels). A rectangle reaching past the
 // parent's right or bottom edge is cut there; one whose top-left lies outside the parent, or
 // of no size, gives -1 and a log line.
 int CreateSubGraph(int x, int y, int width, int height, int parent);
 // Fills a graph made while SetDrawableGraphMode(1) is on with a colour, 0..255 each. Another
-// graph gives -1 on the 3D device and is left as it was; the software renderer fills any graph.
+// graph gives -1 on the 3D device and is left as it was. The software renderer fills any graph
+// but one it holds as a palette image (a grey PNG, or a palette PNG or 8-bit BMP without alpha,
+// loaded), whose pixels can only be its palette's colours: that gives -1 and is left as it was.
 int FillGraphColour(int graph, int r, int g, int b, int a);
 // Releases a graph (and the movie playing in it).
 int DestroyGraph(int handle);
@@ -496,6 +505,11 @@ int StopJoypadVibration(int pad);
 // folder is not found, even when the plain folder holds it. Paths take "\" or "/"; names match
 // case-insensitively. At most 512 files are open at once, counting those the library keeps open
 // itself (a stream sound's, a movie's); EndLibrary closes those a program left open.
+// A file handle names one of those 512 slots and carries no check count; each open takes the
+// lowest free slot. So a closed file's handle can name a file opened later (the next one, when
+// no lower slot is free) and reads, seeks and closes that file; EndLibrary closes every file,
+// and the next InitLibrary's files are handed the same handles again. Drop a handle once its
+// file is closed.
 
 // A file handle, or 0 when the file cannot be opened (without a log line) or 512 are open
 // (with one). useCache 1 (a plain file) reads ahead into a cache of 128 KB on a thread of its
@@ -529,8 +543,9 @@ void SetUsePlainFiles(int flag);
 // recreated by every start. The same lines go to standard error (in the terminal's character
 // set) when the environment holds KELMOR_DEBUG_OUTPUT=1.
 
-// Writes text as it is (end it with "\n"); nothing is written before InitLibrary has set the
-// log's folder, nor after EndLibrary.
+// Writes text as it is (end it with "\n"; a text without one is continued by the next); nothing
+// is written before the first InitLibrary has set the log's folder. After EndLibrary lines still
+// go to that folder's "Log.txt", after the end's list of memory still held.
 // Always -1, so that a failing call can return it.
 int WriteLog(const char *text);
 // printf-style, cut to fit 1,024 bytes with the "\n" it adds. Always -1.

@@ -8,6 +8,7 @@
 #include "library/base/archivekey.h"
 
 #include <cstring>
+#include <immintrin.h>
 
 static const uint8_t kFillByte = 0xA5;
 static const uint8_t kSecondFillByte = 0x3C;
@@ -43,6 +44,37 @@ void BuildArchiveKey(const char *keyString, uint8_t key[ARCHIVE_KEY_SIZE]) {
 
 void BuildArchiveSecondKey(uint8_t key[ARCHIVE_KEY_SIZE]) { memset(key, kSecondFillByte, ARCHIVE_KEY_SIZE); }
 
+// The key eight times over as three 32-byte vectors: the reads of entries are unscrambled here,
+// so this is their pace. Returns the bytes done (a multiple of 96).
+__attribute__((target("avx2"))) static size_t XorBy96(uint8_t *p, size_t count, const uint8_t pattern[96]) {
+    const __m256i k0 = _mm256_loadu_si256((const __m256i *)pattern);
+    const __m256i k1 = _mm256_loadu_si256((const __m256i *)(pattern + 32));
+    const __m256i k2 = _mm256_loadu_si256((const __m256i *)(pattern + 64));
+    size_t done = 0;
+    for (; count - done >= 96; done += 96) {
+        __m256i *v = (__m256i *)(p + done);
+        _mm256_storeu_si256(v, _mm256_xor_si256(_mm256_loadu_si256(v), k0));
+        _mm256_storeu_si256(v + 1, _mm256_xor_si256(_mm256_loadu_si256(v + 1), k1));
+        _mm256_storeu_si256(v + 2, _mm256_xor_si256(_mm256_loadu_si256(v + 2), k2));
+    }
+    return done;
+}
+
+// The same with 16-byte vectors, 48 bytes at a time, where the processor has no AVX2.
+static size_t XorBy48(uint8_t *p, size_t count, const uint8_t pattern[96]) {
+    const __m128i k0 = _mm_loadu_si128((const __m128i *)pattern);
+    const __m128i k1 = _mm_loadu_si128((const __m128i *)(pattern + 16));
+    const __m128i k2 = _mm_loadu_si128((const __m128i *)(pattern + 32));
+    size_t done = 0;
+    for (; count - done >= 48; done += 48) {
+        __m128i *v = (__m128i *)(p + done);
+        _mm_storeu_si128(v, _mm_xor_si128(_mm_loadu_si128(v), k0));
+        _mm_storeu_si128(v + 1, _mm_xor_si128(_mm_loadu_si128(v + 1), k1));
+        _mm_storeu_si128(v + 2, _mm_xor_si128(_mm_loadu_si128(v + 2), k2));
+    }
+    return done;
+}
+
 int XorArchiveData(size_t count, void *buffer, uint64_t position, const uint8_t key[ARCHIVE_KEY_SIZE]) {
     uint8_t *p = (uint8_t *)buffer;
     int index = (int)(position % ARCHIVE_KEY_SIZE);
@@ -52,19 +84,15 @@ int XorArchiveData(size_t count, void *buffer, uint64_t position, const uint8_t 
         index = (index + 1) % ARCHIVE_KEY_SIZE;
         count--;
     }
-    // ... then 48 bytes (the key four times) at a time as six 64-bit words, which the compiler
-    // may widen further: the reads of entries are unscrambled here, so this is their pace ...
-    uint8_t pattern[4 * ARCHIVE_KEY_SIZE];
-    for (int i = 0; i < 4 * ARCHIVE_KEY_SIZE; i++) pattern[i] = key[i % ARCHIVE_KEY_SIZE];
-    uint64_t wide[6];
-    memcpy(wide, pattern, sizeof wide);
-    for (; count >= sizeof wide; p += sizeof wide, count -= sizeof wide) {
-        for (int i = 0; i < 6; i++) {
-            uint64_t w;
-            memcpy(&w, p + 8 * i, 8);
-            w ^= wide[i];
-            memcpy(p + 8 * i, &w, 8);
-        }
+    // ... then whole runs of the key at once, as wide as the processor goes ...
+    if (count >= 48) {
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        uint8_t pattern[96];
+        for (int i = 0; i < 96; i++) pattern[i] = key[i % ARCHIVE_KEY_SIZE];
+        size_t done = avx2 ? XorBy96(p, count, pattern) : 0;
+        done += XorBy48(p + done, count - done, pattern);
+        p += done;
+        count -= done;
     }
     // ... then twelve at a time as three words ...
     uint32_t k[3];

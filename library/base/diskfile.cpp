@@ -69,7 +69,14 @@ static void ThreadRead(DISKFILE *file) {
     file->readBytes = done;
 }
 
-// Serves the request in the command block; false once the worker is to end.
+// Takes the pending request to serve it: false when there is none, or another thread took it.
+static bool TakeRequest(DISKFILE *file) {
+    const uint32_t sent = file->requestsSent.load(std::memory_order_acquire);
+    uint32_t taken = file->requestsTaken.load(std::memory_order_acquire);
+    return taken != sent && file->requestsTaken.compare_exchange_strong(taken, sent, std::memory_order_acq_rel);
+}
+
+// Serves the request in the command block (taken first); false once the worker is to end.
 static bool ServeRequest(DISKFILE *file) {
     ResetEvent(file->requestEvent);
     ResetEvent(file->idleEvent);
@@ -103,7 +110,8 @@ static DWORD DiskFileThreadProc(LPVOID param) {
             FillCacheAhead(file);
             continue;
         }
-        if (!ServeRequest(file)) return 0;
+        // Woken only for requests handed over, which the caller never takes back.
+        if (TakeRequest(file) && !ServeRequest(file)) return 0;
     }
 }
 
@@ -130,9 +138,18 @@ static bool RequestPending(const DISKFILE *file) {
     return file->requestsDone.load(std::memory_order_acquire) != file->requestsSent.load(std::memory_order_acquire);
 }
 
+// A request left for the caller is read here, on the caller's thread, unless a worker that was
+// awake took it first.
+static void ServeLeftRequest(DISKFILE *file) {
+    if (!file->leftForCaller) return;
+    file->leftForCaller = 0;
+    if (TakeRequest(file)) ServeRequest(file);
+}
+
 // Sleeps until the worker has finished the file's request: on the idle event, which it sets just
 // before its last step, the done count, so that only that moment is waited out by yielding.
 static void WaitRequestDone(DISKFILE *file) {
+    ServeLeftRequest(file);
     if (!RequestPending(file)) return;
     WaitForSingleObject(file->idleEvent, INFINITE);
     while (RequestPending(file)) Sleep(0);
@@ -148,9 +165,11 @@ static DWORD SharedWorkerProc(LPVOID param) {
         for (;;) {
             DISKFILE *file;
             {
+                // Taken under the lock: a request the caller may serve itself does not keep
+                // the file from being freed.
                 std::lock_guard<std::mutex> guard(g_workerLock);
                 file = worker->file;
-                if (file == nullptr || !RequestPending(file)) break;
+                if (file == nullptr || !TakeRequest(file)) break;
             }
             ServeRequest(file);
         }
@@ -208,7 +227,10 @@ static void ReleaseSharedWorker(DISKFILE *file) {
 // ---- the caller's side ----------------------------------------------------------
 
 // Hands a filled-in command to the worker: the caller writes the block only while idle is set.
-static void BeginRequest(DISKFILE *file) { WaitForSingleObject(file->idleEvent, INFINITE); }
+static void BeginRequest(DISKFILE *file) {
+    ServeLeftRequest(file);
+    WaitForSingleObject(file->idleEvent, INFINITE);
+}
 
 // A file without a cache gets its worker with its first request, which the worker finds
 // waiting. Should no thread start, the request is served here.
@@ -217,12 +239,15 @@ static void StartWorkerFor(DISKFILE *file) {
     file->thread = CreateThread(nullptr, 0, DiskFileThreadProc, file, 0, &file->threadId);
     if (file->thread != nullptr) return;
     WriteLog("ファイルアクセス専用スレッドの作成に失敗しました\n");
-    ServeRequest(file);
+    if (TakeRequest(file)) ServeRequest(file);
 }
 
-static void SendRequest(DISKFILE *file, int wait) {
+// `leave`: the request is left for the caller's next look at the file (a small asynchronous read).
+static void SendRequest(DISKFILE *file, int wait, bool leave = false) {
     ResetEvent(file->idleEvent);
+    file->leftForCaller = leave;
     file->requestsSent.store(file->requestsSent.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    if (leave) return;
     SetEvent(file->requestEvent);
     if (file->thread == nullptr) StartWorkerFor(file);
     if (file->worker != nullptr) {
@@ -323,6 +348,7 @@ DISKFILE *DiskFileOpen(const char *path, int useCache, int, int async) {
 int DiskFileClose(DISKFILE *file) {
     if (file == nullptr) return -1;
     int result = 0;
+    if (file->threadMode) ServeLeftRequest(file);
     if (!file->threadMode) {
         if (!CloseHandle(file->file)) result = -1;
     } else if (file->thread == nullptr || file->worker != nullptr) {
@@ -390,7 +416,7 @@ int DiskFileRead(void *buffer, size_t elemSize, size_t count, DISKFILE *file) {
     file->readBytes = bytes;
     if (file->async) {
         // The data is complete once DiskFileIsIdle gives 1.
-        SendRequest(file, 0);
+        SendRequest(file, 0, file->cache == nullptr && bytes <= DISKFILE_LEFT_BYTES);
         file->position += bytes;
         return (int)n;
     }
@@ -423,6 +449,7 @@ int DiskFileEof(DISKFILE *file) { return file->endFlag ? -1 : 0; }
 
 int DiskFileIsIdle(DISKFILE *file) {
     if (!file->threadMode) return 1;
+    ServeLeftRequest(file);
     return file->requestsDone.load(std::memory_order_acquire) == file->requestsSent.load(std::memory_order_relaxed) ? 1
                                                                                                                     : 0;
 }

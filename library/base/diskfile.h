@@ -1,7 +1,14 @@
 // Plain disk files: the disk set of the file-function table. A file opened with the use-cache or
 // the asynchronous flag is served by a worker thread: a thread of its own with a 128 KB read-ahead
 // cache when the cache is asked for, else one of a few shared workers; the caller and the worker
-// hand over through two manual events and two request counts.
+// hand over through two manual events and request counts.
+//
+// An asynchronous read of at most DISKFILE_LEFT_BYTES on a file without a cache is not handed
+// over: waking a worker (often on another core) and its going back to sleep cost about what
+// reading that much does. The request waits in the command block, and the caller's next look at
+// the file (its idle check, or any call that waits for the file) reads it on the caller's thread,
+// unless a worker that was awake took it first. The read still returns at once, and the data is
+// complete once the idle check gives 1.
 //
 // Positions are ints (the size is taken at open). A position at or past the size reads as the
 // end of the data; a seek to a negative position fails.
@@ -19,6 +26,7 @@
 #define DISKFILE_SET_FILES 512
 #define DISKFILE_SET_FLAG 0xE0000000u
 #define DISKFILE_SET_SLOT 0x0FFFFFFFu
+#define DISKFILE_LEFT_BYTES (256 * 1024)
 
 // Commands of the worker thread.
 enum {
@@ -41,10 +49,10 @@ struct DISKFILE {
     int size;
     DWORD threadId;
     HANDLE thread;
-    HANDLE threadFile;    // the worker's own handle
+    HANDLE threadFile;       // the worker's own handle
     int threadFilePosition;  // where its pointer stands, -1 unknown
-    HANDLE requestEvent;  // manual, initially clear
-    HANDLE idleEvent;     // manual, initially set
+    HANDLE requestEvent;     // manual, initially clear
+    HANDLE idleEvent;        // manual, initially set
     int command;
     int threadEnded;
     int openFailed;
@@ -59,10 +67,12 @@ struct DISKFILE {
     BYTE *cache;
     int cachePosition;
     int cacheValid;
-    // Requests sent and the last one the worker finished, so that the idle check reads two
-    // words instead of taking the event's lock while the worker hands it over.
+    // Requests sent, the last one taken to be served (by a worker or the caller), and the last
+    // one finished, so that the idle check reads words instead of the event's state.
     std::atomic<uint32_t> requestsSent;
+    std::atomic<uint32_t> requestsTaken;
     std::atomic<uint32_t> requestsDone;
+    int leftForCaller;   // the pending request was not handed over (the caller's side only)
     FILEWORKER *worker;  // the shared worker serving the file, or null for a thread of its own
 };
 

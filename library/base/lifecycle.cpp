@@ -175,9 +175,6 @@ int EndLibrarySystems() {
     CloseDiskSetFiles();
     ShutdownArchives();
     DumpMemBlocks();
-    // The dump is the log's last word: lines written after the end go nowhere until the next
-    // start-up makes a new log.
-    SetLogStartDirectory(nullptr);
     g_library.logStarted = 0;
     g_library.ending = 0;
     return 0;

@@ -118,7 +118,7 @@ int SetupMemoryCache(FONTREC *font) {
     font->cellsPerColumn = capacity;
     font->memCachePitch = (cell * font->memCacheBits + 7) / 8;
     font->memCache = (uint8_t *)MEM_ALLOC_ZERO((size_t)font->memCachePitch * font->cacheHeight);
-    if (!font->memCache) return WriteLog("フォントのキャッシュ用メモリの確保に失敗しました in CreateFontToHandle\n");
+    if (!font->memCache) return WriteLog("フォントのキャッシュ用メモリの確保に失敗しました in CreateFontToHandle");
     return 0;
 }
 

@@ -461,9 +461,12 @@ int FillGraphColour(int graph, int r, int g, int b, int a) {
     if (!source->desc.hardware) {
         MEMIMG *view = GraphMemImg(entry);
         if (!IsMemImgValid(view)) return -1;
+        // A palette image's pixels are indices: no colour code fills it, and a colour written
+        // as an index would draw another colour. It is left as it was.
+        if (view->base->paletteFlag) return -1;
         const uint32_t colour = MakeColourCode(view->base->colourFormat, clamp(r), clamp(g), clamp(b), clamp(a));
-        // The fill refuses alpha and palette images; those (the font cache) take the colour as it is.
-        if (view->base->alphaFlag || view->base->paletteFlag) {
+        // The fill refuses alpha images; those (the font cache) take the colour as it is.
+        if (view->base->alphaFlag) {
             FillMemImg(view, nullptr, colour);
             return 0;
         }

@@ -215,26 +215,35 @@ int IsMemImgValid(const MEMIMG *image) {
     return image != nullptr && image->marker == kMemImgMarker && image->base != nullptr ? 1 : 0;
 }
 
+namespace {
+
+// Bytes filled from a pixel's start with a pixel of 2 or 4 bytes repeated: a block of 64 bytes of
+// it copied whole (vector stores) as long as one fits, then its first bytes.
+void RepeatPixelBytes(uint8_t *p, size_t n, uint32_t value, int bpp) {
+    const uint16_t half = (uint16_t)value;
+    uint8_t block[64];
+    for (int at = 0; at < 64; at += bpp) std::memcpy(block + at, bpp == 2 ? (const void *)&half : &value, (size_t)bpp);
+    for (; n >= 64; n -= 64, p += 64) std::memcpy(p, block, 64);
+    std::memcpy(p, block, n);
+}
+
+}  // namespace
+
 void FillMemImg(MEMIMG *image, const RECT *rect, uint32_t value) {
     if (!IsMemImgValid(image)) return;
     RECT r = rect ? *rect : RECT{0, 0, image->width, image->height};
     if (!ClipRect(&r, image->width, image->height)) return;
     MEMIMGBASE *base = image->base;
     int bpp = MemImgBytesPerPixel(base);
+    if (bpp == 2) value &= 0xFFFF;
+    const size_t run = (size_t)(r.right - r.left) * (size_t)bpp;
+    // A value whose bytes are all alike is a memset.
+    const bool sameBytes =
+        bpp == 1 || (bpp == 2 && (value & 0xFF) == value >> 8) || (bpp == 4 && value % 0x01010101u == 0);
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t *p = image->pixels + (size_t)y * base->pitch + (size_t)r.left * bpp;
-        switch (bpp) {
-        case 1: std::memset(p, (int)(value & 0xFF), (size_t)(r.right - r.left)); break;
-        case 2:
-            for (int x = r.left; x < r.right; ++x, p += 2) {
-                uint16_t v = (uint16_t)value;
-                std::memcpy(p, &v, 2);
-            }
-            break;
-        default:
-            for (int x = r.left; x < r.right; ++x, p += 4) std::memcpy(p, &value, 4);
-            break;
-        }
+        if (sameBytes) std::memset(p, (int)(value & 0xFF), run);
+        else RepeatPixelBytes(p, run, value, bpp);
     }
     // The derived buffers no longer describe the pixels.
     base->runTableValid = 0;

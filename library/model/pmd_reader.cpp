@@ -487,7 +487,7 @@ void ReadMotions(PMDREAD *r, const char *folder, const char *name) {
         CloseDataFile(file);
         std::snprintf(setName, sizeof setName, "Anim%03d", i);
         const bool ok =
-            read && ReadVmdMotion(image, size, r->data, setName, r->bones, r->boneCount, r->firstChain) == 0;
+            read && ReadVmdMotion(image, size, r->data, setName, r->bones, r->boneCount, r->firstChain, path) == 0;
         FreeMemBlock(image);
         if (!ok) return;
     }

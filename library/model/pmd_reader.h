@@ -17,6 +17,9 @@ constexpr int64_t VMD_FRAMES_MAX = 1000000;  // a longer motion is refused
 // A motion is refused when baking it would store more keys than this for each key it holds (and
 // one more allowance for the motion itself): its cost then follows its size.
 constexpr int64_t VMD_BAKED_KEYS_PER_KEY = 65536;
+// Likewise for the IK pass's work: the link turns (chain iterations times links, summed over the
+// chains) of every frame a chain's input may move in, at most this many for each key.
+constexpr int64_t VMD_IK_TURNS_PER_KEY = 524288;
 
 struct PMDBONE {
     const uint8_t *record;  // the bone's 39 bytes in the file
@@ -66,6 +69,7 @@ void SolvePmdIK(const PMDIKCHAIN *first, PMDBONE *bones);
 // silently for a file that is not a PMD file).
 int FillPmdLoadData(const void *image, int size, const char *path, const char *name, const char *folder,
                     MODELLOADDATA *data);
-// One VMD motion as one animation set. 0, or -1 (silently for a file of another magic).
+// One VMD motion as one animation set. 0, or -1 (silently for a file of another magic). `path`
+// names the file in the line of a motion refused for its IK work.
 int ReadVmdMotion(const void *image, int size, MODELLOADDATA *data, const char *setName, PMDBONE *bones, int boneCount,
-                  const PMDIKCHAIN *firstChain);
+                  const PMDIKCHAIN *firstChain, const char *path);

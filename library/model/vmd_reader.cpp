@@ -1,8 +1,9 @@
 // VMD motions of a PMD model: every bone's curves baked to one key per frame, the IK chains solved
 // at every frame for the bones IK moves, and the morph keys kept as they are. Counts, names and
 // frame numbers are checked before use; a motion longer than VMD_FRAMES_MAX frames, or one whose
-// baked keys would outgrow its own keys VMD_BAKED_KEYS_PER_KEY times, is refused. A frame whose
-// chain poses equal the frame before's takes that frame's solution without solving again.
+// baked keys would outgrow its own keys VMD_BAKED_KEYS_PER_KEY times, or whose IK pass would turn
+// links more than VMD_IK_TURNS_PER_KEY times a key, is refused. A frame whose chain poses equal
+// the frame before's takes that frame's solution without solving again.
 #include "library/base/log.h"
 #include "library/base/memory.h"
 #include "library/model/model_load_data.h"
@@ -272,6 +273,29 @@ void MarkIkInputs(PMDBONE *bones, int boneCount, const PMDIKCHAIN *firstChain) {
     }
 }
 
+// The IK pass's link turns against what the motion's keys allow: the chains are solved at frame 0
+// and at each frame where a bone they read has a key span to move in (the keys of a bone that no
+// chain reads cost nothing). 0 / -1 after a line naming the file.
+int CheckIkWork(const NAMETABLE &boneTable, int64_t fileKeys, int64_t length, const PMDBONE *bones,
+                const PMDIKCHAIN *firstChain, const char *path) {
+    int64_t turnsPerFrame = 0;
+    for (const PMDIKCHAIN *chain = firstChain; chain; chain = chain->next)
+        turnsPerFrame += (int64_t)chain->iterations * chain->linkCount;
+    int64_t frames = 1;
+    for (int e = 0; e < boneTable.count; ++e) {
+        const NAMEENTRY &n = boneTable.entries[e];
+        if (n.bone >= 0 && bones[n.bone].feedsIk) frames += n.last - n.first;
+    }
+    if (frames > length + 1) frames = length + 1;
+    const int64_t turns = frames * turnsPerFrame, allowed = VMD_IK_TURNS_PER_KEY * (fileKeys + 1);
+    if (turns > allowed)
+        return WriteLogFmt("VMD Load Error : %s : ＩＫの計算が %lld フレームで %lld 回になり、キー %lld "
+                           "個のモーションで扱える %lld 回を超えています\n",
+                           path ? path : "", (long long)frames, (long long)turns, (long long)fileKeys,
+                           (long long)allowed);
+    return 0;
+}
+
 // Key f of every IK-moved bone: the chains solved over the frame's poses, or, when no pose they
 // read differs from the last frame's, that frame's key again (the solve would give it bit for bit).
 void SolveFrame(PMDBONE *bones, int boneCount, const PMDIKCHAIN *firstChain, int64_t f) {
@@ -307,7 +331,7 @@ void SolveFrame(PMDBONE *bones, int boneCount, const PMDIKCHAIN *firstChain, int
 }
 
 int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setName, PMDBONE *bones, int boneCount,
-           const PMDIKCHAIN *firstChain, NAMETABLE *boneTable, NAMETABLE *morphTable) {
+           const PMDIKCHAIN *firstChain, const char *path, NAMETABLE *boneTable, NAMETABLE *morphTable) {
     const int64_t boneKeys = U32(bytes + kHeaderBytes);
     int64_t at = kHeaderBytes + 4;
     if (boneKeys * kBoneKeyBytes > size - at)
@@ -332,6 +356,8 @@ int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setN
             if (t->entries[e].last > length) length = t->entries[e].last;
     FindKeyedBones(boneTable, bones, boneCount);
     if (CheckBakedKeys(*boneTable, boneKeys + morphKeys, length, bones, boneCount) != 0) return -1;
+    MarkIkInputs(bones, boneCount, firstChain);
+    if (CheckIkWork(*boneTable, boneKeys + morphKeys, length, bones, firstChain, path) != 0) return -1;
 
     MODELLOADANIMSET *set = AddModelLoadAnimSet(data, setName);
     if (!set) return PmdFail("アニメーションセットの追加に失敗しました\n");
@@ -367,7 +393,6 @@ int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setN
         bone->ikOnly = 1;
     }
     if (anyIk) {
-        MarkIkInputs(bones, boneCount, firstChain);
         for (int64_t f = 0; f <= length; ++f) SolveFrame(bones, boneCount, firstChain, f);
     }
 
@@ -410,12 +435,12 @@ int Motion(const uint8_t *bytes, int size, MODELLOADDATA *data, const char *setN
 }  // namespace
 
 int ReadVmdMotion(const void *image, int size, MODELLOADDATA *data, const char *setName, PMDBONE *bones, int boneCount,
-                  const PMDIKCHAIN *firstChain) {
+                  const PMDIKCHAIN *firstChain, const char *path) {
     const auto *bytes = static_cast<const uint8_t *>(image);
     if (size < (int)sizeof kMagic || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return -1;
     if (size < kHeaderBytes + 4) return WriteLogFmt("VMD Load Error : ヘッダの途中でファイルが終わっています\n");
     NAMETABLE boneTable{}, morphTable{};
-    const int result = Motion(bytes, size, data, setName, bones, boneCount, firstChain, &boneTable, &morphTable);
+    const int result = Motion(bytes, size, data, setName, bones, boneCount, firstChain, path, &boneTable, &morphTable);
     FreeTable(&boneTable);
     FreeTable(&morphTable);
     return result;

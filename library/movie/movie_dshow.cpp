@@ -93,7 +93,7 @@ int OpenDirectShowMovie(MOVIEREC *rec, const char *path) {
     }
     if (!ok) {
         ReleaseDirectShowMovie(rec);
-        WriteLogFmt("%s", pending);
+        WriteLog(pending);
         return -1;
     }
     LONGLONG duration = 0, stop = 0;

@@ -62,13 +62,13 @@ int OpenMovie(const char *path, int *width, int *height, int option) {
     if (slot == MOVIE_MAX_HANDLES)
         return WriteLogFmt("ムービーの数が許容量の %d を越えました：%s in OpenMovie", MOVIE_MAX_HANDLES, path);
     MOVIEREC *rec = (MOVIEREC *)MEM_ALLOC_ZERO(sizeof(MOVIEREC));
-    if (!rec) return WriteLog("メモリの確保に失敗しました in OpenMovie\n");
+    if (!rec) return WriteLog("メモリの確保に失敗しました in OpenMovie");
     rec->sound = -1;
     rec->option = option;
     if (OpenTheoraMovie(rec, path) != 0) {
         if (OpenDirectShowMovie(rec, path) != 0) {
             MEM_FREE(rec);
-            return WriteLog("ムービーファイルオープン処理時にエラーが発生しました\n");
+            return WriteLog("ムービーファイルオープン処理時にエラーが発生しました");
         }
         rec->frameImageRef = &rec->frameImage;
     }

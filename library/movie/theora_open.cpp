@@ -26,7 +26,7 @@ int ReadHeaders(THEORADEC *d) {
     THEORACODEC *c = d->codec;
     for (;;) {
         if (ReadTheoraPage(d, nullptr) == 0) {
-            WriteLog("End of file while searching for codec headers.\n");
+            WriteLog("End of file while searching for codec headers.");
             return -1;
         }
         if (ogg_page_bos(&c->page)) {

@@ -91,12 +91,17 @@ template <int M> void Rows(const COPYRULES &c, const ALPHAROWS &r) {
 }
 
 // A 16-bit alpha source (the 565 colour in the low half of each word, the alpha in its third
-// byte) plainly onto a 565 destination, eight pixels at a time: each field moved toward the
-// source's by a / 256, floored.
-void Rows16(const COPYRULES &c, const ALPHAROWS &r) {
+// byte) onto a 565 destination, eight pixels at a time. Mode 0: each field moved toward the
+// source's by a / 256, floored. Modes 2 and 3: each field's amount, the field (by a / 256,
+// floored, where not opaque) times p / 255 as the product table gives it, added or subtracted
+// with the pixel rule's masked carries (the red field's carry out of the word found by comparing).
+template <int M> void Rows16(const COPYRULES &c, const ALPHAROWS &r) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), opaqueAlpha = _mm_set1_epi16(255), m256 = _mm_set1_epi16(256);
     const __m128i low = _mm_set1_epi32(0xFF), five = _mm_set1_epi16(31), six = _mm_set1_epi16(63);
+    const __m128i one = _mm_set1_epi16(1), p = _mm_set1_epi16((short)c.p);
+    const __m128i fields = _mm_set1_epi16((short)0xF7DF), lowBits = _mm_set1_epi16(0x0820),
+                  red = _mm_set1_epi16((short)0xF800);
     auto select = [&](__m128i mask, __m128i a, __m128i b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     };
@@ -118,19 +123,49 @@ void Rows16(const COPYRULES &c, const ALPHAROWS &r) {
                 _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(s0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(s1, 16), 16));
             __m128i *at = reinterpret_cast<__m128i *>(dst + 2 * x);
             const __m128i d = _mm_loadu_si128(at);
-            const __m128i ia = _mm_sub_epi16(m256, a);
-            auto mix = [&](__m128i sf, __m128i df) {
-                return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(df, ia), _mm_mullo_epi16(sf, a)), 8);
-            };
-            const __m128i red = mix(_mm_srli_epi16(s, 11), _mm_srli_epi16(d, 11));
-            const __m128i green =
-                mix(_mm_and_si128(_mm_srli_epi16(s, 5), six), _mm_and_si128(_mm_srli_epi16(d, 5), six));
-            const __m128i blue = mix(_mm_and_si128(s, five), _mm_and_si128(d, five));
-            const __m128i mixed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
-            _mm_storeu_si128(at, select(clear, d, select(_mm_cmpeq_epi16(a, opaqueAlpha), s, mixed)));
+            const __m128i opaque = _mm_cmpeq_epi16(a, opaqueAlpha);
+            __m128i out;
+            if constexpr (M == 0) {
+                const __m128i ia = _mm_sub_epi16(m256, a);
+                auto mix = [&](__m128i sf, __m128i df) {
+                    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(df, ia), _mm_mullo_epi16(sf, a)), 8);
+                };
+                const __m128i r5 = mix(_mm_srli_epi16(s, 11), _mm_srli_epi16(d, 11));
+                const __m128i g6 =
+                    mix(_mm_and_si128(_mm_srli_epi16(s, 5), six), _mm_and_si128(_mm_srli_epi16(d, 5), six));
+                const __m128i b5 = mix(_mm_and_si128(s, five), _mm_and_si128(d, five));
+                const __m128i mixed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r5, 11), _mm_slli_epi16(g6, 5)), b5);
+                out = select(opaque, s, mixed);
+            } else {
+                auto amount = [&](__m128i field) {
+                    const __m128i v = select(opaque, field, _mm_srli_epi16(_mm_mullo_epi16(field, a), 8));
+                    const __m128i t = _mm_mullo_epi16(v, p);
+                    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), one), 8);
+                };
+                const __m128i scaled =
+                    _mm_or_si128(_mm_or_si128(_mm_slli_epi16(amount(_mm_srli_epi16(s, 11)), 11),
+                                              _mm_slli_epi16(amount(_mm_and_si128(_mm_srli_epi16(s, 5), six)), 5)),
+                                 amount(_mm_and_si128(s, five)));
+                const __m128i sm = _mm_and_si128(scaled, fields);
+                if constexpr (M == 2) {
+                    const __m128i dm = _mm_and_si128(d, fields), t = _mm_add_epi16(dm, sm);
+                    // The sum left the word where the saturating sum differs from the wrapped one.
+                    const __m128i over = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_adds_epu16(dm, sm), t), red);
+                    const __m128i k = _mm_and_si128(t, lowBits);
+                    out = _mm_or_si128(_mm_or_si128(_mm_sub_epi16(k, _mm_srli_epi16(k, 5)), over),
+                                       _mm_or_si128(_mm_and_si128(_mm_or_si128(d, scaled), lowBits), t));
+                } else {
+                    const __m128i dd = _mm_or_si128(d, lowBits), e = _mm_sub_epi16(dd, sm);
+                    // No borrow out of the word where the destination is at least the amount.
+                    const __m128i whole = _mm_and_si128(_mm_cmpeq_epi16(_mm_subs_epu16(sm, dd), zero), red);
+                    const __m128i k = _mm_and_si128(e, lowBits);
+                    out = _mm_and_si128(_mm_or_si128(_mm_sub_epi16(k, _mm_srli_epi16(k, 5)), whole), e);
+                }
+            }
+            _mm_storeu_si128(at, select(clear, d, out));
         }
 #endif
-        for (; x < r.w; ++x) CopyPixel<0, 0, kFlags, FAST_NONE>(c, src + 4 * x, dst + 2 * x, nullptr);
+        for (; x < r.w; ++x) CopyPixel<0, M, kFlags, FAST_NONE>(c, src + 4 * x, dst + 2 * x, nullptr);
     }
 }
 
@@ -138,14 +173,17 @@ void Rows16(const COPYRULES &c, const ALPHAROWS &r) {
 
 bool AlphaRowsServe(const COPYSETUP &s) {
     if (s.flags != kFlags) return false;
-    if (s.type == MEMIMG_TYPE_RGB16) return s.mode == BLENDMODE_NONE;
+    if (s.type == MEMIMG_TYPE_RGB16)
+        return s.mode == BLENDMODE_NONE || s.mode == BLENDMODE_ADD || s.mode == BLENDMODE_SUB;
     return s.type == MEMIMG_TYPE_RGB32 &&
            (s.mode == BLENDMODE_NONE || s.mode == BLENDMODE_ADD || s.mode == BLENDMODE_SUB || s.mode == BLENDMODE_MUL);
 }
 
 void BlitAlphaRows(const COPYSETUP &s, const ALPHAROWS &rows) {
     if (s.type == MEMIMG_TYPE_RGB16) {
-        Rows16(s.rules, rows);
+        if (s.mode == BLENDMODE_ADD) Rows16<2>(s.rules, rows);
+        else if (s.mode == BLENDMODE_SUB) Rows16<3>(s.rules, rows);
+        else Rows16<0>(s.rules, rows);
         return;
     }
     switch (s.mode) {

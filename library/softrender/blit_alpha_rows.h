@@ -1,6 +1,7 @@
 // Vector rows of the 1:1 copy kernel for its commonest sprite: an alpha source drawn with the key
 // test (alpha 0 skipped), without blend graph or tint; 32-bit plain (mode 0), added (2),
-// subtracted (3) or multiplied (4), 16-bit plain. The same bytes as the pixel rule.
+// subtracted (3) or multiplied (4), 16-bit plain, added or subtracted. The same bytes as the
+// pixel rule.
 #pragma once
 
 #include <cstdint>

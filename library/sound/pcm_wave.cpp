@@ -62,19 +62,6 @@ int32_t OutputBlock(const WAVEFORMATEX &f) {
     return (int32_t)block;
 }
 
-// WAVE_FORMAT_EXTENSIBLE whose sub-format is PCM (writers store it above 48 kHz and for more than
-// two channels): the samples are plain PCM, read straight from the stream as the plain tag's are,
-// so that a stream of them holds its ring and not the whole file.
-bool IsExtensiblePcm(const uint8_t *body, int32_t formatSize) {
-    static_assert(sizeof(WAVEFORMATEXTENSIBLE) == 40, "the stored layout");
-    if (formatSize < (int32_t)sizeof(WAVEFORMATEXTENSIBLE)) return false;
-    WAVEFORMATEXTENSIBLE f;
-    memcpy(&f, body, sizeof f);
-    return f.Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE && f.Format.cbSize >= 22 &&
-           f.wValidBitsPerSample <= f.Format.wBitsPerSample &&
-           memcmp(f.SubFormat, KSDATAFORMAT_SUBTYPE_PCM_BYTES, sizeof f.SubFormat) == 0;
-}
-
 }  // namespace
 
 int OpenWaveSource(PCMCONV *c) {
@@ -82,7 +69,6 @@ int OpenWaveSource(PCMCONV *c) {
     if (WalkWave(c, &body) != 0) return -1;
     WAVEFORMATEX f{};
     memcpy(&f, body, c->formatSize < 18 ? (size_t)c->formatSize : 18);
-    if (IsExtensiblePcm(body, c->formatSize)) f.wFormatTag = WAVE_FORMAT_PCM;
     MEM_FREE(body);
     if (f.wFormatTag != WAVE_FORMAT_PCM || f.nChannels < 1 || f.nBlockAlign < 1 || f.nSamplesPerSec < 1) return -1;
     f.cbSize = 0;

@@ -41,13 +41,13 @@ int TransferPcm(SOUNDREC *rec, const uint8_t *pcm, int size) {
         void *p1 = nullptr, *p2 = nullptr;
         DWORD n1 = 0, n2 = 0;
         if (FAILED(b->Lock(0, (DWORD)size, &p1, &n1, &p2, &n2, 0))) {
-            WriteLog("サウンドデータの転送に失敗しました_1\n");
+            WriteLog("サウンドデータの転送に失敗しました_1");
             return -1;
         }
         memcpy(p1, pcm, n1);
         if (p2 && n2) memcpy(p2, pcm + n1, n2);
         if (FAILED(b->Unlock(p1, n1, p2, n2))) {
-            WriteLog("サウンドデータの転送に失敗しました_2\n");
+            WriteLog("サウンドデータの転送に失敗しました_2");
             return -1;
         }
     }
@@ -81,7 +81,7 @@ FIRSTBUFFERLOAD DecodeIntoFirstBuffer(SOUNDREC *rec, PCMCONV *conv, const WAVEFO
     void *p1 = nullptr, *p2 = nullptr;
     DWORD n1 = 0, n2 = 0;
     if (FAILED(b->Lock(0, (DWORD)known, &p1, &n1, &p2, &n2, 0))) {
-        WriteLog("サウンドデータの転送に失敗しました_1\n");
+        WriteLog("サウンドデータの転送に失敗しました_1");
         return FIRST_BUFFER_FAILED;
     }
     int size = ConvertWholeSoundInto(conv, p1, (int)known);
@@ -92,7 +92,7 @@ FIRSTBUFFERLOAD DecodeIntoFirstBuffer(SOUNDREC *rec, PCMCONV *conv, const WAVEFO
     const bool longer = size == known && room > known && ReadConvertedData(conv, &more, 1) == 1;
     if (size == known && !longer) {
         if (FAILED(b->Unlock(p1, n1, p2, n2))) {
-            WriteLog("サウンドデータの転送に失敗しました_2\n");
+            WriteLog("サウンドデータの転送に失敗しました_2");
             return FIRST_BUFFER_FAILED;
         }
         return LOADED_INTO_BUFFER;
@@ -114,7 +114,7 @@ FIRSTBUFFERLOAD DecodeIntoFirstBuffer(SOUNDREC *rec, PCMCONV *conv, const WAVEFO
     rec->bufferCount = 0;
     int result = -1;
     if (longer && !block) {
-        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました\n");
+        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました");
     } else if (!SoundBufferFits(&format, size)) {
         WriteLog("DirectSoundBuffer の作成に失敗しました\n");
     } else if (CreateSoundBuffers(rec, &format, size, 0, count) == 0) {
@@ -256,7 +256,7 @@ int AddSoundData(int) {
         for (slot = 0; slot < SOUND_MAX_HANDLES && g_sound.handles[slot]; slot++) {}
     SOUNDREC *rec = (SOUNDREC *)MEM_ALLOC_ZERO(sizeof(SOUNDREC));
     if (!rec) {
-        WriteLog("メモリ領域の確保に失敗しました in AddSoundData\n");
+        WriteLog("メモリ領域の確保に失敗しました in AddSoundData");
         return -1;
     }
     rec->checkId = g_sound.nextCheckId;
@@ -304,7 +304,7 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
     MakeStreamRef(&ref, GetMemStreamFuncs(), (uintptr_t)mem);
     PCMCONV conv;
     if ((g_sound.movieSound ? SetupOggSoundConvert(&ref, &conv) : SetupSoundConvert(&ref, &conv)) != 0) {
-        WriteLog("音声ファイルのＰＣＭへの変換に失敗しました\n");
+        WriteLog("音声ファイルのＰＣＭへの変換に失敗しました");
         CloseMemStream((uintptr_t)mem);
         DeleteSoundHandle(handle);
         return -1;
@@ -331,7 +331,7 @@ int LoadSoundFromMemory(const void *image, int size, int bufferCount, int) {
         return -1;
     }
     if (converted != 0) {
-        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました\n");
+        WriteLog("音声ファイルを格納するメモリ領域の確保に失敗しました");
         DeleteSoundHandle(handle);
         return -1;
     }

@@ -153,7 +153,7 @@ int AddSreamSound(const STREAMREF *stream, int repeat, int handle, int kind, int
     // whole load refuses it, not played as silence.
     if (opened != 0 || !HasConvertedData(&rec->source.conv)) {
         if (opened == 0) EndSoundConvert(&rec->source.conv);
-        WriteLog("音声データのオープンに失敗しました\n");
+        WriteLog("音声データのオープンに失敗しました");
         return -1;
     }
     if (keepOpen) *keepOpen = 0;

@@ -58,13 +58,13 @@ void StartSilentBuffer() {
     d.lpwfxFormat = &f;
     IDirectSoundBuffer *b = nullptr;
     if (FAILED(g_sound.device->CreateSoundBuffer(&d, &b, nullptr))) {
-        WriteLog("無音バッファの作成に失敗しました\n");
+        WriteLog("無音バッファの作成に失敗しました");
         return;
     }
     void *p1 = nullptr, *p2 = nullptr;
     DWORD n1 = 0, n2 = 0;
     if (FAILED(b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER))) {
-        WriteLog("無音バッファのロックに失敗しました\n");
+        WriteLog("無音バッファのロックに失敗しました");
         b->Release();
         return;
     }

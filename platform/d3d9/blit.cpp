@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace d3d9 {
 
 namespace {
@@ -33,6 +37,25 @@ bool CopiesLate(const Surface *src, const Surface *dst, const RECT &sr, const RE
            sr.bottom - sr.top == di.height;
 }
 
+// Bytes filled from a pixel's start with `eight`, a pixel of 2 or 4 bytes repeated over 8 bytes:
+// 64 bytes a step on the vector unit, as memset stores.
+void RepeatPixel(uint8_t *p, size_t n, const uint8_t (&eight)[8]) {
+#if defined(__SSE2__)
+    uint64_t word;
+    memcpy(&word, eight, 8);
+    const __m128i v = _mm_set1_epi64x((long long)word);
+    for (; n >= 64; n -= 64, p += 64) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 16), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 32), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 48), v);
+    }
+    for (; n >= 16; n -= 16, p += 16) _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+#endif
+    for (; n >= 8; n -= 8, p += 8) memcpy(p, eight, 8);
+    memcpy(p, eight, n);
+}
+
 void FillColour(Image &image, const RECT &r, D3DCOLOR colour) {
     image.BeforeWrite();
     // An X8R8G8B8 fill sets its top bytes: filled whole, or over top bytes that were all set, the
@@ -41,21 +64,22 @@ void FillColour(Image &image, const RECT &r, D3DCOLOR colour) {
     const bool topSet = image.format == D3DFMT_X8R8G8B8 && (whole || image.topSetVersion == image.version);
     uint8_t pixel[4] = {};
     EncodePixel(image.format, pixel, colour);
-    for (int y = r.top; y < r.bottom; ++y) {
-        uint8_t *p = image.Row(y) + (size_t)r.left * image.bytes;
-        if (image.bytes == 4) {
-            uint32_t v;
-            memcpy(&v, pixel, 4);
-            uint32_t *q = reinterpret_cast<uint32_t *>(p);
-            std::fill(q, q + (r.right - r.left), v);
-        } else if (image.bytes == 2 && image.pitch % 2 == 0) {
-            uint16_t v;
-            memcpy(&v, pixel, 2);
-            uint16_t *q = reinterpret_cast<uint16_t *>(p);
-            std::fill(q, q + (r.right - r.left), v);
-        } else {
-            for (int x = r.left; x < r.right; ++x, p += image.bytes) memcpy(p, pixel, (size_t)image.bytes);
-        }
+    const int bytes = image.bytes;
+    bool sameBytes = true;
+    for (int i = 1; i < bytes; ++i) sameBytes = sameBytes && pixel[i] == pixel[0];
+    uint8_t eight[8];
+    for (int i = 0; i < 8; ++i) eight[i] = pixel[i % std::max(bytes, 1)];
+    const size_t run = (size_t)(r.right - r.left) * bytes;
+    // Rows that follow each other without padding are filled as one run.
+    const bool oneRun = r.left == 0 && r.right == image.width && image.RowPitch() == (int)run;
+    const int rows = oneRun ? 1 : r.bottom - r.top;
+    const size_t n = oneRun ? run * (size_t)(r.bottom - r.top) : run;
+    for (int y = 0; y < rows; ++y) {
+        uint8_t *p = image.Row(r.top + y) + (size_t)r.left * bytes;
+        if (sameBytes) memset(p, pixel[0], n);
+        else if (bytes == 2 || bytes == 4) RepeatPixel(p, n, eight);
+        else
+            for (size_t at = 0; at < n; at += (size_t)bytes) memcpy(p + at, pixel, (size_t)bytes);
     }
     ++image.version;
     if (topSet) image.topSetVersion = image.version;

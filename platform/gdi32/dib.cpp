@@ -1,5 +1,6 @@
 // Device-independent bitmaps drawn on a window's context: the pixels go into a picture of
 // the window's client area, which is handed to the host after every call.
+#include "platform/gdi32/dib_rows.h"
 #include "platform/gdi32/gdi32.h"
 #include "platform/host/host.h"
 #include "platform/out_of_memory.h"
@@ -10,10 +11,6 @@
 #include <map>
 #include <mutex>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -41,25 +38,6 @@ HWND WindowOfDc(HDC dc) {
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
-// One channel of a mask, widened to 8 bits.
-struct CHANNEL {
-    uint32_t mask;
-    int shift, width;
-    uint32_t Take(uint32_t v) const {
-        if (!width) return 0;
-        const uint32_t c = (v & mask) >> shift;
-        return width >= 8 ? c >> (width - 8) : c * 255 / ((1u << width) - 1);
-    }
-};
-
-CHANNEL MakeChannel(uint32_t mask) {
-    CHANNEL c{mask, 0, 0};
-    if (!mask) return c;
-    while (!(mask & 1)) mask >>= 1, ++c.shift;
-    while (mask & 1) mask >>= 1, ++c.width;
-    return c;
-}
-
 // What the header says about the source rows.
 struct SOURCE {
     const uint8_t *bits;
@@ -74,11 +52,7 @@ struct SOURCE {
     }
 
     uint32_t Pixel(int x, int rowFromTop) const {
-        const uint8_t *p = Row(rowFromTop) + (size_t)x * bytes;
-        uint32_t v = bytes == 2 ? (uint32_t)(p[0] | p[1] << 8)
-                                : bytes == 3 ? (uint32_t)(p[0] | p[1] << 8 | p[2] << 16)
-                                             : (uint32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24);
-        return r.Take(v) << 16 | g.Take(v) << 8 | b.Take(v);
+        return DibPixelToXrgb(Row(rowFromTop) + (size_t)x * bytes, bytes, r, g, b);
     }
 };
 
@@ -107,24 +81,6 @@ bool ReadHeader(const void *bits, const BITMAPINFO *info, UINT colourUse, SOURCE
     out->g = MakeChannel(masks[1]);
     out->b = MakeChannel(masks[2]);
     return true;
-}
-
-// A source row in the screen's own layout (32 bits, red, green and blue bytes) needs only its
-// fourth byte cleared: 4 pixels at a time where the vector unit allows.
-void CopyXrgbRow(const uint8_t *in, uint32_t *out, int n) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
-    for (; x + 4 <= n; x += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + (size_t)x * 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_and_si128(v, mask));
-    }
-#endif
-    for (; x < n; ++x) {
-        uint32_t v;
-        std::memcpy(&v, in + (size_t)x * 4, 4);
-        out[x] = v & 0x00FFFFFFu;
-    }
 }
 
 // Draws source (x, y-from-bottom, w, h) scaled onto the client rectangle (dx, dy, dw, dh),
@@ -158,7 +114,10 @@ int DrawOnWindow(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
     const int n = xEnd - xBegin;
     std::vector<int> columns((size_t)n);
     for (int x = xBegin; x < xEnd; ++x) columns[(size_t)(x - xBegin)] = column(x);
+    // The screen's own layouts convert a row's run many pixels at a time, or pixel by pixel
+    // without the general rule's divisions where the row is stretched.
     const bool xrgb = src.bytes == 4 && src.r.mask == 0xFF0000 && src.g.mask == 0xFF00 && src.b.mask == 0xFF;
+    const bool rgb565 = src.bytes == 2 && src.r.mask == 0xF800 && src.g.mask == 0x07E0 && src.b.mask == 0x001F;
     const uint32_t *previous = nullptr;
     int previousRow = -1;
     for (int y = 0; y < dh && n > 0; ++y) {
@@ -171,14 +130,21 @@ int DrawOnWindow(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
             std::memcpy(out, previous, (size_t)n * 4);
             continue;
         }
+        const uint8_t *line = src.Row(row);
         if (xrgb && sw == dw) {
-            CopyXrgbRow(src.Row(row) + (size_t)columns[0] * 4, out, n);
+            XrgbRowToXrgb(line + (size_t)columns[0] * 4, out, n);
+        } else if (rgb565 && sw == dw) {
+            Rgb565RowToXrgb(line + (size_t)columns[0] * 2, out, n);
         } else if (xrgb) {
-            const uint8_t *line = src.Row(row);
             for (int i = 0; i < n; ++i) {
                 uint32_t v;
                 std::memcpy(&v, line + (size_t)columns[(size_t)i] * 4, 4);
                 out[i] = v & 0x00FFFFFFu;
+            }
+        } else if (rgb565) {
+            for (int i = 0; i < n; ++i) {
+                const uint8_t *p = line + (size_t)columns[(size_t)i] * 2;
+                out[i] = Rgb565ToXrgb((uint16_t)(p[0] | p[1] << 8));
             }
         } else {
             for (int i = 0; i < n; ++i) out[i] = src.Pixel(columns[(size_t)i], row);

@@ -93,8 +93,12 @@ using namespace platform;
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, DWORD, HANDLE)
 {
     return FailedAllocationAs<HANDLE>(INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+        // A file that is to exist is opened as written first: the usual case, where the mapping's
+        // look-up of the name would only repeat the open's. A name not found so is mapped in full
+        // (its components matched ignoring case) and opened again.
+        const bool mustExist = disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING;
         std::string host;
-        if (!PlatformMapPath(path, &host))
+        if (!(mustExist ? PlatformMapPathAsWritten(path, &host) : PlatformMapPath(path, &host)))
             return INVALID_HANDLE_VALUE;
         int flags = O_CLOEXEC;
         bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
@@ -112,6 +116,12 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, 
         default: return INVALID_HANDLE_VALUE;
         }
         int fd = open(host.c_str(), flags, 0666);
+        if (fd < 0 && mustExist && (errno == ENOENT || errno == ENOTDIR)) {
+            std::string mapped;
+            if (PlatformMapPath(path, &mapped) && mapped != host)
+                fd = open(mapped.c_str(), flags, 0666);
+            host = std::move(mapped);
+        }
         if (fd < 0)
             return INVALID_HANDLE_VALUE;
         struct stat st;
@@ -248,9 +258,27 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags)
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
 {
-    std::string host, windows;
-    if (!PlatformMapPath(".", &host) || !PlatformHostToWindowsPath(host, &windows))
-        return 0;
+    // The archive layer asks at every open: the folder's Windows name (a conversion of each
+    // component) is made again only when the host folder is not the one this thread saw last. The
+    // host folder is asked every time, since anything in the process may change it.
+    struct Seen {
+        std::string host, windows;
+    };
+    thread_local Seen seen;
+    char now[4096];
+    if (getcwd(now, sizeof now) == nullptr) {
+        // A folder name too long for the buffer takes the long way.
+        std::string host;
+        seen.host.clear();
+        if (!PlatformMapPath(".", &host) || !PlatformHostToWindowsPath(host, &seen.windows))
+            return 0;
+    } else if (seen.host != now) {
+        seen.host.clear();
+        if (!PlatformHostToWindowsPath(now, &seen.windows))
+            return 0;
+        seen.host = now;
+    }
+    const std::string &windows = seen.windows;
     // Too small: nothing is written and the size needed (with the terminator) comes back.
     if (!buffer || size <= windows.size())
         return static_cast<DWORD>(windows.size() + 1);

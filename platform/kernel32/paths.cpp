@@ -88,15 +88,32 @@ std::string ResolveEntry(const std::string &dir, const std::string &name)
     return best;
 }
 
+// ASCII is the same bytes in Shift-JIS and UTF-8: most names are, and need no converter.
+bool IsAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool PlatformShiftJisToUtf8(std::string_view sjis, std::string *utf8)
 {
+    if (IsAscii(sjis)) {
+        utf8->assign(sjis);
+        return true;
+    }
     return PlatformConvertText("UTF-8", "CP932", sjis, utf8);
 }
 
 bool PlatformUtf8ToShiftJis(std::string_view utf8, std::string *sjis)
 {
+    if (IsAscii(utf8)) {
+        sjis->assign(utf8);
+        return true;
+    }
     return PlatformConvertText("CP932", "UTF-8", utf8, sjis);
 }
 
@@ -116,7 +133,11 @@ bool PlatformSameNameIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool PlatformMapPath(const char *windowsPath, std::string *hostPath)
+namespace {
+
+// The folded host components of a Windows path (UTF-8), and that path as written; false when it
+// has no host counterpart.
+bool MapAsWritten(const char *windowsPath, std::vector<std::string> *parts, std::string *written)
 {
     // Done at the start already; named here so that every program that opens a file links it.
     PlatformOpenClosedStandardDescriptors();
@@ -134,31 +155,46 @@ bool PlatformMapPath(const char *windowsPath, std::string *hostPath)
     if (!path.empty() && IsSeparator(path[0]))
         absolute = true;
 
-    // Folded components, host side (UTF-8).
-    std::vector<std::string> parts;
+    parts->clear();
     if (!absolute) {
         std::string cwd;
         if (!CurrentHostDirectory(&cwd))
             return false;
-        parts = SplitHost(cwd);
+        *parts = SplitHost(cwd);
     }
     for (const std::string &part : SplitShiftJis(path)) {
         if (part == ".")
             continue;
         if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
+            if (!parts->empty())
+                parts->pop_back();
             continue;
         }
         std::string converted;
         if (!PlatformShiftJisToUtf8(part, &converted))
             return false;
-        parts.push_back(std::move(converted));
+        parts->push_back(std::move(converted));
     }
+    *written = "/";
+    for (const std::string &part : *parts)
+        *written = Join(*written, part);
+    return true;
+}
 
-    std::string resolved = "/";
-    for (const std::string &part : parts)
-        resolved = Join(resolved, part);
+}  // namespace
+
+bool PlatformMapPathAsWritten(const char *windowsPath, std::string *hostPath)
+{
+    std::vector<std::string> parts;
+    return MapAsWritten(windowsPath, &parts, hostPath);
+}
+
+bool PlatformMapPath(const char *windowsPath, std::string *hostPath)
+{
+    std::vector<std::string> parts;
+    std::string resolved;
+    if (!MapAsWritten(windowsPath, &parts, &resolved))
+        return false;
     struct stat st;
     if (lstat(resolved.c_str(), &st) == 0) {
         // Spelled as on disk: the usual case, one look-up.

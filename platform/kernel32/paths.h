@@ -15,6 +15,9 @@
 
 // The host path for a Windows path; false when it has no host counterpart.
 bool PlatformMapPath(const char *windowsPath, std::string *hostPath);
+// The same with every component taken as written, looking at nothing on disk: what an open
+// that fails without the name tries the full mapping after.
+bool PlatformMapPathAsWritten(const char *windowsPath, std::string *hostPath);
 // The Windows path ("C:\...", Shift-JIS) for an absolute host path; false when a name
 // cannot be written in Shift-JIS.
 bool PlatformHostToWindowsPath(std::string_view hostPath, std::string *windowsPath);

@@ -204,6 +204,25 @@ TEST_F(Archive, KeysFirstSecondAndKeyString)
     EXPECT_EQ(memcmp(b, c, sizeof b), 0);
 }
 
+// The scramble runs a byte at a time, then whole runs of the key in vector registers, then the
+// rest: from every key position, at every alignment, over lengths across each of those steps, it
+// must be the XOR of each byte with key[position mod 12], touching nothing around the range.
+TEST_F(Archive, ScrambleIsTheBytewiseXorAtEveryPositionAlignmentAndLength)
+{
+    uint8_t key[ARCHIVE_KEY_SIZE];
+    BuildArchiveKey("scramble", key);
+    const Bytes original = RandomBytes(1200, 21);
+    for (uint64_t position = 1000; position < 1000 + ARCHIVE_KEY_SIZE; position++)
+        for (size_t offset = 0; offset < 4; offset++)
+            for (size_t length : {0, 1, 11, 12, 47, 48, 95, 96, 97, 143, 144, 200, 1000}) {
+                Bytes got = original, expected = original;
+                for (size_t i = 0; i < length; i++) expected[8 + offset + i] ^= key[(position + i) % ARCHIVE_KEY_SIZE];
+                const int next = XorArchiveData(length, got.data() + 8 + offset, position, key);
+                ASSERT_EQ(got, expected) << "position " << position << " offset " << offset << " length " << length;
+                EXPECT_EQ(next, (int)((position + length) % ARCHIVE_KEY_SIZE));
+            }
+}
+
 TEST_F(Archive, RefusedImagesAreLeftAsGiven)
 {
     KlaOptions o;

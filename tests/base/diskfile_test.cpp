@@ -7,6 +7,7 @@
 
 #include "file_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -142,12 +143,14 @@ TEST_F(DiskFile, AsynchronousReadOfAFileCutAfterOpeningGivesZerosForTheMissingBy
     EXPECT_EQ(DiskFileClose(f), 0);
 }
 
-// The shared workers sleep on their events between requests: requests that come at once (while
-// the worker may still be serving), after a pause, and from two files at a time all complete
-// with the right bytes.
+// The shared workers sleep on their events between requests: requests too large to be left for
+// the caller, coming at once (while the worker may still be serving), after a pause, and from two
+// files at a time, all complete with the right bytes; so does a small one sent right after, which
+// the worker, still awake, and the caller may both reach for.
 TEST_F(DiskFile, AsynchronousRequestsReachServingAndSleepingWorkers)
 {
-    Bytes one = RandomBytes(60000, 11), two = RandomBytes(50000, 12);
+    const size_t chunkA = DISKFILE_LEFT_BYTES + 4096, chunkB = DISKFILE_LEFT_BYTES + 1000;
+    Bytes one = RandomBytes(3 * chunkA, 11), two = RandomBytes(3 * chunkB - 1, 12);
     WriteHostFile(host / "one.bin", one);
     WriteHostFile(host / "two.bin", two);
     for (int pauseMs : {0, 2}) {
@@ -156,21 +159,66 @@ TEST_F(DiskFile, AsynchronousRequestsReachServingAndSleepingWorkers)
             DISKFILE *b = DiskFileOpen("two.bin", 0, 0, 1);
             ASSERT_NE(a, nullptr);
             ASSERT_NE(b, nullptr);
-            Bytes gotA(one.size()), gotB(two.size());
-            for (size_t done = 0; done < gotA.size(); done += 20000) {
-                ASSERT_EQ(DiskFileRead(gotA.data() + done, 1, 20000, a), 20000);
-                ASSERT_EQ(DiskFileRead(gotB.data() + done / 20000 * 16667, 1, 16667, b),
-                          done == 40000 ? 16666 : 16667);
+            Bytes gotA(one.size()), gotB(two.size()), small(500);
+            for (size_t k = 0; k < 3; k++) {
+                ASSERT_EQ(DiskFileRead(gotA.data() + k * chunkA, 1, chunkA, a), (int)chunkA);
+                ASSERT_EQ(DiskFileRead(gotB.data() + k * chunkB, 1, chunkB, b), (int)(k == 2 ? chunkB - 1 : chunkB));
                 ASSERT_TRUE(WaitIdle(a));
                 ASSERT_TRUE(WaitIdle(b));
                 if (pauseMs > 0) Sleep((DWORD)pauseMs);
             }
+            ASSERT_EQ(DiskFileSeek(a, 1000, 0), 0);
+            ASSERT_EQ(DiskFileRead(small.data(), 1, small.size(), a), (int)small.size());
+            ASSERT_TRUE(WaitIdle(a));
             EXPECT_EQ(gotA, one) << pauseMs << " ms, round " << round;
             EXPECT_EQ(gotB, two) << pauseMs << " ms, round " << round;
+            EXPECT_TRUE(std::equal(small.begin(), small.end(), one.begin() + 1000)) << round;
             EXPECT_EQ(DiskFileClose(a), 0);
             EXPECT_EQ(DiskFileClose(b), 0);
         }
     }
+}
+
+// A small asynchronous read is left for the caller: nothing reads it until the caller looks at
+// the file again, by its idle check, its next read or its close, each of which completes it. A
+// larger one goes to a worker, which reads it with no look from the caller.
+TEST_F(DiskFile, SmallAsynchronousReadsAreReadAtTheCallersNextLookLargeOnesByAWorker)
+{
+    Bytes content = RandomBytes(DISKFILE_LEFT_BYTES + 2000, 13);
+    WriteHostFile(host / "l.bin", content);
+    enum Look { IdleCheck, NextRead, Close };
+    for (Look look : {IdleCheck, NextRead, Close}) {
+        DISKFILE *f = DiskFileOpen("l.bin", 0, 0, 1);
+        ASSERT_NE(f, nullptr);
+        Bytes got(2000, 0xEE);
+        PlatformTestResetReadFileCount();
+        ASSERT_EQ(DiskFileRead(got.data(), 1, 1000, f), 1000);
+        Sleep(5);
+        EXPECT_EQ(PlatformTestReadFileCount(), 0) << look;
+        EXPECT_EQ(got[0], 0xEE) << look;
+        if (look == IdleCheck) {
+            EXPECT_EQ(DiskFileIsIdle(f), 1);
+        }
+        if (look == NextRead) {
+            ASSERT_EQ(DiskFileRead(got.data() + 1000, 1, 1000, f), 1000);
+            ASSERT_TRUE(WaitIdle(f));
+        }
+        EXPECT_EQ(DiskFileClose(f), 0);
+        const size_t read = look == NextRead ? 2000 : 1000;
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + (long)read, content.begin())) << look;
+        EXPECT_EQ(PlatformTestReadFileCount(), look == NextRead ? 2 : 1) << look;
+    }
+
+    DISKFILE *f = DiskFileOpen("l.bin", 0, 0, 1);
+    ASSERT_NE(f, nullptr);
+    Bytes got(content.size());
+    PlatformTestResetReadFileCount();
+    ASSERT_EQ(DiskFileRead(got.data(), 1, DISKFILE_LEFT_BYTES + 1, f), DISKFILE_LEFT_BYTES + 1);
+    for (int i = 0; i < kIdleLooks && PlatformTestReadFileCount() == 0; i++) Sleep(1);
+    EXPECT_EQ(PlatformTestReadFileCount(), 1) << "read with no look from the caller";
+    ASSERT_TRUE(WaitIdle(f));
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + DISKFILE_LEFT_BYTES + 1, content.begin()));
+    EXPECT_EQ(DiskFileClose(f), 0);
 }
 
 TEST_F(DiskFile, ReadAheadCacheServesSequentialReads)

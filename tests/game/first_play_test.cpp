@@ -4,7 +4,10 @@
 // master's first line waits for the door's wipe to open; the cast roll rises without the hero over
 // a still lair and its last lines come at the picture's foot; STATUS right after a pick-up opens
 // the menu; a walking hero leaves the mushroom's pen; the master's second round touches as hard as
-// its pellets.
+// its pellets; the old man's talk names his gifts; the talks name the hero as the status page does
+// and the cast roll lists those the talks name; an orb heals on the last stretch to the master's
+// door; the inn's gap leads down to its hall, whose door and the prayer hall's east door each have
+// a board telling where they lead.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,10 +22,11 @@
 #include "game/world/event_script.h"
 #include "tests/game/bmp_picture.h"
 #include "tests/game/play_frames.h"
+#include "tools/demo-data/demo_cast.h"
 
 namespace {
 
-constexpr int kVillage = 89, kWoods = 53, kCave = 15, kLair = 19;
+constexpr int kInn = 111, kPrayerHall = 99, kVillage = 89, kWoods = 53, kCave = 15, kLair = 19;
 constexpr int kOldManExit = 42, kClosedSignExit = 14, kSignboardExit = 46, kCaveSignExit = 20, kShopExit = 5,
               kStorageExit = 41;
 constexpr int kGun = 6;
@@ -66,6 +70,26 @@ protected:
         if (!s || game.script.position < 0 || game.script.position >= s->length) return "";
         const char *t = s->commands[game.script.position].text;
         return t ? t : "";
+    }
+    // The line a running talk or exit stands at.
+    static std::string ShownText(const CurGame &game) {
+        const Script *s = game.events.talkActive == 1 ? TalkScript(game.events.currentTalk)
+                          : game.gimmicks.exitRunning == 1 ? MapExitScript(game.gimmicks.exitScript)
+                                                             : nullptr;
+        if (!s || game.script.position < 0 || game.script.position >= s->length) return "";
+        const char *t = s->commands[game.script.position].text;
+        return t ? t : "";
+    }
+    // Read on as ReadWhile does, keeping each line shown, in order.
+    template <class While> static std::vector<std::string> ReadLines(CurGame &game, While still) {
+        std::vector<std::string> lines;
+        for (int f = 0; still() && f < 3000; f++) {
+            PlayFrame(game, f % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP}
+                                       : std::initializer_list<int>{});
+            const std::string t = ShownText(game);
+            if (!t.empty() && (lines.empty() || lines.back() != t)) lines.push_back(t);
+        }
+        return lines;
     }
     static int Shots(const CurGame &game) {
         int n = 0;
@@ -373,6 +397,197 @@ TEST_F(FirstPlayTest, TheMastersSecondRoundTouchesAsHardAsItsPellets)
     for (int i = 0; i < 400; i++) PlayFrame(game);
     EXPECT_EQ(master->damage, 2);
     EXPECT_EQ(game.enemies.darkness, 0) << "the lights are back";
+}
+
+TEST_F(FirstPlayTest, TheOldMansTalkNamesWhatHeGives)
+{
+    CurGame game;
+    Enter(game, kVillage, 37 * 16 + 8, 25 * 16 + 8);
+    AnswerDown(game, kOldManExit);
+    const std::vector<std::string> lines =
+        ReadLines(game, [&] { return game.gimmicks.exitRunning == 1 || game.events.talkActive == 1; });
+    ASSERT_EQ(TestStoryFlag(9, game.status), 1);
+    // He gives a medicine and his blade, and says so where he hands them over.
+    std::vector<int> carried(game.inventory.ids.begin(), game.inventory.ids.end());
+    EXPECT_NE(std::find(carried.begin(), carried.end(), 11), carried.end());
+    EXPECT_NE(std::find(carried.begin(), carried.end(), 2), carried.end());
+    int handing = 0;
+    for (const std::string &l : lines) {
+        if (l.find("もっていけ") == std::string::npos) continue;
+        handing++;
+        EXPECT_NE(l.find("くすり"), std::string::npos) << l;
+        EXPECT_NE(l.find("かたな"), std::string::npos) << l;
+    }
+    EXPECT_EQ(handing, 1);
+}
+
+// The status page's fixed label calls the hero VEDAZ: the talks and the game over's line say
+// ヴェダズ, never a shorter name; the cast roll lists him so, every speaker of
+// the talks, the wisp the talks tell of and the creatures met, and nobody the player never meets.
+TEST_F(FirstPlayTest, TheTalksAndTheCastRollNameTheHeroAsTheStatusPageDoes)
+{
+    const std::string hero = "ヴェダズ";
+    auto shortName = [&](const std::string &t) {
+        const std::string shorter = "ヴェダ";
+        for (size_t at = t.find(shorter); at != std::string::npos; at = t.find(shorter, at + 1))
+            if (t.compare(at, hero.size(), hero) != 0) return true;
+        return false;
+    };
+    // The opening talk and the game over, as they are read.
+    CurGame game;
+    game.OnLoad();
+    ChooseOnTitle(game, 0);
+    ASSERT_EQ(game.topState, TOP_PLAY);
+    std::vector<std::string> lines = ReadLines(game, [&] { return game.events.talkActive == 1; });
+    game.status.hp = 0;
+    PlayFrame(game);
+    for (const std::string &l : ReadLines(game, [&] { return game.topState == TOP_PLAY; })) lines.push_back(l);
+    int named = 0;
+    for (const std::string &l : lines) {
+        EXPECT_FALSE(shortName(l)) << l;
+        named += l.find(hero) != std::string::npos;
+    }
+    EXPECT_GE(named, 2) << "the opening and the game over name him";
+    // Every text of the scripts and the item messages.
+    std::vector<std::string> texts;
+    for (int talk : {0, 1, 2, 3, 4, 666, 667, 668, 669})
+        for (int i = 0; TalkScript(talk) && i < TalkScript(talk)->length; i++)
+            if (TalkScript(talk)->commands[i].text) texts.push_back(TalkScript(talk)->commands[i].text);
+    for (int exit = 1; exit <= 73; exit++)
+        for (int i = 0; MapExitScript(exit) && i < MapExitScript(exit)->length; i++)
+            if (MapExitScript(exit)->commands[i].text) texts.push_back(MapExitScript(exit)->commands[i].text);
+    for (const std::string &t : texts) EXPECT_FALSE(shortName(t)) << t;
+
+    // The roll's names (a name's last word: "どうぐや　ゴロウ" is ゴロウ).
+    std::vector<std::string> roll;
+    for (const CastLine &l : kCast)
+        if (!l.heading && *l.text) {
+            const std::string name = l.text, space = "　";
+            const size_t at = name.rfind(space);
+            roll.push_back(at == std::string::npos ? name : name.substr(at + space.size()));
+        }
+    auto inRoll = [&](const std::string &name) { return std::find(roll.begin(), roll.end(), name) != roll.end(); };
+    EXPECT_TRUE(inRoll(hero));
+    // Each speaker: the name before "「" that opens a line.
+    for (const std::string &t : texts) {
+        const size_t open = t.find("「");
+        if (open == std::string::npos || open == 0 || t.find("\n") < open) continue;
+        EXPECT_TRUE(inRoll(t.substr(0, open))) << "not in the roll: " << t.substr(0, open);
+    }
+    // The wisp, as the talks call it, and the creatures the road meets.
+    for (const char *met : {"おにび", "キノコ", "コウモリ", "いしころ", "ツルクサ", "ガルド"})
+        EXPECT_TRUE(inRoll(met)) << met;
+    // The people of the roll are met: each is named or speaks somewhere in the texts.
+    const size_t people = std::find(roll.begin(), roll.end(), "キノコ") - roll.begin();
+    for (size_t i = 0; i < people; i++) {
+        bool told = false;
+        for (const std::string &t : texts) told = told || t.find(roll[i]) != std::string::npos;
+        EXPECT_TRUE(told) << "nobody meets " << roll[i];
+    }
+
+    // The picture the ending rolls holds one band of ink a line, at each line's place.
+    const Picture cast = ReadBmp(dir_ / "DataForWork" / "map" / "cast.bmp");
+    ASSERT_EQ(cast.h, 1410);
+    const uint32_t clear = 123u << 16 | 250u << 8 | 3u;
+    std::vector<int> bandTops;
+    for (int y = 0, lastInk = -100; y < 1330; y++) {
+        bool ink = false;
+        for (int x = 0; x < cast.w && !ink; x++) ink = cast.At(x, y) != clear;
+        if (!ink) continue;
+        if (y - lastInk > 8) bandTops.push_back(y);
+        lastInk = y;
+    }
+    std::vector<int> baselines;
+    int y = 40;
+    for (const CastLine &l : kCast) {
+        if (*l.text) baselines.push_back(y);
+        y += l.heading ? kCastHeadingStep : kCastNameStep;
+    }
+    ASSERT_EQ(bandTops.size(), baselines.size());
+    for (size_t i = 0; i < baselines.size(); i++) {
+        EXPECT_LT(bandTops[i], baselines[i]) << "line " << i;
+        EXPECT_GT(bandTops[i], baselines[i] - 16) << "line " << i;
+    }
+}
+
+// The road from the drop behind the cracked wall down to the master's door cannot be climbed back:
+// an orb on it heals a hero who comes with little HP before the door.
+TEST_F(FirstPlayTest, AnOrbHealsOnTheLastStretchBeforeTheMastersDoor)
+{
+    CurGame game;
+    // Where the drop behind the wall lands, with 2 HP of 12, walked as the winning road walks it.
+    Enter(game, kCave, 59 * 16 + 8, 22 * 16 - 7);
+    game.status.hpMax = 12;
+    game.status.hp = 2;
+    for (int i = 0; i < 20; i++) PlayFrame(game);
+    for (int i = 0; i < 200; i++) PlayFrame(game, {BUTTON_LEFT});
+    for (int i = 0; i < 20; i++) PlayFrame(game);
+    const GimmickNode *orb = nullptr;
+    for (const GimmickNode &g : game.gimmicks.nodes)
+        if (g.scriptNumber == 67 && g.y > 30 * 16 && g.x < 60 * 16) orb = &g;
+    ASSERT_NE(orb, nullptr) << "no orb on the last stretch";
+    bool healed = false;
+    int f = 0;
+    for (; f < 900 && game.player.x < 59 * 16 && game.status.hp > 0; f++) {
+        const bool atOrb = std::fabs(game.player.x - orb->x) < 4 && std::fabs(game.player.y - orb->y) < 12;
+        if (atOrb && !healed) {
+            for (int i = 0; i < 5 && game.gimmicks.exitRunning == 0; i++) PlayFrame(game, {BUTTON_DOWN});
+            ASSERT_EQ(game.gimmicks.exitScript, 67);
+            ReadWhile(game, [&] { return game.gimmicks.exitRunning == 1; });
+            healed = true;
+            EXPECT_EQ(game.status.hp, 12) << "the orb heals fully";
+        }
+        PlayFrame(game, {BUTTON_RIGHT});
+    }
+    EXPECT_TRUE(healed) << "the walk to the door passed no orb (stopped at " << game.player.x << ","
+                        << game.player.y << ")";
+    EXPECT_GE(game.player.x, 59 * 16.0f) << "the door was reached";
+    EXPECT_GT(game.player.y, 34 * 16.0f);
+    EXPECT_EQ(game.status.hp, 12) << "nothing hurt the healed hero on the way to the door";
+}
+
+// The gap in the inn's bedroom floor leads down the ledges under it to the hall (and back up, a
+// jump each); the hall's door leads to the prayer hall, whose east door leads back: a board by each
+// door says where.
+TEST_F(FirstPlayTest, TheInnsGapLeadsToItsHallAndTheBoardsTellWhereTheDoorsLead)
+{
+    CurGame game;
+    Enter(game, kInn, 104, 168);
+    game.status.hp = game.status.hpMax = 99;
+    for (int i = 0; i < 20; i++) PlayFrame(game);
+    // Right into the gap, then left down the ledges to the hall's floor.
+    for (int i = 0; i < 400 && game.player.x < 28 * 16; i++) PlayFrame(game, {BUTTON_RIGHT});
+    for (int i = 0; i < 30; i++) PlayFrame(game);
+    EXPECT_GT(game.player.y, 12 * 16.0f) << "the hero went down the gap";
+    for (int i = 0; i < 400 && game.player.x > 10 * 16; i++) PlayFrame(game, {BUTTON_LEFT});
+    for (int i = 0; i < 30; i++) PlayFrame(game);
+    ASSERT_GT(game.player.y, 21 * 16.0f) << "stopped at " << game.player.x << "," << game.player.y;
+    // Back up a ledge at a time (a jump held high, towards the next from short of the one it stands
+    // on's end), and out of the gap onto the bedroom floor.
+    const float climbs[][2] = {{190, 20 * 16}, {276, 17 * 16}, {372, 14 * 16}, {470, 11 * 16}};
+    for (const auto &[fromX, top] : climbs) {
+        for (int i = 0; i < 200 && game.player.x < fromX; i++) PlayFrame(game, {BUTTON_RIGHT});
+        for (int i = 0; i < 40; i++) PlayFrame(game, i < 36 ? std::initializer_list<int>{BUTTON_JUMP, BUTTON_RIGHT}
+                                                            : std::initializer_list<int>{BUTTON_RIGHT});
+        for (int i = 0; i < 20; i++) PlayFrame(game);
+        EXPECT_LT(game.player.y, top) << "not up on row " << top / 16 << " (at " << game.player.x << ","
+                                      << game.player.y << ")";
+    }
+
+    // The boards: the hall's door leads to the prayer hall, the prayer hall's east door to the inn.
+    for (auto [area, x, floor, words] : {std::tuple{kInn, 35 * 16 + 8, 22, "いのりのま"},
+                                         std::tuple{kPrayerHall, 34 * 16 + 8, 23, "やどや"}}) {
+        SCOPED_TRACE(words);
+        CurGame here;
+        Enter(here, area, (float)x, floor * 16 - 7.0f);
+        for (int i = 0; i < 30; i++) PlayFrame(here);
+        for (int i = 0; i < 5 && here.gimmicks.exitRunning == 0; i++) PlayFrame(here, {BUTTON_DOWN});
+        ASSERT_EQ(here.gimmicks.exitRunning, 1) << "no board to read";
+        const std::vector<std::string> lines = ReadLines(here, [&] { return here.gimmicks.exitRunning == 1; });
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(words), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("ＪＵＭＰ"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The hero in the real game under the headless host with a key script: NEW GAME (and X through
 # its opening talk) puts the hero in the new-game room (area 111, MAP/kyoto/ride.bin) at (104, 168); it settles on the bedroom's floor,
-# walks right while the map scrolls after the companion, drops into the hole onto the ledge under it
-# and jumps up and right onto the floor beyond. tools/actor-trace runs the same keys over the same
+# walks right while the map scrolls after the companion, drops through the hole onto the ledge three
+# cells under it and jumps up and right onto the floor beyond. tools/actor-trace runs the same keys over the same
 # grid from the same place; each saved frame must show the hero's cell exactly where the trace puts
 # it (hero_frame_check.py), first with the map still, then scrolled.
 # usage: hero_road.sh BRISGAL DEMO_DATA_GEN ACTOR_TRACE
@@ -50,9 +50,9 @@ cat > "$work/keys.txt" <<'KEYS'
 197 down 205    # RIGHT, once the hero stands on the floor
 197 save        # the first step, the map still
 347 save        # the companion has passed x 160: the map scrolls
-469 down 44     # Z: jump from the ledge in the hole
+446 down 44     # Z: jump from the ledge under the hole, held high
 477 save
-497 up 44
+482 up 44
 527 save        # landed on the floor beyond the hole
 537 up 205
 567 save
@@ -67,14 +67,14 @@ if [ "$status" != 0 ]; then
   exit 1
 fi
 "$trace" --map MAP/kyoto/ride.bin --at 104,168 --keys keys.txt --from 124 --frames 567 > trace.txt
-# The trace itself: on the ledge in the hole just before the jump, on the floor beyond after it.
+# The trace itself: on the ledge under the hole just before the jump, on the floor beyond after it.
 python3 - trace.txt <<'PY'
 import sys
 lines = {int(l.split()[0]): l.split() for l in open(sys.argv[1])}
 def at(frame, key):
     words = lines[frame]
     return float(words[words.index(key) + 1])
-assert at(468, "ground") == 1 and at(468, "y") == 185.9, f"not on the ledge: {' '.join(lines[468])}"
+assert at(445, "ground") == 1 and at(445, "y") == 217.9, f"not on the ledge: {' '.join(lines[445])}"
 assert at(527, "ground") == 1 and at(527, "y") == 169.9 and at(527, "x") > 496, f"not beyond the hole: {' '.join(lines[527])}"
 PY
 for shot in 197:still 347:scrolled 477:scrolled 527:scrolled 567:scrolled; do

@@ -95,7 +95,8 @@ protected:
     }
 };
 
-TEST_F(FontCacheMemoryTest, TheCacheAllocationFailureLineEnds) {
+// The line is written as it stands, without a line end of its own: the next text continues it.
+TEST_F(FontCacheMemoryTest, TheCacheAllocationFailureLineIsWrittenAsItStands) {
     // Each of the creation's allocations fails in turn, until the memory cache's does.
     const std::string line = "フォントのキャッシュ用メモリの確保に失敗しました in CreateFontToHandle";
     for (int pass = 0; pass < 16 && LogBytes().find(line) == std::string::npos; ++pass) {
@@ -105,8 +106,7 @@ TEST_F(FontCacheMemoryTest, TheCacheAllocationFailureLineEnds) {
     }
     WriteLog("next\n");
     const std::string log = LogBytes();
-    EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << log;
-    EXPECT_EQ(log.find(line + "next"), std::string::npos) << log;
+    EXPECT_NE(log.find(line + "next\r\n"), std::string::npos) << log;
 }
 
 }  // namespace

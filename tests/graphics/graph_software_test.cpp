@@ -5,6 +5,7 @@
 #include "library/base/memory.h"
 #include "library/graphics/graphics_state.h"
 #include "library/graphics/memimg.h"
+#include "tools/imagewrite/image_write.h"
 
 namespace {
 
@@ -154,6 +155,29 @@ TEST_F(GraphSoftwareTest, PaletteImagesTakeTheKeyIndexOrIndexZero) {
         EXPECT_EQ(body->transparentCode, c.index) << c.screenBits << " " << c.palette.size();
         // Indices are kept as the file gives them (bottom row first in the file).
         EXPECT_EQ(ViewPixel(g, 1, 1), 1u % c.palette.size());
+        DestroyGraph(g);
+    }
+}
+
+// A grey PNG, like an 8-bit BMP, is held as a palette image: a fill cannot give it a colour, so
+// it gives -1 and the pixels stay (they were once overwritten with the colour's code as an index,
+// which drew black).
+TEST_F(GraphSoftwareTest, APaletteImageIsNotFilled) {
+    PngSpec grey;
+    grey.width = 3;
+    grey.height = 2;
+    grey.colourType = 0;
+    grey.pixels = {0x10, 0x80, 0xF0, 0x20, 0x40, 0x60};
+    WriteFile("grey.png", EncodePng(grey));
+    for (int bits : {16, 32}) {
+        SCOPED_TRACE(bits);
+        g_graphics.graphBridge.screenBits = bits;
+        const int g = LoadGraphFile("grey.png", 0, 0, 0);
+        ASSERT_NE(g, -1);
+        ASSERT_EQ(GetGraphEntry(g)->source->desc.palette, 1);
+        EXPECT_EQ(FillGraphColour(g, 255, 0, 0, 255), -1);
+        EXPECT_EQ(ViewPixel(g, 1, 0), 0x80u);
+        EXPECT_EQ(ViewPixel(g, 2, 1), 0x60u);
         DestroyGraph(g);
     }
 }

@@ -155,6 +155,34 @@ TEST(MemImg, FillClipsAndWritesEachWidth) {
     }
 }
 
+// Fills store many pixels at a time: every pixel of a wide rectangle, whatever its start and
+// width, takes the value, and no pixel beside it changes.
+TEST(MemImg, FillWritesEveryPixelOfWideRowsAndNoOther) {
+    const RECT rects[] = {{0, 0, 131, 5}, {1, 1, 130, 4}, {3, 0, 68, 2}, {64, 2, 65, 3}, {17, 4, 100, 5}};
+    for (int type : {MEMIMG_TYPE_RGB16, MEMIMG_TYPE_RGB32})
+        for (int alpha : {0, 1})
+            for (uint32_t value : {0x12345678u, 0x00ABABABu, 0u, 0xFFFFFFFFu, 0x5A5Au})
+                for (const RECT &r : rects) {
+                    SCOPED_TRACE(testing::Message() << "type " << type << " alpha " << alpha << " value " << value
+                                                    << " rect " << r.left << "," << r.top << "," << r.right << ","
+                                                    << r.bottom);
+                    Image img;
+                    ASSERT_EQ(SetupMemImg(&img.m, 131, 5, -1, 0, type, 0, alpha, 0, nullptr), 0);
+                    const int bpp = MemImgBytesPerPixel(img.m.base);
+                    const uint32_t mask = bpp == 2 ? 0xFFFFu : 0xFFFFFFFFu, under = 0x9C3E71B5u & mask;
+                    for (int y = 0; y < 5; ++y)
+                        for (int x = 0; x < 131; ++x) SetPixel(img.m, x, y, under);
+                    FillMemImg(&img.m, &r, value);
+                    int wrong = 0;
+                    for (int y = 0; y < 5; ++y)
+                        for (int x = 0; x < 131; ++x) {
+                            const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                            wrong += Pixel(img.m, x, y) != (inside ? value & mask : under);
+                        }
+                    EXPECT_EQ(wrong, 0);
+                }
+}
+
 TEST(MemImg, CopyConvertsAndClips) {
     Image src32, dst16, dst32;
     ASSERT_EQ(SetupMemImg(&src32.m, 4, 3, -1, 0, MEMIMG_TYPE_RGB32, 0, 0, 0, nullptr), 0);

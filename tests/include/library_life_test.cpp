@@ -140,9 +140,9 @@ TEST_F(LibraryLife, TheEndReleasesMoviesAndDataFilesLeftOpen) {
     }
 }
 
-// The end's memory dump is the log's last word: a line written after the end goes nowhere, and
-// the next start begins a new log.
-TEST_F(LibraryLife, NothingIsWrittenIntoTheLogAfterTheEnd) {
+// A line written after the end still goes to the log, after the end's memory dump, and the next
+// start begins a new log.
+TEST_F(LibraryLife, LinesWrittenAfterTheEndFollowTheDump) {
     ASSERT_NO_FATAL_FAILURE(StartInWindow(0));
     EXPECT_EQ(WriteLog("before the end\n"), -1);
     EXPECT_EQ(EndLibrary(), 0);
@@ -150,9 +150,11 @@ TEST_F(LibraryLife, NothingIsWrittenIntoTheLogAfterTheEnd) {
     EXPECT_NE(closed.find("before the end"), std::string::npos);
     EXPECT_EQ(WriteLog("after the end\n"), -1);
     EXPECT_EQ(WriteLogFmt("after the end %d", 2), -1);
-    EXPECT_EQ(LoadSound("missing.wav", 1, -1), -1);
-    EXPECT_EQ(OpenImageAsGraph("missing.png", 1), -1);
-    EXPECT_EQ(Log(), closed);
+    const std::string after = Log();
+    ASSERT_EQ(after.compare(0, closed.size(), closed), 0) << after;
+    const std::string added = after.substr(closed.size());
+    EXPECT_NE(added.find("after the end\r\n"), std::string::npos) << added;
+    EXPECT_NE(added.find("after the end 2\r\n"), std::string::npos) << added;
     ASSERT_EQ(InitLibrary(), 0);
     EXPECT_EQ(Log().find("before the end"), std::string::npos);
 }

@@ -268,7 +268,7 @@ TEST_F(PublicCalls, AFontTooLargeForItsGlyphCacheIsRefusedWithItsReason) {
     EXPECT_EQ(DrawTextWithFont(0, 0, "あ", MakeScreenColour(255, 255, 255), large, 0, 0), 0);
 }
 
-TEST_F(PublicCalls, ALineFeedTakesNoRoomAndEveryRefusedImageLineEnds) {
+TEST_F(PublicCalls, ALineFeedTakesNoRoomAndARefusedImageLeavesItsReasons) {
     Start();
     const int font = CreateFontToHandle(nullptr, 24, -1, -1, -1, -1, 0);
     ASSERT_NE(font, -1);
@@ -277,12 +277,15 @@ TEST_F(PublicCalls, ALineFeedTakesNoRoomAndEveryRefusedImageLineEnds) {
     for (const char *text : {"A\nB", "A\r\nB", "A\tB"}) EXPECT_EQ(MeasureTextWithFont(text, -1, font, 0), ab) << text;
     EXPECT_EQ(MeasureTextWithFont("\n", -1, font, 0), 0);
 
-    // An image no reader takes: every line its refusal writes ends, so the next starts its own.
+    // An image no reader takes is tried as a movie: the movie's two reasons are written as they
+    // stand, without line ends, so the load's own line follows them on their line and ends it.
     Write("broken.png", "not an image at all");
     EXPECT_EQ(OpenImageAsGraph("broken.png", 1), -1);
     WriteLog("next line\n");
     const std::string log = Log();
-    EXPECT_TRUE(LineStartsWith(log, "右記のグラフィックファイルのロードに失敗しました：broken.png")) << log;
+    EXPECT_TRUE(LineStartsWith(log, "ファイル:broken.png が開けませんでしたムービーファイルオープン処理時にエラーが発生しました"
+                                    "右記のグラフィックファイルのロードに失敗しました：broken.png \r\n"))
+        << log;
     EXPECT_TRUE(LineStartsWith(log, "next line\r\n")) << log;
 }
 

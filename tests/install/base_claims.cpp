@@ -121,6 +121,11 @@ int main(int argc, char **argv) {
         CLAIM("a closed handle: CloseDataFile -1", CloseDataFile(f) == -1);
         CLAIM("a closed handle: TellDataFile -1", TellDataFile(f) == -1);
         CLAIM("a closed handle: IsDataFileIdle -1", IsDataFileIdle(f) == -1);
+        uintptr_t next = OpenDataFile("plain/ten.bin", 0, 0, 0);
+        char first = 0;
+        CLAIM("a closed file's handle names the next file opened, and reads it",
+              next == f && ReadDataFile(&first, 1, 1, f) == 1 && first == '0');
+        CloseDataFile(next);
     }
     for (const char *path : {"plain/ten.bin", "ARC\\both.txt"}) {
         uintptr_t f = OpenDataFile(path, 0, 0, 0);
@@ -246,7 +251,8 @@ int main(int argc, char **argv) {
     CLAIM("ProcessWindowMessages after EndLibrary gives -1", ProcessWindowMessages() == -1);
     CLAIM("no graph can be made after EndLibrary", CreateBlankGraph(8, 8) == -1);
     WriteLog("after the end\n");
-    CLAIM("nothing is written to the log after EndLibrary", Slurp("Log.txt") == log);
+    CLAIM("a line written after EndLibrary follows the end's lines in the log",
+          Slurp("Log.txt").compare(0, log.size(), log) == 0 && Slurp("Log.txt").substr(log.size()).find("after the end\r\n") != std::string::npos);
     CLAIM("the log lists no block of the data file left open", log.find("diskfile") == std::string::npos);
     // ---- a start after the end; plain files only
     SetUsePlainFiles(1);

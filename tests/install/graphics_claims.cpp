@@ -418,6 +418,10 @@ static void Common(bool software) {
     DrawGraphAt(200, 0, canvas, 0);
     Shot();
     Check("H-screen-graph", Px(205, 5) == 0xFF0000 && Px(220, 20) == 0, "GetDrawScreenGraph copies the rectangle");
+    Check("H-screen-graph-limits",
+          GetDrawScreenGraph(32, 0, 0, 32, canvas) == -1 && GetDrawScreenGraph(0, 0, 16, 16, canvas) == -1 &&
+              GetDrawScreenGraph(620, 0, 652, 32, canvas) == -1,
+          "GetDrawScreenGraph: a rectangle right to left, of another size than the graph, or past the target gives -1");
     // blank graph alpha
     SetBlankGraphAlpha(1);
     Check("H-blank-alpha-get", GetBlankGraphAlpha() == 1, "SetBlankGraphAlpha/Get");
@@ -512,6 +516,10 @@ static void No3D() {
     SetDrawTarget(BACK_PAGE);
     const int plain = CreateBlankGraph(8, 8);
     Check("H-no3d-software", FillGraphColour(plain, 1, 2, 3, 255) == 0, "... and the software renderer draws");
+    int w = 0, h = 0, b = 0, dw = 0, dh = 0, db = 0;
+    GetScreenSettings(&w, &h, &b);
+    GetDesktopSize(&dw, &dh, &db);
+    Check("H-no3d-bits", b == db, "KELMOR_NO_3D=1: a window has the desktop's colour bits");
     EndLibrary();
 }
 

@@ -165,6 +165,47 @@ TEST_F(VmdReaderTest, AMotionBakesAtMostItsAllowanceOfKeysForEachKeyItHolds) {
               std::string::npos);
 }
 
+// The leg's IK pass turns its two links 40 times a frame. 276 bytes whose keys on the leg lie 64,245
+// frames apart stay within the baked keys' allowance but would have the chain solved at every one
+// of those frames: the motion is refused before anything is baked, with a line naming the file.
+// A motion that moves no bone a chain reads costs one solve however long it is, and an everyday
+// one loads.
+TEST_F(VmdReaderTest, AMotionTurnsIkLinksAtMostItsAllowanceForEachKeyItHolds) {
+    PmdFile leg = PmdLeg();
+    leg.iks[0].iterations = 40;
+    leg.bones.push_back({"arm", 0xFFFF, {3, 8, 0}});
+    auto motion = [](const char *bone, uint32_t last) {
+        VmdFile vmd;
+        vmd.bones = {Key(bone, 0, 0), Key(bone, last, 1)};
+        std::string bytes = vmd.Bytes();
+        bytes.resize(bytes.size() - 4);  // no morph count
+        return bytes;
+    };
+    const std::string costly = motion("leg", 64245);
+    ASSERT_EQ(costly.size(), 276u);
+    Log();
+    ASSERT_EQ(Fill(leg, {{0, costly}}), 0);
+    EXPECT_EQ(data_.animSetCount, 0);
+    EXPECT_EQ(data_.keyDataSize, 0) << "nothing was baked";
+    const std::string line = "p000.vmd : ＩＫの計算が 64246 フレームで 5139680 回になり、キー 2 個のモーションで扱える " +
+                             std::to_string(VMD_IK_TURNS_PER_KEY * 3) + " 回を超えています";
+    const std::string log = Log();
+    EXPECT_NE(log.find("VMD Load Error : "), std::string::npos) << log;
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+
+    struct Case {
+        const char *bone;
+        uint32_t last;
+    } loads[] = {{"arm", 40000}, {"leg", 300}};
+    for (const Case &c : loads) {
+        SCOPED_TRACE(c.bone);
+        ASSERT_EQ(Fill(leg, {{0, motion(c.bone, c.last)}}), 0);
+        EXPECT_EQ(data_.animSetCount, 1) << Log();
+        ASSERT_NE(Anim("ひざ"), nullptr);
+        EXPECT_EQ(Anim("ひざ")->firstKeySet->keyCount, (int)c.last + 1);
+    }
+}
+
 TEST_F(VmdReaderTest, MorphKeysDriveShapesByName) {
     PmdFile model = Model();
     model.morphs = {{"base", {{0, {0, 0, 0}}}}, {"smile", {{0, {0, 1, 0}}}}, {"wink", {{0, {1, 0, 0}}}}};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/demo-data/demo_art.h"
+#include "tools/demo-data/demo_cast.h"
 
 namespace {
 
@@ -74,20 +75,6 @@ Image Captions() {
     return img;
 }
 
-struct CastLine {
-    const char *text;
-    bool heading;
-};
-
-constexpr CastLine kCast[] = {
-    {"ブリスガル", true},   {"", false},           {"しゅじんこう", true}, {"ヴェダ", false},
-    {"あいぼう", true},     {"シエル", false},     {"むらの　ひとびと", true}, {"どうぐや　ゴロウ", false},
-    {"くらの　ばん　ハナ", false}, {"ものしり　じいさん", false}, {"いきもの", true}, {"キノコ", false},
-    {"コウモリ", false},    {"いしころ", false},   {"ほらあなの　ぬし", true}, {"ガルド", false},
-    {"", false},            {"つくった　ひと", true}, {"ブリスガル", false}, {"プロジェクト", false},
-    {"", false},            {"あそんで　くれて", true}, {"ありがとう", true},
-};
-
 // The names start near the picture's top, so that the first of them rises into sight a few seconds
 // into the roll, and spread down to the crest at its end.
 Image CastRoll() {
@@ -100,7 +87,7 @@ Image CastRoll() {
             OutlinedText(img, (128 - w) / 2, y, l.text, px);
             if (l.heading) img.Fill((128 - w) / 2, y + 3, (128 + w) / 2, y + 4, {240, 200, 90});
         }
-        y += l.heading ? 60 : 50;
+        y += l.heading ? kCastHeadingStep : kCastNameStep;
     }
     // A small crest and the end's word last, at the picture's foot, so that the roll leaves the
     // screen as late as the picture lets it.

@@ -15,7 +15,8 @@
 
 namespace {
 
-// The new-game room: an inn's two floors. The hero wakes beside the bed at cell (6, 10).
+// The new-game room: an inn's two floors. The hero wakes beside the bed at cell (6, 10). The gap in
+// the bedroom floor leads down ledges three cells apart (a jump each back up) to the hall.
 constexpr const char *kRoomMap[] = {
     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB", // 0
     "BB++++++++++++++++++++++++++++++++++++BB",
@@ -29,15 +30,15 @@ constexpr const char *kRoomMap[] = {
     "BBx...H..............................xBB",
     "BB..ZZH.T....p.........T.......C.C.p..BB", // 10
     "BBBBBBBBBBBBBBBBBBBBBBBBBB.....BBBBBBBBB",
-    "BB::::::::::::::::::::::::=====:::::::BB",
     "BB::::::::::::::::::::::::::::::::::::BB",
-    "BB::::::::::::::::::::=====:::::::::::BB",
     "BB::::::::::::::::::::::::::::::::::::BB",
-    "BB::::::::::::::::=====:::::::::::::::BB",
-    "BB++++++++++++++++++++++++++++++++++++BB",
+    "BB:::::::::::::::::::::::=======::::::BB",
+    "BB::::::::::::::::::::::::::::::::::::BB",
+    "BB::::::::::::::::::::::::::::::::::::BB",
+    "BB+++++++++++++++++======+++++++++++++BB",
     "BB....P......l.........O.........l....BB",
     "BB.....................O..............BB",
-    "BB...SS.........................I....HBB", // 20
+    "BB...SS......======.............I..A.HBB", // 20
     "BB...SS.....T...p.....C..C......I....HBB",
     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
     "BB####################################BB",
@@ -72,7 +73,7 @@ constexpr const char *kSaveMap[] = {
     "BB...........I..........I.............BB",
     "BB...........I...=====..I.............BB",
     "BB...........I..........I.............BB", // 20
-    "BB.H.........I==........I...........H.BB",
+    "BB.H.........I==........I.........Q.H.BB",
     "BB.H....p..C.I...T..T...I.C..p......H.BB",
     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
     "BB####################################BB",
@@ -244,6 +245,7 @@ constexpr int Gimmick(int kind) { return kind + 15; }
 const std::vector<LinkCell> kRoomLinks = {
     {6, 9, Warp(1)}, {6, 10, Warp(1)},   // beside the bed: to the village's inn door
     {37, 20, Warp(2)}, {37, 21, Warp(2)}, // downstairs: to the save point's east door
+    {35, 20, Gimmick(99)},                // unseen, at the board by that door: where it leads
 };
 const std::vector<LinkCell> kSaveLinks = {
     {3, 21, Warp(1)}, {3, 22, Warp(1)},   // to the village's shrine
@@ -253,6 +255,7 @@ const std::vector<LinkCell> kSaveLinks = {
     // Past the crystals at the altar's east end, once the master's door has been reached (flag
     // 45): the wisp that takes the hero back to that door.
     {21, 18, Gimmick(8)},
+    {34, 21, Gimmick(70)}, // unseen, at the board by the east door: it leads into the inn
 };
 const std::vector<LinkCell> kVillageLinks = {
     {7, 24, Warp(1)},  {7, 25, Warp(1)},  // the inn: to the new-game room
@@ -278,6 +281,9 @@ const std::vector<LinkCell> kCaveLinks = {
     {12, 7, Gimmick(35)},                 // a glowing orb that comes to rest on the ramp's slope
     {4, 7, Gimmick(5)},                   // unseen, on the way in: the event log's cave (flags 39, 40)
     {58, 35, Gimmick(6)},                 // unseen, before the master's door (flag 45)
+    // A glowing orb on the last stretch's floor: the drops down to the master's door are too high
+    // to climb back, so the hero heals here, before the door, not only by a game over.
+    {56, 35, Gimmick(35)},
     {51, 11, Gimmick(166)},               // a sign before the shaft: the gun breaks the cracked wall
 };
 const std::vector<LinkCell> kBossLinks = {
@@ -386,6 +392,9 @@ uint32_t CellOf(const MapText &m, int x, int y, int background) {
     case 'p': return Cell(TILE_PLANT, 0);
     case 'F': return Cell(TILE_FENCE, 0);
     case 's': return Cell(TILE_SIGN, 0);
+    // Boards by the doors between the inn's hall and the prayer hall: where the door leads.
+    case 'Q': return Cell(TILE_SIGN_INN, 0);
+    case 'A': return Cell(TILE_SIGN_PRAYER_HALL, 0);
     case 'C': return Cell(TILE_CRATE, 0);
     case 'r': {
         const bool left = m.At(x - 1, y) != 'r', right = m.At(x + 1, y) != 'r';

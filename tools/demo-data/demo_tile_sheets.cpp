@@ -306,6 +306,21 @@ void BackWalls(Image &img, const Style &s) {
     sign.Fill(6, 5, 11, 10, {200, 160, 60});
     sign.Fill(7, 4, 10, 5, {160, 120, 40});
 
+    Cell inn(img, TILE_SIGN_INN), hall(img, TILE_SIGN_PRAYER_HALL);
+    for (Cell *board : {&inn, &hall}) {
+        board->Fill(0, 0, T, T, s.wall);
+        board->Fill(1, 2, 15, 12, s.woodDark);
+        board->Fill(2, 3, 14, 11, {236, 214, 160});
+        board->Fill(7, 12, 9, T, s.woodDark);
+    }
+    // A bed: its pillow and blanket.
+    inn.Fill(4, 6, 7, 8, {250, 250, 250});
+    inn.Fill(7, 6, 12, 9, {60, 100, 170});
+    inn.Fill(3, 9, 13, 10, s.woodDark);
+    // A crystal over its altar.
+    for (int y = 4; y < 9; y++) hall.Fill(8 - (y < 6 ? y - 3 : 9 - y), y, 8 + (y < 6 ? y - 3 : 9 - y), y + 1, {90, 200, 230});
+    hall.Fill(5, 9, 11, 10, s.woodDark);
+
     Cell crate(img, TILE_CRATE);
     crate.Fill(0, 0, T, T, s.wall);
     crate.Fill(1, 3, 15, T, s.wood);

@@ -69,6 +69,10 @@ enum DemoTile {
     TILE_CRYSTAL_ON_WALL = 77,
     TILE_BEAM = 78,
     TILE_COBWEB = 79,
+    // Boards by the doors between the inn's hall and the prayer hall, telling where each leads: a
+    // bed (the inn) and a crystal (the prayer hall).
+    TILE_SIGN_INN = 80,
+    TILE_SIGN_PRAYER_HALL = 81,
     // Animated: each steps through itself and the three cells after it.
     TILE_CONVEYOR_RIGHT = 240,
     TILE_CONVEYOR_LEFT = 244,

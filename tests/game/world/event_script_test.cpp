@@ -42,8 +42,9 @@ int g_refuseAfter = 1000; // the factory refuses once this many objects were mad
 // The records a script reaches, linked as the game links them.
 struct World {
     ScriptContext ctx;
-    EventContext events;
-    ButtonScripts buttons;
+    StatusWindow status;
+    EventContext events{ctx, status};
+    ButtonScripts buttons{ctx};
     Gimmicks gimmicks;
     ControlBytes control;
     Player player;
@@ -57,7 +58,6 @@ struct World {
     FieldObjects objects;
     Shop shop;
     StorageBox storage;
-    StatusWindow status;
     Inventory inv;
     Arms arms;
     Hud hud;
@@ -87,10 +87,7 @@ struct World {
         ctx.fullScreen = &full;
         ctx.fieldObjects = &objects;
         ctx.talkActive = &events.talkActive;
-        events.context = &ctx;
-        events.status = &status;
         SetTalkScripts(events);
-        buttons.context = &ctx;
         gimmicks.status = &status;
         gimmicks.script = &ctx;
         grid.width = 4;

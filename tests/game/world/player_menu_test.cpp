@@ -173,7 +173,7 @@ TEST_F(PlayerMenuTest, ItemListUsesAHealingItemAndRefusesAWeapon) {
     Menu(); // the item's message waits for SHOT
     EXPECT_EQ(inventory.ids[1], kHealing);
     // The message alone in the message box: the description is not drawn on under it.
-    EXPECT_TRUE(HasText(13, 154, "ヴェダの　ＨＰが　かいふくした！"));
+    EXPECT_TRUE(HasText(13, 154, "ヴェダズの　ＨＰが　かいふくした！"));
     EXPECT_FALSE(HasText(13, 204, GetItemKind(kHealing)->description));
     Menu(BUTTON_SHOT);
     EXPECT_EQ(status.hp, 30);

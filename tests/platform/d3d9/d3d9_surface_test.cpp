@@ -2,6 +2,7 @@
 // block-compressed textures.
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -58,6 +59,52 @@ TEST_F(Surfaces, ColorFillClearAndClearRespectTheViewport) {
     EXPECT_EQ(Pixel(6, 5), 0u);
     EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);  // no depth surface
     rt->Release();
+    dev->BeginScene();
+}
+
+// Fills store many pixels at a time: every pixel of the rectangle gets the colour's bytes, whatever
+// its start and width, and nothing beside it changes, in every pixel size.
+TEST_F(Surfaces, FillsWriteEveryPixelOfTheirRectangleAndNoOther) {
+    dev->EndScene();
+    const D3DFORMAT formats[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8};
+    const RECT rects[] = {{0, 0, 37, 9},  {0, 2, 37, 5}, {1, 1, 2, 8},  {3, 0, 36, 9},
+                          {5, 4, 22, 5},  {2, 3, 11, 7}, {0, 0, 64, 9}, {17, 8, 64, 9}};
+    for (const D3DFORMAT format : formats)
+        for (const int width : {37, 64})
+            for (const RECT &wanted : rects) {
+                RECT r = wanted;
+                r.right = std::min<LONG>(r.right, width);
+                SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width << ", rect " << r.left
+                                                << "," << r.top << "," << r.right << "," << r.bottom);
+                IDirect3DSurface9 *rt = nullptr;
+                ASSERT_EQ(dev->CreateRenderTarget(width, 9, format, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr), D3D_OK);
+                // The colour's bytes as one pixel takes them, then the surface under another colour.
+                const RECT one{0, 0, 1, 1};
+                ASSERT_EQ(dev->ColorFill(rt, &one, 0x80C08040u), D3D_OK);
+                D3DLOCKED_RECT lr;
+                ASSERT_EQ(rt->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+                const int bytes = format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5 ? 2 : 4;
+                uint8_t colour[4], under[4];
+                std::memcpy(colour, lr.pBits, (size_t)bytes);
+                rt->UnlockRect();
+                ASSERT_EQ(dev->ColorFill(rt, nullptr, 0x00123456u), D3D_OK);
+                ASSERT_EQ(rt->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+                std::memcpy(under, lr.pBits, (size_t)bytes);
+                rt->UnlockRect();
+                ASSERT_NE(std::memcmp(colour, under, (size_t)bytes), 0);
+                ASSERT_EQ(dev->ColorFill(rt, &r, 0x80C08040u), D3D_OK);
+                ASSERT_EQ(rt->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+                int wrong = 0;
+                for (int y = 0; y < 9; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                        const uint8_t *p = static_cast<const uint8_t *>(lr.pBits) + (size_t)y * lr.Pitch + (size_t)x * bytes;
+                        wrong += std::memcmp(p, inside ? colour : under, (size_t)bytes) != 0;
+                    }
+                rt->UnlockRect();
+                EXPECT_EQ(wrong, 0);
+                rt->Release();
+            }
     dev->BeginScene();
 }
 

@@ -65,6 +65,13 @@ TEST_F(PathMapping, CurrentDirectoryIsDriveCWithBackslashes)
     EXPECT_EQ(std::string(buffer), win + "\\ソフト");  // Shift-JIS again on the way back
     EXPECT_NE(GetFileAttributesA("A.TXT"), INVALID_FILE_ATTRIBUTES);
     ASSERT_TRUE(SetCurrentDirectoryA(".."));
+    // A change made past the platform's calls is seen at the next ask, both ways.
+    std::filesystem::current_path(root_ / Utf8(u8"ソフト"));
+    ASSERT_NE(GetCurrentDirectoryA(sizeof buffer, buffer), 0u);
+    EXPECT_EQ(std::string(buffer), win + "\\ソフト");
+    std::filesystem::current_path(root_);
+    ASSERT_NE(GetCurrentDirectoryA(sizeof buffer, buffer), 0u);
+    EXPECT_EQ(std::string(buffer), win);
     EXPECT_FALSE(SetCurrentDirectoryA("nowhere"));
     EXPECT_EQ(GetFileAttributesA("ソフト") & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
 }
