@@ -21,6 +21,9 @@
 //     Only the outputs noted "may be null" may be, and a null text draws nothing.
 //   - Before InitLibrary and after EndLibrary there is nothing to pump, clear, draw or show, and
 //     no graph, font, light, sound, movie or model can be made: those calls give -1.
+//   - Memory that runs out fails the call that needed it as any refusal does (-1, or 0 for
+//     OpenDataFile, with the reason in the log), never with an exception or an end of the
+//     program; what was made before goes on, and a screen mode change keeps the mode before.
 //   - Text is Shift-JIS (code page 932): file names, strings drawn, log lines. With GCC, compile
 //     a UTF-8 source with -finput-charset=UTF-8 -fexec-charset=CP932 so its literals are so.
 //   - Angles are radians. Screen coordinates are pixels, x to the right, y downwards (3D space

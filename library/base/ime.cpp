@@ -71,13 +71,17 @@ void ReadCandidates(HWND hwnd) {
     } else {
         FreeCandidates();
         g_ime.candidates = static_cast<CANDIDATELIST *>(AllocMemBlock(size, __FILE__, __LINE__));
-        if (!g_ime.candidates)
-            ExitWithErrorFmt("漢字変換候補を保存するメモリの確保に失敗しました( 確保しようとしたサイズ %d バイト )",
-                             static_cast<int>(size));
-        g_ime.candidateBytes = size;
-        if (ImmGetCandidateListA(imc, 0, g_ime.candidates, size) == 0) {
-            std::snprintf(line, sizeof line, "漢字変換候補の取得に失敗しました  BufSize:%d\n", static_cast<int>(size));
-            WriteLog(line);
+        if (!g_ime.candidates) {
+            // The program goes on without the list, as with an empty one.
+            WriteLogFmt("漢字変換候補を保存するメモリの確保に失敗しました( 確保しようとしたサイズ %d バイト )",
+                        static_cast<int>(size));
+        } else {
+            g_ime.candidateBytes = size;
+            if (ImmGetCandidateListA(imc, 0, g_ime.candidates, size) == 0) {
+                std::snprintf(line, sizeof line, "漢字変換候補の取得に失敗しました  BufSize:%d\n",
+                              static_cast<int>(size));
+                WriteLog(line);
+            }
         }
     }
     if (imc) ImmReleaseContext(hwnd, imc);

@@ -190,7 +190,11 @@ FONTGLYPH *RenderGlyphsToCache(int handle, int count, const unsigned char *chars
     FONTREC *font = LookupFontRec(handle);
     if (!font || count <= 0 || !chars || font->capacity <= 0) return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc) ExitWithError("テキストキャッシュサーフェスのＤＣの取得に失敗しました");
+    // Without it (memory that ran out) this text draws without these characters.
+    if (!dc) {
+        WriteLog("テキストキャッシュサーフェスのＤＣの取得に失敗しました\n");
+        return nullptr;
+    }
     HGDIOBJ old = SelectObject(dc, font->gdiFont);
     int side = font->cellWidth;
     uint8_t *planes = (uint8_t *)MEM_ALLOC((size_t)side * side * 2);

@@ -237,6 +237,7 @@ int MakeGraphShell(BASEIMAGE *image, BASEIMAGE *alpha, bool pictureFollows) {
     int hasAlpha = alpha != nullptr || f.alphaWidth > 0;
     int palette = f.bytesPerPixel == 1 && f.alphaWidth == 0 && !alpha;
     int handle = AllocGraphHandle();
+    if (handle == -1) return -1;
     if (SetupSource(handle, image->width, image->height, hasAlpha, palette, f.formatCode,
                     image->mipCount ? image->mipCount : -1, !hasAlpha, pictureFollows) != 0)
         return -1;
@@ -279,6 +280,7 @@ int CreateBlankGraph(int width, int height) {
         return WriteLogFmt("グラフィックのサイズ %d x %d は使えません ( 1 から %d まで ) in CreateBlankGraph", width,
                            height, kMaxImageSide);
     int handle = AllocGraphHandle();
+    if (handle == -1) return -1;
     if (SetupGraphSource(handle, width, height, g_graphics.graphs.blankAlpha, 0, 0, -1) != 0) return -1;
     return handle;
 }
@@ -386,7 +388,7 @@ int LoadGraphFile(const char *fileName, int option, int turn, int movieOption) {
     G.drawableMode = 1;
     G.oneTexturePerSide = 1;
     int handle = AllocGraphHandle();
-    int result = SetupGraphSource(handle, width, height, 0, 0, 0, -1);
+    int result = handle == -1 ? -1 : SetupGraphSource(handle, width, height, 0, 0, 0, -1);
     G.colourBits = savedBits;
     G.drawableMode = savedDrawable;
     G.alphaTestMode = savedAlphaTest;

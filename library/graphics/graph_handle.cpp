@@ -40,7 +40,8 @@ int AllocGraphHandle() {
         for (slot = 0; slot < kMaxGraphs && G.slots[slot]; ++slot) {}
     }
     auto *entry = (GRAPHENTRY *)MEM_ALLOC_ZERO(sizeof(GRAPHENTRY) + 4 * sizeof(TEXPART));
-    if (!entry) ExitWithError("メモリの確保に失敗しました\n");
+    // Memory running out fails this graph alone, the program going on.
+    if (!entry) return WriteLog("メモリの確保に失敗しました\n");
     entry->checkCount = G.nextCheck;
     G.nextCheck = (G.nextCheck + 1) & kHandleCheckMask;
     entry->handle = MakeGraphHandle(slot, entry->checkCount);
@@ -130,6 +131,7 @@ int CreateSubGraph(int x, int y, int width, int height, int parent) {
     if (width > p->width - x) width = p->width - x;
     if (height > p->height - y) height = p->height - y;
     int handle = AllocGraphHandle();
+    if (handle == -1) return -1;
     // The allocation may not move the parent: entries are separate blocks.
     if (InitSubGraph(p, GetGraphEntry(handle), x, y, width, height) != 0) {
         DestroyGraph(handle);

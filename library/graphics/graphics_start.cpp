@@ -83,8 +83,14 @@ int StartGraphics() {
     PublishDisplay();
     // Draw-state blocks that name graph handles take the graph's first texture.
     g_graphics.renderState.graphTexture = GraphFirstTexture;
-    if (s.direct3D) RestoreDeviceStates();
-    else CreateSoftwareScreen();
+    if (s.direct3D) {
+        RestoreDeviceStates();
+    } else if (CreateSoftwareScreen() == -1) {
+        // A screen too large for the memory left fails the start as a device that cannot be made
+        // does: the mode change falls back to the mode before.
+        ShutdownGraphics();
+        return -1;
+    }
     ResetDrawSettings();
     // The software kernels' tables (a megabyte) are built at the first software draw that reads
     // them: a program on the device never pages them in.
@@ -119,8 +125,10 @@ int CreateSoftwareScreen() {
     DropMemImg(&soft.screen);
     DropMemImg(&soft.work);
     DropMemImg(&soft.workAlpha);
-    if (MakeScreenMemImg(&soft.screen, s.width, s.height, type) != 0)
-        ExitWithError("プライマリサーフェス用の MEMIMG の作成に失敗しました");
+    if (MakeScreenMemImg(&soft.screen, s.width, s.height, type) != 0) {
+        WriteLog("プライマリサーフェス用の MEMIMG の作成に失敗しました\n");
+        return -1;
+    }
     SetupMemImg(&soft.work, s.width, s.height, -1, 0, type, 0, 0, 0, nullptr);
     SetupMemImg(&soft.workAlpha, s.width, s.height, -1, 0, type, 0, 1, 0, nullptr);
     int rgb = GetWindowBackgroundColour();

@@ -43,7 +43,7 @@ int CreateLight() {
     }
     if (slot < 0) return WriteLogFmt("作成できるライトハンドル数 %d の限界を超えました in CreateLight", LIGHT_SLOTS);
     auto *l = static_cast<LIGHTREC *>(MEM_ALLOC_ZERO(sizeof(LIGHTREC)));
-    if (!l) ExitWithError("ライト用のメモリの確保に失敗しました");
+    if (!l) return WriteLog("ライト用のメモリの確保に失敗しました\n");
     l->light.Type = D3DLIGHT_DIRECTIONAL;
     l->light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
     l->light.Specular = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};

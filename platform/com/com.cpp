@@ -1,4 +1,5 @@
 #include "platform/com/com.h"
+#include "platform/out_of_memory.h"
 
 #include <mutex>
 #include <vector>
@@ -40,16 +41,18 @@ void PlatformRegisterComClass(const CLSID &clsid, COM_CLASS_FACTORY factory) {
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN, DWORD, REFIID iid, LPVOID *out) {
-    if (!out) return E_INVALIDARG;
-    static std::once_flag builtins;
-    std::call_once(builtins, PlatformRegisterBuiltinComClasses);
-    *out = nullptr;
-    COM_CLASS_FACTORY factory = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(Registry().lock);
-        for (auto &entry : Registry().classes)
-            if (entry.first == clsid) factory = entry.second;
-    }
-    if (!factory) return REGDB_E_CLASSNOTREG;
-    return factory(iid, out);
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        if (!out) return E_INVALIDARG;
+        static std::once_flag builtins;
+        std::call_once(builtins, PlatformRegisterBuiltinComClasses);
+        *out = nullptr;
+        COM_CLASS_FACTORY factory = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(Registry().lock);
+            for (auto &entry : Registry().classes)
+                if (entry.first == clsid) factory = entry.second;
+        }
+        if (!factory) return REGDB_E_CLASSNOTREG;
+        return factory(iid, out);
+    });
 }

@@ -57,12 +57,14 @@ private:
 }  // namespace d3d9
 
 HRESULT CreateDirectDrawObject(REFIID iid, void **out) {
-    if (!out) return E_INVALIDARG;
-    *out = nullptr;
-    d3d9::Record("CoCreateInstance:DirectDraw7");
-    if (HRESULT hr = d3d9::ScriptedFailure("CoCreateInstance:DirectDraw7")) return hr;
-    d3d9::DirectDraw *object = new d3d9::DirectDraw();
-    HRESULT hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        if (!out) return E_INVALIDARG;
+        *out = nullptr;
+        d3d9::Record("CoCreateInstance:DirectDraw7");
+        if (HRESULT hr = d3d9::ScriptedFailure("CoCreateInstance:DirectDraw7")) return hr;
+        d3d9::DirectDraw *object = new d3d9::DirectDraw();
+        HRESULT hr = object->QueryInterface(iid, out);
+        object->Release();
+        return hr;
+    });
 }

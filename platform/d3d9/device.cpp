@@ -29,7 +29,8 @@ Device::Device(Direct3D9 *owner, HWND win, DWORD flags, const D3DPRESENT_PARAMET
     ++LiveObjectCount();
     LiveDevices().insert(this);
     swapChain = new SwapChain(this);
-    if (CreateBackBuffer()) ResetStates();
+    made = CreateBackBuffer();
+    if (SUCCEEDED(made)) ResetStates();
 }
 
 Device::~Device() {
@@ -51,7 +52,7 @@ Device::~Device() {
     d3d->Release();
 }
 
-bool Device::CreateBackBuffer() {
+HRESULT Device::CreateBackBuffer() {
     D3DDISPLAYMODE desktop = DesktopMode();
     if (params.Windowed) {
         if (params.BackBufferWidth == 0) params.BackBufferWidth = 640;
@@ -59,16 +60,21 @@ bool Device::CreateBackBuffer() {
         if (params.BackBufferFormat == D3DFMT_UNKNOWN) params.BackBufferFormat = desktop.Format;
     }
     if (params.BackBufferCount == 0) params.BackBufferCount = 1;
-    if (!BackBufferFormatSupported(params.BackBufferFormat)) return false;
-    Surface *surface = new Surface(this, SurfaceKind::BackBuffer, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET,
-                                   (params.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
-    if (!surface->image.Allocate(params.BackBufferFormat, (int)params.BackBufferWidth,
-                                 (int)params.BackBufferHeight, false, true, &keptPixels)) {
+    if (!BackBufferFormatSupported(params.BackBufferFormat)) return D3DERR_INVALIDCALL;
+    // Nothing here may leave by an exception: Reset puts the old back buffer back on a failure.
+    Surface *surface = FailedAllocationAs<Surface *>(nullptr, [&] {
+        return new Surface(this, SurfaceKind::BackBuffer, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET,
+                           (params.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0);
+    });
+    if (!surface) return E_OUTOFMEMORY;
+    const HRESULT hr = AllocateImage(surface->image, params.BackBufferFormat, (int)params.BackBufferWidth,
+                                     (int)params.BackBufferHeight, false, true, &keptPixels);
+    if (FAILED(hr)) {
         delete surface;
-        return false;
+        return hr;
     }
     backBuffer = surface;
-    return true;
+    return D3D_OK;
 }
 
 void Device::UnbindPipeline() {
@@ -204,37 +210,39 @@ HRESULT Device::GetSwapChain(UINT index, IDirect3DSwapChain9 **out) {
 }
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS *pp) {
-    Record("Reset", (const void *)pp);
-    if (!pp) return D3DERR_INVALIDCALL;
-    if (HRESULT hr = ScriptedFailure("Reset")) return hr;
-    if (loss == LossState::Lost) return D3DERR_DEVICELOST;
-    // As on the platform: every default-pool resource and every reference to the
-    // back buffer or swap chain must be gone first.
-    if (backBuffer->extRefs > 0 || swapChain->extRefs > 0) return D3DERR_INVALIDCALL;
-    for (Tracked *object : objects) {
-        Surface *surface = dynamic_cast<Surface *>(object);
-        if (surface && (surface->kind == SurfaceKind::BackBuffer || surface->kind == SurfaceKind::TextureLevel))
-            continue;
-        if (object->pool == D3DPOOL_DEFAULT && object->refs > 0) return D3DERR_INVALIDCALL;
-    }
-    // Drop the bindings (which frees released objects) before the back buffer goes.
-    Rebind(state.renderTarget, (Surface *)nullptr);
-    D3DPRESENT_PARAMETERS old = params;
-    Surface *oldBack = backBuffer;
-    backBuffer = nullptr;
-    params = *pp;
-    if (!CreateBackBuffer()) {
-        params = old;
-        backBuffer = oldBack;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("Reset", (const void *)pp);
+        if (!pp) return D3DERR_INVALIDCALL;
+        if (HRESULT hr = ScriptedFailure("Reset")) return hr;
+        if (loss == LossState::Lost) return D3DERR_DEVICELOST;
+        // As on the platform: every default-pool resource and every reference to the
+        // back buffer or swap chain must be gone first.
+        if (backBuffer->extRefs > 0 || swapChain->extRefs > 0) return D3DERR_INVALIDCALL;
+        for (Tracked *object : objects) {
+            Surface *surface = dynamic_cast<Surface *>(object);
+            if (surface && (surface->kind == SurfaceKind::BackBuffer || surface->kind == SurfaceKind::TextureLevel))
+                continue;
+            if (object->pool == D3DPOOL_DEFAULT && object->refs > 0) return D3DERR_INVALIDCALL;
+        }
+        // Drop the bindings (which frees released objects) before the back buffer goes.
+        Rebind(state.renderTarget, (Surface *)nullptr);
+        D3DPRESENT_PARAMETERS old = params;
+        Surface *oldBack = backBuffer;
+        backBuffer = nullptr;
+        params = *pp;
+        if (HRESULT hr = CreateBackBuffer(); FAILED(hr)) {
+            params = old;
+            backBuffer = oldBack;
+            ResetStates();
+            loss = LossState::NotReset;
+            return hr;
+        }
+        delete oldBack;
         ResetStates();
-        loss = LossState::NotReset;
-        return D3DERR_INVALIDCALL;
-    }
-    delete oldBack;
-    ResetStates();
-    *pp = params;
-    loss = LossState::Operational;
-    return D3D_OK;
+        *pp = params;
+        loss = LossState::Operational;
+        return D3D_OK;
+    });
 }
 
 HRESULT Device::GetBackBuffer(UINT chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9 **out) {
@@ -254,82 +262,92 @@ void Device::SetDialogBoxMode(BOOL enable) {
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DTexture9 **out, HANDLE *) {
-    Record("CreateTexture", width, height, levels, usage, format, pool);
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = nullptr;
-    if (HRESULT hr = ScriptedFailure("CreateTexture")) return hr;
-    const D3DCAPS9 &caps = CurrentCaps();
-    if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight)
-        return D3DERR_INVALIDCALL;
-    if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
-    if (!FormatSupported(usage, format)) return D3DERR_INVALIDCALL;
-    UINT full = 1;
-    while ((width >> full) || (height >> full)) ++full;
-    if (levels == 0 || levels > full) levels = full;
-    Texture *texture = new Texture(this, usage, pool);
-    for (UINT i = 0; i < levels; ++i) {
-        // Managed, system-memory and dynamic textures can be locked; default-pool ones cannot.
-        bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
-        Surface *level = new Surface(this, SurfaceKind::TextureLevel, pool, usage, lockable);
-        level->container = texture;
-        int w = (int)std::max(1u, width >> i), h = (int)std::max(1u, height >> i);
-        // A level no lock reaches keeps its 32-bit rows tight, so that draws read its texels in place.
-        const bool tight = !lockable && (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8);
-        // A managed texture's owner fills or clears it through a lock before drawing from it; a
-        // new texture's contents are not promised, so its memory is not cleared here. Block
-        // formats stay cleared: nothing clears them before their first transfer.
-        const bool cleared = pool != D3DPOOL_MANAGED || IsBlockFormat(format);
-        if (!level->image.Allocate(format, w, h, tight, cleared, &keptPixels)) {
-            delete level;
-            texture->Release();
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("CreateTexture", width, height, levels, usage, format, pool);
+        if (!out) return D3DERR_INVALIDCALL;
+        *out = nullptr;
+        if (HRESULT hr = ScriptedFailure("CreateTexture")) return hr;
+        const D3DCAPS9 &caps = CurrentCaps();
+        if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight)
             return D3DERR_INVALIDCALL;
+        if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+        if (!FormatSupported(usage, format)) return D3DERR_INVALIDCALL;
+        UINT full = 1;
+        while ((width >> full) || (height >> full)) ++full;
+        if (levels == 0 || levels > full) levels = full;
+        Texture *texture = new Texture(this, usage, pool);
+        for (UINT i = 0; i < levels; ++i) {
+            // Managed, system-memory and dynamic textures can be locked; default-pool ones cannot.
+            bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
+            Surface *level = new Surface(this, SurfaceKind::TextureLevel, pool, usage, lockable);
+            level->container = texture;
+            int w = (int)std::max(1u, width >> i), h = (int)std::max(1u, height >> i);
+            // A level no lock reaches keeps its 32-bit rows tight, so that draws read its texels in place.
+            const bool tight = !lockable && (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8);
+            // A managed texture's owner fills or clears it through a lock before drawing from it; a
+            // new texture's contents are not promised, so its memory is not cleared here. Block
+            // formats stay cleared: nothing clears them before their first transfer.
+            const bool cleared = pool != D3DPOOL_MANAGED || IsBlockFormat(format);
+            if (HRESULT hr = AllocateImage(level->image, format, w, h, tight, cleared, &keptPixels); FAILED(hr)) {
+                delete level;
+                texture->Release();
+                return hr;
+            }
+            if (!cleared && NewTextureFill() >= 0)
+                std::memset(level->image.bits.data(), NewTextureFill(), level->image.bits.size());
+            texture->levels.push_back(level);
         }
-        if (!cleared && NewTextureFill() >= 0)
-            std::memset(level->image.bits.data(), NewTextureFill(), level->image.bits.size());
-        texture->levels.push_back(level);
-    }
-    texture->caches.resize(levels);
-    *out = texture;
-    return D3D_OK;
+        texture->caches.resize(levels);
+        *out = texture;
+        return D3D_OK;
+    });
 }
 
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9 **out,
                                    HANDLE *) {
-    Record("CreateVertexBuffer", length, usage, fvf, pool);
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = nullptr;
-    if (HRESULT hr = ScriptedFailure("CreateVertexBuffer")) return hr;
-    if (length == 0 || length > (64u << 20)) return D3DERR_INVALIDCALL;
-    *out = new VertexBuffer(this, length, usage, fvf, pool);
-    return D3D_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("CreateVertexBuffer", length, usage, fvf, pool);
+        if (!out) return D3DERR_INVALIDCALL;
+        *out = nullptr;
+        if (HRESULT hr = ScriptedFailure("CreateVertexBuffer")) return hr;
+        if (length == 0 || length > (64u << 20)) return D3DERR_INVALIDCALL;
+        *out = new VertexBuffer(this, length, usage, fvf, pool);
+        return D3D_OK;
+    });
 }
 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DIndexBuffer9 **out, HANDLE *) {
-    Record("CreateIndexBuffer", length, usage, format, pool);
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = nullptr;
-    if (HRESULT hr = ScriptedFailure("CreateIndexBuffer")) return hr;
-    if (length == 0 || length > (64u << 20) || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
-        return D3DERR_INVALIDCALL;
-    *out = new IndexBuffer(this, length, usage, format, pool);
-    return D3D_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("CreateIndexBuffer", length, usage, format, pool);
+        if (!out) return D3DERR_INVALIDCALL;
+        *out = nullptr;
+        if (HRESULT hr = ScriptedFailure("CreateIndexBuffer")) return hr;
+        if (length == 0 || length > (64u << 20) || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+            return D3DERR_INVALIDCALL;
+        *out = new IndexBuffer(this, length, usage, format, pool);
+        return D3D_OK;
+    });
 }
 
 namespace {
 
 HRESULT MakeSurface(Device *device, SurfaceKind kind, D3DPOOL pool, DWORD usage, bool lockable, UINT width,
                     UINT height, D3DFORMAT format, IDirect3DSurface9 **out) {
-    Surface *surface = new Surface(device, kind, pool, usage, lockable);
-    // Depth surfaces hold the far plane and the others read as zeros, each written when first used.
-    const bool depth = kind == SurfaceKind::Depth;
-    if (!surface->image.Allocate(format, (int)width, (int)height, false, false, &device->keptPixels)) {
-        surface->Release();
-        return D3DERR_INVALIDCALL;
-    }
-    surface->image.clearPending = !depth && !IsVideoFormat(format);
-    *out = surface;
-    return D3D_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Surface *surface = new Surface(device, kind, pool, usage, lockable);
+        // Depth surfaces hold the far plane and the others read as zeros, each written when first used.
+        const bool depth = kind == SurfaceKind::Depth;
+        if (HRESULT hr = AllocateImage(surface->image, format, (int)width, (int)height, false, false,
+                                       &device->keptPixels);
+            FAILED(hr)) {
+            surface->Release();
+            return hr;
+        }
+        surface->image.clearPending = !depth && !IsVideoFormat(format);
+        *out = surface;
+        return D3D_OK;
+    });
 }
 
 }  // namespace
@@ -375,16 +393,18 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT f
 }
 
 HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9 *surface) {
-    Record("SetRenderTarget", index, (const void *)surface);
-    if (index != 0 || !surface) return D3DERR_INVALIDCALL;
-    Surface *s = static_cast<Surface *>(surface);
-    if (!s->IsRenderTarget() || s->image.depth) return D3DERR_INVALIDCALL;
-    // Draws write parts of it and blend with what is there.
-    s->image.SettleClear();
-    Rebind(state.renderTarget, s);
-    state.viewport = D3DVIEWPORT9{0, 0, (DWORD)s->image.width, (DWORD)s->image.height, 0.0f, 1.0f};
-    state.scissor = RECT{0, 0, s->image.width, s->image.height};
-    return D3D_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("SetRenderTarget", index, (const void *)surface);
+        if (index != 0 || !surface) return D3DERR_INVALIDCALL;
+        Surface *s = static_cast<Surface *>(surface);
+        if (!s->IsRenderTarget() || s->image.depth) return D3DERR_INVALIDCALL;
+        // Draws write parts of it and blend with what is there.
+        s->image.SettleClear();
+        Rebind(state.renderTarget, s);
+        state.viewport = D3DVIEWPORT9{0, 0, (DWORD)s->image.width, (DWORD)s->image.height, 0.0f, 1.0f};
+        state.scissor = RECT{0, 0, s->image.width, s->image.height};
+        return D3D_OK;
+    });
 }
 
 HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9 **out) {
@@ -473,10 +493,12 @@ HRESULT Device::GetMaterial(D3DMATERIAL9 *material) {
 }
 
 HRESULT Device::SetLight(DWORD index, const D3DLIGHT9 *light) {
-    Record("SetLight", index, light ? light->Type : 0u);
-    if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
-    state.lights[index].light = *light;
-    return D3D_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("SetLight", index, light ? light->Type : 0u);
+        if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
+        state.lights[index].light = *light;
+        return D3D_OK;
+    });
 }
 
 HRESULT Device::GetLight(DWORD index, D3DLIGHT9 *light) {
@@ -487,18 +509,20 @@ HRESULT Device::GetLight(DWORD index, D3DLIGHT9 *light) {
 }
 
 HRESULT Device::LightEnable(DWORD index, BOOL enable) {
-    Record("LightEnable", index, enable);
-    auto it = state.lights.find(index);
-    if (it == state.lights.end()) {
-        // As on the platform: enabling an unset light gives it the default light.
-        LightSlot slot;
-        slot.light.Type = D3DLIGHT_DIRECTIONAL;
-        slot.light.Diffuse = D3DCOLORVALUE{1, 1, 1, 0};
-        slot.light.Direction = D3DVECTOR{0, 0, 1};
-        it = state.lights.emplace(index, slot).first;
-    }
-    it->second.enabled = enable ? TRUE : FALSE;
-    return D3D_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("LightEnable", index, enable);
+        auto it = state.lights.find(index);
+        if (it == state.lights.end()) {
+            // As on the platform: enabling an unset light gives it the default light.
+            LightSlot slot;
+            slot.light.Type = D3DLIGHT_DIRECTIONAL;
+            slot.light.Diffuse = D3DCOLORVALUE{1, 1, 1, 0};
+            slot.light.Direction = D3DVECTOR{0, 0, 1};
+            it = state.lights.emplace(index, slot).first;
+        }
+        it->second.enabled = enable ? TRUE : FALSE;
+        return D3D_OK;
+    });
 }
 
 HRESULT Device::GetLightEnable(DWORD index, BOOL *enable) {
@@ -577,18 +601,20 @@ HRESULT Device::GetScissorRect(RECT *rect) {
 // ---- declarations, shaders, streams ----------------------------------------------------
 
 HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9 *elements, IDirect3DVertexDeclaration9 **out) {
-    Record("CreateVertexDeclaration", (const void *)elements);
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = nullptr;
-    if (!elements) return D3DERR_INVALIDCALL;
-    if (HRESULT hr = ScriptedFailure("CreateVertexDeclaration")) return hr;
-    for (int i = 0;; ++i) {
-        if (i >= 64) return D3DERR_INVALIDCALL;
-        if (elements[i].Stream == 0xFF) break;
-        if (elements[i].Type >= D3DDECLTYPE_UNUSED) return D3DERR_INVALIDCALL;
-    }
-    *out = new VertexDeclaration(this, elements);
-    return D3D_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("CreateVertexDeclaration", (const void *)elements);
+        if (!out) return D3DERR_INVALIDCALL;
+        *out = nullptr;
+        if (!elements) return D3DERR_INVALIDCALL;
+        if (HRESULT hr = ScriptedFailure("CreateVertexDeclaration")) return hr;
+        for (int i = 0;; ++i) {
+            if (i >= 64) return D3DERR_INVALIDCALL;
+            if (elements[i].Stream == 0xFF) break;
+            if (elements[i].Type >= D3DDECLTYPE_UNUSED) return D3DERR_INVALIDCALL;
+        }
+        *out = new VertexDeclaration(this, elements);
+        return D3D_OK;
+    });
 }
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9 *decl) {
@@ -626,14 +652,16 @@ size_t ShaderWords(const DWORD *code, DWORD versionTop) {
 // Both shader kinds: checked byte code of their own version makes the object.
 template <class Shader, class Interface>
 HRESULT CreateShader(Device *device, const char *call, const DWORD *function, DWORD versionTop, Interface **out) {
-    Record(call, (const void *)function);
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = nullptr;
-    if (HRESULT hr = ScriptedFailure(call)) return hr;
-    size_t words = ShaderWords(function, versionTop);
-    if (!words) return D3DERR_INVALIDCALL;
-    *out = new Shader(device, function, words);
-    return D3D_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record(call, (const void *)function);
+        if (!out) return D3DERR_INVALIDCALL;
+        *out = nullptr;
+        if (HRESULT hr = ScriptedFailure(call)) return hr;
+        size_t words = ShaderWords(function, versionTop);
+        if (!words) return D3DERR_INVALIDCALL;
+        *out = new Shader(device, function, words);
+        return D3D_OK;
+    });
 }
 
 // Constant registers of `width` values each; `slots` registers in all.

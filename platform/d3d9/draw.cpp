@@ -104,75 +104,77 @@ bool AssembleTriangles(D3DPRIMITIVETYPE type, UINT count, const uint32_t *order,
 
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t *data, UINT first, UINT vertexCount,
                      UINT stride, const void *indices, D3DFORMAT indexFormat, INT baseVertex) {
-    if (!inScene) return D3DERR_INVALIDCALL;
-    if (count == 0 || loss != LossState::Operational) return D3D_OK;
-    // Programmable drawing is not emulated: with a shader set nothing is drawn.
-    if (state.vs || state.ps) return D3D_OK;
-    FvfLayout layout;
-    if (!state.fvf || !ParseFvf(state.fvf, layout) || stride < (UINT)layout.size) return D3DERR_INVALIDCALL;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        if (!inScene) return D3DERR_INVALIDCALL;
+        if (count == 0 || loss != LossState::Operational) return D3D_OK;
+        // Programmable drawing is not emulated: with a shader set nothing is drawn.
+        if (state.vs || state.ps) return D3D_OK;
+        FvfLayout layout;
+        if (!state.fvf || !ParseFvf(state.fvf, layout) || stride < (UINT)layout.size) return D3DERR_INVALIDCALL;
 
-    // Vertex numbers relative to the named range; one outside it is an invalid call.
-    UINT n = VerticesFor(type, count);
-    std::vector<uint32_t> &order = scratchOrder;
-    order.resize(n);
-    for (UINT i = 0; i < n; ++i) {
-        int64_t index = indices ? (indexFormat == D3DFMT_INDEX16 ? static_cast<const uint16_t *>(indices)[i]
-                                                                 : static_cast<const uint32_t *>(indices)[i])
-                                : (int64_t)i + first;
-        index += baseVertex;
-        if (index < (int64_t)first || index >= (int64_t)first + vertexCount) return D3DERR_INVALIDCALL;
-        order[i] = (uint32_t)(index - first);
-    }
-    const uint8_t *range = data + (size_t)first * stride;
-    if (!layout.pretransformed) {
-        TransformAndRaster(*this, type, count, layout, range, vertexCount, stride, order.data());
-        return D3D_OK;
-    }
-
-    std::vector<RasterVertex> &vertices = scratchVertices;
-    vertices.resize(vertexCount);
-    for (UINT i = 0; i < vertexCount; ++i) {
-        const uint8_t *p = range + (size_t)i * stride;
-        RasterVertex &v = vertices[i];
-        v.x = LoadF(p);
-        v.y = LoadF(p + 4);
-        v.z = LoadF(p + 8);
-        v.rhw = LoadF(p + 12);
-        v.diffuse = layout.diffuse >= 0 ? LoadWord(p + layout.diffuse) : 0xFFFFFFFFu;
-        v.specular = layout.specular >= 0 ? LoadWord(p + layout.specular) : 0u;
-        int t = 0;
-        for (; t < layout.texCount; ++t) {
-            v.tex[t][0] = LoadF(p + layout.tex[t]);
-            v.tex[t][1] = LoadF(p + layout.tex[t] + 4);
+        // Vertex numbers relative to the named range; one outside it is an invalid call.
+        UINT n = VerticesFor(type, count);
+        std::vector<uint32_t> &order = scratchOrder;
+        order.resize(n);
+        for (UINT i = 0; i < n; ++i) {
+            int64_t index = indices ? (indexFormat == D3DFMT_INDEX16 ? static_cast<const uint16_t *>(indices)[i]
+                                                                     : static_cast<const uint32_t *>(indices)[i])
+                                    : (int64_t)i + first;
+            index += baseVertex;
+            if (index < (int64_t)first || index >= (int64_t)first + vertexCount) return D3DERR_INVALIDCALL;
+            order[i] = (uint32_t)(index - first);
         }
-        for (; t < 8; ++t) v.tex[t][0] = v.tex[t][1] = 0.0f;
-    }
-    ApplyTextureTransforms(state, vertices.data(), vertices.size());
-
-    std::vector<uint32_t> &list = scratchList;
-    switch (type) {
-    case D3DPT_POINTLIST: {
-        std::vector<RasterVertex> points;
-        for (uint32_t i : order) points.push_back(vertices[i]);
-        RasterPoints(*this, points.data(), points.size());
-        return D3D_OK;
-    }
-    case D3DPT_LINELIST:
-        RasterLines(*this, vertices.data(), order.data(), count);
-        return D3D_OK;
-    case D3DPT_LINESTRIP:
-        list.clear();
-        for (UINT i = 0; i < count; ++i) {
-            list.push_back(order[i]);
-            list.push_back(order[i + 1]);
+        const uint8_t *range = data + (size_t)first * stride;
+        if (!layout.pretransformed) {
+            TransformAndRaster(*this, type, count, layout, range, vertexCount, stride, order.data());
+            return D3D_OK;
         }
-        RasterLines(*this, vertices.data(), list.data(), count);
-        return D3D_OK;
-    default:
-        if (!AssembleTriangles(type, count, order.data(), list)) return D3DERR_INVALIDCALL;
-        RasterTriangles(*this, vertices.data(), list.data(), count, true);
-        return D3D_OK;
-    }
+
+        std::vector<RasterVertex> &vertices = scratchVertices;
+        vertices.resize(vertexCount);
+        for (UINT i = 0; i < vertexCount; ++i) {
+            const uint8_t *p = range + (size_t)i * stride;
+            RasterVertex &v = vertices[i];
+            v.x = LoadF(p);
+            v.y = LoadF(p + 4);
+            v.z = LoadF(p + 8);
+            v.rhw = LoadF(p + 12);
+            v.diffuse = layout.diffuse >= 0 ? LoadWord(p + layout.diffuse) : 0xFFFFFFFFu;
+            v.specular = layout.specular >= 0 ? LoadWord(p + layout.specular) : 0u;
+            int t = 0;
+            for (; t < layout.texCount; ++t) {
+                v.tex[t][0] = LoadF(p + layout.tex[t]);
+                v.tex[t][1] = LoadF(p + layout.tex[t] + 4);
+            }
+            for (; t < 8; ++t) v.tex[t][0] = v.tex[t][1] = 0.0f;
+        }
+        ApplyTextureTransforms(state, vertices.data(), vertices.size());
+
+        std::vector<uint32_t> &list = scratchList;
+        switch (type) {
+        case D3DPT_POINTLIST: {
+            std::vector<RasterVertex> points;
+            for (uint32_t i : order) points.push_back(vertices[i]);
+            RasterPoints(*this, points.data(), points.size());
+            return D3D_OK;
+        }
+        case D3DPT_LINELIST:
+            RasterLines(*this, vertices.data(), order.data(), count);
+            return D3D_OK;
+        case D3DPT_LINESTRIP:
+            list.clear();
+            for (UINT i = 0; i < count; ++i) {
+                list.push_back(order[i]);
+                list.push_back(order[i + 1]);
+            }
+            RasterLines(*this, vertices.data(), list.data(), count);
+            return D3D_OK;
+        default:
+            if (!AssembleTriangles(type, count, order.data(), list)) return D3DERR_INVALIDCALL;
+            RasterTriangles(*this, vertices.data(), list.data(), count, true);
+            return D3D_OK;
+        }
+    });
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void *vertices, UINT stride) {

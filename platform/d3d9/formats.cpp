@@ -260,6 +260,13 @@ bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight, bool cleared, Kept
     return true;
 }
 
+HRESULT AllocateImage(Image &image, D3DFORMAT fmt, int w, int h, bool tight, bool cleared, KeptPixels *kept) {
+    const HRESULT hr = OutOfMemoryAsResult(
+        [&]() -> HRESULT { return image.Allocate(fmt, w, h, tight, cleared, kept) ? D3D_OK : D3DERR_INVALIDCALL; });
+    if (hr == E_OUTOFMEMORY) PixelBytes().swap(image.bits);
+    return hr;
+}
+
 // Packed 4:2:2 (YUY2, UYVY): two bytes a pixel. YV12: one byte of luma a pixel, then the V and
 // the U plane, each at half the pitch and half the rows.
 bool Image::AllocateVideo(D3DFORMAT fmt, int w, int h) {

@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/present.h"
+#include "platform/out_of_memory.h"
 #include "platform/testing/d3d9.h"
 
 #include <climits>
@@ -83,7 +84,7 @@ bool IsVideoFormat(D3DFORMAT format);
 // An allocator whose plain resize leaves the bytes as they come: pixel memory that its owner
 // writes before anything reads it is not cleared twice.
 template <class T>
-struct LeftUnsetAllocator : std::allocator<T> {
+struct LeftUnsetAllocator : HostAllocator<T> {
     LeftUnsetAllocator() = default;
     template <class U>
     LeftUnsetAllocator(const LeftUnsetAllocator<U> &) {}
@@ -242,6 +243,10 @@ struct Image {
     // The pixels of `r` into `out`, a buffer of width x height words (not for block formats).
     void ToArgbArea(uint32_t *out, const RECT &r) const;
 };
+
+// Image::Allocate as a device call answers it: D3DERR_INVALIDCALL for an image that cannot be,
+// E_OUTOFMEMORY when its memory cannot be had (the image then holds no pixels).
+HRESULT AllocateImage(Image &image, D3DFORMAT fmt, int w, int h, bool tight, bool cleared, KeptPixels *kept);
 
 // ---- the test face's state ---------------------------------------------------------
 
@@ -605,6 +610,7 @@ public:
     Device(Direct3D9 *d3d, HWND window, DWORD behaviour, const D3DPRESENT_PARAMETERS &params);
     ~Device() override;
     bool Valid() const { return backBuffer != nullptr; }
+    HRESULT made = D3D_OK;  // why the constructor made no back buffer
 
     HRESULT QueryInterface(REFIID iid, void **out) override;
     ULONG AddRef() override { return ++refs; }
@@ -700,7 +706,7 @@ public:
     void ResetStates();
     // Drops the declaration, shaders and streams (Reset and the device's end).
     void UnbindPipeline();
-    bool CreateBackBuffer();
+    HRESULT CreateBackBuffer();
     // Binding helpers: the previous object is unbound after the new one is bound.
     template <class T>
     void Rebind(T *&slot, T *value) {

@@ -127,56 +127,60 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC *desc) {
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT *out, const RECT *rect, DWORD flags) {
-    Record("Surface::LockRect", (const void *)rect, flags);
-    if (HRESULT hr = ScriptedFailure("LockRect")) return hr;
-    if (!out || image.locked || !lockable || image.depth) return D3DERR_INVALIDCALL;
-    RECT r{0, 0, image.width, image.height};
-    if (rect) {
-        r = *rect;
-        if (r.left < 0 || r.top < 0 || r.right > image.width || r.bottom > image.height || r.left >= r.right ||
-            r.top >= r.bottom)
-            return D3DERR_INVALIDCALL;
-        if (image.blockBytes && ((r.left & 3) || (r.top & 3))) return D3DERR_INVALIDCALL;
-    }
-    lockedForWriting = !(flags & D3DLOCK_READONLY);
-    if (lockedForWriting)
-        image.BeforeWrite();
-    else
-        image.LockForReading();
-    image.SettleClear();
-    out->Pitch = image.RowPitch();
-    if (image.blockBytes)
-        out->pBits = image.Row(r.top / 4) + (size_t)(r.left / 4) * image.blockBytes;
-    else
-        out->pBits = image.Row(r.top) + (size_t)r.left * image.bytes;
-    image.locked = true;
-    if (lockedForWriting) {
-        // Rectangles written one after another add up (the last ones into one); any other
-        // change starts anew.
-        if (image.areaTo == 0 || image.version != image.areaTo) {
-            image.areaFrom = image.version;
-            image.areaCount = 0;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("Surface::LockRect", (const void *)rect, flags);
+        if (HRESULT hr = ScriptedFailure("LockRect")) return hr;
+        if (!out || image.locked || !lockable || image.depth) return D3DERR_INVALIDCALL;
+        RECT r{0, 0, image.width, image.height};
+        if (rect) {
+            r = *rect;
+            if (r.left < 0 || r.top < 0 || r.right > image.width || r.bottom > image.height || r.left >= r.right ||
+                r.top >= r.bottom)
+                return D3DERR_INVALIDCALL;
+            if (image.blockBytes && ((r.left & 3) || (r.top & 3))) return D3DERR_INVALIDCALL;
         }
-        if (image.areaCount < Image::kAreas) {
-            image.areas[image.areaCount++] = r;
-        } else {
-            RECT &a = image.areas[Image::kAreas - 1];
-            a = RECT{std::min(a.left, r.left), std::min(a.top, r.top), std::max(a.right, r.right),
-                     std::max(a.bottom, r.bottom)};
+        lockedForWriting = !(flags & D3DLOCK_READONLY);
+        if (lockedForWriting)
+            image.BeforeWrite();
+        else
+            image.LockForReading();
+        image.SettleClear();
+        out->Pitch = image.RowPitch();
+        if (image.blockBytes)
+            out->pBits = image.Row(r.top / 4) + (size_t)(r.left / 4) * image.blockBytes;
+        else
+            out->pBits = image.Row(r.top) + (size_t)r.left * image.bytes;
+        image.locked = true;
+        if (lockedForWriting) {
+            // Rectangles written one after another add up (the last ones into one); any other
+            // change starts anew.
+            if (image.areaTo == 0 || image.version != image.areaTo) {
+                image.areaFrom = image.version;
+                image.areaCount = 0;
+            }
+            if (image.areaCount < Image::kAreas) {
+                image.areas[image.areaCount++] = r;
+            } else {
+                RECT &a = image.areas[Image::kAreas - 1];
+                a = RECT{std::min(a.left, r.left), std::min(a.top, r.top), std::max(a.right, r.right),
+                         std::max(a.bottom, r.bottom)};
+            }
+            ++image.version;
         }
-        ++image.version;
-    }
-    return D3D_OK;
+        return D3D_OK;
+    });
 }
 
 HRESULT Surface::UnlockRect() {
-    Record("Surface::UnlockRect");
-    if (!image.locked) return D3DERR_INVALIDCALL;
-    image.locked = false;
-    if (!lockedForWriting) image.UnlockAfterReading();
-    ++image.version;
-    image.areaTo = lockedForWriting ? image.version : 0;
-    return D3D_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("Surface::UnlockRect");
+        if (!image.locked) return D3DERR_INVALIDCALL;
+        image.locked = false;
+        if (!lockedForWriting) image.UnlockAfterReading();
+        ++image.version;
+        image.areaTo = lockedForWriting ? image.version : 0;
+        return D3D_OK;
+    });
 }
 
 // ---- textures -------------------------------------------------------------------
@@ -204,15 +208,19 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9 **out) {
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) {
-    Record("Texture::LockRect", level, (const void *)rect, flags);
-    if (level >= levels.size()) return D3DERR_INVALIDCALL;
-    return levels[level]->LockRect(locked, rect, flags);
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("Texture::LockRect", level, (const void *)rect, flags);
+        if (level >= levels.size()) return D3DERR_INVALIDCALL;
+        return levels[level]->LockRect(locked, rect, flags);
+    });
 }
 
 HRESULT Texture::UnlockRect(UINT level) {
-    Record("Texture::UnlockRect", level);
-    if (level >= levels.size()) return D3DERR_INVALIDCALL;
-    return levels[level]->UnlockRect();
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("Texture::UnlockRect", level);
+        if (level >= levels.size()) return D3DERR_INVALIDCALL;
+        return levels[level]->UnlockRect();
+    });
 }
 
 const uint32_t *Texture::Texels(int level, int top, int bottom) {
@@ -296,17 +304,23 @@ const uint32_t *Texture::Texels(int level, int top, int bottom) {
 }
 
 void Texture::PreLoad() {
-    for (size_t level = 0; level < levels.size(); ++level)
-        if (!levels[level]->IsRenderTarget()) Texels((int)level);
+    // Only ahead of the draws: memory that runs out leaves the decoding to them.
+    FailedAllocationAs(false, [&] {
+        for (size_t level = 0; level < levels.size(); ++level)
+            if (!levels[level]->IsRenderTarget()) Texels((int)level);
+        return true;
+    });
 }
 
 // ---- buffers, declarations, shaders ---------------------------------------------------
 
 HRESULT BufferBytes::LockBytes(UINT offset, UINT size, void **out) {
-    if (!out || locked || offset > data.size() || size > data.size() - offset) return D3DERR_INVALIDCALL;
-    locked = true;
-    *out = data.data() + offset;
-    return D3D_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        if (!out || locked || offset > data.size() || size > data.size() - offset) return D3DERR_INVALIDCALL;
+        locked = true;
+        *out = data.data() + offset;
+        return D3D_OK;
+    });
 }
 
 HRESULT BufferBytes::UnlockBytes() {
@@ -510,23 +524,26 @@ HRESULT Direct3D9::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9 *caps) 
 
 HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviour,
                                 D3DPRESENT_PARAMETERS *params, IDirect3DDevice9 **out) {
-    Record("CreateDevice", adapter, type, (const void *)focusWindow, behaviour);
-    if (out) *out = nullptr;
-    if (adapter != 0 || !params || !out) return D3DERR_INVALIDCALL;
-    if (HRESULT hr = ScriptedFailure("CreateDevice")) return hr;
-    // Env KELMOR_NO_3D=1 stands for a machine without 3D hardware: no device can be made, so
-    // the library takes its software path.
-    if (const char *no3d = std::getenv("KELMOR_NO_3D"); no3d && std::strcmp(no3d, "1") == 0)
-        return D3DERR_NOTAVAILABLE;
-    if (params->BackBufferCount > 3 || params->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
-    Device *device = new Device(this, params->hDeviceWindow ? params->hDeviceWindow : focusWindow, behaviour, *params);
-    if (!device->Valid()) {
-        device->Release();
-        return D3DERR_INVALIDCALL;
-    }
-    *params = device->params;
-    *out = device;
-    return D3D_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        Record("CreateDevice", adapter, type, (const void *)focusWindow, behaviour);
+        if (out) *out = nullptr;
+        if (adapter != 0 || !params || !out) return D3DERR_INVALIDCALL;
+        if (HRESULT hr = ScriptedFailure("CreateDevice")) return hr;
+        // Env KELMOR_NO_3D=1 stands for a machine without 3D hardware: no device can be made, so
+        // the library takes its software path.
+        if (const char *no3d = std::getenv("KELMOR_NO_3D"); no3d && std::strcmp(no3d, "1") == 0)
+            return D3DERR_NOTAVAILABLE;
+        if (params->BackBufferCount > 3 || params->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
+        Device *device = new Device(this, params->hDeviceWindow ? params->hDeviceWindow : focusWindow, behaviour, *params);
+        if (!device->Valid()) {
+            const HRESULT hr = device->made;
+            device->Release();
+            return hr;
+        }
+        *params = device->params;
+        *out = device;
+        return D3D_OK;
+    });
 }
 
 }  // namespace d3d9
@@ -535,5 +552,5 @@ IDirect3D9 *Direct3DCreate9(UINT sdkVersion) {
     d3d9::Record("Direct3DCreate9", sdkVersion);
     if (sdkVersion != D3D_SDK_VERSION) return nullptr;
     if (d3d9::ScriptedFailure("Direct3DCreate9")) return nullptr;
-    return new d3d9::Direct3D9();
+    return FailedAllocationAs<IDirect3D9 *>(nullptr, [] { return new d3d9::Direct3D9(); });
 }

@@ -20,10 +20,11 @@ void Image::Borrow(Image &from, int x, int y) {
     ReleaseBorrowers();
     clearPending = false;
     Image *owner = from.lender ? from.lender : &from;
+    // Listed first: memory that runs out here leaves this image reading its own pixels.
+    owner->borrowers.push_back(this);
     view = from.Row(y) + (size_t)x * bytes;
     viewPitch = from.RowPitch();
     lender = owner;
-    owner->borrowers.push_back(this);
     ++version;
 }
 
@@ -56,22 +57,22 @@ void Image::Materialise() {
 
 void Image::ReleaseBorrowers() {
     if (borrowers.empty()) return;
+    // A borrower whose lock points into this memory keeps it, and this image goes on in a copy,
+    // made before anything changes: memory that runs out leaves every image as it was.
+    std::shared_ptr<PixelBytes> old;
+    if (std::any_of(borrowers.begin(), borrowers.end(), [](const Image *b) { return b->readThrough; })) {
+        PixelBytes copy(bits.size());
+        memcpy(copy.data(), bits.data(), bits.size());
+        old = std::make_shared<PixelBytes>();
+        old->swap(bits);
+        bits.swap(copy);
+    }
     std::vector<Image *> list;
     list.swap(borrowers);
-    std::shared_ptr<PixelBytes> old;
     for (Image *b : list) {
         b->lender = nullptr;
-        if (!b->readThrough) {
-            b->Materialise();
-            continue;
-        }
-        // Its lock points into this memory: it keeps the memory, and this image goes on in a copy.
-        if (!old) {
-            old = std::make_shared<PixelBytes>(std::move(bits));
-            bits.resize(old->size());
-            memcpy(bits.data(), old->data(), old->size());
-        }
-        b->held = old;
+        if (b->readThrough) b->held = old;
+        else b->Materialise();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/dshow/picture_sample.h"
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/out_of_memory.h"
 
 namespace {
 
@@ -204,8 +205,25 @@ size_t FilePlayback::TakePcm(int16_t *out, size_t frames) {
 bool FilePlayback::PcmEnded() const { return sourceEnded_ && pcm_.empty(); }
 
 DWORD FilePlayback::SourceThread(LPVOID self) {
-    static_cast<FilePlayback *>(self)->Source();
+    auto *playback = static_cast<FilePlayback *>(self);
+    if (!FailedAllocationAs(false, [playback] {
+            playback->Source();
+            return true;
+        }))
+        playback->SourceRanOutOfMemory();
     return 0;
+}
+
+void FilePlayback::SourceRanOutOfMemory() {
+    // The reading ends where it is, as at the file's end: what was read plays, and the thread
+    // waits for the playback's end as an idle reader does.
+    std::unique_lock<std::mutex> hold(lock_);
+    sourceEnded_ = true;
+    sourceSeek_ = false;
+    streamPoked_ = true;
+    changed_.notify_all();
+    sourceIdle_ = true;
+    while (!quit_) wanted_.wait(hold);
 }
 
 DWORD FilePlayback::StreamThread(LPVOID self) {
@@ -287,9 +305,15 @@ void FilePlayback::Deliver(std::unique_lock<std::mutex> &hold) {
         wanted_.notify_one();
     }
     hold.unlock();
-    PictureSample *sample = new PictureSample(p.frame, converter_, stride_, ++serial_);
-    renderer_->DoRenderSample(sample);
-    sample->Release();
+    // A picture whose sample cannot be had is skipped.
+    PictureSample *sample = FailedAllocationAs<PictureSample *>(
+        nullptr, [&] { return new PictureSample(p.frame, converter_, stride_, ++serial_); });
+    if (sample) {
+        renderer_->DoRenderSample(sample);
+        sample->Release();
+    } else {
+        g_av.av_frame_free(&p.frame);
+    }
     NotePlaybackDelivery();
     hold.lock();
     if (generation_ == generation) {

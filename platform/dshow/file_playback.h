@@ -56,6 +56,7 @@ private:
     static DWORD SourceThread(LPVOID self);
     static DWORD StreamThread(LPVOID self);
     void Source();
+    void SourceRanOutOfMemory();
     void Stream();
     void Deliver(std::unique_lock<std::mutex> &hold);
     bool SourceWants();                               // lock held

@@ -18,6 +18,7 @@
 #include "platform/dshow/sample.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/kernel32/paths.h"
+#include "platform/out_of_memory.h"
 #include "platform/testing/dshow.h"
 
 namespace {
@@ -102,43 +103,49 @@ public:
 
     // ---- graph builder
     HRESULT AddFilter(IBaseFilter *filter, LPCWSTR) override {
-        if (!filter) return E_POINTER;
-        if (Failing(DSHOWFAIL_ADDFILTER)) return E_FAIL;
-        filter->AddRef();
-        filters_.push_back(filter);
-        return S_OK;
+        return OutOfMemoryAsResult([&]() -> HRESULT {
+            if (!filter) return E_POINTER;
+            if (Failing(DSHOWFAIL_ADDFILTER)) return E_FAIL;
+            filter->AddRef();
+            filters_.push_back(filter);
+            return S_OK;
+        });
     }
 
     HRESULT RenderFile(LPCWSTR file, LPCWSTR) override {
-        if (!file) return E_POINTER;
-        std::string path;
-        int bytes = WideCharToMultiByte(CP_ACP, 0, file, -1, nullptr, 0, nullptr, nullptr);
-        if (bytes > 0) {
-            path.resize((size_t)bytes);
-            WideCharToMultiByte(CP_ACP, 0, file, -1, path.data(), bytes, nullptr, nullptr);
-            path.resize(strlen(path.c_str()));
-        }
-        {
-            std::lock_guard<std::mutex> hold(State().lock);
-            State().renderCalls.push_back({path, HostFileSize(path)});
-            if (renderer_ || playback_) return VFW_E_CANNOT_RENDER;  // already connected
-            for (const DShowTestSource &s : State().sources)
-                if (PlatformSameNameIgnoringCase(FileName(path), s.name)) return Connect(s);
-        }
-        return RenderMovieFile(path);
+        return OutOfMemoryAsResult([&]() -> HRESULT {
+            if (!file) return E_POINTER;
+            std::string path;
+            int bytes = WideCharToMultiByte(CP_ACP, 0, file, -1, nullptr, 0, nullptr, nullptr);
+            if (bytes > 0) {
+                path.resize((size_t)bytes);
+                WideCharToMultiByte(CP_ACP, 0, file, -1, path.data(), bytes, nullptr, nullptr);
+                path.resize(strlen(path.c_str()));
+            }
+            {
+                std::lock_guard<std::mutex> hold(State().lock);
+                State().renderCalls.push_back({path, HostFileSize(path)});
+                if (renderer_ || playback_) return VFW_E_CANNOT_RENDER;  // already connected
+                for (const DShowTestSource &s : State().sources)
+                    if (PlatformSameNameIgnoringCase(FileName(path), s.name)) return Connect(s);
+            }
+            return RenderMovieFile(path);
+        });
     }
 
     // ---- media control
     HRESULT Run() override {
-        if (playback_) return playback_->Run();
-        if (!renderer_) return VFW_E_NOT_CONNECTED;
-        {
-            std::lock_guard<std::mutex> hold(State().lock);
-            running_ = true;
-        }
-        State().changed.notify_all();
-        if (!streamer_) streamer_ = CreateThread(nullptr, 0, StreamThread, this, 0, nullptr);
-        return S_OK;
+        return OutOfMemoryAsResult([&]() -> HRESULT {
+            if (playback_) return playback_->Run();
+            if (!renderer_) return VFW_E_NOT_CONNECTED;
+            {
+                std::lock_guard<std::mutex> hold(State().lock);
+                running_ = true;
+            }
+            State().changed.notify_all();
+            if (!streamer_) streamer_ = CreateThread(nullptr, 0, StreamThread, this, 0, nullptr);
+            return S_OK;
+        });
     }
     HRESULT Pause() override {
         if (playback_) return playback_->Pause();
@@ -315,13 +322,15 @@ private:
 };
 
 HRESULT CreateFilterGraph(REFIID iid, void **out) {
-    if (Failing(DSHOWFAIL_CREATE)) return E_FAIL;
-    // The class's libraries are loaded with it.
-    if (!LoadAvLibraries()) return E_FAIL;
-    FilterGraph *graph = new FilterGraph();
-    HRESULT hr = graph->QueryInterface(iid, out);
-    graph->Release();
-    return hr;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        if (Failing(DSHOWFAIL_CREATE)) return E_FAIL;
+        // The class's libraries are loaded with it.
+        if (!LoadAvLibraries()) return E_FAIL;
+        FilterGraph *graph = new FilterGraph();
+        HRESULT hr = graph->QueryInterface(iid, out);
+        graph->Release();
+        return hr;
+    });
 }
 
 }  // namespace

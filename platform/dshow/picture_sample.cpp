@@ -5,6 +5,7 @@
 #include "platform/dshow/av_library.h"
 #include "platform/dshow/graph_registry.h"
 #include "platform/dshow/picture_convert.h"
+#include "platform/out_of_memory.h"
 
 namespace {
 
@@ -39,24 +40,28 @@ ULONG PictureSample::Release() {
 }
 
 HRESULT PictureSample::GetPointer(BYTE **buffer) {
-    if (!buffer) return E_POINTER;
-    std::call_once(converted_, [this] {
-        data_.assign(bytes_ + kGuardBytes, kGuard);
-        converter_->Convert(picture_, data_.data(), stride_);
-        NotePlaybackConversion(
-            !std::all_of(data_.begin() + (ptrdiff_t)bytes_, data_.end(), [](BYTE b) { return b == kGuard; }));
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        if (!buffer) return E_POINTER;
+        std::call_once(converted_, [this] {
+            data_.assign(bytes_ + kGuardBytes, kGuard);
+            converter_->Convert(picture_, data_.data(), stride_);
+            NotePlaybackConversion(
+                !std::all_of(data_.begin() + (ptrdiff_t)bytes_, data_.end(), [](BYTE b) { return b == kGuard; }));
+        });
+        *buffer = data_.data();
+        return S_OK;
     });
-    *buffer = data_.data();
-    return S_OK;
 }
 
 LONG PictureSample::GetSize() { return (LONG)bytes_; }
 LONG PictureSample::GetActualDataLength() { return (LONG)bytes_; }
 
 HRESULT PictureSample::ConvertRows(LONG first, LONG count, BYTE *bits, LONG pitch) {
-    if (!bits) return E_POINTER;
-    if (first < 0 || count <= 0 || first + count > converter_->Height() || pitch < converter_->Width() * 4)
-        return E_INVALIDARG;
-    converter_->ConvertRows(picture_, serial_, (int)first, (int)count, bits, (int)pitch);
-    return S_OK;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        if (!bits) return E_POINTER;
+        if (first < 0 || count <= 0 || first + count > converter_->Height() || pitch < converter_->Width() * 4)
+            return E_INVALIDARG;
+        converter_->ConvertRows(picture_, serial_, (int)first, (int)count, bits, (int)pitch);
+        return S_OK;
+    });
 }

@@ -9,6 +9,7 @@
 
 #include "platform/dsound/mixer.h"
 #include "platform/dsound/output.h"
+#include "platform/out_of_memory.h"
 #include "platform/testing/sound.h"
 
 const CLSID CLSID_DirectSound = {0x47D4D946, 0x62E8, 0x11CF, {0x93, 0xBC, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
@@ -56,8 +57,8 @@ bool Fails(SOUND_FAILPOINT point) {
 }
 
 // Sample memory shared by a buffer and its duplicates; counted so tests see the sharing.
-struct SampleBlock : std::vector<uint8_t> {
-    explicit SampleBlock(size_t n) : std::vector<uint8_t>(n, 0) { Standin().blocks++; }
+struct SampleBlock : SampleBytes {
+    explicit SampleBlock(size_t n) : SampleBytes(n, 0) { Standin().blocks++; }
     ~SampleBlock() { Standin().blocks--; }
 };
 
@@ -162,41 +163,43 @@ public:
 
     HRESULT Lock(DWORD offset, DWORD bytes, LPVOID *ptr1, DWORD *bytes1, LPVOID *ptr2, DWORD *bytes2,
                  DWORD flags) override {
-        if (!ptr1 || !bytes1) return DSERR_INVALIDPARAM;
-        if (primary_) return DSERR_PRIOLEVELNEEDED;
-        if (Fails(SOUNDFAIL_LOCK)) return DSERR_GENERIC;
-        std::lock_guard<std::mutex> g(SoundMixLock());
-        SoundCatchUp();
-        const DWORD size = (DWORD)voice_.data->size();
-        if (flags & DSBLOCK_FROMWRITECURSOR) offset = Cursor();
-        if (flags & DSBLOCK_ENTIREBUFFER) bytes = size;
-        if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
-        if (locked_) return DSERR_INVALIDCALL;
-        DWORD first = bytes <= size - offset ? bytes : size - offset;
-        DWORD second = bytes - first;
-        if (second && !ptr2) return DSERR_INVALIDPARAM;
-        // Memory that a playing voice reads is written through a staging copy, which Unlock moves
-        // into it under the lock; memory no voice plays (a sound being loaded) is handed out as it is.
-        staged_ = SoundDataPlaying(voice_.data.get());
-        uint8_t *regions;
-        if (staged_) {
-            staging_.assign(voice_.data->begin() + offset, voice_.data->begin() + offset + first);
-            staging_.insert(staging_.end(), voice_.data->begin(), voice_.data->begin() + second);
-            regions = staging_.data();
-        } else {
-            regions = voice_.data->data() + offset;
-        }
-        locked_ = true;
-        lockOffset_ = offset;
-        lockFirst_ = first;
-        lockSecond_ = second;
-        lockPtr1_ = regions;
-        lockPtr2_ = second ? (staged_ ? regions + first : voice_.data->data()) : nullptr;
-        *ptr1 = lockPtr1_;
-        *bytes1 = first;
-        if (ptr2) *ptr2 = lockPtr2_;
-        if (bytes2) *bytes2 = second;
-        return DS_OK;
+        return OutOfMemoryAsResult([&]() -> HRESULT {
+            if (!ptr1 || !bytes1) return DSERR_INVALIDPARAM;
+            if (primary_) return DSERR_PRIOLEVELNEEDED;
+            if (Fails(SOUNDFAIL_LOCK)) return DSERR_GENERIC;
+            std::lock_guard<std::mutex> g(SoundMixLock());
+            SoundCatchUp();
+            const DWORD size = (DWORD)voice_.data->size();
+            if (flags & DSBLOCK_FROMWRITECURSOR) offset = Cursor();
+            if (flags & DSBLOCK_ENTIREBUFFER) bytes = size;
+            if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
+            if (locked_) return DSERR_INVALIDCALL;
+            DWORD first = bytes <= size - offset ? bytes : size - offset;
+            DWORD second = bytes - first;
+            if (second && !ptr2) return DSERR_INVALIDPARAM;
+            // Memory that a playing voice reads is written through a staging copy, which Unlock moves
+            // into it under the lock; memory no voice plays (a sound being loaded) is handed out as it is.
+            staged_ = SoundDataPlaying(voice_.data.get());
+            uint8_t *regions;
+            if (staged_) {
+                staging_.assign(voice_.data->begin() + offset, voice_.data->begin() + offset + first);
+                staging_.insert(staging_.end(), voice_.data->begin(), voice_.data->begin() + second);
+                regions = staging_.data();
+            } else {
+                regions = voice_.data->data() + offset;
+            }
+            locked_ = true;
+            lockOffset_ = offset;
+            lockFirst_ = first;
+            lockSecond_ = second;
+            lockPtr1_ = regions;
+            lockPtr2_ = second ? (staged_ ? regions + first : voice_.data->data()) : nullptr;
+            *ptr1 = lockPtr1_;
+            *bytes1 = first;
+            if (ptr2) *ptr2 = lockPtr2_;
+            if (bytes2) *bytes2 = second;
+            return DS_OK;
+        });
     }
     HRESULT Unlock(LPVOID ptr1, DWORD bytes1, LPVOID ptr2, DWORD bytes2) override {
         if (primary_) return DSERR_INVALIDCALL;
@@ -275,7 +278,7 @@ public:
     HRESULT Restore() override { return DS_OK; }
 
     // Secondary buffer set-up; lock not needed before the voice is added.
-    void Attach(std::shared_ptr<std::vector<uint8_t>> data, const WAVEFORMATEX &format) {
+    void Attach(std::shared_ptr<SampleBytes> data, const WAVEFORMATEX &format) {
         voice_.data = std::move(data);
         voice_.format = format;
         voice_.format.cbSize = 0;
@@ -295,7 +298,7 @@ private:
     const bool primary_;
     const DWORD flags_;
     SOUND_VOICE voice_;
-    std::vector<uint8_t> staging_;
+    SampleBytes staging_;
     bool locked_ = false, staged_ = false;
     DWORD lockOffset_ = 0, lockFirst_ = 0, lockSecond_ = 0;
     uint8_t *lockPtr1_ = nullptr, *lockPtr2_ = nullptr;
@@ -320,34 +323,31 @@ public:
     }
 
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER *out, LPUNKNOWN outer) override {
-        if (!out) return DSERR_INVALIDPARAM;
-        *out = nullptr;
-        if (!desc || desc->dwSize < offsetof(DSBUFFERDESC, guid3DAlgorithm)) return DSERR_INVALIDPARAM;
-        if (outer) return DSERR_NOAGGREGATION;
-        if (!initialized_) return DSERR_UNINITIALIZED;
-        if (!level_) return DSERR_PRIOLEVELNEEDED;
-        Standin().lastFlags = desc->dwFlags;
-        if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
-            if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) return DSERR_INVALIDPARAM;
-            if (Fails(SOUNDFAIL_PRIMARY)) return DSERR_GENERIC;
-            *out = new Buffer(true, desc->dwFlags);
+        return OutOfMemoryAsResult([&]() -> HRESULT {
+            if (!out) return DSERR_INVALIDPARAM;
+            *out = nullptr;
+            if (!desc || desc->dwSize < offsetof(DSBUFFERDESC, guid3DAlgorithm)) return DSERR_INVALIDPARAM;
+            if (outer) return DSERR_NOAGGREGATION;
+            if (!initialized_) return DSERR_UNINITIALIZED;
+            if (!level_) return DSERR_PRIOLEVELNEEDED;
+            Standin().lastFlags = desc->dwFlags;
+            if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
+                if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) return DSERR_INVALIDPARAM;
+                if (Fails(SOUNDFAIL_PRIMARY)) return DSERR_GENERIC;
+                *out = new Buffer(true, desc->dwFlags);
+                return DS_OK;
+            }
+            if (desc->dwFlags & (DSBCAPS_CTRL3D | DSBCAPS_CTRLFX)) return DSERR_UNSUPPORTED;
+            if (!ValidPcm(desc->lpwfxFormat)) return DSERR_BADFORMAT;
+            if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
+            if (Standin().refusedFlags && desc->dwFlags == Standin().refusedFlags) return DSERR_CONTROLUNAVAIL;
+            if (Fails(SOUNDFAIL_SECONDARY)) return DSERR_OUTOFMEMORY;
+            std::shared_ptr<SampleBytes> data = std::make_shared<SampleBlock>(desc->dwBufferBytes);
+            Buffer *b = new Buffer(false, desc->dwFlags);
+            b->Attach(std::move(data), *desc->lpwfxFormat);
+            *out = b;
             return DS_OK;
-        }
-        if (desc->dwFlags & (DSBCAPS_CTRL3D | DSBCAPS_CTRLFX)) return DSERR_UNSUPPORTED;
-        if (!ValidPcm(desc->lpwfxFormat)) return DSERR_BADFORMAT;
-        if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
-        if (Standin().refusedFlags && desc->dwFlags == Standin().refusedFlags) return DSERR_CONTROLUNAVAIL;
-        if (Fails(SOUNDFAIL_SECONDARY)) return DSERR_OUTOFMEMORY;
-        std::shared_ptr<std::vector<uint8_t>> data;
-        try {
-            data = std::make_shared<SampleBlock>(desc->dwBufferBytes);
-        } catch (const std::bad_alloc &) {
-            return DSERR_OUTOFMEMORY;
-        }
-        Buffer *b = new Buffer(false, desc->dwFlags);
-        b->Attach(std::move(data), *desc->lpwfxFormat);
-        *out = b;
-        return DS_OK;
+        });
     }
     HRESULT GetCaps(LPDSCAPS caps) override {
         if (!caps || caps->dwSize != sizeof(DSCAPS)) return DSERR_INVALIDPARAM;
@@ -357,31 +357,33 @@ public:
         return DS_OK;
     }
     HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECTSOUNDBUFFER *duplicate) override {
-        if (!original || !duplicate) return DSERR_INVALIDPARAM;
-        *duplicate = nullptr;
-        if (!initialized_) return DSERR_UNINITIALIZED;
-        Buffer *src = static_cast<Buffer *>(original);
-        if (src->primary()) return DSERR_INVALIDCALL;
-        if (Fails(SOUNDFAIL_DUPLICATE)) return DSERR_OUTOFMEMORY;
-        Buffer *b = new Buffer(false, src->flags());
-        std::shared_ptr<std::vector<uint8_t>> data;
-        WAVEFORMATEX format;
-        LONG volume, pan;
-        DWORD frequency;
-        {
-            std::lock_guard<std::mutex> g(SoundMixLock());
-            data = src->voice().data;
-            format = src->voice().format;
-            volume = src->voice().volume;
-            pan = src->voice().pan;
-            frequency = src->voice().frequency;
-        }
-        b->Attach(std::move(data), format);
-        if (b->flags() & DSBCAPS_CTRLVOLUME) b->SetVolume(volume);
-        if (b->flags() & DSBCAPS_CTRLPAN) b->SetPan(pan);
-        if (b->flags() & DSBCAPS_CTRLFREQUENCY) b->SetFrequency(frequency);
-        *duplicate = b;
-        return DS_OK;
+        return OutOfMemoryAsResult([&]() -> HRESULT {
+            if (!original || !duplicate) return DSERR_INVALIDPARAM;
+            *duplicate = nullptr;
+            if (!initialized_) return DSERR_UNINITIALIZED;
+            Buffer *src = static_cast<Buffer *>(original);
+            if (src->primary()) return DSERR_INVALIDCALL;
+            if (Fails(SOUNDFAIL_DUPLICATE)) return DSERR_OUTOFMEMORY;
+            Buffer *b = new Buffer(false, src->flags());
+            std::shared_ptr<SampleBytes> data;
+            WAVEFORMATEX format;
+            LONG volume, pan;
+            DWORD frequency;
+            {
+                std::lock_guard<std::mutex> g(SoundMixLock());
+                data = src->voice().data;
+                format = src->voice().format;
+                volume = src->voice().volume;
+                pan = src->voice().pan;
+                frequency = src->voice().frequency;
+            }
+            b->Attach(std::move(data), format);
+            if (b->flags() & DSBCAPS_CTRLVOLUME) b->SetVolume(volume);
+            if (b->flags() & DSBCAPS_CTRLPAN) b->SetPan(pan);
+            if (b->flags() & DSBCAPS_CTRLFREQUENCY) b->SetFrequency(frequency);
+            *duplicate = b;
+            return DS_OK;
+        });
     }
     HRESULT SetCooperativeLevel(HWND, DWORD level) override {
         if (!initialized_) return DSERR_UNINITIALIZED;
@@ -422,12 +424,14 @@ private:
 
 // The class factory registered for CLSID_DirectSound.
 HRESULT CreateDirectSoundObject(REFIID iid, void **out) {
-    *out = nullptr;
-    if (Fails(SOUNDFAIL_CREATE)) return REGDB_E_CLASSNOTREG;
-    Device *d = new Device();
-    HRESULT hr = d->QueryInterface(iid, out);
-    d->Release();
-    return hr;
+    return OutOfMemoryAsResult([&]() -> HRESULT {
+        *out = nullptr;
+        if (Fails(SOUNDFAIL_CREATE)) return REGDB_E_CLASSNOTREG;
+        Device *d = new Device();
+        HRESULT hr = d->QueryInterface(iid, out);
+        d->Release();
+        return hr;
+    });
 }
 
 HRESULT DirectSoundCreate(const GUID *device, LPDIRECTSOUND *out, LPUNKNOWN outer) {

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "platform/mmreg.h"
+#include "platform/out_of_memory.h"
+
+// A buffer's samples; memory that runs out throws std::bad_alloc in every build.
+using SampleBytes = std::vector<uint8_t, HostAllocator<uint8_t>>;
 
 struct SOUND_VOICE {
-    std::shared_ptr<std::vector<uint8_t>> data;  // shared by duplicates
+    std::shared_ptr<SampleBytes> data;  // shared by duplicates
     WAVEFORMATEX format{};
     uint64_t position = 0;  // sample frames, 32.32 fixed point
     bool playing = false;
@@ -36,7 +40,7 @@ std::mutex &SoundMixLock();
 void SoundAddVoice(SOUND_VOICE *voice);
 void SoundRemoveVoice(SOUND_VOICE *voice);
 // A playing voice reads this sample memory (a buffer's or one of its duplicates'). Lock held.
-bool SoundDataPlaying(const std::vector<uint8_t> *data);
+bool SoundDataPlaying(const SampleBytes *data);
 // Headless sink: renders up to its clock. Lock held.
 void SoundCatchUp();
 // A device opened or closed: the first opens the host output, the last closes it.

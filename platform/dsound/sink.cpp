@@ -78,7 +78,7 @@ void SoundRemoveVoice(SOUND_VOICE *voice) {
     v.erase(std::remove(v.begin(), v.end(), voice), v.end());
 }
 
-bool SoundDataPlaying(const std::vector<uint8_t> *data) {
+bool SoundDataPlaying(const SampleBytes *data) {
     for (const SOUND_VOICE *v : Sink().voices)
         if (v->playing && v->data.get() == data) return true;
     return false;

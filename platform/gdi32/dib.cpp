@@ -3,6 +3,7 @@
 #include "platform/gdi32/dib_rows.h"
 #include "platform/gdi32/gdi32.h"
 #include "platform/host/host.h"
+#include "platform/out_of_memory.h"
 #include "platform/testing.h"
 #include "platform/user32/user32.h"
 
@@ -94,9 +95,11 @@ int DrawOnWindow(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
     std::lock_guard<std::mutex> lock(S().mu);
     CLIENTPICTURE &pic = S().windows[hwnd];
     if (pic.width != cw || pic.height != ch) {
-        pic.width = cw > 0 ? cw : 0;
-        pic.height = ch > 0 ? ch : 0;
-        pic.pixels.assign((size_t)pic.width * pic.height, 0);
+        // The size is taken once its pixels are had: memory that runs out leaves the old picture.
+        const int width = cw > 0 ? cw : 0, height = ch > 0 ? ch : 0;
+        pic.pixels.assign((size_t)width * height, 0);
+        pic.width = width;
+        pic.height = height;
     }
     // Source columns grow with x, so the x that stay inside both the client area and the source
     // are one run [xBegin, xEnd); each one's column is found once for all rows.
@@ -161,18 +164,22 @@ int DrawOnWindow(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
 
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
                       UINT lines, const void *bits, const BITMAPINFO *info, UINT colourUse) {
-    SOURCE src;
-    if (!ReadHeader(bits, info, colourUse, &src)) return 0;
-    // Only whole images are passed: the bits hold every scan line.
-    if (startScan != 0 || lines < (UINT)src.height) return 0;
-    return DrawOnWindow(dc, xDest, yDest, (int)width, (int)height, xSrc, ySrc, (int)width, (int)height, src);
+    return FailedAllocationAs<int>(0, [&]() -> int {
+        SOURCE src;
+        if (!ReadHeader(bits, info, colourUse, &src)) return 0;
+        // Only whole images are passed: the bits hold every scan line.
+        if (startScan != 0 || lines < (UINT)src.height) return 0;
+        return DrawOnWindow(dc, xDest, yDest, (int)width, (int)height, xSrc, ySrc, (int)width, (int)height, src);
+    });
 }
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void *bits, const BITMAPINFO *info, UINT colourUse, DWORD rop) {
-    SOURCE src;
-    if (rop != SRCCOPY || !ReadHeader(bits, info, colourUse, &src)) return 0;
-    return DrawOnWindow(dc, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, src);
+    return FailedAllocationAs<int>(0, [&]() -> int {
+        SOURCE src;
+        if (rop != SRCCOPY || !ReadHeader(bits, info, colourUse, &src)) return 0;
+        return DrawOnWindow(dc, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, src);
+    });
 }
 
 std::vector<uint32_t> PlatformTestWindowPicture(HWND hwnd, int *width, int *height) {

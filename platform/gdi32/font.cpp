@@ -3,6 +3,7 @@
 // Shift-JIS (or the Hangeul code page for its character set) and go to Unicode through iconv.
 #include "platform/gdi32/gdi32.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/out_of_memory.h"
 #include "platform/testing.h"
 
 #include <ft2build.h>
@@ -483,60 +484,64 @@ std::shared_ptr<DcObject> DcOf(GdiState &s, HDC dc)
 HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD charSet, DWORD, DWORD,
                   DWORD, DWORD, LPCSTR face)
 {
-    GdiState &s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.calls.push_back({height, weight, italic, charSet, face ? face : ""});
-    if (s.failCreateFont > 0) {
-        --s.failCreateFont;
-        SetLastError(s.failCreateFontError);
-        return nullptr;
-    }
-    auto f = std::make_shared<FontObject>();
-    // A negative height asks for the em size; the cell is then a little taller, as with the platform.
-    const int64_t em = -(int64_t)height;
-    f->height = height > 0 ? height : height < 0 ? (int)std::min<int64_t>((em * 8 + 6) / 7, INT_MAX) : 16;
-    f->weight = weight <= 0 ? FW_NORMAL : weight;
-    f->italic = italic != 0;
-    f->charSet = charSet;
-    f->synthetic = s.synthetic;
-    if (f->synthetic) {
-        SyntheticMetrics(*f);
-    } else {
-        const FaceRef ref = FindFace(s, face);
-        f->file = ref.file;
-        f->faceIndex = ref.index;
-        if (const DWORD error = LoadFace(s, *f)) {
-            if (f->face) FT_Done_Face(f->face);
-            SetLastError(error);
+    return FailedAllocationAs<HFONT>(nullptr, [&]() -> HFONT {
+        GdiState &s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.calls.push_back({height, weight, italic, charSet, face ? face : ""});
+        if (s.failCreateFont > 0) {
+            --s.failCreateFont;
+            SetLastError(s.failCreateFontError);
             return nullptr;
         }
-    }
-    TEXTMETRICA &tm = f->metrics;
-    tm.tmWeight = f->weight;
-    tm.tmItalic = f->italic ? 1 : 0;
-    tm.tmCharSet = (BYTE)charSet;
-    tm.tmPitchAndFamily = 0x30;  // modern family, fixed pitch (the bit clear)
-    tm.tmFirstChar = 0x20;
-    tm.tmLastChar = 0xFF;
-    tm.tmDefaultChar = 0x1F;
-    tm.tmBreakChar = 0x20;
-    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
-    uintptr_t value = NextValue(s);
-    s.fonts[value] = f;
-    return (HFONT)value;
+        auto f = std::make_shared<FontObject>();
+        // A negative height asks for the em size; the cell is then a little taller, as with the platform.
+        const int64_t em = -(int64_t)height;
+        f->height = height > 0 ? height : height < 0 ? (int)std::min<int64_t>((em * 8 + 6) / 7, INT_MAX) : 16;
+        f->weight = weight <= 0 ? FW_NORMAL : weight;
+        f->italic = italic != 0;
+        f->charSet = charSet;
+        f->synthetic = s.synthetic;
+        if (f->synthetic) {
+            SyntheticMetrics(*f);
+        } else {
+            const FaceRef ref = FindFace(s, face);
+            f->file = ref.file;
+            f->faceIndex = ref.index;
+            if (const DWORD error = LoadFace(s, *f)) {
+                if (f->face) FT_Done_Face(f->face);
+                SetLastError(error);
+                return nullptr;
+            }
+        }
+        TEXTMETRICA &tm = f->metrics;
+        tm.tmWeight = f->weight;
+        tm.tmItalic = f->italic ? 1 : 0;
+        tm.tmCharSet = (BYTE)charSet;
+        tm.tmPitchAndFamily = 0x30;  // modern family, fixed pitch (the bit clear)
+        tm.tmFirstChar = 0x20;
+        tm.tmLastChar = 0xFF;
+        tm.tmDefaultChar = 0x1F;
+        tm.tmBreakChar = 0x20;
+        tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
+        uintptr_t value = NextValue(s);
+        s.fonts[value] = f;
+        return (HFONT)value;
+    });
 }
 
 HDC CreateCompatibleDC(HDC)
 {
-    GdiState &s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (s.failCreateDC > 0) {
-        --s.failCreateDC;
-        return nullptr;
-    }
-    uintptr_t value = NextValue(s);
-    s.dcs[value] = std::make_shared<DcObject>();
-    return (HDC)value;
+    return FailedAllocationAs<HDC>(nullptr, [&]() -> HDC {
+        GdiState &s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.failCreateDC > 0) {
+            --s.failCreateDC;
+            return nullptr;
+        }
+        uintptr_t value = NextValue(s);
+        s.dcs[value] = std::make_shared<DcObject>();
+        return (HDC)value;
+    });
 }
 
 BOOL DeleteDC(HDC dc)
@@ -583,49 +588,51 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA *metrics)
 DWORD GetGlyphOutlineA(HDC dc, UINT code, UINT format, GLYPHMETRICS *metrics, DWORD bufferSize, LPVOID buffer,
                        const MAT2 *matrix)
 {
-    GdiState &s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    auto d = DcOf(s, dc);
-    auto f = d ? FontOf(s, d->font) : nullptr;
-    if (!f || !metrics || !matrix) return GDI_ERROR;
-    // Only the identity transform is offered.
-    if (matrix->eM11.value != 1 || matrix->eM11.fract || matrix->eM22.value != 1 || matrix->eM22.fract ||
-        matrix->eM12.value || matrix->eM12.fract || matrix->eM21.value || matrix->eM21.fract)
-        return GDI_ERROR;
-    if (format != GGO_BITMAP && format != GGO_GRAY4_BITMAP && format != GGO_METRICS) return GDI_ERROR;
-    if (s.failCode && code == s.failCode) return GDI_ERROR;
-    const bool mono = format == GGO_BITMAP;
-    auto &last = s.last;
-    if (!(last.drawn && last.font == (uintptr_t)d->font && last.code == code && last.mono == mono)) {
-        last.drawn = false;
-        if (!RenderLevels(*f, code, mono, &last.gm, last.levels)) return GDI_ERROR;
-        last.font = (uintptr_t)d->font;
-        last.code = code;
-        last.mono = mono;
-        last.drawn = true;
-    }
-    const std::vector<uint8_t> &levels = last.levels;
-    const GLYPHMETRICS gm = last.gm;
-    *metrics = gm;
-    if (format == GGO_METRICS) return 0;
-    int w = (int)gm.gmBlackBoxX, h = (int)gm.gmBlackBoxY;
-    if (levels.empty()) return 0;
-    DWORD pitch = format == GGO_BITMAP ? ((w + 31) / 32) * 4 : ((w + 3) / 4) * 4;
-    DWORD size = pitch * (DWORD)h;
-    if (!buffer) return size;
-    if (bufferSize < size) return GDI_ERROR;
-    uint8_t *out = (uint8_t *)buffer;
-    std::memset(out, 0, size);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t v = levels[(size_t)y * w + x];
-            if (format == GGO_BITMAP) {
-                if (v) out[y * pitch + (x >> 3)] |= (uint8_t)(0x80 >> (x & 7));
-            } else {
-                out[y * pitch + x] = v;
-            }
+    return FailedAllocationAs<DWORD>(GDI_ERROR, [&]() -> DWORD {
+        GdiState &s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        auto d = DcOf(s, dc);
+        auto f = d ? FontOf(s, d->font) : nullptr;
+        if (!f || !metrics || !matrix) return GDI_ERROR;
+        // Only the identity transform is offered.
+        if (matrix->eM11.value != 1 || matrix->eM11.fract || matrix->eM22.value != 1 || matrix->eM22.fract ||
+            matrix->eM12.value || matrix->eM12.fract || matrix->eM21.value || matrix->eM21.fract)
+            return GDI_ERROR;
+        if (format != GGO_BITMAP && format != GGO_GRAY4_BITMAP && format != GGO_METRICS) return GDI_ERROR;
+        if (s.failCode && code == s.failCode) return GDI_ERROR;
+        const bool mono = format == GGO_BITMAP;
+        auto &last = s.last;
+        if (!(last.drawn && last.font == (uintptr_t)d->font && last.code == code && last.mono == mono)) {
+            last.drawn = false;
+            if (!RenderLevels(*f, code, mono, &last.gm, last.levels)) return GDI_ERROR;
+            last.font = (uintptr_t)d->font;
+            last.code = code;
+            last.mono = mono;
+            last.drawn = true;
         }
-    return size;
+        const std::vector<uint8_t> &levels = last.levels;
+        const GLYPHMETRICS gm = last.gm;
+        *metrics = gm;
+        if (format == GGO_METRICS) return 0;
+        int w = (int)gm.gmBlackBoxX, h = (int)gm.gmBlackBoxY;
+        if (levels.empty()) return 0;
+        DWORD pitch = format == GGO_BITMAP ? ((w + 31) / 32) * 4 : ((w + 3) / 4) * 4;
+        DWORD size = pitch * (DWORD)h;
+        if (!buffer) return size;
+        if (bufferSize < size) return GDI_ERROR;
+        uint8_t *out = (uint8_t *)buffer;
+        std::memset(out, 0, size);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t v = levels[(size_t)y * w + x];
+                if (format == GGO_BITMAP) {
+                    if (v) out[y * pitch + (x >> 3)] |= (uint8_t)(0x80 >> (x & 7));
+                } else {
+                    out[y * pitch + x] = v;
+                }
+            }
+        return size;
+    });
 }
 
 // ---- test control -------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // the stand-in never reports a sharing violation.
 #include "platform/kernel32/fileinfo.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/out_of_memory.h"
 #include "platform/kernel32/objects.h"
 #include "platform/kernel32/paths.h"
 #include "platform/testing.h"
@@ -91,43 +92,45 @@ using namespace platform;
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, DWORD, HANDLE)
 {
-    // A file that is to exist is opened as written first: the usual case, where the mapping's
-    // look-up of the name would only repeat the open's. A name not found so is mapped in full
-    // (its components matched ignoring case) and opened again.
-    const bool mustExist = disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING;
-    std::string host;
-    if (!(mustExist ? PlatformMapPathAsWritten(path, &host) : PlatformMapPath(path, &host)))
-        return INVALID_HANDLE_VALUE;
-    int flags = O_CLOEXEC;
-    bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
-    flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
-    switch (disposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
-    case TRUNCATE_EXISTING:
-        if (!write)
+    return FailedAllocationAs<HANDLE>(INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+        // A file that is to exist is opened as written first: the usual case, where the mapping's
+        // look-up of the name would only repeat the open's. A name not found so is mapped in full
+        // (its components matched ignoring case) and opened again.
+        const bool mustExist = disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING;
+        std::string host;
+        if (!(mustExist ? PlatformMapPathAsWritten(path, &host) : PlatformMapPath(path, &host)))
             return INVALID_HANDLE_VALUE;
-        flags |= O_TRUNC;
-        break;
-    default: return INVALID_HANDLE_VALUE;
-    }
-    int fd = open(host.c_str(), flags, 0666);
-    if (fd < 0 && mustExist && (errno == ENOENT || errno == ENOTDIR)) {
-        std::string mapped;
-        if (PlatformMapPath(path, &mapped) && mapped != host)
-            fd = open(mapped.c_str(), flags, 0666);
-        host = std::move(mapped);
-    }
-    if (fd < 0)
-        return INVALID_HANDLE_VALUE;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        return INVALID_HANDLE_VALUE;
-    }
-    return RegisterObject(std::make_shared<FileObject>(fd, host, write));
+        int flags = O_CLOEXEC;
+        bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
+        flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+        switch (disposition) {
+        case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+        case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+        case OPEN_EXISTING: break;
+        case OPEN_ALWAYS: flags |= O_CREAT; break;
+        case TRUNCATE_EXISTING:
+            if (!write)
+                return INVALID_HANDLE_VALUE;
+            flags |= O_TRUNC;
+            break;
+        default: return INVALID_HANDLE_VALUE;
+        }
+        int fd = open(host.c_str(), flags, 0666);
+        if (fd < 0 && mustExist && (errno == ENOENT || errno == ENOTDIR)) {
+            std::string mapped;
+            if (PlatformMapPath(path, &mapped) && mapped != host)
+                fd = open(mapped.c_str(), flags, 0666);
+            host = std::move(mapped);
+        }
+        if (fd < 0)
+            return INVALID_HANDLE_VALUE;
+        struct stat st;
+        if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            close(fd);
+            return INVALID_HANDLE_VALUE;
+        }
+        return RegisterObject(std::make_shared<FileObject>(fd, host, write));
+    });
 }
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, DWORD *bytesRead, void *)
@@ -228,25 +231,29 @@ DWORD GetFileSize(HANDLE handle, DWORD *sizeHigh)
 
 BOOL DeleteFileA(LPCSTR path)
 {
-    std::string host;
-    struct stat st;
-    if (!PlatformMapPath(path, &host) || lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return FALSE;
-    return unlink(host.c_str()) == 0 ? TRUE : FALSE;
+    return FailedAllocationAs<BOOL>(FALSE, [&]() -> BOOL {
+        std::string host;
+        struct stat st;
+        if (!PlatformMapPath(path, &host) || lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+            return FALSE;
+        return unlink(host.c_str()) == 0 ? TRUE : FALSE;
+    });
 }
 
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags)
 {
-    std::string hostFrom, hostTo;
-    struct stat st;
-    if (!PlatformMapPath(from, &hostFrom) || !PlatformMapPath(to, &hostTo) || lstat(hostFrom.c_str(), &st) != 0)
-        return FALSE;
-    // rename(2) replaces silently; without the flag an existing target refuses, as on the platform.
-    if (!(flags & MOVEFILE_REPLACE_EXISTING) && lstat(hostTo.c_str(), &st) == 0) return FALSE;
-    if (rename(hostFrom.c_str(), hostTo.c_str()) != 0)
-        return FALSE;
-    RecordDiskStep("move", hostTo);
-    return !(flags & MOVEFILE_WRITE_THROUGH) || SyncFolderOf(hostTo) ? TRUE : FALSE;
+    return FailedAllocationAs<BOOL>(FALSE, [&]() -> BOOL {
+        std::string hostFrom, hostTo;
+        struct stat st;
+        if (!PlatformMapPath(from, &hostFrom) || !PlatformMapPath(to, &hostTo) || lstat(hostFrom.c_str(), &st) != 0)
+            return FALSE;
+        // rename(2) replaces silently; without the flag an existing target refuses, as on the platform.
+        if (!(flags & MOVEFILE_REPLACE_EXISTING) && lstat(hostTo.c_str(), &st) == 0) return FALSE;
+        if (rename(hostFrom.c_str(), hostTo.c_str()) != 0)
+            return FALSE;
+        RecordDiskStep("move", hostTo);
+        return !(flags & MOVEFILE_WRITE_THROUGH) || SyncFolderOf(hostTo) ? TRUE : FALSE;
+    });
 }
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
@@ -282,25 +289,29 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
 
 BOOL SetCurrentDirectoryA(LPCSTR path)
 {
-    std::string host;
-    if (!PlatformMapPath(path, &host))
-        return FALSE;
-    return chdir(host.c_str()) == 0 ? TRUE : FALSE;
+    return FailedAllocationAs<BOOL>(FALSE, [&]() -> BOOL {
+        std::string host;
+        if (!PlatformMapPath(path, &host))
+            return FALSE;
+        return chdir(host.c_str()) == 0 ? TRUE : FALSE;
+    });
 }
 
 DWORD GetFileAttributesA(LPCSTR path)
 {
-    std::string host;
-    struct stat st;
-    if (!PlatformMapPath(path, &host))
+    return FailedAllocationAs<DWORD>(INVALID_FILE_ATTRIBUTES, [&]() -> DWORD {
+        std::string host;
+        struct stat st;
+        if (!PlatformMapPath(path, &host))
+            return INVALID_FILE_ATTRIBUTES;
+        if (stat(host.c_str(), &st) == 0)
+            return FileAttributesFromMode(st.st_mode);
+        // A link that leads nowhere still takes its name, as a link does on Windows: a caller telling
+        // a missing file from one it cannot open must see it.
+        if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return FILE_ATTRIBUTE_REPARSE_POINT;
         return INVALID_FILE_ATTRIBUTES;
-    if (stat(host.c_str(), &st) == 0)
-        return FileAttributesFromMode(st.st_mode);
-    // A link that leads nowhere still takes its name, as a link does on Windows: a caller telling
-    // a missing file from one it cannot open must see it.
-    if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        return FILE_ATTRIBUTE_REPARSE_POINT;
-    return INVALID_FILE_ATTRIBUTES;
+    });
 }
 
 int PlatformTestReadFileCount() { return g_readFileCalls.load(); }

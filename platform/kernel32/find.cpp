@@ -3,6 +3,7 @@
 // root), then by name ignoring case. Names that cannot be written in Shift-JIS are left out.
 #include "platform/kernel32/fileinfo.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/out_of_memory.h"
 #include "platform/kernel32/objects.h"
 #include "platform/kernel32/paths.h"
 
@@ -96,59 +97,61 @@ using namespace platform;
 
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *data)
 {
-    if (!pattern || !data)
-        return INVALID_HANDLE_VALUE;
-    std::string_view full(pattern);
-    size_t leafStart = LeafStart(full);
-    std::string_view leaf = full.substr(leafStart);
-    if (leaf.empty())
-        return INVALID_HANDLE_VALUE;
-    // "x" and "C:x" search the current folder.
-    bool here = leafStart == 0 || (leafStart == 2 && full[1] == ':');
-    if (leafStart == 2 && full[1] == ':' && full[0] != 'C' && full[0] != 'c')
-        return INVALID_HANDLE_VALUE;  // only drive C exists
-    std::string folder = here ? std::string(".") : std::string(full.substr(0, leafStart));
-    std::string host;
-    if (!PlatformMapPath(folder.c_str(), &host))
-        return INVALID_HANDLE_VALUE;
-    DIR *dir = opendir(host.c_str());
-    if (!dir)
-        return INVALID_HANDLE_VALUE;
+    return FailedAllocationAs<HANDLE>(INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+        if (!pattern || !data)
+            return INVALID_HANDLE_VALUE;
+        std::string_view full(pattern);
+        size_t leafStart = LeafStart(full);
+        std::string_view leaf = full.substr(leafStart);
+        if (leaf.empty())
+            return INVALID_HANDLE_VALUE;
+        // "x" and "C:x" search the current folder.
+        bool here = leafStart == 0 || (leafStart == 2 && full[1] == ':');
+        if (leafStart == 2 && full[1] == ':' && full[0] != 'C' && full[0] != 'c')
+            return INVALID_HANDLE_VALUE;  // only drive C exists
+        std::string folder = here ? std::string(".") : std::string(full.substr(0, leafStart));
+        std::string host;
+        if (!PlatformMapPath(folder.c_str(), &host))
+            return INVALID_HANDLE_VALUE;
+        DIR *dir = opendir(host.c_str());
+        if (!dir)
+            return INVALID_HANDLE_VALUE;
 
-    auto search = std::make_shared<FindObject>();
-    while (dirent *entry = readdir(dir)) {
-        std::string_view hostName(entry->d_name);
-        if (hostName == ".." && host == "/")
-            continue;
-        std::string name;
-        if (!PlatformUtf8ToShiftJis(hostName, &name) || name.size() >= MAX_PATH || !MatchesPattern(leaf, name))
-            continue;
-        struct statx sx;
-        if (statx(dirfd(dir), entry->d_name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
-            continue;
-        WIN32_FIND_DATAA found{};
-        found.dwFileAttributes = FileAttributesFromMode(sx.stx_mode);
-        uint64_t size = S_ISDIR(sx.stx_mode) ? 0 : sx.stx_size;
-        found.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-        found.nFileSizeLow = static_cast<DWORD>(size);
-        auto toFileTime = [](const statx_timestamp &t) {
-            timespec ts{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
-            return FileTimeFromHost(ts);
-        };
-        found.ftLastWriteTime = toFileTime(sx.stx_mtime);
-        found.ftLastAccessTime = toFileTime(sx.stx_atime);
-        // Not every file system keeps a birth time; the last write is the nearest fact then.
-        found.ftCreationTime = (sx.stx_mask & STATX_BTIME) ? toFileTime(sx.stx_btime) : found.ftLastWriteTime;
-        name.copy(found.cFileName, name.size());
-        search->entries.push_back(found);
-    }
-    closedir(dir);
-    if (search->entries.empty())
-        return INVALID_HANDLE_VALUE;
-    std::sort(search->entries.begin(), search->entries.end(), LessIgnoringCase);
-    *data = search->entries[0];
-    search->next = 1;
-    return RegisterObject(search);
+        auto search = std::make_shared<FindObject>();
+        while (dirent *entry = readdir(dir)) {
+            std::string_view hostName(entry->d_name);
+            if (hostName == ".." && host == "/")
+                continue;
+            std::string name;
+            if (!PlatformUtf8ToShiftJis(hostName, &name) || name.size() >= MAX_PATH || !MatchesPattern(leaf, name))
+                continue;
+            struct statx sx;
+            if (statx(dirfd(dir), entry->d_name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+                continue;
+            WIN32_FIND_DATAA found{};
+            found.dwFileAttributes = FileAttributesFromMode(sx.stx_mode);
+            uint64_t size = S_ISDIR(sx.stx_mode) ? 0 : sx.stx_size;
+            found.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+            found.nFileSizeLow = static_cast<DWORD>(size);
+            auto toFileTime = [](const statx_timestamp &t) {
+                timespec ts{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)};
+                return FileTimeFromHost(ts);
+            };
+            found.ftLastWriteTime = toFileTime(sx.stx_mtime);
+            found.ftLastAccessTime = toFileTime(sx.stx_atime);
+            // Not every file system keeps a birth time; the last write is the nearest fact then.
+            found.ftCreationTime = (sx.stx_mask & STATX_BTIME) ? toFileTime(sx.stx_btime) : found.ftLastWriteTime;
+            name.copy(found.cFileName, name.size());
+            search->entries.push_back(found);
+        }
+        closedir(dir);
+        if (search->entries.empty())
+            return INVALID_HANDLE_VALUE;
+        std::sort(search->entries.begin(), search->entries.end(), LessIgnoringCase);
+        *data = search->entries[0];
+        search->next = 1;
+        return RegisterObject(search);
+    });
 }
 
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA *data)

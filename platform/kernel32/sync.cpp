@@ -1,6 +1,7 @@
 // Events, waits, recursive critical sections and CloseHandle.
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/out_of_memory.h"
 #include "platform/kernel32/objects.h"
 
 #include <atomic>
@@ -175,11 +176,13 @@ using namespace platform;
 
 HANDLE CreateEventA(void *, BOOL manualReset, BOOL initialState, LPCSTR)
 {
-    auto event = std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE);
-    HANDLE handle = RegisterObject(event);
-    // Its creator is the likeliest next user.
-    FindEvent(handle, std::move(event));
-    return handle;
+    return FailedAllocationAs<HANDLE>(nullptr, [&]() -> HANDLE {
+        auto event = std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE);
+        HANDLE handle = RegisterObject(event);
+        // Its creator is the likeliest next user.
+        FindEvent(handle, std::move(event));
+        return handle;
+    });
 }
 
 BOOL SetEvent(HANDLE event) { return ChangeEvent(event, true); }

@@ -1,6 +1,7 @@
 // Threads, thread and process ids, Sleep and ExitProcess over pthreads.
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/out_of_memory.h"
 #include "platform/kernel32/objects.h"
 #include "platform/testing.h"
 
@@ -67,31 +68,33 @@ using namespace platform;
 HANDLE CreateThread(void *, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD,
                     DWORD *threadId)
 {
-    if (!start)
-        return nullptr;
-    auto thread = std::make_shared<ThreadObject>();
-    thread->start = start;
-    thread->param = param;
-    thread->id = NewThreadId();
+    return FailedAllocationAs<HANDLE>(nullptr, [&]() -> HANDLE {
+        if (!start)
+            return nullptr;
+        auto thread = std::make_shared<ThreadObject>();
+        thread->start = start;
+        thread->param = param;
+        thread->id = NewThreadId();
 
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    if (stackSize >= static_cast<size_t>(PTHREAD_STACK_MIN))
-        pthread_attr_setstacksize(&attr, stackSize);
-    auto *block = new StartBlock{thread};
-    g_liveThreads.fetch_add(1);
-    pthread_t tid;
-    int rc = pthread_create(&tid, &attr, ThreadMain, block);
-    pthread_attr_destroy(&attr);
-    if (rc != 0) {
-        g_liveThreads.fetch_sub(1);
-        delete block;
-        return nullptr;
-    }
-    if (threadId)
-        *threadId = thread->id;
-    return RegisterObject(thread);
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        if (stackSize >= static_cast<size_t>(PTHREAD_STACK_MIN))
+            pthread_attr_setstacksize(&attr, stackSize);
+        auto *block = new StartBlock{thread};
+        g_liveThreads.fetch_add(1);
+        pthread_t tid;
+        int rc = pthread_create(&tid, &attr, ThreadMain, block);
+        pthread_attr_destroy(&attr);
+        if (rc != 0) {
+            g_liveThreads.fetch_sub(1);
+            delete block;
+            return nullptr;
+        }
+        if (threadId)
+            *threadId = thread->id;
+        return RegisterObject(thread);
+    });
 }
 
 BOOL GetExitCodeThread(HANDLE handle, DWORD *exitCode)

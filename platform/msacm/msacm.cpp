@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/msacm/codec.h"
+#include "platform/out_of_memory.h"
 
 namespace {
 
@@ -82,29 +83,31 @@ MMRESULT acmFormatSuggest(HACMDRIVER driver, LPWAVEFORMATEX source, LPWAVEFORMAT
 
 MMRESULT acmStreamOpen(LPHACMSTREAM stream, HACMDRIVER driver, LPWAVEFORMATEX source, LPWAVEFORMATEX dest,
                        LPWAVEFILTER filter, ULONG_PTR, ULONG_PTR, DWORD flags) {
-    bool query = (flags & ACM_STREAMOPENF_QUERY) != 0;
-    if (stream) *stream = nullptr;
-    if ((!stream && !query) || driver || filter || !source || !dest) return MMSYSERR_INVALPARAM;
-    if (flags & ACM_STREAMOPENF_ASYNC) return MMSYSERR_NOTSUPPORTED;
-    const CODECENTRY *entry = FindCodec(source->wFormatTag);
-    if (!entry || dest->wFormatTag != WAVE_FORMAT_PCM || dest->wBitsPerSample != PcmBits(source) ||
-        dest->nChannels != source->nChannels || dest->nSamplesPerSec != source->nSamplesPerSec ||
-        dest->nBlockAlign != dest->nChannels * dest->wBitsPerSample / 8)
-        return ACMERR_NOTPOSSIBLE;
-    AcmCodec *codec = entry->open(source);
-    if (!codec) return ACMERR_NOTPOSSIBLE;
-    if (query) {
-        delete codec;
+    return FailedAllocationAs<MMRESULT>(MMSYSERR_NOMEM, [&]() -> MMRESULT {
+        bool query = (flags & ACM_STREAMOPENF_QUERY) != 0;
+        if (stream) *stream = nullptr;
+        if ((!stream && !query) || driver || filter || !source || !dest) return MMSYSERR_INVALPARAM;
+        if (flags & ACM_STREAMOPENF_ASYNC) return MMSYSERR_NOTSUPPORTED;
+        const CODECENTRY *entry = FindCodec(source->wFormatTag);
+        if (!entry || dest->wFormatTag != WAVE_FORMAT_PCM || dest->wBitsPerSample != PcmBits(source) ||
+            dest->nChannels != source->nChannels || dest->nSamplesPerSec != source->nSamplesPerSec ||
+            dest->nBlockAlign != dest->nChannels * dest->wBitsPerSample / 8)
+            return ACMERR_NOTPOSSIBLE;
+        AcmCodec *codec = entry->open(source);
+        if (!codec) return ACMERR_NOTPOSSIBLE;
+        if (query) {
+            delete codec;
+            return MMSYSERR_NOERROR;
+        }
+        ACMSTREAM *s = new ACMSTREAM{codec, {}};
+        memcpy(&s->dest, dest, sizeof(PCMWAVEFORMAT));
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            g_streams.insert(s);
+        }
+        *stream = reinterpret_cast<HACMSTREAM>(s);
         return MMSYSERR_NOERROR;
-    }
-    ACMSTREAM *s = new ACMSTREAM{codec, {}};
-    memcpy(&s->dest, dest, sizeof(PCMWAVEFORMAT));
-    {
-        std::lock_guard<std::mutex> g(g_lock);
-        g_streams.insert(s);
-    }
-    *stream = reinterpret_cast<HACMSTREAM>(s);
-    return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT acmStreamSize(HACMSTREAM stream, DWORD input, LPDWORD output, DWORD flags) {
@@ -130,19 +133,21 @@ MMRESULT acmStreamPrepareHeader(HACMSTREAM stream, LPACMSTREAMHEADER header, DWO
 }
 
 MMRESULT acmStreamConvert(HACMSTREAM stream, LPACMSTREAMHEADER header, DWORD flags) {
-    ACMSTREAM *s = Lookup(stream);
-    if (!s) return MMSYSERR_INVALHANDLE;
-    if (!header || header->cbStruct < sizeof(ACMSTREAMHEADER)) return MMSYSERR_INVALPARAM;
-    if (!(header->fdwStatus & ACMSTREAMHEADER_STATUSF_PREPARED)) return ACMERR_UNPREPARED;
-    if (flags & ~(ACM_STREAMCONVERTF_BLOCKALIGN | ACM_STREAMCONVERTF_START | ACM_STREAMCONVERTF_END))
-        return MMSYSERR_INVALFLAG;
-    header->fdwStatus &= ~ACMSTREAMHEADER_STATUSF_DONE;
-    header->cbSrcLengthUsed = 0;
-    header->cbDstLengthUsed = 0;
-    MMRESULT r = s->codec->Convert(header->pbSrc, header->cbSrcLength, &header->cbSrcLengthUsed, header->pbDst,
-                                   header->cbDstLength, &header->cbDstLengthUsed);
-    header->fdwStatus |= ACMSTREAMHEADER_STATUSF_DONE;
-    return r;
+    return FailedAllocationAs<MMRESULT>(MMSYSERR_NOMEM, [&]() -> MMRESULT {
+        ACMSTREAM *s = Lookup(stream);
+        if (!s) return MMSYSERR_INVALHANDLE;
+        if (!header || header->cbStruct < sizeof(ACMSTREAMHEADER)) return MMSYSERR_INVALPARAM;
+        if (!(header->fdwStatus & ACMSTREAMHEADER_STATUSF_PREPARED)) return ACMERR_UNPREPARED;
+        if (flags & ~(ACM_STREAMCONVERTF_BLOCKALIGN | ACM_STREAMCONVERTF_START | ACM_STREAMCONVERTF_END))
+            return MMSYSERR_INVALFLAG;
+        header->fdwStatus &= ~ACMSTREAMHEADER_STATUSF_DONE;
+        header->cbSrcLengthUsed = 0;
+        header->cbDstLengthUsed = 0;
+        MMRESULT r = s->codec->Convert(header->pbSrc, header->cbSrcLength, &header->cbSrcLengthUsed, header->pbDst,
+                                       header->cbDstLength, &header->cbDstLengthUsed);
+        header->fdwStatus |= ACMSTREAMHEADER_STATUSF_DONE;
+        return r;
+    });
 }
 
 MMRESULT acmStreamUnprepareHeader(HACMSTREAM stream, LPACMSTREAMHEADER header, DWORD) {

@@ -3,6 +3,7 @@
 #include "platform/kernel32/clock.h"
 #include "platform/kernel32/kernel32.h"
 #include "platform/host/host.h"
+#include "platform/out_of_memory.h"
 #include "platform/user32/internal.h"
 
 namespace wm {
@@ -248,11 +249,13 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE *, BOOL, DWORD ms, DWO
 }
 
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    Lock lock(S().mu);
-    if (!hwnd) return Post(GetCurrentThreadId(), nullptr, message, wParam, lParam);
-    Window *w = Find(hwnd);
-    if (!w) return FALSE;
-    return Post(w->thread, hwnd, message, wParam, lParam);
+    return FailedAllocationAs<BOOL>(FALSE, [&]() -> BOOL {
+        Lock lock(S().mu);
+        if (!hwnd) return Post(GetCurrentThreadId(), nullptr, message, wParam, lParam);
+        Window *w = Find(hwnd);
+        if (!w) return FALSE;
+        return Post(w->thread, hwnd, message, wParam, lParam);
+    });
 }
 
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -332,17 +335,19 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
-    Lock lock(S().mu);
-    Window *w = Find(hwnd);
-    if (!w) return 0;
-    if (elapseMs < 10) elapseMs = 10;
-    for (Timer &t : w->timers)
-        if (t.id == id) {
-            t = Timer{id, elapseMs, proc, timeGetTime() + elapseMs};
-            return id;
-        }
-    w->timers.push_back(Timer{id, elapseMs, proc, timeGetTime() + elapseMs});
-    return id;
+    return FailedAllocationAs<UINT_PTR>(0, [&]() -> UINT_PTR {
+        Lock lock(S().mu);
+        Window *w = Find(hwnd);
+        if (!w) return 0;
+        if (elapseMs < 10) elapseMs = 10;
+        for (Timer &t : w->timers)
+            if (t.id == id) {
+                t = Timer{id, elapseMs, proc, timeGetTime() + elapseMs};
+                return id;
+            }
+        w->timers.push_back(Timer{id, elapseMs, proc, timeGetTime() + elapseMs});
+        return id;
+    });
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {

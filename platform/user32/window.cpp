@@ -3,6 +3,7 @@
 #include "platform/kernel32/kernel32.h"
 #include "platform/host/host.h"
 #include "platform/user32/class_locks.h"
+#include "platform/out_of_memory.h"
 #include "platform/user32/internal.h"
 
 #include <cstdio>
@@ -161,21 +162,23 @@ static void Place(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
 using namespace wm;
 
 ATOM RegisterClassExA(const WNDCLASSEXA *wc) {
-    Lock lock(S().mu);
-    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
-    Record(std::string("RegisterClassExA ") + wc->lpszClassName);
-    if (S().failRegisterClass) {
-        S().failRegisterClass = false;
-        return 0;
-    }
-    if (FindClass(wc->lpszClassName)) return 0;
-    Class c;
-    c.name = wc->lpszClassName;
-    c.wc = *wc;
-    c.wc.lpszClassName = nullptr;
-    c.icon = wc->hIcon;
-    S().classes.push_back(c);
-    return static_cast<ATOM>(0xC000 + S().classes.size());
+    return FailedAllocationAs<ATOM>(0, [&]() -> ATOM {
+        Lock lock(S().mu);
+        if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
+        Record(std::string("RegisterClassExA ") + wc->lpszClassName);
+        if (S().failRegisterClass) {
+            S().failRegisterClass = false;
+            return 0;
+        }
+        if (FindClass(wc->lpszClassName)) return 0;
+        Class c;
+        c.name = wc->lpszClassName;
+        c.wc = *wc;
+        c.wc.lpszClassName = nullptr;
+        c.icon = wc->hIcon;
+        S().classes.push_back(c);
+        return static_cast<ATOM>(0xC000 + S().classes.size());
+    });
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
@@ -221,46 +224,48 @@ HWND FindWindowA(LPCSTR className, LPCSTR title) {
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
                      int width, int height, HWND, HMENU, HINSTANCE, LPVOID) {
-    HWND hwnd;
-    {
-        Lock lock(S().mu);
-        Record(std::string("CreateWindowExA ") + (className ? className : "") + Args({(long long)style, (long long)exStyle, x, y, width, height}));
-        if (S().failCreateWindow) {
-            S().failCreateWindow = false;
+    return FailedAllocationAs<HWND>(nullptr, [&]() -> HWND {
+        HWND hwnd;
+        {
+            Lock lock(S().mu);
+            Record(std::string("CreateWindowExA ") + (className ? className : "") + Args({(long long)style, (long long)exStyle, x, y, width, height}));
+            if (S().failCreateWindow) {
+                S().failCreateWindow = false;
+                return nullptr;
+            }
+            Class *c = FindClass(className);
+            if (!c) return nullptr;
+            if (x == CW_USEDEFAULT) x = y = 0;
+            if (width == CW_USEDEFAULT) width = 640, height = 480;
+            Window w;
+            w.handle = hwnd = reinterpret_cast<HWND>(S().nextHandle);
+            S().nextHandle += 2;
+            w.className = c->name;
+            w.proc = c->wc.lpfnWndProc;
+            w.title = title ? title : "";
+            w.style = style & ~(WS_VISIBLE | WS_MINIMIZE);
+            w.exStyle = exStyle;
+            w.rect = RECT{x, y, x + (width > 0 ? width : 0), y + (height > 0 ? height : 0)};
+            w.thread = GetCurrentThreadId();
+            S().windows[reinterpret_cast<uintptr_t>(hwnd)] = w;
+            TakeClass(c->name);
+        }
+        if (!Send(hwnd, WM_NCCREATE, 0, 0) || Send(hwnd, WM_CREATE, 0, 0) == -1) {
+            DestroyWindow(hwnd);
             return nullptr;
         }
-        Class *c = FindClass(className);
-        if (!c) return nullptr;
-        if (x == CW_USEDEFAULT) x = y = 0;
-        if (width == CW_USEDEFAULT) width = 640, height = 480;
-        Window w;
-        w.handle = hwnd = reinterpret_cast<HWND>(S().nextHandle);
-        S().nextHandle += 2;
-        w.className = c->name;
-        w.proc = c->wc.lpfnWndProc;
-        w.title = title ? title : "";
-        w.style = style & ~(WS_VISIBLE | WS_MINIMIZE);
-        w.exStyle = exStyle;
-        w.rect = RECT{x, y, x + (width > 0 ? width : 0), y + (height > 0 ? height : 0)};
-        w.thread = GetCurrentThreadId();
-        S().windows[reinterpret_cast<uintptr_t>(hwnd)] = w;
-        TakeClass(c->name);
-    }
-    if (!Send(hwnd, WM_NCCREATE, 0, 0) || Send(hwnd, WM_CREATE, 0, 0) == -1) {
-        DestroyWindow(hwnd);
-        return nullptr;
-    }
-    RECT c;
-    {
-        Lock lock(S().mu);
-        c = ClientOf(*Find(hwnd));
-    }
-    Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELONG(c.right - c.left, c.bottom - c.top));
-    Send(hwnd, WM_MOVE, 0, MAKELONG(c.left, c.top));
-    if (style & WS_MINIMIZE) ShowWindow(hwnd, SW_SHOWMINIMIZED);
-    if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
-    SyncHost(hwnd);
-    return hwnd;
+        RECT c;
+        {
+            Lock lock(S().mu);
+            c = ClientOf(*Find(hwnd));
+        }
+        Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELONG(c.right - c.left, c.bottom - c.top));
+        Send(hwnd, WM_MOVE, 0, MAKELONG(c.left, c.top));
+        if (style & WS_MINIMIZE) ShowWindow(hwnd, SW_SHOWMINIMIZED);
+        if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
+        SyncHost(hwnd);
+        return hwnd;
+    });
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -364,15 +369,17 @@ BOOL InvalidateRect(HWND hwnd, const RECT *, BOOL) {
 }
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
-    {
-        Lock lock(S().mu);
-        Window *w = Find(hwnd);
-        Record(std::string("SetWindowTextA ") + (text ? text : ""));
-        if (!w) return FALSE;
-        w->title = text ? text : "";
-    }
-    SyncHost(hwnd);
-    return TRUE;
+    return FailedAllocationAs<BOOL>(FALSE, [&]() -> BOOL {
+        {
+            Lock lock(S().mu);
+            Window *w = Find(hwnd);
+            Record(std::string("SetWindowTextA ") + (text ? text : ""));
+            if (!w) return FALSE;
+            w->title = text ? text : "";
+        }
+        SyncHost(hwnd);
+        return TRUE;
+    });
 }
 
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {

@@ -15,8 +15,8 @@
 namespace {
 
 // `frames` frames of scattered samples over the whole range, the extremes among them.
-std::shared_ptr<std::vector<uint8_t>> Samples(const WAVEFORMATEX &f, int frames, uint32_t seed) {
-    auto data = std::make_shared<std::vector<uint8_t>>((size_t)frames * f.nBlockAlign);
+std::shared_ptr<SampleBytes> Samples(const WAVEFORMATEX &f, int frames, uint32_t seed) {
+    auto data = std::make_shared<SampleBytes>((size_t)frames * f.nBlockAlign);
     for (size_t i = 0; i < data->size(); i++) {
         seed = seed * 1664525u + 1013904223u;
         (*data)[i] = (uint8_t)(seed >> 24);
