@@ -155,7 +155,9 @@ TEST_F(LoadModes, AStreamOfPlainPcmHoldsItsRingAndOneOfExtensiblePcmLoads) {
             &use));
         std::printf("  %s: %ld KB more address space, %ld KB more resident\n", name, use.addressKb, use.residentKb);
         EXPECT_EQ(use.result, 0) << name;
-        if (image == files[0].second) EXPECT_LT(use.addressKb, 8L * 1024) << name << ": the file is 21 MB, the ring 1 MB";
+        if (image == files[0].second) {
+            EXPECT_LT(use.addressKb, 8L * 1024) << name << ": the file is 21 MB, the ring 1 MB";
+        }
     }
 }
 
