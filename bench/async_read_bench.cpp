@@ -69,7 +69,8 @@ int main(int argc, char **argv) {
         std::vector<uint8_t> bytes(kFileBytes);
         for (uint8_t &b : bytes) b = (uint8_t)rng();
         const std::string name = "f" + std::to_string(i) + ".bin";
-        std::ofstream(host / "plain" / name, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+        std::ofstream(host / "plain" / name, std::ios::binary)
+            .write((const char *)bytes.data(), (std::streamsize)bytes.size());
         files.push_back(KlaFile(name, bytes));
     }
     if (!WriteKlaFile(host / "stored.kla", KlaFolder("", files), KlaOptions{})) return 1;

@@ -79,7 +79,8 @@ struct RoundsTimes {
 
 // Runs `rounds` rounds of the sides; a side's time is the calling thread's CPU time, or the
 // process's where `process` is set (other threads work for it).
-inline RoundsTimes InterleavedRounds(int rounds, const std::vector<std::function<void()>> &sides, bool process = false) {
+inline RoundsTimes InterleavedRounds(int rounds, const std::vector<std::function<void()>> &sides,
+                                     bool process = false) {
     RoundsTimes t;
     t.times.assign(sides.size(), std::vector<Clocks>((size_t)std::max(rounds, 0)));
     for (int r = 0; r < rounds; ++r)

@@ -20,23 +20,20 @@ namespace {
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 constexpr int kEnemies = 50, kShots = 100, kBodies = 64;
 
-int CountShots(const Arms &arms)
-{
+int CountShots(const Arms &arms) {
     int n = 0;
     for (const ShotNode *s = arms.shotHead; s; s = s->next) n++;
     return n;
 }
 
-int CountEnemies(const Enemies &enemies)
-{
+int CountEnemies(const Enemies &enemies) {
     int n = 0;
     for (const EnemyNode *e = enemies.head; e; e = e->next) n++;
     return n;
 }
 
 // Shots around the hero: half of them the hero's, half the enemies' aimed at the hero.
-void TopUpShots(CurGame &game, int frame)
-{
+void TopUpShots(CurGame &game, int frame) {
     for (int i = CountShots(game.arms); i < kShots; i++) {
         const int x = (int)game.player.x + (i * 37 + frame) % 240 - 120;
         const int y = (int)game.player.y + (i * 23) % 80 - 40;
@@ -45,8 +42,7 @@ void TopUpShots(CurGame &game, int frame)
     }
 }
 
-void BM_BusyFightFrame(benchmark::State &state)
-{
+void BM_BusyFightFrame(benchmark::State &state) {
     if (!StartGameForBench(state, false)) return;
     Clocks update, draw;
     int enemiesAtEnd = 0, bodies = 0;
@@ -118,6 +114,6 @@ void BM_BusyFightFrame(benchmark::State &state)
 }
 BENCHMARK(BM_BusyFightFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -51,8 +51,8 @@ struct Scene {
         for (const auto &[left, top] : SpritePositions()) {
             float x = (float)left - 0.5f, y = (float)top - 0.5f;
             float x1 = x + kSize, y1 = y + kSize;
-            Vertex q[6] = {{x, y, 0, 1, 0xFFFFFFFFu, 0, 0},  {x1, y, 0, 1, 0xFFFFFFFFu, 1, 0},
-                           {x, y1, 0, 1, 0xFFFFFFFFu, 0, 1}, {x1, y, 0, 1, 0xFFFFFFFFu, 1, 0},
+            Vertex q[6] = {{x, y, 0, 1, 0xFFFFFFFFu, 0, 0},   {x1, y, 0, 1, 0xFFFFFFFFu, 1, 0},
+                           {x, y1, 0, 1, 0xFFFFFFFFu, 0, 1},  {x1, y, 0, 1, 0xFFFFFFFFu, 1, 0},
                            {x1, y1, 0, 1, 0xFFFFFFFFu, 1, 1}, {x, y1, 0, 1, 0xFFFFFFFFu, 0, 1}};
             vertices.insert(vertices.end(), q, q + 6);
         }

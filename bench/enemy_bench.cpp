@@ -22,8 +22,7 @@ struct SpawnCell {
     int column, row, slot;
 };
 
-void BM_EnemyPassesOnTheFieldMap(benchmark::State &state)
-{
+void BM_EnemyPassesOnTheFieldMap(benchmark::State &state) {
     MapGrid grid;
     SetMapGridPath(grid, "MAP/mori/mori0.bin");
     if (LoadMapGrid(grid) != 0) {
@@ -60,7 +59,7 @@ void BM_EnemyPassesOnTheFieldMap(benchmark::State &state)
         const SpawnCell &c = cells[i % cells.size()];
         const float shift = (float)(i / cells.size()) * 3;
         if (!SpawnEnemy(c.slot, enemies, (float)(c.column * 16) + shift, (float)(c.row * 16), 0, -1)) continue;
-        RunEnemyPrograms(enemies); // a vine grows its parts at once
+        RunEnemyPrograms(enemies);  // a vine grows its parts at once
         count = 0;
         for (EnemyNode *n = enemies.head; n; n = n->next) count++;
     }
@@ -93,6 +92,6 @@ void BM_EnemyPassesOnTheFieldMap(benchmark::State &state)
 }
 BENCHMARK(BM_EnemyPassesOnTheFieldMap)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

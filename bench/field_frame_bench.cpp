@@ -27,8 +27,8 @@ void FillBothLayers(MapGrid &grid) {
     grid.failed = 0;
     grid.cells.assign(40 * 30, 0);
     for (int i = 0; i < 40 * 30; i++) {
-        const uint32_t back = i % 7 == 0 ? 252 : 32 + i % 16;  // some water among the walls
-        const uint32_t front = i % 5 == 0 ? 240 : 64 + i % 16; // some conveyors among the leaves
+        const uint32_t back = i % 7 == 0 ? 252 : 32 + i % 16;   // some water among the walls
+        const uint32_t front = i % 5 == 0 ? 240 : 64 + i % 16;  // some conveyors among the leaves
         grid.cells[i] = back | front << 16;
     }
 }
@@ -92,6 +92,6 @@ void BM_BusyPlayFrame(benchmark::State &state, bool fullScreen) {
 BENCHMARK_CAPTURE(BM_BusyPlayFrame, FullScreen, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_BusyPlayFrame, Window, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -47,8 +47,7 @@ constexpr int kProbes = 16;  // 64 KB files spread over each folder; the rest ar
 const int kFolderSizes[] = {16, 1600, 10000};
 
 // Image-like rows of 16-bit colours that drift: packs to about a third.
-Bytes PictureBytes(size_t size, std::mt19937 &rng)
-{
+Bytes PictureBytes(size_t size, std::mt19937 &rng) {
     Bytes b;
     uint16_t colour = (uint16_t)rng();
     while (b.size() < size) {
@@ -61,8 +60,7 @@ Bytes PictureBytes(size_t size, std::mt19937 &rng)
 }
 
 // 48 files of 16-160 KB: image-like rows, script text and tables, about 4 MB in all.
-std::vector<KlaNode> MakeFiles()
-{
+std::vector<KlaNode> MakeFiles() {
     std::mt19937 rng(77);
     std::vector<KlaNode> files;
     const char *words[] = {"attack ", "defense ", "\r\n", "ITEM_", "0012", "map ", "enemy ", "\x81\x42"};
@@ -83,32 +81,29 @@ std::vector<KlaNode> MakeFiles()
     return files;
 }
 
-std::string FileName(int i)
-{
+std::string FileName(int i) {
     char name[16];
     snprintf(name, sizeof name, "f%05d.bin", i);
     return name;
 }
 
 // The files a folder of `count` files reads: spread evenly over it, in name (table) order.
-int ProbeIndex(int count, int k)
-{
+int ProbeIndex(int count, int k) {
     return count <= kProbes ? k % count : (int)((2 * k + 1) * (int64_t)count / (2 * kProbes));
 }
 
 // A folder of `count` files: the probes of 64 KB, the others of 256 bytes.
-std::vector<KlaNode> MakeFolder(int count)
-{
+std::vector<KlaNode> MakeFolder(int count) {
     std::mt19937 rng((unsigned)count);
     std::vector<bool> probe(count, false);
     for (int k = 0; k < kProbes; k++) probe[ProbeIndex(count, k)] = true;
     std::vector<KlaNode> files;
-    for (int i = 0; i < count; i++) files.push_back(KlaFile(FileName(i), PictureBytes(probe[i] ? kProbeBytes : 256, rng)));
+    for (int i = 0; i < count; i++)
+        files.push_back(KlaFile(FileName(i), PictureBytes(probe[i] ? kProbeBytes : 256, rng)));
     return files;
 }
 
-void WritePlainFiles(const std::filesystem::path &folder, const std::vector<KlaNode> &files)
-{
+void WritePlainFiles(const std::filesystem::path &folder, const std::vector<KlaNode> &files) {
     std::filesystem::create_directories(folder);
     for (const KlaNode &f : files) {
         FILE *out = fopen((folder / f.name).c_str(), "wb");
@@ -123,8 +118,7 @@ struct Setup {
     size_t totalBytes = 0;
     std::vector<Bytes> blocks;       // every file as the LZ block the packed archive holds
     std::vector<Bytes> probeBlocks;  // the 64 KB probes' blocks
-    Setup()
-    {
+    Setup() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kelmor-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) abort();
         host = pattern;
@@ -140,8 +134,10 @@ struct Setup {
         for (int count : kFolderSizes) {
             std::vector<KlaNode> folder = MakeFolder(count);
             std::string n = std::to_string(count);
-            WriteKlaFile(host / ("s" + n + ".kla"), KlaFolder("", {KlaFolder("dir", folder)}), {KlaOptions{2, KlaPack::None, "", false}});
-            WriteKlaFile(host / ("z" + n + ".kla"), KlaFolder("", {KlaFolder("dir", folder)}), {KlaOptions{2, KlaPack::Always, "", false}});
+            WriteKlaFile(host / ("s" + n + ".kla"), KlaFolder("", {KlaFolder("dir", folder)}),
+                         {KlaOptions{2, KlaPack::None, "", false}});
+            WriteKlaFile(host / ("z" + n + ".kla"), KlaFolder("", {KlaFolder("dir", folder)}),
+                         {KlaOptions{2, KlaPack::Always, "", false}});
             WritePlainFiles(host / ("p" + n) / "dir", folder);
             if (count == kFolderSizes[0])
                 for (int k = 0; k < kProbes; k++) {
@@ -154,16 +150,14 @@ struct Setup {
         InitArchiveManager();
         SelectFileFunctions(nullptr);
     }
-    ~Setup()
-    {
+    ~Setup() {
         InitArchiveManager();
         std::error_code error;
         std::filesystem::remove_all(host, error);
     }
 };
 
-Setup &TheSetup()
-{
+Setup &TheSetup() {
     static Setup setup;
     return setup;
 }
@@ -171,8 +165,7 @@ Setup &TheSetup()
 // ---- the 48-file set read whole ----------------------------------------------------------
 
 // Opens, sizes, reads and closes every file of one folder through a file-function set.
-size_t ReadAll(const FILEFUNCS *set, const char *folder, Bytes &buffer, int async)
-{
+size_t ReadAll(const FILEFUNCS *set, const char *folder, Bytes &buffer, int async) {
     size_t total = 0;
     for (int i = 0; i < kFiles; i++) {
         std::string path = std::string(folder) + "\\sub\\f" + std::to_string(i) + ".bin";
@@ -190,8 +183,7 @@ size_t ReadAll(const FILEFUNCS *set, const char *folder, Bytes &buffer, int asyn
     return total;
 }
 
-void Run(benchmark::State &state, const FILEFUNCS *set, const char *folder, int async)
-{
+void Run(benchmark::State &state, const FILEFUNCS *set, const char *folder, int async) {
     Setup &setup = TheSetup();
     Bytes buffer(1 << 20);
     for (auto _ : state) {
@@ -203,25 +195,25 @@ void Run(benchmark::State &state, const FILEFUNCS *set, const char *folder, int 
 }
 
 // A program's own reads of the plain files: open, fstat, read, close.
-size_t PosixReadFile(const std::string &path, Bytes &buffer)
-{
+size_t PosixReadFile(const std::string &path, Bytes &buffer) {
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) return 0;
-    struct stat st{};
+    struct stat st {};
     size_t total = 0;
     if (fstat(fd, &st) == 0 && (size_t)st.st_size <= buffer.size())
-        for (ssize_t n; total < (size_t)st.st_size && (n = read(fd, buffer.data() + total, (size_t)st.st_size - total)) > 0;)
+        for (ssize_t n;
+             total < (size_t)st.st_size && (n = read(fd, buffer.data() + total, (size_t)st.st_size - total)) > 0;)
             total += (size_t)n;
     close(fd);
     return total;
 }
 
-void BM_PosixRead(benchmark::State &state)
-{
+void BM_PosixRead(benchmark::State &state) {
     Setup &setup = TheSetup();
     Bytes buffer(1 << 20);
     std::vector<std::string> paths;
-    for (int i = 0; i < kFiles; i++) paths.push_back((setup.host / "plain" / "sub" / ("f" + std::to_string(i) + ".bin")).string());
+    for (int i = 0; i < kFiles; i++)
+        paths.push_back((setup.host / "plain" / "sub" / ("f" + std::to_string(i) + ".bin")).string());
     for (auto _ : state) {
         size_t n = 0;
         for (const std::string &path : paths) n += PosixReadFile(path, buffer);
@@ -233,8 +225,7 @@ void BM_PosixRead(benchmark::State &state)
 
 // The decoder alone over the packed archive's blocks, already in memory: the rate a packed read
 // could reach if the file layer added nothing.
-void BM_LzDecodeAlone(benchmark::State &state)
-{
+void BM_LzDecodeAlone(benchmark::State &state) {
     Setup &setup = TheSetup();
     Bytes buffer(1 << 20);
     for (auto _ : state) {
@@ -262,8 +253,7 @@ void BM_PlainThroughLayerAsync(benchmark::State &state) { Run(state, GetArchiveF
 // Each open takes the next probe of the folder, so that no file is opened twice in a row.
 // `fresh`: the archive is closed after each file, so that every open is the first file read from
 // it (the archive's open, its index read, decoded when packed, and built, then the file).
-void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind, bool fresh = false)
-{
+void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind, bool fresh = false) {
     TheSetup();
     const int count = (int)state.range(0);
     std::vector<std::string> paths;
@@ -285,8 +275,7 @@ void OpenReadClose(benchmark::State &state, const FILEFUNCS *set, char kind, boo
 
 // A program's own open, read and close of the plain file; `unscramble`: with the unscramble pass
 // over the bytes read, which every read of a scrambled archive pays (the floor of a stored open).
-void OpenPosix(benchmark::State &state, bool unscramble)
-{
+void OpenPosix(benchmark::State &state, bool unscramble) {
     Setup &setup = TheSetup();
     const int count = (int)state.range(0);
     std::vector<std::string> paths;
@@ -310,8 +299,7 @@ void BM_OpenPosix(benchmark::State &state) { OpenPosix(state, false); }
 void BM_OpenPosixUnscrambled(benchmark::State &state) { OpenPosix(state, true); }
 
 // The decoder alone over a probe's block: the floor of a packed open.
-void BM_DecodeOne64K(benchmark::State &state)
-{
+void BM_DecodeOne64K(benchmark::State &state) {
     Setup &setup = TheSetup();
     Bytes buffer(kProbeBytes);
     size_t k = 0;
@@ -332,23 +320,24 @@ void BM_OpenPacked(benchmark::State &state) { OpenReadClose(state, GetArchiveFil
 void BM_FirstOpenStored(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 's', true); }
 void BM_FirstOpenPacked(benchmark::State &state) { OpenReadClose(state, GetArchiveFileFuncs(), 'z', true); }
 
-const Placement &ThePlacement()
-{
+const Placement &ThePlacement() {
     static const Placement placement;
     return placement;
 }
 
-void Register()
-{
+void Register() {
     // Pinned cases, and the 48-file cases that may hand work to a file worker unpinned as well.
     auto whole = [](const char *name, void (*fn)(benchmark::State &), bool unpinnedToo = false) {
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
         if (!unpinnedToo) return;
-        benchmark::RegisterBenchmark((std::string(name) + "/unpinned").c_str(), [fn](benchmark::State &state) {
-            ThePlacement().Pin(false);
-            fn(state);
-            ThePlacement().Pin(true);
-        })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark((std::string(name) + "/unpinned").c_str(),
+                                     [fn](benchmark::State &state) {
+                                         ThePlacement().Pin(false);
+                                         fn(state);
+                                         ThePlacement().Pin(true);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime();
     };
     whole("BM_PosixRead", BM_PosixRead, true);
     whole("BM_PlainDiskSet", BM_PlainDiskSet);
@@ -371,13 +360,14 @@ void Register()
     open("BM_OpenPacked", BM_OpenPacked);
     open("BM_FirstOpenStored", BM_FirstOpenStored);
     open("BM_FirstOpenPacked", BM_FirstOpenPacked);
-    benchmark::RegisterBenchmark("BM_DecodeOne64K", BM_DecodeOne64K)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("BM_DecodeOne64K", BM_DecodeOne64K)
+        ->Unit(benchmark::kMicrosecond)
+        ->MeasureProcessCPUTime();
 }
 
 // The ratios of process CPU time (the median of the rounds'), the wall figure beside each; a goal
 // on CPU time (and on wall time where one is given) prints its verdict.
-void PrintRatios(const TimesReporter &r)
-{
+void PrintRatios(const TimesReporter &r) {
     bool allMet = true, anyGoal = false;
     auto ratio = [&](const std::string &a, const std::string &b, const char *label, double cpuGoal = 0,
                      double wallGoal = 0, bool atLeast = false) {
@@ -390,8 +380,8 @@ void PrintRatios(const TimesReporter &r)
             allMet = allMet && met;
             anyGoal = true;
         }
-        printf("  %-34s / %-26s %-22s cpu %5.2f   (wall %5.2f)%s\n", a.c_str() + 3, b.c_str() + 3, label, x.cpu,
-               x.wall, verdict);
+        printf("  %-34s / %-26s %-22s cpu %5.2f   (wall %5.2f)%s\n", a.c_str() + 3, b.c_str() + 3, label, x.cpu, x.wall,
+               verdict);
     };
     printf("\nRatios of process CPU time, the median of %d rounds' ratios, wall time beside (below 1: faster than the "
            "other). Pinned: to core %d; unpinned: the %d core(s) the process was started with.\n",
@@ -416,8 +406,9 @@ void PrintRatios(const TimesReporter &r)
         ratio("BM_StoredArchiveAsync" + p, "BM_PosixRead" + p, "");
     }
     ratio("BM_LzDecodeAlone", "BM_PackedArchive", "goal >=0.7", 0.7, 0, true);
-    printf("one 64 KB file opened, read and closed (CPU us per open: POSIX / POSIX and the unscramble pass / plain disk "
-           "/ plain layer / stored / packed; the first file of a fresh archive, stored / packed):\n");
+    printf(
+        "one 64 KB file opened, read and closed (CPU us per open: POSIX / POSIX and the unscramble pass / plain disk "
+        "/ plain layer / stored / packed; the first file of a fresh archive, stored / packed):\n");
     for (int count : kFolderSizes) {
         std::string n = "/" + std::to_string(count);
         printf(" %5d files in the folder: %6.1f / %6.1f / %6.1f / %6.1f / %6.1f / %6.1f us; first %8.1f / %8.1f us\n",
@@ -447,8 +438,7 @@ void PrintRatios(const TimesReporter &r)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     ThePlacement().Pin(true);
     Register();
     TimesReporter reporter([](const TimesReporter &r) { PrintRatios(r); });

@@ -12,15 +12,13 @@ namespace {
 // 40 characters (37 distinct), Shift-JIS in the binary.
 const char kLine[] = "ロード中のデータを読み込んでいます。しばらくお待ちください画面左右上下回転拡大縮";
 
-int MakeFont(int type)
-{
+int MakeFont(int type) {
     PlatformTestUseSyntheticFonts(false);
     StartFontSystem();
     return CreateFontToHandle(nullptr, 16, 6, type, 1, 1, 0);
 }
 
-void Uncached(benchmark::State &state)
-{
+void Uncached(benchmark::State &state) {
     int h = MakeFont((int)state.range(0));
     int count = 0;
     for (auto _ : state) {
@@ -31,8 +29,7 @@ void Uncached(benchmark::State &state)
     StopFontSystem();
 }
 
-void Cached(benchmark::State &state)
-{
+void Cached(benchmark::State &state) {
     int h = MakeFont((int)state.range(0));
     FONTREC *font = LookupFontRec(h);
     unsigned char chars[64 * 3];

@@ -60,7 +60,7 @@ void BM_MemcpyOneFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_MemcpyOneFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
     TimesReporter reporter([](const TimesReporter &r) {

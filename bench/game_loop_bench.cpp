@@ -30,7 +30,7 @@ bool RunFrames(CurGame &game, int frames, Clocks *outside) {
 
 void BM_MainLoop600Frames(benchmark::State &state) {
     if (!StartGameForBench(state, true)) return;
-    GetSoundLists().LoadSoundLists();   // the title's music plays, as in the game
+    GetSoundLists().LoadSoundLists();  // the title's music plays, as in the game
     {
         CurGame game;
         game.OnLoad();

@@ -27,16 +27,11 @@ constexpr double kGoalMb = 100.0;
 
 // DirectInput key codes: X chooses and reads on, Z jumps, the arrows walk, Escape ends.
 const char *const kKeys[] = {
-    "# frame event key",
-    "120 down 45", "122 up 45",  // NEW GAME
-    "300 down 45", "302 up 45", "360 down 45", "362 up 45", "420 down 45", "422 up 45",
-    "480 down 45", "482 up 45", "540 down 45", "542 up 45",
-    "640 down 205", "1000 up 205",
-    "1000 down 44", "1020 up 44",
-    "1040 down 203", "1300 up 203",
-    "1300 down 44", "1320 up 44",
-    "1320 down 205", "1560 up 205",
-    "1800 down 1", "1802 up 1",
+    "# frame event key", "120 down 45", "122 up 45",  // NEW GAME
+    "300 down 45",       "302 up 45",   "360 down 45",   "362 up 45",   "420 down 45",  "422 up 45",
+    "480 down 45",       "482 up 45",   "540 down 45",   "542 up 45",   "640 down 205", "1000 up 205",
+    "1000 down 44",      "1020 up 44",  "1040 down 203", "1300 up 203", "1300 down 44", "1320 up 44",
+    "1320 down 205",     "1560 up 205", "1800 down 1",   "1802 up 1",
 };
 
 struct Peak {
@@ -57,7 +52,7 @@ Peak RunGame(const std::filesystem::path &data, const std::filesystem::path &key
     rusage usage{};
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     return Peak{(double)usage.ru_maxrss / 1024.0, (double)usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 +
-                                                       (double)usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6};
+                                                      (double)usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6};
 }
 
 }  // namespace

@@ -18,8 +18,7 @@ namespace {
 constexpr double kFrameBudgetSeconds = 1.0 / 60.0;
 
 // The first free cell over a solid one, from the left: where the hero starts.
-bool FindStand(const MapGrid &grid, float *x, float *y)
-{
+bool FindStand(const MapGrid &grid, float *x, float *y) {
     for (int column = 1; column < grid.width; column++)
         for (int row = 1; row + 1 < grid.height; row++)
             if (CellAttribute(CellAt(grid, column, row)) == 0 && CellAttribute(CellAt(grid, column, row - 1)) == 0 &&
@@ -31,8 +30,7 @@ bool FindStand(const MapGrid &grid, float *x, float *y)
     return false;
 }
 
-void BM_HeroFrameOnTheCaveMap(benchmark::State &state)
-{
+void BM_HeroFrameOnTheCaveMap(benchmark::State &state) {
     MapGrid grid;
     SetMapGridPath(grid, "MAP/doukutu/dou0.bin");
     float x = 0, y = 0;
@@ -78,6 +76,6 @@ void BM_HeroFrameOnTheCaveMap(benchmark::State &state)
 }
 BENCHMARK(BM_HeroFrameOnTheCaveMap)->Unit(benchmark::kNanosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -200,9 +200,11 @@ struct Pair {
     }
 };
 
+// clang-format off
 COLOURFORMAT Rgb24() { COLOURFORMAT f{}; MakeColourFormatRGB24(&f); return f; }
 COLOURFORMAT Xrgb8() { COLOURFORMAT f{}; MakeColourFormatXRGB8(&f); return f; }
 COLOURFORMAT Argb8() { COLOURFORMAT f{}; MakeColourFormatARGB8(&f); return f; }
+// clang-format on
 COLOURFORMAT Palette8() {
     COLOURFORMAT f{};
     MakeColourFormatPalette8(&f);

@@ -23,8 +23,8 @@ const Bytes &Content() {
     static const Bytes content = [] {
         std::mt19937 rng(1234);
         Bytes b;
-        const char *words[] = {"ソフト", "表示", "の", "を", "しました", "attack ", "defense ", "\r\n",
-                               "ITEM_", "0012", "map", "enemy ", "。", "、", "「", "」"};
+        const char *words[] = {"ソフト", "表示", "の",  "を",     "しました", "attack ", "defense ", "\r\n",
+                               "ITEM_",  "0012", "map", "enemy ", "。",       "、",      "「",       "」"};
         while (b.size() < (1u << 20)) {
             std::string w = words[rng() % 16];
             b.insert(b.end(), w.begin(), w.end());

@@ -108,8 +108,13 @@ Cost RunStandIn(const MixCase &c, long blocks) {
         ds->Release();
         return {};
     }
-    WAVEFORMATEX f{WAVE_FORMAT_PCM, (WORD)c.channels, (DWORD)c.rate, (DWORD)(c.rate * c.channels * 2),
-                   (WORD)(c.channels * 2), 16, 0};
+    WAVEFORMATEX f{WAVE_FORMAT_PCM,
+                   (WORD)c.channels,
+                   (DWORD)c.rate,
+                   (DWORD)(c.rate * c.channels * 2),
+                   (WORD)(c.channels * 2),
+                   16,
+                   0};
     std::vector<IDirectSoundBuffer *> buffers;
     for (int i = 0; i < kVoices; i++) {
         const std::vector<int16_t> pcm = VoicePcm(c, i);

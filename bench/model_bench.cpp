@@ -115,15 +115,16 @@ void BM_SoftwareSkinningAgainstEigen(benchmark::State &state) {
     // Both again side by side, for the ratio.
     Clocks ours{1e9, 1e9}, theirs{1e9, 1e9};
     for (int round = 0; round < 10; ++round) {
-        ours = Least(ours, Seconds([&] { SkinTriangleList(&d.list, d.vertices.data(), d.skin.data(), d.out.data(), 48); },
-                                   20));
+        ours = Least(
+            ours, Seconds([&] { SkinTriangleList(&d.list, d.vertices.data(), d.skin.data(), d.out.data(), 48); }, 20));
         theirs = Least(theirs, Seconds([&] { EigenSkin(d, eigen); }, 20));
     }
     float a, b;
     std::memcpy(&a, d.out.data() + 12345 * 48 + 4, 4);
     std::memcpy(&b, eigen.data() + 12345 * 48 + 4, 4);
     if (std::fabs(a - b) > 1e-3f) state.SkipWithError("the two blends disagree");
-    state.counters["vertices_per_s"] = benchmark::Counter((double)state.iterations() * kVertices, benchmark::Counter::kIsRate);
+    state.counters["vertices_per_s"] =
+        benchmark::Counter((double)state.iterations() * kVertices, benchmark::Counter::kIsRate);
     state.counters["eigen_vertices_per_s"] = kVertices / theirs.cpu;
     state.counters["ratio_to_eigen"] = theirs.cpu / ours.cpu;
     state.counters["ratio_to_eigen_wall"] = theirs.wall / ours.wall;
@@ -157,7 +158,8 @@ int SkinnedGrid(const std::string &texture) {
             std::vector<std::pair<int, float>> w = {
                 {refs[first], 0.4f}, {refs[first + 1], 0.3f}, {refs[first + 2], 0.2f}, {refs[first + 3], 0.1f}};
             const int p = b.AddPosition(root, VEC3{x * 0.1f, y * 0.1f - 3.0f, 0}, w);
-            v[(size_t)y * cols + x] = b.AddVertex(mesh, p, n, 0xFFFFFFFFu, x / (float)(cols - 1), y / (float)(rows - 1));
+            v[(size_t)y * cols + x] =
+                b.AddVertex(mesh, p, n, 0xFFFFFFFFu, x / (float)(cols - 1), y / (float)(rows - 1));
         }
     for (int y = 0; y + 1 < rows; ++y)
         for (int x = 0; x + 1 < cols; ++x) {

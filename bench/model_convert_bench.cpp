@@ -25,7 +25,8 @@ void BuildGrid(MODELLOADDATA *d) {
     SetPositions(d, mesh, p);
     std::vector<std::vector<int>> quads;
     for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) quads.push_back({y * n + x, (y + 1) * n + x, (y + 1) * n + x + 1, y * n + x + 1});
+        for (int x = 0; x < kSide; ++x)
+            quads.push_back({y * n + x, (y + 1) * n + x, (y + 1) * n + x + 1, y * n + x + 1});
     SetFaces(d, mesh, quads, 0);
     mesh->materialCount = 1;
     mesh->materials[0] = AddModelLoadMaterial(d, "m");

@@ -25,7 +25,8 @@ constexpr size_t kTarget = 10u << 20;
 
 // An n x n grid of quads in the X text form, positions and faces only.
 std::string XGrid(int n) {
-    std::string s = "xof 0302txt 0032\nFrame Grid {\n FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n Mesh {\n";
+    std::string s =
+        "xof 0302txt 0032\nFrame Grid {\n FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n Mesh {\n";
     char line[128];
     const int v = (n + 1) * (n + 1);
     s += "  " + std::to_string(v) + ";\n";
@@ -38,28 +39,33 @@ std::string XGrid(int n) {
     for (int y = 0, f = 0; y < n; ++y)
         for (int x = 0; x < n; ++x, ++f) {
             const int a = y * (n + 1) + x;
-            std::snprintf(line, sizeof line, "  4;%d,%d,%d,%d;%s\n", a, a + 1, a + n + 2, a + n + 1, f + 1 < n * n ? "," : ";");
+            std::snprintf(line, sizeof line, "  4;%d,%d,%d,%d;%s\n", a, a + 1, a + n + 2, a + n + 1,
+                          f + 1 < n * n ? "," : ";");
             s += line;
         }
     return s + " }\n}\n";
 }
 
 std::string MqoGrid(int n) {
-    std::string s = "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nMaterial 1 {\r\n\t\"mat\" col(1 1 1 1) dif(0.8)\r\n}\r\n"
-                    "Object \"grid\" {\r\n\tdepth 0\r\n\tvisible 15\r\n\tfacet 59.5\r\n";
+    std::string s =
+        "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nMaterial 1 {\r\n\t\"mat\" col(1 1 1 1) dif(0.8)\r\n}\r\n"
+        "Object \"grid\" {\r\n\tdepth 0\r\n\tvisible 15\r\n\tfacet 59.5\r\n";
     char line[160];
     const int v = (n + 1) * (n + 1);
     s += "\tvertex " + std::to_string(v) + " {\r\n";
     for (int i = 0; i < v; ++i) {
-        std::snprintf(line, sizeof line, "\t\t%.4f %.4f %.4f\r\n", (i % (n + 1)) * 0.01, (i / (n + 1)) * 0.01, 0.001 * (i % 7));
+        std::snprintf(line, sizeof line, "\t\t%.4f %.4f %.4f\r\n", (i % (n + 1)) * 0.01, (i / (n + 1)) * 0.01,
+                      0.001 * (i % 7));
         s += line;
     }
     s += "\t}\r\n\tface " + std::to_string(n * n) + " {\r\n";
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const int a = y * (n + 1) + x;
-            std::snprintf(line, sizeof line, "\t\t4 V(%d %d %d %d) M(0) UV(0.00000 0.00000 1.00000 0.00000 1.00000 1.00000 0.00000 1.00000)\r\n",
-                          a, a + 1, a + n + 2, a + n + 1);
+            std::snprintf(
+                line, sizeof line,
+                "\t\t4 V(%d %d %d %d) M(0) UV(0.00000 0.00000 1.00000 0.00000 1.00000 1.00000 0.00000 1.00000)\r\n", a,
+                a + 1, a + n + 2, a + n + 1);
             s += line;
         }
     return s + "\t}\r\n}\r\nEof\r\n";

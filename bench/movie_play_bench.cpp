@@ -108,7 +108,6 @@ const std::string &MovieFile(Kind kind, int size) {
     return path;
 }
 
-
 bool StartGraphics32() {
     if (!StartStandInGraphics(kScreenWidth, kScreenHeight, 32)) return false;
     BuildYuvToRgbTables();
@@ -119,7 +118,8 @@ bool StartGraphics32() {
 // Draws the graph and shows the frame at 60 Hz for `seconds`, calling `each` with the frame's
 // number first; the CPU seconds it took.
 template <class Each = void (*)(int)>
-double ShowAt60Hz(int graph, double seconds, Each each = [](int) {}) {
+double ShowAt60Hz(
+    int graph, double seconds, Each each = [](int) {}) {
     const double before = ProcessCpuSeconds();
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
@@ -140,8 +140,7 @@ constexpr double kSeconds = (double)kFrames / kFps;
 
 // Draws the graph and shows the frame at 60 Hz until `done` says so (checked before each frame)
 // or `limit` seconds have passed; the CPU and wall seconds it took.
-template <class Done>
-Clocks ShowAt60HzUntil(int graph, double limit, Done done) {
+template <class Done> Clocks ShowAt60HzUntil(int graph, double limit, Done done) {
     const Clocks before = Clocks::Now(true);
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
@@ -263,8 +262,8 @@ struct ToBgra {
     }
     void Convert(const uint8_t *const planes[], const int strides[], AVPixelFormat format) {
         if (!sws)
-            sws = sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                 nullptr, nullptr);
+            sws = sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                 nullptr);
         sws_scale(sws, planes, strides, 0, height, out->data, out->linesize);
         benchmark::DoNotOptimize(out->data[0]);
     }
@@ -330,7 +329,8 @@ private:
 // libtheora's pictures of a file one by one, each converted to BGRA.
 class TheoraFrames : public Pictures {
 public:
-    explicit TheoraFrames(const std::string &file) : f_(fopen(file.c_str(), "rb")), bgra_(kSizes[0].width, kSizes[0].height) {
+    explicit TheoraFrames(const std::string &file)
+        : f_(fopen(file.c_str(), "rb")), bgra_(kSizes[0].width, kSizes[0].height) {
         ogg_sync_init(&oy_);
         th_info_init(&info_);
         th_comment_init(&comment_);
@@ -529,8 +529,8 @@ int main(int argc, char **argv) {
                 snprintf(buffer, sizeof buffer, "   (paced; %.0f of %d pictures shown, in %.2f x the movie's length)",
                          cpu("pictures@" + play), kFrames, cpu("length_ratio@" + play));
                 line(label + " whole play", play, "decode + BGRA in a row", yardName, buffer);
-                line(label + " whole play", play, "decode + BGRA in the loop", name("BM_DecodeInLoop", kind, size, true),
-                     buffer);
+                line(label + " whole play", play, "decode + BGRA in the loop",
+                     name("BM_DecodeInLoop", kind, size, true), buffer);
                 line(label + " decode at pace", name("BM_DecodeAtPace", kind, size, true), "decode + BGRA in a row",
                      yardName, "   (wall: paced, 30 pictures a second)");
             }

@@ -51,7 +51,7 @@ MapGrid BinGrid() {
 void StartOf(int i, float *x, float *y, int *row) {
     *x = 40.0f + (float)(i % 40) * 22.0f + (float)((i / 40) % 2) * 8.0f;
     *y = 40.0f + (float)(i / 40) * 22.0f;
-    *row = i % 2 ? 169 : 3; // barrel, crate
+    *row = i % 2 ? 169 : 3;  // barrel, crate
 }
 
 // The same bodies, made straight on a Box2D world.
@@ -182,6 +182,6 @@ void BM_FieldPhysicsFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_FieldPhysicsFrame)->Arg(64)->Arg(256)->Arg(kMaxBodies)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

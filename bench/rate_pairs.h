@@ -77,8 +77,8 @@ inline const char *ShownName(const std::string &name) {
 
 // "mine 1.234 ms CPU (wall 1.301), yardstick 2.000 ms CPU (wall 2.310): ratio 0.62 (wall 0.56)";
 // the ratio is the rounds' where it is given, else the medians'.
-inline void PrintTimeRatio(const std::string &mine, const CaseTime &a, const std::string &yardstick,
-                           const CaseTime &b, const RoundRatio &rounds = {}) {
+inline void PrintTimeRatio(const std::string &mine, const CaseTime &a, const std::string &yardstick, const CaseTime &b,
+                           const RoundRatio &rounds = {}) {
     if (!a.Ran() || !b.Ran()) return;
     const double cpu = rounds.Ran() ? rounds.cpu : a.cpu / b.cpu, wall = rounds.Ran() ? rounds.wall : a.wall / b.wall;
     std::printf("%-28s %9.3f ms CPU (wall %9.3f)   %-24s %9.3f ms CPU (wall %9.3f)   ratio %.2f (wall %.2f)",
@@ -184,12 +184,12 @@ private:
         c.wallByRound[Rounds().round] = c.wall.back();
         // Rates are over the wall (or manual) time where the case measures by it.
         const std::string &type = r.run_name.time_type;
-        const bool realTime = type.find("real_time") != std::string::npos || type.find("manual_time") != std::string::npos;
+        const bool realTime =
+            type.find("real_time") != std::string::npos || type.find("manual_time") != std::string::npos;
         c.perCpu.push_back(realTime && r.cpu_accumulated_time > 0 ? r.real_accumulated_time / r.cpu_accumulated_time
                                                                   : 1.0);
-        c.perWall.push_back(!realTime && r.real_accumulated_time > 0
-                                ? r.cpu_accumulated_time / r.real_accumulated_time
-                                : 1.0);
+        c.perWall.push_back(!realTime && r.real_accumulated_time > 0 ? r.cpu_accumulated_time / r.real_accumulated_time
+                                                                     : 1.0);
         for (const auto &[name, counter] : r.counters) {
             c.counters[name].push_back((double)counter);
             auto &rates = c.rateByRound[name];

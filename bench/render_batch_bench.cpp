@@ -16,7 +16,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace {
 
 struct Scene {
@@ -77,8 +76,8 @@ struct Scene {
 };
 
 void Report(benchmark::State &state) {
-    state.counters["Mpix/s"] = benchmark::Counter((double)state.iterations() * kSprites * kSize * kSize / 1e6,
-                                                  benchmark::Counter::kIsRate);
+    state.counters["Mpix/s"] =
+        benchmark::Counter((double)state.iterations() * kSprites * kSize * kSize / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_BatchSpritesAlphaTest(benchmark::State &state) {

@@ -63,14 +63,14 @@ namespace {
 
 // One frame of the loop as the pass saw it.
 struct FrameRecord {
-    int loopFrame = 0;   // 1 for the loop's first frame
-    int keyFrame = 0;    // keyboard reads so far (the key script's frame numbers)
-    int area = 0;        // where the frame ended
-    int state = 0;       // the top state
-    double cpu = 0;      // the main thread's CPU seconds, pump to present
+    int loopFrame = 0;  // 1 for the loop's first frame
+    int keyFrame = 0;   // keyboard reads so far (the key script's frame numbers)
+    int area = 0;       // where the frame ended
+    int state = 0;      // the top state
+    double cpu = 0;     // the main thread's CPU seconds, pump to present
     double processCpu = 0;
     double update = 0, draw = 0, present = 0, outside = 0;  // the pump, the clear and the input
-    double load = 0;     // the first frame's record: the start and the loads before it
+    double load = 0;  // the first frame's record: the start and the loads before it
     long long loadTexels = 0;
     // What the frame did, counted in it.
     int graphsOpened = 0, graphsMade = 0, graphsDestroyed = 0, captures = 0;
@@ -356,7 +356,7 @@ struct Options {
     int rounds = 5, slowest = 12;
     double overMs = 3.0;
     std::string keys = "keys.txt";
-    std::string dump;  // a folder for each pass's frames as text
+    std::string dump;           // a folder for each pass's frames as text
     std::vector<int> profiled;  // loop frames whose instructions callgrind counts
     std::vector<const Config *> configs;
 };
@@ -377,8 +377,7 @@ Options Parse(int argc, char **argv) {
         else if (auto v = value("--callgrind="); !v.empty()) {
             std::stringstream frames(v);
             for (std::string n; std::getline(frames, n, ',');) o.profiled.push_back(std::atoi(n.c_str()));
-        }
-        else if (auto v = value("--configs="); !v.empty()) {
+        } else if (auto v = value("--configs="); !v.empty()) {
             std::stringstream names(v);
             for (std::string name; std::getline(names, name, ',');)
                 for (const Config &c : kConfigs)
@@ -406,15 +405,16 @@ void Report(const Config &config, const std::vector<std::vector<FrameRecord>> &p
     for (size_t k = 1; k < passes.size(); ++k)
         for (size_t i = 0; i < frames; ++i)
             if (passes[k][i].keyFrame != passes[0][i].keyFrame || passes[k][i].area != passes[0][i].area) {
-                std::printf("   pass %zu parts from pass 1 at loop frame %zu: key frame %d area %d against %d area %d\n",
-                            k + 1, i + 1, passes[k][i].keyFrame, passes[k][i].area, passes[0][i].keyFrame,
-                            passes[0][i].area);
+                std::printf(
+                    "   pass %zu parts from pass 1 at loop frame %zu: key frame %d area %d against %d area %d\n", k + 1,
+                    i + 1, passes[k][i].keyFrame, passes[k][i].area, passes[0][i].keyFrame, passes[0][i].area);
                 same = false;
                 break;
             }
     for (size_t k = 0; k < passes.size(); ++k)
         if (passes[k].size() != frames) std::printf("   pass %zu has %zu frames\n", k + 1, passes[k].size());
-    if (!same || frames != passes[0].size()) std::printf("   (the passes' frames differ: compared up to frame %zu)\n", frames);
+    if (!same || frames != passes[0].size())
+        std::printf("   (the passes' frames differ: compared up to frame %zu)\n", frames);
     std::vector<double> median(frames), best(frames), all;
     for (size_t i = 0; i < frames; ++i) {
         std::vector<double> v;
@@ -435,13 +435,13 @@ void Report(const Config &config, const std::vector<std::vector<FrameRecord>> &p
         passMedians.push_back(Median(v));
         passMax.push_back(*std::max_element(v.begin(), v.end()));
     }
-    std::printf("   %zu frames; a frame's median %.3f ms CPU (passes: %.3f..%.3f); the slowest frame %.3f ms (its median "
-                "over the passes; best %.3f, passes' slowest %.3f..%.3f)\n",
-                frames, Median(median) * 1e3, *std::min_element(passMedians.begin(), passMedians.end()) * 1e3,
-                *std::max_element(passMedians.begin(), passMedians.end()) * 1e3, median[order[0]] * 1e3,
-                *std::max_element(best.begin(), best.end()) * 1e3,
-                *std::min_element(passMax.begin(), passMax.end()) * 1e3,
-                *std::max_element(passMax.begin(), passMax.end()) * 1e3);
+    std::printf(
+        "   %zu frames; a frame's median %.3f ms CPU (passes: %.3f..%.3f); the slowest frame %.3f ms (its median "
+        "over the passes; best %.3f, passes' slowest %.3f..%.3f)\n",
+        frames, Median(median) * 1e3, *std::min_element(passMedians.begin(), passMedians.end()) * 1e3,
+        *std::max_element(passMedians.begin(), passMedians.end()) * 1e3, median[order[0]] * 1e3,
+        *std::max_element(best.begin(), best.end()) * 1e3, *std::min_element(passMax.begin(), passMax.end()) * 1e3,
+        *std::max_element(passMax.begin(), passMax.end()) * 1e3);
     std::vector<double> loads;
     for (const auto &p : passes) loads.push_back(p[0].load);
     long long texels = 0;

@@ -63,8 +63,8 @@ void BM_Screen(benchmark::State &state) {
         End();
         return;
     }
-    const std::vector<Placed> alpha = FrameSprites(2000, 0), keyed = FrameSprites(500, 1),
-                              added = FrameSprites(500, 2), turned = FrameSprites(500, 3);
+    const std::vector<Placed> alpha = FrameSprites(2000, 0), keyed = FrameSprites(500, 1), added = FrameSprites(500, 2),
+                              turned = FrameSprites(500, 3);
     const std::vector<Line> lines = Lines();
     const int font = kind == kText ? CreateFontToHandle(nullptr, kPixels, 6, FONTTYPE_ANTIALIAS, 1, 1, 0) : -1;
     const uint32_t white = MakeScreenColour(255, 255, 255);
@@ -126,7 +126,8 @@ int main(int argc, char **argv) {
                     std::printf("%-8s %-8s 16 bits %8.3f ms CPU (wall %8.3f), 32 bits %8.3f ms CPU (wall %8.3f): %5.2f "
                                 "x (wall %5.2f), median of %d rounds, goal <= 1.1: %s\n",
                                 s ? "software" : "device", kKindNames[k], a.cpu * 1e3, a.wall * 1e3, b.cpu * 1e3,
-                                b.wall * 1e3, ratio.cpu, ratio.wall, ratio.rounds, ratio.cpu <= 1.1 ? "met" : "NOT MET");
+                                b.wall * 1e3, ratio.cpu, ratio.wall, ratio.rounds,
+                                ratio.cpu <= 1.1 ? "met" : "NOT MET");
             }
     });
     return RunWithReporter(argc, argv, reporter);

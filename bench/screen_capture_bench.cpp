@@ -150,13 +150,13 @@ bool RunDepth(int bits, int rounds, int frames) {
     // The drawn pairs draw over the screen, the capture's source: they go after the copies, and
     // the screen holds the same picture for both sides of a round.
     const RoundsTimes t = InterleavedRounds(rounds, {
-        [&] { NewGraphFrames(s, frames, false); },
-        [&] { KeptGraphFrames(s, frames, false); },
-        [&] { NewGraphFrames(s, frames, true); },
-        [&] { KeptGraphFrames(s, frames, true); },
-        [&] { MadeGraphFrames(s, frames); },
-        [&] { TextureZeroFrames(texture, frames); },
-    });
+                                                        [&] { NewGraphFrames(s, frames, false); },
+                                                        [&] { KeptGraphFrames(s, frames, false); },
+                                                        [&] { NewGraphFrames(s, frames, true); },
+                                                        [&] { KeptGraphFrames(s, frames, true); },
+                                                        [&] { MadeGraphFrames(s, frames); },
+                                                        [&] { TextureZeroFrames(texture, frames); },
+                                                    });
     double load[3] = {};
     getloadavg(load, 3);
     std::printf("%d-bit screen, %d rounds of %d frames, load average %.1f %.1f %.1f\n", bits, rounds, frames, load[0],

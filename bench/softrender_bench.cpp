@@ -43,7 +43,8 @@ void PixmanStretch(benchmark::State &state, pixman_format_code_t dstFormat, bool
     std::vector<uint32_t> small = PixmanPicture(kW, kH, keyed);
     const int bytes = PIXMAN_FORMAT_BPP(dstFormat) / 8;
     std::vector<uint8_t> big((size_t)kBigW * kBigH * bytes);
-    pixman_image_t *src = pixman_image_create_bits(keyed ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, kW, kH, small.data(), kW * 4);
+    pixman_image_t *src =
+        pixman_image_create_bits(keyed ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, kW, kH, small.data(), kW * 4);
     pixman_image_t *dst = pixman_image_create_bits(dstFormat, kBigW, kBigH, (uint32_t *)big.data(), kBigW * bytes);
     pixman_transform_t scale;
     pixman_transform_init_scale(&scale, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
@@ -97,7 +98,8 @@ void BM_PixmanRotate32(benchmark::State &state) {
     std::vector<uint32_t> small = PixmanPicture(kTurnSize, kTurnSize, false);
     std::vector<uint32_t> big((size_t)kTurnTarget * kTurnTarget);
     pixman_image_t *src = pixman_image_create_bits(PIXMAN_x8r8g8b8, kTurnSize, kTurnSize, small.data(), kTurnSize * 4);
-    pixman_image_t *dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kTurnTarget, kTurnTarget, big.data(), kTurnTarget * 4);
+    pixman_image_t *dst =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, kTurnTarget, kTurnTarget, big.data(), kTurnTarget * 4);
     // Destination to source: turned back by the angle, divided by the scale, about the centres.
     const double c = std::cos(kTurnAngle) / kTurnScale, s = std::sin(kTurnAngle) / kTurnScale, half = kTurnSize / 2;
     pixman_f_transform_t f{};

@@ -35,7 +35,8 @@ void Mix(benchmark::State &state, int rate, int channels, bool quieter) {
     IDirectSound *ds = nullptr;
     if (DirectSoundCreate(nullptr, &ds, nullptr) != DS_OK) return state.SkipWithError("no device");
     ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY);
-    WAVEFORMATEX f{WAVE_FORMAT_PCM, (WORD)channels, (DWORD)rate, (DWORD)(rate * channels * 2), (WORD)(channels * 2), 16, 0};
+    WAVEFORMATEX f{
+        WAVE_FORMAT_PCM, (WORD)channels, (DWORD)rate, (DWORD)(rate * channels * 2), (WORD)(channels * 2), 16, 0};
     auto tone = fixtures::Tone(rate, channels, rate, 440.0, 1000.0);
     std::vector<IDirectSoundBuffer *> buffers;
     for (int i = 0; i < count; i++) {
@@ -122,7 +123,8 @@ std::vector<int16_t> MusicPcm() {
             double v = 0;
             const double voices[3] = {220.0, 277.2, 329.6};
             for (int k = 0; k < 3; k++)
-                v += sin(2 * M_PI * voices[k] * (1 + 0.002 * c) * t) * (0.5 + 0.5 * sin(2 * M_PI * (0.3 + 0.1 * k) * t));
+                v +=
+                    sin(2 * M_PI * voices[k] * (1 + 0.002 * c) * t) * (0.5 + 0.5 * sin(2 * M_PI * (0.3 + 0.1 * k) * t));
             noise = noise * 1664525u + 1013904223u;
             v = v * 5000 + (double)(int32_t)(noise >> 20) - 2048;
             pcm[(size_t)i * 2 + c] = (int16_t)v;
@@ -144,8 +146,8 @@ bool WriteLoadFiles() {
         const std::vector<uint8_t> ogg = fixtures::EncodeOgg(pcm, 2, 44100, 0.4f);
         const std::vector<uint8_t> mp3 =
             fixtures::EncodeMp3WithLame(fixtures::PcmWave(pcm, 2, 44100), folder.string(), "--cbr -b 192");
-        const bool written = !ogg.empty() && !mp3.empty() && WriteScratchFile("music.ogg", ogg) &&
-                             WriteScratchFile("music.mp3", mp3);
+        const bool written =
+            !ogg.empty() && !mp3.empty() && WriteScratchFile("music.ogg", ogg) && WriteScratchFile("music.mp3", mp3);
         _exit(written ? 0 : 1);
     }
     int status = 0;
@@ -171,8 +173,8 @@ size_t VorbisfileDecode(const char *path) {
     size_t at = 0;
     int section = 0;
     long n;
-    while (at < bytes && (n = ov_read(&vf, pcm.data() + at, (int)std::min<size_t>(bytes - at, 65536), 0, 2, 1,
-                                      &section)) > 0)
+    while (at < bytes &&
+           (n = ov_read(&vf, pcm.data() + at, (int)std::min<size_t>(bytes - at, 65536), 0, 2, 1, &section)) > 0)
         at += (size_t)n;
     benchmark::DoNotOptimize(pcm.data());
     ov_clear(&vf);
@@ -190,7 +192,8 @@ size_t Mpg123Decode(const char *path) {
     if (h) {
         mpg123_param(h, MPG123_FLAGS, MPG123_QUIET, 0);
         mpg123_format_none(h);
-        for (size_t i = 0; i < rateCount; i++) mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        for (size_t i = 0; i < rateCount; i++)
+            mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     }
     if (h && mpg123_open(h, path) == MPG123_OK) {
         long rate = 0;
@@ -200,7 +203,8 @@ size_t Mpg123Decode(const char *path) {
         const size_t bytes = (size_t)mpg123_length(h) * channels * 2;
         std::vector<unsigned char> pcm(bytes);
         size_t done = 0;
-        for (int r = MPG123_OK; r == MPG123_OK && at < bytes; at += done) r = mpg123_read(h, pcm.data() + at, bytes - at, &done);
+        for (int r = MPG123_OK; r == MPG123_OK && at < bytes; at += done)
+            r = mpg123_read(h, pcm.data() + at, bytes - at, &done);
         benchmark::DoNotOptimize(pcm.data());
         mpg123_close(h);
     }
@@ -245,8 +249,8 @@ void WholeLoad(benchmark::State &state, const char *file, size_t (*peer)(const c
     state.counters["peer_ms"] = median(theirs) * 1e3;
     std::printf("LoadSound(%s, %d buffer%s): %.2f ms CPU, %s %.2f ms; median ratio of %d rounds %.3f "
                 "(goal %.2f: %s)\n",
-                file, buffers, buffers == 1 ? "" : "s", median(mine) * 1e3, peerName, median(theirs) * 1e3,
-                kLoadRounds, ratio, kLoadGoal, ratio <= kLoadGoal ? "met" : "NOT MET");
+                file, buffers, buffers == 1 ? "" : "s", median(mine) * 1e3, peerName, median(theirs) * 1e3, kLoadRounds,
+                ratio, kLoadGoal, ratio <= kLoadGoal ? "met" : "NOT MET");
 }
 
 void BM_WholeLoad_Ogg_vs_Vorbisfile(benchmark::State &s) { WholeLoad(s, "music.ogg", VorbisfileDecode, "vorbisfile"); }
@@ -284,8 +288,8 @@ void Refuse(benchmark::State &state, LOADMODE mode, const char *name, const std:
     if (!g_sound.device && InitializeSoundSystem() != 0) return state.SkipWithError("no sound system");
     SetSoundCreateType(mode == LOAD_STREAM ? SOUND_CREATE_STREAM : 0);
     for (auto _ : state) {
-        const int h = mode == LOAD_MEMORY ? LoadSoundFromMemory(bytes.data(), (int)bytes.size(), 1, -1)
-                                          : LoadSound(name, 1, -1);
+        const int h =
+            mode == LOAD_MEMORY ? LoadSoundFromMemory(bytes.data(), (int)bytes.size(), 1, -1) : LoadSound(name, 1, -1);
         if (h != -1) return state.SkipWithError("accepted");
     }
     SetSoundCreateType(0);

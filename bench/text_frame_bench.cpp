@@ -31,8 +31,9 @@ constexpr int kLines = 200, kLineChars = 20, kPixels = 16;
 // encodings: Shift-JIS for the library (the literals' run-time charset), UTF-8 for SDL_ttf.
 const char kPool[] = "画面の文字を描く速さを比べるためのテキストです今日は晴れて風が強い山の上から海を見下ろす朝の光と"
                      "夜の星空に願いを込めて旅";
-const char8_t kPoolUtf8[] = u8"画面の文字を描く速さを比べるためのテキストです今日は晴れて風が強い山の上から海を見下ろす朝の光と"
-                            u8"夜の星空に願いを込めて旅";
+const char8_t kPoolUtf8[] =
+    u8"画面の文字を描く速さを比べるためのテキストです今日は晴れて風が強い山の上から海を見下ろす朝の光と"
+    u8"夜の星空に願いを込めて旅";
 constexpr int kPoolChars = 60;
 static_assert(sizeof kPool - 1 == kPoolChars * 2, "the pool is 60 two-byte characters");
 
@@ -111,9 +112,8 @@ void BM_TtfTextFrame(benchmark::State &state) {
         std::fclose(f);
     }
     if (!SDL_getenv("DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_Window *window = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0
-                             ? SDL_CreateWindow("text", 0, 0, 640, 480, SDL_WINDOW_HIDDEN)
-                             : nullptr;
+    SDL_Window *window =
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? SDL_CreateWindow("text", 0, 0, 640, 480, SDL_WINDOW_HIDDEN) : nullptr;
     SDL_Surface *screen = window ? SDL_GetWindowSurface(window) : nullptr;
     if (face.empty() || !screen || TTF_Init() != 0) {
         state.SkipWithError("SDL_ttf did not start");

@@ -46,8 +46,8 @@ int CountedTransfer(int graph, const BASEIMAGE *image, int x, int y, int w, int 
 }
 
 struct Result {
-    double cpu = -1;        // seconds a draw
-    double rendered = -1;   // glyphs rendered again a draw (default device)
+    double cpu = -1;       // seconds a draw
+    double rendered = -1;  // glyphs rendered again a draw (default device)
     int capacity = 0;
 };
 

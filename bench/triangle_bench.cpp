@@ -94,8 +94,8 @@ void BM_StandInQuad(benchmark::State &state, int type, bool keyed) {
     dev->CreateRenderTarget(kTarget, kTarget, type == 1 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, 0,
                             FALSE, &target, nullptr);
     dev->SetRenderTarget(0, target);
-    const D3DFORMAT format = type == 1 ? (keyed ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8)
-                                       : (keyed ? D3DFMT_A1R5G5B5 : D3DFMT_R5G6B5);
+    const D3DFORMAT format =
+        type == 1 ? (keyed ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8) : (keyed ? D3DFMT_A1R5G5B5 : D3DFMT_R5G6B5);
     IDirect3DTexture9 *texture = nullptr;
     dev->CreateTexture(kImage, kImage, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr);
     D3DLOCKED_RECT lr;
@@ -163,8 +163,8 @@ void BM_PixmanQuad(benchmark::State &state, int type, bool keyed) {
     const pixman_format_code_t dstFormat = type == 1 ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5;
     const int bytes = type == 1 ? 4 : 2;
     std::vector<uint8_t> target((size_t)kTarget * kTarget * bytes);
-    pixman_image_t *src = pixman_image_create_bits(keyed ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, kImage, kImage,
-                                                   picture.data(), kImage * 4);
+    pixman_image_t *src =
+        pixman_image_create_bits(keyed ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, kImage, kImage, picture.data(), kImage * 4);
     pixman_image_t *dst =
         pixman_image_create_bits(dstFormat, kTarget, kTarget, (uint32_t *)target.data(), kTarget * bytes);
     // Target point p to picture point R(-angle) (p - centre) + image centre.
@@ -181,7 +181,9 @@ void BM_PixmanQuad(benchmark::State &state, int type, bool keyed) {
     pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
     double x[4], y[4];
     Corners(x, y);
-    auto point = [&](int i) { return pixman_point_fixed_t{pixman_double_to_fixed(x[i]), pixman_double_to_fixed(y[i])}; };
+    auto point = [&](int i) {
+        return pixman_point_fixed_t{pixman_double_to_fixed(x[i]), pixman_double_to_fixed(y[i])};
+    };
     const pixman_triangle_t tris[2] = {{point(0), point(1), point(2)}, {point(1), point(2), point(3)}};
     const pixman_op_t op = keyed ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
     for (auto _ : state) {

@@ -34,7 +34,7 @@ struct WAVEFORMATEXTENSIBLE {
 };
 // The PCM sub-format (KSDATAFORMAT_SUBTYPE_PCM) as a format block stores it.
 inline constexpr BYTE KSDATAFORMAT_SUBTYPE_PCM_BYTES[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                                           0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+                                                            0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 struct PCMWAVEFORMAT {
     WORD wFormatTag;

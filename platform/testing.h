@@ -130,7 +130,7 @@ void PlatformTestRefuseDisplayChanges(int count);
 // The next MessageBoxA / MessageBoxW returns this instead of asking the host.
 void PlatformTestAnswerNextMessageBox(int answer);
 struct PlatformTestMessageBox {
-    std::string text;      // as passed to MessageBoxA (Shift-JIS); UTF-8 for MessageBoxW
+    std::string text;  // as passed to MessageBoxA (Shift-JIS); UTF-8 for MessageBoxW
     std::string caption;
     UINT type;
     int answer;
@@ -156,8 +156,8 @@ struct PlatformTestWindowInfo {
     std::string title;
     DWORD style;
     DWORD exStyle;
-    RECT window;        // desktop coordinates
-    RECT client;        // desktop coordinates
+    RECT window;  // desktop coordinates
+    RECT client;  // desktop coordinates
     bool visible;
     bool minimized;
     bool topmost;
@@ -174,7 +174,7 @@ long PlatformTestPeekMessageCount();
 std::vector<std::string> PlatformTestWindowCalls();
 void PlatformTestClearWindowCalls();
 int PlatformTestCursorCount();
-bool PlatformTestCursorSet();           // SetCursor was last given a cursor (not null)
+bool PlatformTestCursorSet();  // SetCursor was last given a cursor (not null)
 bool PlatformTestScreenSaverActive();
 
 // Scripted failures of the next call.
@@ -183,7 +183,7 @@ void PlatformTestFailNextCreateWindow();
 
 // An input method with canned answers (absent after PlatformTestResetWindowManager).
 struct PlatformTestIme {
-    std::string composition;       // Shift-JIS
+    std::string composition;  // Shift-JIS
     std::string result;
     LONG cursor;
     std::vector<DWORD> clauses;

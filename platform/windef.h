@@ -80,7 +80,8 @@ typedef void *HBITMAP;
 #define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xFFFF))
 #define LOBYTE(w) ((BYTE)(((uintptr_t)(w)) & 0xFF))
 #define HIBYTE(w) ((BYTE)((((uintptr_t)(w)) >> 8) & 0xFF))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((uintptr_t)(a)) & 0xFFFF)) | ((DWORD)((WORD)(((uintptr_t)(b)) & 0xFFFF))) << 16))
+#define MAKELONG(a, b)                                                                                                 \
+    ((LONG)(((WORD)(((uintptr_t)(a)) & 0xFFFF)) | ((DWORD)((WORD)(((uintptr_t)(b)) & 0xFFFF))) << 16))
 
 struct RECT {
     LONG left, top, right, bottom;

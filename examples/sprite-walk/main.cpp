@@ -72,8 +72,7 @@ int main(int argc, char **argv) {
         PresentBackScreen();
 
         // About 60 frames a second.
-        while (GetMillisecondCount() - frameStart < 16) {
-        }
+        while (GetMillisecondCount() - frameStart < 16) {}
     }
 
     // EndLibrary releases every handle still open; "Log.txt" ends with the memory it still held.

@@ -235,8 +235,7 @@ bool DieStep(Frame &f, const EnemyStep &)
 }
 
 // Two of the node's values from the step's b and c.
-template <class T>
-bool SetPair(Frame &f, const EnemyStep &s, T &first, T &second)
+template <class T> bool SetPair(Frame &f, const EnemyStep &s, T &first, T &second)
 {
     first = (T)s.b;
     second = (T)s.c;

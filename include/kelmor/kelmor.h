@@ -271,8 +271,7 @@ int DrawGraphRotated(float x, float y, double scale, double angle, int graph, in
 int DrawGraphRotatedAt(int x, int y, double scale, double angle, int graph, int transparent, int turn);
 // The graph's rectangle (sx, sy, width, height) drawn at (x, y).
 int DrawGraphPart(int x, int y, int sx, int sy, int width, int height, int graph, int transparent, int turn);
-int DrawGraphPartStretched(int x1, int y1, int x2, int y2, int sx, int sy, int sw, int sh, int graph,
-                           int transparent);
+int DrawGraphPartStretched(int x1, int y1, int x2, int y2, int sx, int sy, int sw, int sh, int graph, int transparent);
 // The graph on four free corners: top-left, top-right, bottom-right, bottom-left.
 int DrawGraphCorners(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int graph,
                      int transparent);
@@ -297,8 +296,8 @@ enum {
 // default font and the screen log's): a program can make 38. -1 before InitLibrary, for a
 // face that cannot be drawn (one of colour glyphs only, as emoji faces are; the log says so), and
 // for a font taller than 1,024 pixels with its edges (size + 2 x edgeSize; the log says so).
-int CreateFontToHandle(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize,
-                       int italic, int slot = -1, int checkId = -1);
+int CreateFontToHandle(const char *face, int size, int thickness, int fontType, int charSet, int edgeSize, int italic,
+                       int slot = -1, int checkId = -1);
 int FreeFontHandle(int handle);
 // Extra pixels between characters (any int; a text's length and places are held within the int
 // range).
@@ -444,6 +443,7 @@ int EnableLighting(int flag);
 // Key codes of GetKeyState and GetAllKeyStates.
 enum {
     KEY_INPUT_ESCAPE = 0x01,
+    // clang-format off
     KEY_INPUT_1 = 0x02, KEY_INPUT_2 = 0x03, KEY_INPUT_3 = 0x04, KEY_INPUT_4 = 0x05, KEY_INPUT_5 = 0x06,
     KEY_INPUT_6 = 0x07, KEY_INPUT_7 = 0x08, KEY_INPUT_8 = 0x09, KEY_INPUT_9 = 0x0A, KEY_INPUT_0 = 0x0B,
     KEY_INPUT_MINUS = 0x0C, KEY_INPUT_EQUALS = 0x0D, KEY_INPUT_BACK = 0x0E, KEY_INPUT_TAB = 0x0F,
@@ -469,6 +469,7 @@ enum {
     KEY_INPUT_HOME = 0xC7, KEY_INPUT_UP = 0xC8, KEY_INPUT_PGUP = 0xC9, KEY_INPUT_LEFT = 0xCB,
     KEY_INPUT_RIGHT = 0xCD, KEY_INPUT_END = 0xCF, KEY_INPUT_DOWN = 0xD0, KEY_INPUT_PGDN = 0xD1,
     KEY_INPUT_INSERT = 0xD2, KEY_INPUT_DELETE = 0xD3,
+    // clang-format on
 };
 
 // 1 while the key is down, else 0.

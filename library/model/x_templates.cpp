@@ -445,7 +445,8 @@ int ReadXString(XPARSESTATE *s, XOBJECTLIST *list, char **out) {
         if (SkipXTextUntil(s, "\"") != 0) return -1;
         start = s->position + 1;
         int p = start;
-        while (p < s->size && s->body[p] != '"') p += IsShiftJisLeadByte((uint8_t)s->body[p]) && p + 1 < s->size ? 2 : 1;
+        while (p < s->size && s->body[p] != '"')
+            p += IsShiftJisLeadByte((uint8_t)s->body[p]) && p + 1 < s->size ? 2 : 1;
         if (p >= s->size) return -1;
         length = p - start;
         s->position = p + 1;

@@ -29,8 +29,7 @@ inline const IID kIID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00,
 
 // QueryInterface of an object with one interface: that one or IUnknown gives the
 // object with a new reference.
-template <class Interface>
-HRESULT QueryOneInterface(Interface *self, REFIID own, REFIID iid, void **out) {
+template <class Interface> HRESULT QueryOneInterface(Interface *self, REFIID own, REFIID iid, void **out) {
     if (!out) return E_INVALIDARG;
     if (IsEqualGUID(iid, own) || IsEqualGUID(iid, kIID_IUnknown)) {
         self->AddRef();
@@ -52,8 +51,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
 void PlatformRegisterComClass(const CLSID &clsid, COM_CLASS_FACTORY factory);
 
 // A base for the stand-in's objects: one reference count, delete at zero.
-template <class Interface>
-struct ComObject : Interface {
+template <class Interface> struct ComObject : Interface {
     ULONG refs = 1;
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override {

@@ -206,10 +206,11 @@ HRESULT Device::StretchRect(IDirect3DSurface9 *source, const RECT *srcRect, IDir
         if (sw == dw && sh == dh) {
             for (int y = 0; y < dh; ++y) {
                 if (si.format == di.format) {
-                    memcpy(di.Row(dr.top + y) + (size_t)dr.left * di.bytes, si.Row(sr.top + y) + (size_t)sr.left * si.bytes,
-                           (size_t)dw * di.bytes);
+                    memcpy(di.Row(dr.top + y) + (size_t)dr.left * di.bytes,
+                           si.Row(sr.top + y) + (size_t)sr.left * si.bytes, (size_t)dw * di.bytes);
                 } else {
-                    for (int x = 0; x < dw; ++x) di.WriteArgb(dr.left + x, dr.top + y, si.ReadArgb(sr.left + x, sr.top + y));
+                    for (int x = 0; x < dw; ++x)
+                        di.WriteArgb(dr.left + x, dr.top + y, si.ReadArgb(sr.left + x, sr.top + y));
                 }
             }
         } else if (filter == D3DTEXF_LINEAR) {
@@ -223,7 +224,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9 *source, const RECT *srcRect, IDir
                     int x0 = (int)std::floor(fx);
                     int wx = (int)std::lround((fx - x0) * 256.0);
                     int xa = std::clamp(x0, 0, sw - 1) + sr.left, xb = std::clamp(x0 + 1, 0, sw - 1) + sr.left;
-                    uint32_t c[4] = {si.ReadArgb(xa, ya), si.ReadArgb(xb, ya), si.ReadArgb(xa, yb), si.ReadArgb(xb, yb)};
+                    uint32_t c[4] = {si.ReadArgb(xa, ya), si.ReadArgb(xb, ya), si.ReadArgb(xa, yb),
+                                     si.ReadArgb(xb, yb)};
                     uint32_t out = 0;
                     for (int shift = 0; shift < 32; shift += 8) {
                         int top = (int)((c[0] >> shift) & 255) * (256 - wx) + (int)((c[1] >> shift) & 255) * wx;
@@ -265,7 +267,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9 *source, const RECT *srcRect, IDir
 HRESULT Device::UpdateSurface(IDirect3DSurface9 *source, const RECT *srcRect, IDirect3DSurface9 *dest,
                               const POINT *dstPoint) {
     return OutOfMemoryAsResult([&]() -> HRESULT {
-        Record("UpdateSurface", (const void *)source, (const void *)srcRect, (const void *)dest, (const void *)dstPoint);
+        Record("UpdateSurface", (const void *)source, (const void *)srcRect, (const void *)dest,
+               (const void *)dstPoint);
         if (HRESULT hr = ScriptedFailure("UpdateSurface")) return hr;
         Surface *src = static_cast<Surface *>(source);
         Surface *dst = static_cast<Surface *>(dest);
@@ -366,7 +369,8 @@ HRESULT Device::PresentFrame(const RECT *src, const RECT *dst, HWND win) {
         }
         // A 32-bit back buffer is already XRGB8888 (the host ignores the top byte): it is handed over
         // as it stands; other formats are converted where the host asks for the pixels.
-        const bool direct = (image.format == D3DFMT_X8R8G8B8 || image.format == D3DFMT_A8R8G8B8) && image.pitch % 4 == 0;
+        const bool direct =
+            (image.format == D3DFMT_X8R8G8B8 || image.format == D3DFMT_A8R8G8B8) && image.pitch % 4 == 0;
         frameConverted = false;
         D3D9PresentedFrame presented{direct ? reinterpret_cast<const uint32_t *>(image.Row(0)) : nullptr,
                                      image.width,

@@ -13,8 +13,7 @@ inline DWORD FloatBits(float f) {
 }
 
 // A bound object handed out with a reference of its own (none when nothing is bound).
-template <class T, class Interface>
-HRESULT GiveBound(T *bound, Interface **out) {
+template <class T, class Interface> HRESULT GiveBound(T *bound, Interface **out) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = bound;
     if (*out) (*out)->AddRef();
@@ -316,8 +315,8 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     });
 }
 
-HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DIndexBuffer9 **out, HANDLE *) {
+HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9 **out,
+                                  HANDLE *) {
     return OutOfMemoryAsResult([&]() -> HRESULT {
         Record("CreateIndexBuffer", length, usage, format, pool);
         if (!out) return D3DERR_INVALIDCALL;
@@ -332,14 +331,14 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
 
 namespace {
 
-HRESULT MakeSurface(Device *device, SurfaceKind kind, D3DPOOL pool, DWORD usage, bool lockable, UINT width,
-                    UINT height, D3DFORMAT format, IDirect3DSurface9 **out) {
+HRESULT MakeSurface(Device *device, SurfaceKind kind, D3DPOOL pool, DWORD usage, bool lockable, UINT width, UINT height,
+                    D3DFORMAT format, IDirect3DSurface9 **out) {
     return OutOfMemoryAsResult([&]() -> HRESULT {
         Surface *surface = new Surface(device, kind, pool, usage, lockable);
         // Depth surfaces hold the far plane and the others read as zeros, each written when first used.
         const bool depth = kind == SurfaceKind::Depth;
-        if (HRESULT hr = AllocateImage(surface->image, format, (int)width, (int)height, false, false,
-                                       &device->keptPixels);
+        if (HRESULT hr =
+                AllocateImage(surface->image, format, (int)width, (int)height, false, false, &device->keptPixels);
             FAILED(hr)) {
             surface->Release();
             return hr;
@@ -360,8 +359,8 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
     if (HRESULT hr = ScriptedFailure("CreateRenderTarget")) return hr;
     if (multiSample != D3DMULTISAMPLE_NONE || !FormatSupported(D3DUSAGE_RENDERTARGET, format))
         return D3DERR_INVALIDCALL;
-    return MakeSurface(this, SurfaceKind::RenderTarget, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, lockable != 0,
-                       width, height, format, out);
+    return MakeSurface(this, SurfaceKind::RenderTarget, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, lockable != 0, width,
+                       height, format, out);
 }
 
 HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
@@ -374,8 +373,8 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
     if (multiSample != D3DMULTISAMPLE_NONE || !GetFormatInfo(format, &info) || !info.depth ||
         !FormatSupported(D3DUSAGE_DEPTHSTENCIL, format))
         return D3DERR_INVALIDCALL;
-    return MakeSurface(this, SurfaceKind::Depth, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, false, width, height,
-                       format, out);
+    return MakeSurface(this, SurfaceKind::Depth, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, false, width, height, format,
+                       out);
 }
 
 HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
@@ -466,8 +465,9 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9 *vp) {
     Record("SetViewport", vp->X, vp->Y, vp->Width, vp->Height, vp->MinZ, vp->MaxZ);
     if (HRESULT hr = ScriptedFailure("SetViewport")) return hr;
     const Image &target = state.renderTarget->image;
-    if ((uint64_t)vp->X + vp->Width > (uint64_t)target.width || (uint64_t)vp->Y + vp->Height > (uint64_t)target.height ||
-        vp->MinZ < 0.0f || vp->MaxZ > 1.0f || vp->MinZ > vp->MaxZ)
+    if ((uint64_t)vp->X + vp->Width > (uint64_t)target.width ||
+        (uint64_t)vp->Y + vp->Height > (uint64_t)target.height || vp->MinZ < 0.0f || vp->MaxZ > 1.0f ||
+        vp->MinZ > vp->MaxZ)
         return D3DERR_INVALIDCALL;
     state.viewport = *vp;
     return D3D_OK;
@@ -665,8 +665,7 @@ HRESULT CreateShader(Device *device, const char *call, const DWORD *function, DW
 }
 
 // Constant registers of `width` values each; `slots` registers in all.
-template <class T>
-HRESULT CopyConstants(T *registers, UINT slots, UINT width, UINT start, const T *data, UINT count) {
+template <class T> HRESULT CopyConstants(T *registers, UINT slots, UINT width, UINT start, const T *data, UINT count) {
     if (!data || (uint64_t)start + count > slots) return D3DERR_INVALIDCALL;
     memcpy(registers + (size_t)start * width, data, (size_t)count * width * sizeof(T));
     return D3D_OK;

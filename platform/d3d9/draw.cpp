@@ -13,7 +13,8 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT count) {
     case D3DPT_LINELIST: return count * 2;
     case D3DPT_LINESTRIP: return count + 1;
     case D3DPT_TRIANGLELIST: return count * 3;
-    case D3DPT_TRIANGLESTRIP: case D3DPT_TRIANGLEFAN: return count + 2;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return count + 2;
     default: return 0;
     }
 }
@@ -42,7 +43,10 @@ void ApplyTextureTransforms(const DeviceState &s, RasterVertex *v, size_t count)
 bool ParseFvf(DWORD fvf, FvfLayout &out) {
     int offset = 0;
     switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZRHW: out.pretransformed = true; offset = 16; break;
+    case D3DFVF_XYZRHW:
+        out.pretransformed = true;
+        offset = 16;
+        break;
     case D3DFVF_XYZ: offset = 12; break;
     case D3DFVF_XYZB1: offset = 16; break;
     case D3DFVF_XYZB2: offset = 20; break;
@@ -79,9 +83,7 @@ bool AssembleTriangles(D3DPRIMITIVETYPE type, UINT count, const uint32_t *order,
     list.clear();
     list.reserve((size_t)count * 3);
     switch (type) {
-    case D3DPT_TRIANGLELIST:
-        list.assign(order, order + (size_t)count * 3);
-        return true;
+    case D3DPT_TRIANGLELIST: list.assign(order, order + (size_t)count * 3); return true;
     case D3DPT_TRIANGLESTRIP:
         for (UINT i = 0; i < count; ++i) {
             // Odd triangles swap their last two so that every triangle keeps the strip's winding.
@@ -97,13 +99,12 @@ bool AssembleTriangles(D3DPRIMITIVETYPE type, UINT count, const uint32_t *order,
             list.push_back(order[0]);
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t *data, UINT first, UINT vertexCount,
-                     UINT stride, const void *indices, D3DFORMAT indexFormat, INT baseVertex) {
+HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t *data, UINT first, UINT vertexCount, UINT stride,
+                     const void *indices, D3DFORMAT indexFormat, INT baseVertex) {
     return OutOfMemoryAsResult([&]() -> HRESULT {
         if (!inScene) return D3DERR_INVALIDCALL;
         if (count == 0 || loss != LossState::Operational) return D3D_OK;
@@ -158,9 +159,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t *data, UIN
             RasterPoints(*this, points.data(), points.size());
             return D3D_OK;
         }
-        case D3DPT_LINELIST:
-            RasterLines(*this, vertices.data(), order.data(), count);
-            return D3D_OK;
+        case D3DPT_LINELIST: RasterLines(*this, vertices.data(), order.data(), count); return D3D_OK;
         case D3DPT_LINESTRIP:
             list.clear();
             for (UINT i = 0; i < count; ++i) {
@@ -186,8 +185,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void *v
 }
 
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT count,
-                                       const void *indices, D3DFORMAT indexFormat, const void *vertices,
-                                       UINT stride) {
+                                       const void *indices, D3DFORMAT indexFormat, const void *vertices, UINT stride) {
     Record("DrawIndexedPrimitiveUP", type, minIndex, vertexCount, count, (const void *)indices, indexFormat,
            (const void *)vertices, stride);
     if (!vertices || !indices || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))

@@ -29,7 +29,9 @@ inline uint32_t Narrow(uint32_t v, int bits) {
 inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
 inline uint16_t Load16(const uint8_t *p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-inline uint32_t Load32(const uint8_t *p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24); }
+inline uint32_t Load32(const uint8_t *p) {
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
 inline void Store16(uint8_t *p, uint32_t v) {
     p[0] = (uint8_t)v;
     p[1] = (uint8_t)(v >> 8);
@@ -58,6 +60,7 @@ bool IsBlockFormat(D3DFORMAT format) {
 bool GetFormatInfo(D3DFORMAT format, FormatInfo *info) {
     FormatInfo f{0, 0, false, false};
     switch (format) {
+    // clang-format off
     case D3DFMT_A8R8G8B8: case D3DFMT_A8B8G8R8: case D3DFMT_A2R10G10B10: case D3DFMT_A2B10G10R10:
         f.bytes = 4; f.alpha = true; break;
     case D3DFMT_X8R8G8B8: case D3DFMT_X8B8G8R8:
@@ -81,6 +84,7 @@ bool GetFormatInfo(D3DFORMAT format, FormatInfo *info) {
         f.bytes = 4; f.depth = true; break;
     default:
         return false;
+        // clang-format on
     }
     if (info) *info = f;
     return true;
@@ -111,12 +115,14 @@ uint32_t DecodePixel(D3DFORMAT format, const uint8_t *p) {
         uint32_t v = Load16(p);
         return Pack(255, Widen(v >> 11, 5), Widen((v >> 5) & 63, 6), Widen(v & 31, 5));
     }
-    case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: {
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5: {
         uint32_t v = Load16(p);
         uint32_t a = format == D3DFMT_A1R5G5B5 ? Widen(v >> 15, 1) : 255u;
         return Pack(a, Widen((v >> 10) & 31, 5), Widen((v >> 5) & 31, 5), Widen(v & 31, 5));
     }
-    case D3DFMT_A4R4G4B4: case D3DFMT_X4R4G4B4: {
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4: {
         uint32_t v = Load16(p);
         uint32_t a = format == D3DFMT_A4R4G4B4 ? Widen(v >> 12, 4) : 255u;
         return Pack(a, Widen((v >> 8) & 15, 4), Widen((v >> 4) & 15, 4), Widen(v & 15, 4));
@@ -147,7 +153,11 @@ void EncodePixel(D3DFORMAT format, uint8_t *p, uint32_t argb) {
     case D3DFMT_A2B10G10R10:
         Store32(p, (Narrow(a, 2) << 30) | (Narrow(b, 10) << 20) | (Narrow(g, 10) << 10) | Narrow(r, 10));
         break;
-    case D3DFMT_R8G8B8: p[0] = (uint8_t)b; p[1] = (uint8_t)g; p[2] = (uint8_t)r; break;
+    case D3DFMT_R8G8B8:
+        p[0] = (uint8_t)b;
+        p[1] = (uint8_t)g;
+        p[2] = (uint8_t)r;
+        break;
     case D3DFMT_R5G6B5: Store16(p, (Narrow(r, 5) << 11) | (Narrow(g, 6) << 5) | Narrow(b, 5)); break;
     case D3DFMT_X1R5G5B5: Store16(p, 0x8000u | (Narrow(r, 5) << 10) | (Narrow(g, 5) << 5) | Narrow(b, 5)); break;
     case D3DFMT_A1R5G5B5:
@@ -210,9 +220,7 @@ void DecodeDxtBlock(D3DFORMAT format, const uint8_t *block, uint32_t out[16]) {
     }
 }
 
-bool IsVideoFormat(D3DFORMAT format) {
-    return format == D3DFMT_YV12 || format == D3DFMT_YUY2 || format == D3DFMT_UYVY;
-}
+bool IsVideoFormat(D3DFORMAT format) { return format == D3DFMT_YV12 || format == D3DFMT_YUY2 || format == D3DFMT_UYVY; }
 
 bool Image::Allocate(D3DFORMAT fmt, int w, int h, bool tight, bool cleared, KeptPixels *kept) {
     Unshare();

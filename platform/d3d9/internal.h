@@ -69,8 +69,7 @@ struct Narrow16 {
     int vectorWiden;  // the vector widening's layout, 0 for the table
     uint16_t multiplier[4], weight[4], set;
     uint16_t Encode(uint32_t c) const {
-        return (uint16_t)(field[0][c & 255] | field[1][(c >> 8) & 255] | field[2][(c >> 16) & 255] |
-                          field[3][c >> 24]);
+        return (uint16_t)(field[0][c & 255] | field[1][(c >> 8) & 255] | field[2][(c >> 16) & 255] | field[3][c >> 24]);
     }
     void Widen(const uint16_t *src, uint32_t *dst, int count) const;
     void Narrow(const uint32_t *src, uint16_t *dst, int count) const;
@@ -83,21 +82,12 @@ bool IsVideoFormat(D3DFORMAT format);
 
 // An allocator whose plain resize leaves the bytes as they come: pixel memory that its owner
 // writes before anything reads it is not cleared twice.
-template <class T>
-struct LeftUnsetAllocator : HostAllocator<T> {
+template <class T> struct LeftUnsetAllocator : HostAllocator<T> {
     LeftUnsetAllocator() = default;
-    template <class U>
-    LeftUnsetAllocator(const LeftUnsetAllocator<U> &) {}
-    template <class U>
-    struct rebind {
-        using other = LeftUnsetAllocator<U>;
-    };
-    template <class U>
-    void construct(U *p) noexcept {
-        ::new (static_cast<void *>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U *p, Args &&...args) {
+    template <class U> LeftUnsetAllocator(const LeftUnsetAllocator<U> &) {}
+    template <class U> struct rebind { using other = LeftUnsetAllocator<U>; };
+    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... Args> void construct(U *p, Args &&...args) {
         ::new (static_cast<void *>(p)) U(static_cast<Args &&>(args)...);
     }
 };
@@ -108,8 +98,7 @@ using TexelWords = std::vector<uint32_t, LeftUnsetAllocator<uint32_t>>;
 // Memory of released surfaces (or textures' texel copies), kept for the next one of the same
 // size: a surface made and released every frame then costs no allocation (nor the page faults
 // of fresh memory).
-template <class Memory>
-class KeptMemory {
+template <class Memory> class KeptMemory {
 public:
     // Memory of exactly `count` elements (as the last owner left them), or none.
     Memory Take(size_t count) {
@@ -149,9 +138,9 @@ struct Image {
     int bytes = 0;       // per pixel (4 for depth), 0 for block formats
     int blockBytes = 0;  // per block
     bool depth = false;
-    int pitch = 0;       // bytes per row (per block row for block formats), padded
+    int pitch = 0;  // bytes per row (per block row for block formats), padded
     PixelBytes bits;
-    uint32_t version = 1;  // bumped on every change; texture caches compare it
+    uint32_t version = 1;        // bumped on every change; texture caches compare it
     uint32_t topSetVersion = 0;  // the version at which every top byte was known to be 0xFF
     // Writes through rectangle locks alone, from version `areaFrom` to version `areaTo`, changed
     // no pixel outside `areas`: a texture cache of version `areaFrom` takes only those rectangles.
@@ -168,9 +157,7 @@ struct Image {
     bool AllocateVideo(D3DFORMAT fmt, int w, int h);
     uint32_t ReadVideoArgb(int x, int y) const;
     uint8_t *Row(int y) { return view ? view + (ptrdiff_t)y * viewPitch : bits.data() + (size_t)y * pitch; }
-    const uint8_t *Row(int y) const {
-        return view ? view + (ptrdiff_t)y * viewPitch : bits.data() + (size_t)y * pitch;
-    }
+    const uint8_t *Row(int y) const { return view ? view + (ptrdiff_t)y * viewPitch : bits.data() + (size_t)y * pitch; }
     // Bytes from one row to the next as Row gives them (what a lock reports).
     int RowPitch() const { return view ? viewPitch : pitch; }
     // Depth clears wait until a depth value is read or written: a frame that clears depth but
@@ -315,8 +302,7 @@ inline std::string ArgText(float v) {
 inline std::string ArgText(double v) { return ArgText((float)v); }
 inline std::string ArgText(const void *p) { return p ? "ptr" : "null"; }
 
-template <typename... Args>
-void Record(const char *name, Args... args) {
+template <typename... Args> void Record(const char *name, Args... args) {
     if (!Recording()) return;
     std::string text = name;
     text += '(';
@@ -370,7 +356,9 @@ public:
 
     // What the device binds when this surface is bound: the texture for a level.
     Tracked *Owner();
-    bool IsRenderTarget() const { return kind == SurfaceKind::BackBuffer || kind == SurfaceKind::RenderTarget || (usage & D3DUSAGE_RENDERTARGET); }
+    bool IsRenderTarget() const {
+        return kind == SurfaceKind::BackBuffer || kind == SurfaceKind::RenderTarget || (usage & D3DUSAGE_RENDERTARGET);
+    }
 
     SurfaceKind kind;
     DWORD usage;
@@ -421,7 +409,7 @@ public:
     struct Cache {
         TexelWords argb;  // a band is written whole before it is read
         uint32_t version = 0;
-        bool inPlace = false;       // the level's own pixels serve
+        bool inPlace = false;        // the level's own pixels serve
         std::vector<uint8_t> bands;  // 1: the band holds the level's texels of `version`
         size_t decoded = 0;          // bands that do
     };
@@ -538,8 +526,8 @@ public:
                             BOOL windowed) override;
     HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
                               D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override;
-    HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
-                                   D3DFORMAT renderTargetFormat, D3DFORMAT depthFormat) override;
+    HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat,
+                                   D3DFORMAT depthFormat) override;
     HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9 *caps) override;
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviour,
                          D3DPRESENT_PARAMETERS *params, IDirect3DDevice9 **device) override;
@@ -570,7 +558,6 @@ struct RasterVertex {
     uint32_t diffuse, specular;
     float tex[8][2];
 };
-
 
 struct LightSlot {
     D3DLIGHT9 light{};
@@ -631,13 +618,12 @@ public:
                           IDirect3DTexture9 **out, HANDLE *shared) override;
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9 **out,
                                HANDLE *shared) override;
-    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                              IDirect3DIndexBuffer9 **out, HANDLE *shared) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9 **out,
+                              HANDLE *shared) override;
     HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                DWORD quality, BOOL lockable, IDirect3DSurface9 **out, HANDLE *shared) override;
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
-                                      DWORD quality, BOOL discard, IDirect3DSurface9 **out,
-                                      HANDLE *shared) override;
+                                      DWORD quality, BOOL discard, IDirect3DSurface9 **out, HANDLE *shared) override;
     HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                         IDirect3DSurface9 **out, HANDLE *shared) override;
     HRESULT UpdateSurface(IDirect3DSurface9 *src, const RECT *srcRect, IDirect3DSurface9 *dst,
@@ -653,8 +639,7 @@ public:
 
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
-    HRESULT Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR colour, float z,
-                  DWORD stencil) override;
+    HRESULT Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override;
     HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX *matrix) override;
     HRESULT SetViewport(const D3DVIEWPORT9 *viewport) override;
@@ -708,8 +693,7 @@ public:
     void UnbindPipeline();
     HRESULT CreateBackBuffer();
     // Binding helpers: the previous object is unbound after the new one is bound.
-    template <class T>
-    void Rebind(T *&slot, T *value) {
+    template <class T> void Rebind(T *&slot, T *value) {
         if (slot == value) return;
         if (value) OwnerOf(value)->Bind();
         T *old = slot;
@@ -720,8 +704,8 @@ public:
     static Tracked *OwnerOf(Tracked *t) { return t; }
     // Draws through the rasteriser; vertices in the current FVF from vertex 0 at `vertices`, of
     // which only [first, first + vertexCount) may be named (and are read).
-    HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t *vertices, UINT first,
-                 UINT vertexCount, UINT stride, const void *indices, D3DFORMAT indexFormat, INT baseVertex);
+    HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t *vertices, UINT first, UINT vertexCount,
+                 UINT stride, const void *indices, D3DFORMAT indexFormat, INT baseVertex);
 
     ULONG refs = 1;
     Direct3D9 *d3d;
@@ -734,11 +718,11 @@ public:
     DeviceState state;
     bool inScene = false;
     BOOL dialogBoxMode = FALSE;
-    std::set<Tracked *> objects;  // every live object the device made
-    KeptPixels keptPixels;        // of its released surfaces
+    std::set<Tracked *> objects;        // every live object the device made
+    KeptPixels keptPixels;              // of its released surfaces
     KeptMemory<TexelWords> keptTexels;  // of its released textures' texel copies
-    std::vector<uint32_t> frame;  // presented pixels
-    bool frameConverted = false;  // `frame` holds this present's source area
+    std::vector<uint32_t> frame;        // presented pixels
+    bool frameConverted = false;        // `frame` holds this present's source area
     // This present's source area as XRGB8888 in `frame`, converted at the first call.
     const uint32_t *ConvertedFrame(const RECT &source);
     // Draw-call scratch, reused from call to call.

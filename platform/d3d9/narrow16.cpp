@@ -20,8 +20,7 @@ enum class Layout { Other, R5G6B5, X1R5G5B5, A1R5G5B5, A4R4G4B4 };
 #if D3D9_NARROW_X86
 
 // Eight stored values to ARGB8888: each field widened by repeating its top bits.
-template <Layout L>
-inline void WidenEight(const uint16_t *src, uint32_t *dst) {
+template <Layout L> inline void WidenEight(const uint16_t *src, uint32_t *dst) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
     if constexpr (L == Layout::A4R4G4B4) {
         // Each four-bit field times 17.
@@ -49,7 +48,7 @@ inline void WidenEight(const uint16_t *src, uint32_t *dst) {
     }
     r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
     const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
-    const __m128i low = _mm_or_si128(b8, _mm_slli_epi16(g, 8));           // green, blue
+    const __m128i low = _mm_or_si128(b8, _mm_slli_epi16(g, 8));  // green, blue
     // Alpha, red: the top bit all ones or none where it is alpha.
     const __m128i alpha = L == Layout::A1R5G5B5 ? _mm_and_si128(_mm_srai_epi16(v, 15), _mm_set1_epi16((short)0xFF00))
                                                 : _mm_set1_epi16((short)0xFF00);
@@ -115,12 +114,12 @@ template <Layout L> int WidenRow(const uint16_t *src, uint32_t *dst, int count) 
 // ((x * max + 128) * 257) >> 16, and the fields are summed by their weights.
 inline void NarrowEight(const Narrow16 &n, const uint32_t *src, uint16_t *dst) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i mul = _mm_setr_epi16((short)n.multiplier[0], (short)n.multiplier[1], (short)n.multiplier[2],
-                                       (short)n.multiplier[3], (short)n.multiplier[0], (short)n.multiplier[1],
-                                       (short)n.multiplier[2], (short)n.multiplier[3]);
-    const __m128i weight = _mm_setr_epi16((short)n.weight[0], (short)n.weight[1], (short)n.weight[2],
-                                          (short)n.weight[3], (short)n.weight[0], (short)n.weight[1],
-                                          (short)n.weight[2], (short)n.weight[3]);
+    const __m128i mul =
+        _mm_setr_epi16((short)n.multiplier[0], (short)n.multiplier[1], (short)n.multiplier[2], (short)n.multiplier[3],
+                       (short)n.multiplier[0], (short)n.multiplier[1], (short)n.multiplier[2], (short)n.multiplier[3]);
+    const __m128i weight =
+        _mm_setr_epi16((short)n.weight[0], (short)n.weight[1], (short)n.weight[2], (short)n.weight[3],
+                       (short)n.weight[0], (short)n.weight[1], (short)n.weight[2], (short)n.weight[3]);
     const __m128i half = _mm_set1_epi16(128), m257 = _mm_set1_epi16(257);
     // Two pixels in 16-bit lanes to their two values, in the low words of lanes 0 and 2.
     auto pair = [&](__m128i c) {
@@ -248,12 +247,14 @@ void Narrow16::Narrow(const uint32_t *src, uint16_t *dst, int count) const {
 const Narrow16 *Narrow16Of(D3DFORMAT format) {
     // Built on first use and kept for the process.
     switch (format) {
+    // clang-format off
     case D3DFMT_R5G6B5: { static const Narrow16 *t = BuildNarrow16(D3DFMT_R5G6B5); return t; }
     case D3DFMT_X1R5G5B5: { static const Narrow16 *t = BuildNarrow16(D3DFMT_X1R5G5B5); return t; }
     case D3DFMT_A1R5G5B5: { static const Narrow16 *t = BuildNarrow16(D3DFMT_A1R5G5B5); return t; }
     case D3DFMT_A4R4G4B4: { static const Narrow16 *t = BuildNarrow16(D3DFMT_A4R4G4B4); return t; }
     case D3DFMT_X4R4G4B4: { static const Narrow16 *t = BuildNarrow16(D3DFMT_X4R4G4B4); return t; }
     case D3DFMT_A8R3G3B2: { static const Narrow16 *t = BuildNarrow16(D3DFMT_A8R3G3B2); return t; }
+    // clang-format on
     default: return nullptr;
     }
 }

@@ -44,8 +44,7 @@ void Tracked::Unbind() {
 
 namespace {
 
-template <class T>
-HRESULT GiveDevice(Device *device, IDirect3DDevice9 **out) {
+template <class T> HRESULT GiveDevice(Device *device, IDirect3DDevice9 **out) {
     if (!out) return D3DERR_INVALIDCALL;
     device->AddRef();
     *out = device;
@@ -140,16 +139,12 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT *out, const RECT *rect, DWORD flags) {
             if (image.blockBytes && ((r.left & 3) || (r.top & 3))) return D3DERR_INVALIDCALL;
         }
         lockedForWriting = !(flags & D3DLOCK_READONLY);
-        if (lockedForWriting)
-            image.BeforeWrite();
-        else
-            image.LockForReading();
+        if (lockedForWriting) image.BeforeWrite();
+        else image.LockForReading();
         image.SettleClear();
         out->Pitch = image.RowPitch();
-        if (image.blockBytes)
-            out->pBits = image.Row(r.top / 4) + (size_t)(r.left / 4) * image.blockBytes;
-        else
-            out->pBits = image.Row(r.top) + (size_t)r.left * image.bytes;
+        if (image.blockBytes) out->pBits = image.Row(r.top / 4) + (size_t)(r.left / 4) * image.blockBytes;
+        else out->pBits = image.Row(r.top) + (size_t)r.left * image.bytes;
         image.locked = true;
         if (lockedForWriting) {
             // Rectangles written one after another add up (the last ones into one); any other
@@ -534,7 +529,8 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
         if (const char *no3d = std::getenv("KELMOR_NO_3D"); no3d && std::strcmp(no3d, "1") == 0)
             return D3DERR_NOTAVAILABLE;
         if (params->BackBufferCount > 3 || params->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
-        Device *device = new Device(this, params->hDeviceWindow ? params->hDeviceWindow : focusWindow, behaviour, *params);
+        Device *device =
+            new Device(this, params->hDeviceWindow ? params->hDeviceWindow : focusWindow, behaviour, *params);
         if (!device->Valid()) {
             const HRESULT hr = device->made;
             device->Release();

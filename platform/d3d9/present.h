@@ -13,11 +13,11 @@ struct D3D9PresentedFrame {
     int width;
     int height;
     int pitchPixels;
-    HWND window;     // the window named in Present, else the device window
-    RECT source;     // the part of the back buffer to show
-    RECT dest;       // where in the window's client area (the host scales)
-    bool hasDest;    // false: the whole client area
-    void *device;    // whose back buffer it is
+    HWND window;   // the window named in Present, else the device window
+    RECT source;   // the part of the back buffer to show
+    RECT dest;     // where in the window's client area (the host scales)
+    bool hasDest;  // false: the whole client area
+    void *device;  // whose back buffer it is
 };
 
 // The frame's pixels as XRGB8888 (`pitchPixels` a row): converted at the first call where

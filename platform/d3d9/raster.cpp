@@ -71,8 +71,7 @@ void StartEdge(const Edge &e, int y, EdgeWalk &w) {
 
 // Every row's columns [left, right) in a block of rows from the edges, one edge at a time (so
 // that each edge's walk stays in registers); a row that a horizontal edge leaves out is empty.
-void RowBounds(EdgeWalk (&walks)[3], int64_t clipLeft, int64_t clipRight, int rows, int64_t *left,
-               int64_t *right) {
+void RowBounds(EdgeWalk (&walks)[3], int64_t clipLeft, int64_t clipRight, int rows, int64_t *left, int64_t *right) {
     std::fill(left, left + rows, clipLeft);
     std::fill(right, right + rows, clipRight);
     for (EdgeWalk &w : walks) {
@@ -122,8 +121,7 @@ bool TriangleFitsWalk(const FastSetup &s, const Triangle &t) {
             v = std::max(v, std::fabs(s.pv->At(x, y) * s.height));
         }
     // Far inside FitsWalk's bound, so that rounding here cannot matter.
-    return u + (x1 - x0) * std::fabs(s.pu->dx * s.width) < 5e8 &&
-           v + (x1 - x0) * std::fabs(s.pv->dx * s.height) < 5e8;
+    return u + (x1 - x0) * std::fabs(s.pu->dx * s.width) < 5e8 && v + (x1 - x0) * std::fabs(s.pv->dx * s.height) < 5e8;
 }
 
 // Rows top..bottom of a triangle, bounded by its edges; or, with `rect`, the columns
@@ -231,8 +229,7 @@ bool MergeRectangle(const Pipeline &p, const Triangle &a, const Triangle &b, int
 
 }  // namespace raster
 
-void RasterTriangles(Device &device, const RasterVertex *vertices, const uint32_t *indices, size_t triangles,
-                     bool) {
+void RasterTriangles(Device &device, const RasterVertex *vertices, const uint32_t *indices, size_t triangles, bool) {
     using namespace raster;
     Pipeline p;
     if (!BuildPipeline(device, p)) return;

@@ -11,8 +11,8 @@ bool SourceOf(DWORD op, DWORD arg1, DWORD arg2, DepthSpan::Source &out) {
     const DWORD a1 = arg1 & D3DTA_SELECTMASK, a2 = arg2 & D3DTA_SELECTMASK;
     if (op == D3DTOP_SELECTARG1 && (a1 == D3DTA_DIFFUSE || a1 == D3DTA_CURRENT)) out = DepthSpan::kDiffuse;
     else if (op == D3DTOP_SELECTARG1 && a1 == D3DTA_TEXTURE) out = DepthSpan::kTexel;
-    else if (op == D3DTOP_MODULATE && ((a1 == D3DTA_TEXTURE && a2 == D3DTA_DIFFUSE) ||
-                                       (a1 == D3DTA_DIFFUSE && a2 == D3DTA_TEXTURE)))
+    else if (op == D3DTOP_MODULATE &&
+             ((a1 == D3DTA_TEXTURE && a2 == D3DTA_DIFFUSE) || (a1 == D3DTA_DIFFUSE && a2 == D3DTA_TEXTURE)))
         out = DepthSpan::kProduct;
     else return false;
     return true;
@@ -63,8 +63,9 @@ void DepthTestedSpanOf(const Pipeline &p, const Triangle &t, const DepthSpan &d,
         Rgba out;
         for (int k = 0; k < 4; ++k) {
             const DepthSpan::Source s = k == 3 ? d.alpha : d.colour;
-            out.c[k] = s == DepthSpan::kDiffuse ? diffuse.c[k] : s == DepthSpan::kTexel ? texel.c[k]
-                                                                                     : Mul(texel.c[k], diffuse.c[k]);
+            out.c[k] = s == DepthSpan::kDiffuse ? diffuse.c[k]
+                       : s == DepthSpan::kTexel ? texel.c[k]
+                                                : Mul(texel.c[k], diffuse.c[k]);
         }
         row[x] = Pack(out) | alphaFill;
         if (write) depthRow[x] = zf;
@@ -94,15 +95,19 @@ bool DepthSpanFits(const DepthSpan &d, const Triangle &t) {
 void DepthTestedSpan(const Pipeline &p, const Triangle &t, const DepthSpan &d, int y, int x0, int x1) {
     const bool gouraud = t.used[kDiffuse];
     if (t.perspective) {
-        if (gouraud) d.sampled ? DepthTestedSpanOf<true, true, true>(p, t, d, y, x0, x1)
-                               : DepthTestedSpanOf<true, true, false>(p, t, d, y, x0, x1);
-        else d.sampled ? DepthTestedSpanOf<true, false, true>(p, t, d, y, x0, x1)
-                       : DepthTestedSpanOf<true, false, false>(p, t, d, y, x0, x1);
+        if (gouraud)
+            d.sampled ? DepthTestedSpanOf<true, true, true>(p, t, d, y, x0, x1)
+                      : DepthTestedSpanOf<true, true, false>(p, t, d, y, x0, x1);
+        else
+            d.sampled ? DepthTestedSpanOf<true, false, true>(p, t, d, y, x0, x1)
+                      : DepthTestedSpanOf<true, false, false>(p, t, d, y, x0, x1);
     } else {
-        if (gouraud) d.sampled ? DepthTestedSpanOf<false, true, true>(p, t, d, y, x0, x1)
-                               : DepthTestedSpanOf<false, true, false>(p, t, d, y, x0, x1);
-        else d.sampled ? DepthTestedSpanOf<false, false, true>(p, t, d, y, x0, x1)
-                       : DepthTestedSpanOf<false, false, false>(p, t, d, y, x0, x1);
+        if (gouraud)
+            d.sampled ? DepthTestedSpanOf<false, true, true>(p, t, d, y, x0, x1)
+                      : DepthTestedSpanOf<false, true, false>(p, t, d, y, x0, x1);
+        else
+            d.sampled ? DepthTestedSpanOf<false, false, true>(p, t, d, y, x0, x1)
+                      : DepthTestedSpanOf<false, false, false>(p, t, d, y, x0, x1);
     }
 }
 

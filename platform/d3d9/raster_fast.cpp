@@ -11,8 +11,8 @@ enum Src { kFromTexture = 0, kFromProduct = 1, kFromDiffuse = 2, kFromOther = 3 
 
 // `rows` rows of `count` pixels from src (a stride of 0 repeats one row) to the target at dst
 // (`pitch` bytes a row) through the kernel.
-void RunKernel(const FastSetup &s, const uint32_t *src, ptrdiff_t srcStride, uint8_t *dst, ptrdiff_t pitch,
-               int count, int rows) {
+void RunKernel(const FastSetup &s, const uint32_t *src, ptrdiff_t srcStride, uint8_t *dst, ptrdiff_t pitch, int count,
+               int rows) {
     if (!s.narrow) {
         s.kernel(s.ops, SpanRows{src, srcStride, reinterpret_cast<uint32_t *>(dst), pitch / 4, count, rows});
         return;
@@ -32,7 +32,8 @@ void RunKernel(const FastSetup &s, const uint32_t *src, ptrdiff_t srcStride, uin
             const int k = std::min(per, rows - row);
             uint8_t *d = dst + (ptrdiff_t)row * pitch;
             if (s.readsTarget)
-                for (int r = 0; r < k; ++r) n.Widen(reinterpret_cast<uint16_t *>(d + r * pitch), block + r * count, count);
+                for (int r = 0; r < k; ++r)
+                    n.Widen(reinterpret_cast<uint16_t *>(d + r * pitch), block + r * count, count);
             s.kernel(s.ops, SpanRows{src + row * srcStride, srcStride, block, count, count, k});
             for (int r = 0; r < k; ++r) n.Narrow(block + r * count, reinterpret_cast<uint16_t *>(d + r * pitch), count);
         }
@@ -140,8 +141,8 @@ void TurnedRows(const FastSetup &s, const SpanAt *spans, int n) {
     for (int r = 0; r < n; out += spans[r++].count) {
         const SpanAt &at = spans[r];
         walked[r] = WalkSpan{s.pu->At(at.x0, at.y), s.pv->At(at.x0, at.y), at.count, out};
-        pieces[r] = SpanPiece{out, reinterpret_cast<uint32_t *>(s.target->Row(at.y) + (ptrdiff_t)at.x0 * s.bytes),
-                              at.count};
+        pieces[r] =
+            SpanPiece{out, reinterpret_cast<uint32_t *>(s.target->Row(at.y) + (ptrdiff_t)at.x0 * s.bytes), at.count};
     }
     WalkTexelSpans(walk, walked, n);
     if (!s.narrow) {
@@ -196,8 +197,7 @@ void FastSpan(const FastSetup &s, uint8_t *dst, int y, int x0, int count) {
         };
         const int last = w - 1;
         const bool pow2 = (w & last) == 0;
-        if (s.addressU == D3DTADDRESS_WRAP && pow2)
-            gather([last](int x) { return x & last; });
+        if (s.addressU == D3DTADDRESS_WRAP && pow2) gather([last](int x) { return x & last; });
         else if (s.addressU == D3DTADDRESS_MIRROR && pow2)
             gather([w, last](int x) {
                 x &= 2 * w - 1;
@@ -205,13 +205,12 @@ void FastSpan(const FastSetup &s, uint8_t *dst, int y, int x0, int count) {
             });
         else if (s.addressU == D3DTADDRESS_WRAP || s.addressU == D3DTADDRESS_MIRROR)
             gather([w, &s](int x) { return Address(x, w, s.addressU); });
-        else
-            gather([last](int x) { return x < 0 ? 0 : x > last ? last : x; });
+        else gather([last](int x) { return x < 0 ? 0 : x > last ? last : x; });
         return;
     }
     auto clamped = [](DWORD mode) { return mode != D3DTADDRESS_WRAP && mode != D3DTADDRESS_MIRROR; };
-    if (clamped(s.addressU) && clamped(s.addressV) &&
-        std::fabs(u * w) + count * std::fabs(du * w) + 2.0 < 1e9 && std::fabs(v * h) + count * std::fabs(dv * h) + 2.0 < 1e9) {
+    if (clamped(s.addressU) && clamped(s.addressV) && std::fabs(u * w) + count * std::fabs(du * w) + 2.0 < 1e9 &&
+        std::fabs(v * h) + count * std::fabs(dv * h) + 2.0 < 1e9) {
         // A turned sprite's row, clamped and within FloorToInt's range: the texel per pixel
         // without the general addressing.
         const int lastX = w - 1, lastY = h - 1;
@@ -266,8 +265,7 @@ bool FastRectangle(const Pipeline &p, const Triangle &t, const FastSetup &s, int
 bool ChooseFast(const Pipeline &p, const Triangle &t, FastSetup &s) {
     const int limit = RasterPathLimit();
     if (limit == kRasterGeneral) return false;
-    if (!(p.fastTarget || p.narrow) || p.stageCount != 1 || p.zTest || p.zWrite || p.fog || t.perspective)
-        return false;
+    if (!(p.fastTarget || p.narrow) || p.stageCount != 1 || p.zTest || p.zWrite || p.fog || t.perspective) return false;
     if (t.used[kDiffuse]) return false;
     const StageSetup &st = p.stages[0];
     if (st.result == D3DTA_TEMP) return false;
@@ -283,20 +281,15 @@ bool ChooseFast(const Pipeline &p, const Triangle &t, FastSetup &s) {
         const DWORD src = p.srcBlend, dst = p.dstBlend;
         if (p.blendOp == D3DBLENDOP_REVSUBTRACT && src == D3DBLEND_SRCALPHA && dst == D3DBLEND_ONE)
             o.blend = SpanBlend::SubScaled;
-        else if (p.blendOp != D3DBLENDOP_ADD)
-            return false;
-        else if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA)
-            o.blend = SpanBlend::AlphaInvAlpha;
-        else if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE)
-            o.blend = SpanBlend::Additive;
-        else if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_ONE)
-            o.blend = SpanBlend::AddScaled;
-        else if ((src == D3DBLEND_ZERO && dst == D3DBLEND_SRCCOLOR) || (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_ZERO))
+        else if (p.blendOp != D3DBLENDOP_ADD) return false;
+        else if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) o.blend = SpanBlend::AlphaInvAlpha;
+        else if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE) o.blend = SpanBlend::Additive;
+        else if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_ONE) o.blend = SpanBlend::AddScaled;
+        else if ((src == D3DBLEND_ZERO && dst == D3DBLEND_SRCCOLOR) ||
+                 (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_ZERO))
             o.blend = SpanBlend::Multiply;
-        else if (src == D3DBLEND_INVDESTCOLOR && dst == D3DBLEND_ZERO)
-            o.blend = SpanBlend::Invert;
-        else if (!(src == D3DBLEND_ONE && dst == D3DBLEND_ZERO))
-            return false;
+        else if (src == D3DBLEND_INVDESTCOLOR && dst == D3DBLEND_ZERO) o.blend = SpanBlend::Invert;
+        else if (!(src == D3DBLEND_ONE && dst == D3DBLEND_ZERO)) return false;
     }
     const Rgba &diffuse = t.flatDiffuse;
     s.textured = colour != kFromDiffuse || alpha != kFromDiffuse;

@@ -32,8 +32,7 @@ inline int Address(int i, int n, DWORD mode) {
         if (i < 0) i += period;
         return i < n ? i : period - 1 - i;
     }
-    default:
-        return i < 0 ? 0 : i >= n ? n - 1 : i;
+    default: return i < 0 ? 0 : i >= n ? n - 1 : i;
     }
 }
 
@@ -115,7 +114,7 @@ struct Pipeline {
     bool specularRead;  // the specular colour reaches the pixel (added, fogged or a stage argument)
     bool gouraud;
     bool targetAlpha;
-    bool fastTarget;  // A8R8G8B8 or X8R8G8B8
+    bool fastTarget;         // A8R8G8B8 or X8R8G8B8
     const Narrow16 *narrow;  // a 16-bit target's tables (the fast spans take these too)
 };
 
@@ -174,10 +173,10 @@ constexpr int kChunk = 128;  // texels gathered per kernel call
 struct FastSetup {
     SpanOps ops;
     SpanKernel kernel;
-    SpanPieceKernel pieces;  // the same over a list of spans
+    SpanPieceKernel pieces;   // the same over a list of spans
     SpanKernel565 kernel565;  // an R5G6B5 target's, where there is one
     SpanPieceKernel565 pieces565;
-    int limit;               // the fastest path allowed
+    int limit;  // the fastest path allowed
     Image *target;
     const Narrow16 *narrow;  // null: a 32-bit target
     int bytes;               // per target pixel

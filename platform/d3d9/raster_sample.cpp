@@ -9,8 +9,7 @@ namespace {
 inline int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 // The depth test (floats) and the alpha test (integers) compare alike.
-template <typename T>
-inline bool Compare(DWORD func, T a, T b) {
+template <typename T> inline bool Compare(DWORD func, T a, T b) {
     switch (func) {
     case D3DCMP_NEVER: return false;
     case D3DCMP_LESS: return a < b;
@@ -125,8 +124,8 @@ inline int Factor(DWORD factor, int k, const Rgba &s, const Rgba &d, bool src) {
     case D3DBLEND_DESTCOLOR: return d.c[k];
     case D3DBLEND_INVDESTCOLOR: return 255 - d.c[k];
     case D3DBLEND_SRCALPHASAT: return k == 3 ? 255 : std::min(s.c[3], 255 - d.c[3]);
-    case 12: return src ? s.c[3] : 255 - s.c[3];   // BOTHSRCALPHA
-    case 13: return src ? 255 - s.c[3] : s.c[3];   // BOTHINVSRCALPHA
+    case 12: return src ? s.c[3] : 255 - s.c[3];  // BOTHSRCALPHA
+    case 13: return src ? 255 - s.c[3] : s.c[3];  // BOTHINVSRCALPHA
     default: return src ? 255 : 0;
     }
 }
@@ -172,14 +171,12 @@ void GeneralSpan(const Pipeline &p, const Triangle &t, int y, int x0, int x1) {
         if (visible && p.zTest && !Compare(p.zFunc, z, depthRow[x])) visible = false;
         if (visible) {
             if (t.used[kDiffuse]) {
-                for (int k = 0; k < 4; ++k)
-                    f.diffuse.c[k] = RoundedChannel(values[kDiffuse + k] * invW);
+                for (int k = 0; k < 4; ++k) f.diffuse.c[k] = RoundedChannel(values[kDiffuse + k] * invW);
             } else {
                 f.diffuse = t.flatDiffuse;
             }
             if (t.used[kSpecular]) {
-                for (int k = 0; k < 4; ++k)
-                    f.specular.c[k] = RoundedChannel(values[kSpecular + k] * invW);
+                for (int k = 0; k < 4; ++k) f.specular.c[k] = RoundedChannel(values[kSpecular + k] * invW);
             } else {
                 f.specular = t.flatSpecular;
             }
@@ -197,15 +194,12 @@ void GeneralSpan(const Pipeline &p, const Triangle &t, int y, int x0, int x1) {
                 Rgba c1 = Arg(f, st.colourArg1), c2 = Arg(f, st.colourArg2), c0 = Arg(f, st.colourArg0);
                 Rgba a1 = Arg(f, st.alphaArg1), a2 = Arg(f, st.alphaArg2), a0 = Arg(f, st.alphaArg0);
                 Rgba out;
-                for (int k = 0; k < 3; ++k)
-                    out.c[k] = Combine(st.colourOp, c1.c[k], c2.c[k], c0.c[k], f, f.texel.c[3]);
+                for (int k = 0; k < 3; ++k) out.c[k] = Combine(st.colourOp, c1.c[k], c2.c[k], c0.c[k], f, f.texel.c[3]);
                 out.c[3] = st.alphaOp == D3DTOP_DISABLE
                                ? f.current.c[3]
                                : Combine(st.alphaOp, a1.c[3], a2.c[3], a0.c[3], f, f.texel.c[3]);
-                if (st.result == D3DTA_TEMP)
-                    f.temp = out;
-                else
-                    f.current = out;
+                if (st.result == D3DTA_TEMP) f.temp = out;
+                else f.current = out;
             }
             Rgba colour = f.current;
             if (p.specularAdd)
@@ -218,10 +212,8 @@ void GeneralSpan(const Pipeline &p, const Triangle &t, int y, int x0, int x1) {
                     double d = z, ff;
                     if (p.fogTable == D3DFOG_LINEAR)
                         ff = p.fogEnd != p.fogStart ? (p.fogEnd - d) / (p.fogEnd - p.fogStart) : 1.0;
-                    else if (p.fogTable == D3DFOG_EXP)
-                        ff = std::exp(-d * p.fogDensity);
-                    else
-                        ff = std::exp(-(d * p.fogDensity) * (d * p.fogDensity));
+                    else if (p.fogTable == D3DFOG_EXP) ff = std::exp(-d * p.fogDensity);
+                    else ff = std::exp(-(d * p.fogDensity) * (d * p.fogDensity));
                     fogFactor = Clamp255((int)std::lround(ff * 255.0));
                 }
                 Rgba fc = Unpack(p.fogColour);

@@ -52,17 +52,17 @@ bool BuildPipeline(Device &device, Pipeline &p) {
         st.result = t[D3DTSS_RESULTARG];
         st.set = (int)(t[D3DTSS_TEXCOORDINDEX] & 7);
         st.texture = s.textures[i];
-        st.sampled = st.texture &&
-                     (ArgIsTexture(st.colourArg1) || ArgIsTexture(st.colourArg2) || ArgIsTexture(st.alphaArg1) ||
-                      ArgIsTexture(st.alphaArg2) || st.colourOp == D3DTOP_BLENDTEXTUREALPHA ||
-                      st.alphaOp == D3DTOP_BLENDTEXTUREALPHA);
+        st.sampled = st.texture && (ArgIsTexture(st.colourArg1) || ArgIsTexture(st.colourArg2) ||
+                                    ArgIsTexture(st.alphaArg1) || ArgIsTexture(st.alphaArg2) ||
+                                    st.colourOp == D3DTOP_BLENDTEXTUREALPHA || st.alphaOp == D3DTOP_BLENDTEXTUREALPHA);
         const DWORD *ss = s.ss[i];
         st.addressU = ss[D3DSAMP_ADDRESSU];
         st.addressV = ss[D3DSAMP_ADDRESSV];
         st.mag = ss[D3DSAMP_MAGFILTER];
         st.min = ss[D3DSAMP_MINFILTER];
         st.mip = ss[D3DSAMP_MIPFILTER];
-        st.maxMip = st.texture ? (int)std::min<DWORD>(ss[D3DSAMP_MAXMIPLEVEL], (DWORD)st.texture->levels.size() - 1) : 0;
+        st.maxMip =
+            st.texture ? (int)std::min<DWORD>(ss[D3DSAMP_MAXMIPLEVEL], (DWORD)st.texture->levels.size() - 1) : 0;
         st.lodBias = FloatOf(ss[D3DSAMP_MIPMAPLODBIAS]);
         ++p.stageCount;
     }

@@ -32,8 +32,7 @@ struct SpanOps {
 
 // `rows` rows of `count` pixels; strides in pixels (a source stride of 0 repeats one row). The
 // target's pixels are ARGB8888 words, or R5G6B5 values.
-template <class Px>
-struct SpanRowsOf {
+template <class Px> struct SpanRowsOf {
     const uint32_t *src;
     ptrdiff_t srcStride;
     Px *dst;
@@ -47,8 +46,7 @@ typedef void (*SpanKernel)(const SpanOps &ops, const SpanRows &rows);
 typedef void (*SpanKernel565)(const SpanOps &ops, const SpanRows565 &rows);
 
 // One span of a list: `count` pixels from src to dst.
-template <class Px>
-struct SpanPieceOf {
+template <class Px> struct SpanPieceOf {
     const uint32_t *src;
     Px *dst;
     int count;

@@ -87,8 +87,7 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
             } else if constexpr (B == SpanBlend::AlphaInvAlpha) {
                 if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(c, 24), opaque)) == -1)
                     out = _mm256_or_si256(c, keep);
-                else
-                    out = combine(c, _mm256_loadu_si256(at));
+                else out = combine(c, _mm256_loadu_si256(at));
             } else {
                 out = combine(c, _mm256_loadu_si256(at));
             }
@@ -106,22 +105,16 @@ __attribute__((always_inline)) inline void RowAvx2(const SpanOps &o, const SpanR
 }
 
 // A list of spans in one call: its constants are made once (the row kernel is inlined here).
-template <SpanBlend B, SpanTest T, bool M>
-void PiecesAvx2(const SpanOps &o, const SpanPiece *p, int n) {
+template <SpanBlend B, SpanTest T, bool M> void PiecesAvx2(const SpanOps &o, const SpanPiece *p, int n) {
     for (int i = 0; i < n; ++i) RowAvx2<B, T, M>(o, SpanRows{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
 }
-template <SpanBlend B, SpanTest T, bool M>
-void RowAvx2Call(const SpanOps &o, const SpanRows &r) {
+template <SpanBlend B, SpanTest T, bool M> void RowAvx2Call(const SpanOps &o, const SpanRows &r) {
     RowAvx2<B, T, M>(o, r);
 }
 #pragma GCC pop_options
 
-template <SpanBlend B, SpanTest T, bool M>
-struct Avx2 {
-    static constexpr SpanKernel run = &RowAvx2Call<B, T, M>;
-};
-template <SpanBlend B, SpanTest T, bool M>
-struct Avx2Pieces {
+template <SpanBlend B, SpanTest T, bool M> struct Avx2 { static constexpr SpanKernel run = &RowAvx2Call<B, T, M>; };
+template <SpanBlend B, SpanTest T, bool M> struct Avx2Pieces {
     static constexpr SpanPieceKernel run = &PiecesAvx2<B, T, M>;
 };
 

@@ -20,8 +20,7 @@ namespace d3d9 {
 // Templates of the kernels' files only.
 namespace {
 
-template <SpanBlend B, SpanTest T, bool M>
-inline void ScalarPixel(const SpanOps &o, uint32_t c, uint32_t *dst) {
+template <SpanBlend B, SpanTest T, bool M> inline void ScalarPixel(const SpanOps &o, uint32_t c, uint32_t *dst) {
     c |= o.force;
     if constexpr (M) {
         uint32_t out = 0;

@@ -9,14 +9,12 @@ namespace {
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
-template <SpanBlend B, SpanTest T, bool M>
-void RowAvx2Rgb565Call(const SpanOps &o, const SpanRows565 &r) {
+template <SpanBlend B, SpanTest T, bool M> void RowAvx2Rgb565Call(const SpanOps &o, const SpanRows565 &r) {
     RowAvx2Rgb565<B, T, M>(o, r);
 }
 #pragma GCC pop_options
 
-template <SpanBlend B, SpanTest T, bool M>
-struct Avx2Rgb565 {
+template <SpanBlend B, SpanTest T, bool M> struct Avx2Rgb565 {
     static constexpr SpanKernel565 run = &RowAvx2Rgb565Call<B, T, M>;
 };
 

@@ -32,8 +32,7 @@ inline __m256i Held(__m256i v) {
 // leave them); the target's values are put in that order and back. Groups where nothing is
 // written are skipped; opaque groups under the alpha blend are not blended. The constants are
 // made once a call; every step is inlined into the kernel.
-template <SpanBlend B, SpanTest T, bool M>
-struct Rgb565Kernel {
+template <SpanBlend B, SpanTest T, bool M> struct Rgb565Kernel {
     __m256i zero, ones, force, half, m257, full, mulB, mulG, mulR, mulA, low, high, invert;
     __m256i sortBytes, four, two, to5, to6, redField, greenField, widen5, widen6, low32, high32;
 
@@ -70,16 +69,12 @@ struct Rgb565Kernel {
     __attribute__((always_inline)) __m256i Mix(__m256i s, __m256i t, __m256i a) const {
         if constexpr (B == SpanBlend::AlphaInvAlpha)
             return Div255(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(t, _mm256_sub_epi16(full, a))));
-        else if constexpr (B == SpanBlend::Additive)
-            return _mm256_min_epu16(_mm256_add_epi16(s, t), full);
+        else if constexpr (B == SpanBlend::Additive) return _mm256_min_epu16(_mm256_add_epi16(s, t), full);
         else if constexpr (B == SpanBlend::AddScaled)
             return _mm256_min_epu16(_mm256_add_epi16(t, Div255(_mm256_mullo_epi16(s, a))), full);
-        else if constexpr (B == SpanBlend::SubScaled)
-            return _mm256_subs_epu16(t, Div255(_mm256_mullo_epi16(s, a)));
-        else if constexpr (B == SpanBlend::Multiply)
-            return Div255(_mm256_mullo_epi16(s, t));
-        else
-            return Div255(_mm256_mullo_epi16(s, _mm256_sub_epi16(full, t)));
+        else if constexpr (B == SpanBlend::SubScaled) return _mm256_subs_epu16(t, Div255(_mm256_mullo_epi16(s, a)));
+        else if constexpr (B == SpanBlend::Multiply) return Div255(_mm256_mullo_epi16(s, t));
+        else return Div255(_mm256_mullo_epi16(s, _mm256_sub_epi16(full, t)));
     }
 
     // Sixteen texels and target values (in lane order) to the sixteen results, in lane order.
@@ -108,9 +103,8 @@ struct Rgb565Kernel {
             g = Mix(g, dg, a);
             red = Mix(red, dr, a);
         }
-        __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(Narrow5(red), 11),
-                                                      _mm256_slli_epi16(Narrow6(g), 5)),
-                                      Narrow5(b));
+        __m256i out = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi16(Narrow5(red), 11), _mm256_slli_epi16(Narrow6(g), 5)), Narrow5(b));
         if constexpr (T != SpanTest::None) {
             __m256i pass = _mm256_cmpgt_epi16(a, low);
             if constexpr (T == SpanTest::Range)
@@ -172,9 +166,9 @@ struct Rgb565Kernel {
         const int pairs = n / 2;
         const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         alignas(32) uint32_t texels[16];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(texels),
-                           _mm256_maskload_epi32(reinterpret_cast<const int *>(src),
-                                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes)));
+        _mm256_store_si256(
+            reinterpret_cast<__m256i *>(texels),
+            _mm256_maskload_epi32(reinterpret_cast<const int *>(src), _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes)));
         _mm256_store_si256(reinterpret_cast<__m256i *>(texels + 8),
                            _mm256_maskload_epi32(reinterpret_cast<const int *>(src + 8),
                                                  _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8), lanes)));

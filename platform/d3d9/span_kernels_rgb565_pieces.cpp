@@ -10,14 +10,12 @@ namespace {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 // A list of spans in one call: its constants are made once (the row kernel is inlined here).
-template <SpanBlend B, SpanTest T, bool M>
-void PiecesAvx2Rgb565(const SpanOps &o, const SpanPiece565 *p, int n) {
+template <SpanBlend B, SpanTest T, bool M> void PiecesAvx2Rgb565(const SpanOps &o, const SpanPiece565 *p, int n) {
     for (int i = 0; i < n; ++i) RowAvx2Rgb565<B, T, M>(o, SpanRows565{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
 }
 #pragma GCC pop_options
 
-template <SpanBlend B, SpanTest T, bool M>
-struct Avx2Rgb565Pieces {
+template <SpanBlend B, SpanTest T, bool M> struct Avx2Rgb565Pieces {
     static constexpr SpanPieceKernel565 run = &PiecesAvx2Rgb565<B, T, M>;
 };
 

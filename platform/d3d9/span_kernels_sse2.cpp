@@ -11,8 +11,7 @@ namespace {
 
 // Four pixels at a time. Groups where nothing is written are skipped, opaque blended groups
 // are stored as they are.
-template <SpanBlend B, SpanTest T, bool M>
-void RowSse2(const SpanOps &o, const SpanRows &r) {
+template <SpanBlend B, SpanTest T, bool M> void RowSse2(const SpanOps &o, const SpanRows &r) {
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
     const __m128i force = _mm_set1_epi32((int)o.force), keep = _mm_set1_epi32((int)o.keep);
     const __m128i mul = _mm_setr_epi16((short)o.mul[0], (short)o.mul[1], (short)o.mul[2], (short)o.mul[3],
@@ -84,17 +83,12 @@ void RowSse2(const SpanOps &o, const SpanRows &r) {
     }
 }
 
-template <SpanBlend B, SpanTest T, bool M>
-void PiecesSse2(const SpanOps &o, const SpanPiece *p, int n) {
+template <SpanBlend B, SpanTest T, bool M> void PiecesSse2(const SpanOps &o, const SpanPiece *p, int n) {
     for (int i = 0; i < n; ++i) RowSse2<B, T, M>(o, SpanRows{p[i].src, 0, p[i].dst, 0, p[i].count, 1});
 }
 
-template <SpanBlend B, SpanTest T, bool M>
-struct Sse2 {
-    static constexpr SpanKernel run = &RowSse2<B, T, M>;
-};
-template <SpanBlend B, SpanTest T, bool M>
-struct Sse2Pieces {
+template <SpanBlend B, SpanTest T, bool M> struct Sse2 { static constexpr SpanKernel run = &RowSse2<B, T, M>; };
+template <SpanBlend B, SpanTest T, bool M> struct Sse2Pieces {
     static constexpr SpanPieceKernel run = &PiecesSse2<B, T, M>;
 };
 

@@ -20,14 +20,13 @@ D3DCAPS9 DefaultCaps() {
     c.DeviceType = D3DDEVTYPE_HAL;
     c.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
     c.PrimitiveMiscCaps = D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW | D3DPMISCCAPS_BLENDOP;
-    c.RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_SCISSORTEST |
-                   D3DPRASTERCAPS_DEPTHBIAS;
+    c.RasterCaps =
+        D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_DEPTHBIAS;
     c.ZCmpCaps = 0xFF;
     c.SrcBlendCaps = 0x7FF;
     c.DestBlendCaps = 0x7FF;
     c.AlphaCmpCaps = 0xFF;
-    c.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_ALPHA |
-                    D3DPTEXTURECAPS_MIPMAP;
+    c.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
     c.TextureFilterCaps = 0x03030300;
     c.TextureAddressCaps = 0x7;
     c.MaxTextureWidth = 4096;
@@ -226,10 +225,8 @@ std::vector<std::string> D3D9TestTakeCalls() {
 }
 
 void D3D9TestFailCall(const std::string &call, int count, HRESULT result) {
-    if (count == 0)
-        State().failures.erase(call);
-    else
-        State().failures[call] = Failure{count, result};
+    if (count == 0) State().failures.erase(call);
+    else State().failures[call] = Failure{count, result};
 }
 
 void D3D9TestHideEntryPoint(bool hidden) { State().entryHidden = hidden; }

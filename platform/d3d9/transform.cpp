@@ -42,7 +42,8 @@ inline int ToByte(float v) {
     return (int)std::lround(v * 255.0f);
 }
 inline uint32_t ToArgb(RGBA c) {
-    return (uint32_t)ToByte(c.a) << 24 | (uint32_t)ToByte(c.r) << 16 | (uint32_t)ToByte(c.g) << 8 | (uint32_t)ToByte(c.b);
+    return (uint32_t)ToByte(c.a) << 24 | (uint32_t)ToByte(c.r) << 16 | (uint32_t)ToByte(c.g) << 8 |
+           (uint32_t)ToByte(c.b);
 }
 
 D3DMATRIX Multiply(const D3DMATRIX &a, const D3DMATRIX &b) {
@@ -191,7 +192,8 @@ void Light(const SETUP &p, V3 position, V3 normal, const uint32_t *vd, const uin
                 const float rho = Dot(l.direction, toLight * -1.0f);
                 if (rho <= l.cosPhi) spot = 0.0f;
                 else if (rho <= l.cosTheta)
-                    spot = l.cosTheta > l.cosPhi ? std::pow((rho - l.cosPhi) / (l.cosTheta - l.cosPhi), l.falloff) : 1.0f;
+                    spot =
+                        l.cosTheta > l.cosPhi ? std::pow((rho - l.cosPhi) / (l.cosTheta - l.cosPhi), l.falloff) : 1.0f;
             }
         }
         const float k = atten * spot;
@@ -304,8 +306,8 @@ RasterVertex ToScreen(const CLIPVERTEX &c, const D3DVIEWPORT9 &vp) {
 
 }  // namespace
 
-void TransformAndRaster(Device &device, D3DPRIMITIVETYPE type, UINT count, const FvfLayout &layout,
-                        const uint8_t *data, UINT vertexCount, UINT stride, const uint32_t *order) {
+void TransformAndRaster(Device &device, D3DPRIMITIVETYPE type, UINT count, const FvfLayout &layout, const uint8_t *data,
+                        UINT vertexCount, UINT stride, const uint32_t *order) {
     const DeviceState &s = device.state;
     const SETUP p = Prepare(s);
     const D3DVIEWPORT9 &vp = s.viewport;

@@ -10,14 +10,14 @@
 #define PLATFORM_MAX_PADS 16
 
 struct PLATFORM_PAD_STATE {
-    int axes[4];        // X, Y, Z, Rz in -32768..32767
+    int axes[4];  // X, Y, Z, Rz in -32768..32767
     bool buttons[32];
 };
 
 struct PLATFORM_EFFECT_EVENT {
-    int pad;            // 0-based
-    int kind;           // 0 constant force, 1 square wave
-    std::string action; // "create", "start", "stop", "release"
+    int pad;             // 0-based
+    int kind;            // 0 constant force, 1 square wave
+    std::string action;  // "create", "start", "stop", "release"
     DWORD gain;
 };
 

@@ -177,9 +177,7 @@ struct Device : ComObject<IDirectInputDevice8A> {
             PlatformKeyScriptStep();
             InputInternalCopyKeys(static_cast<BYTE *>(data));
             return DI_OK;
-        case KIND_MOUSE:
-            std::memset(data, 0, size);
-            return DI_OK;
+        case KIND_MOUSE: std::memset(data, 0, size); return DI_OK;
         case KIND_PAD: {
             if (!InputInternalPadInfo(pad, nullptr, nullptr, nullptr)) return DIERR_INPUTLOST;
             PLATFORM_PAD_STATE s = PlatformInputGetPad(pad);
@@ -203,8 +201,7 @@ struct Device : ComObject<IDirectInputDevice8A> {
         if (!out) return DIERR_INVALIDPARAM;
         *out = nullptr;
         bool ff = false;
-        if (kind != KIND_PAD || !InputInternalPadInfo(pad, nullptr, &ff, nullptr) || !ff)
-            return DIERR_DEVICENOTREG;
+        if (kind != KIND_PAD || !InputInternalPadInfo(pad, nullptr, &ff, nullptr) || !ff) return DIERR_DEVICENOTREG;
         int k;
         if (effectKind == GUID_ConstantForce) k = 0;
         else if (effectKind == GUID_Square) k = 1;
@@ -242,8 +239,8 @@ struct DirectInput : ComObject<IDirectInput8A> {
     HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA callback, LPVOID context, DWORD) override {
         if (!callback) return DIERR_INVALIDPARAM;
         if (!initialised) return DIERR_NOTACQUIRED;
-        bool wantPads = (version == 8 && devType == DI8DEVCLASS_GAMECTRL) ||
-                        (version == 7 && devType == DIDEVTYPE_JOYSTICK);
+        bool wantPads =
+            (version == 8 && devType == DI8DEVCLASS_GAMECTRL) || (version == 7 && devType == DIDEVTYPE_JOYSTICK);
         if (!wantPads) return DI_OK;
         for (int pad = 0; pad < PLATFORM_MAX_PADS; ++pad) {
             std::string name;

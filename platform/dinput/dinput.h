@@ -157,16 +157,14 @@ struct IDirectInputDevice8A : IUnknown {
     virtual HRESULT Unacquire() = 0;
     virtual HRESULT GetDeviceState(DWORD size, LPVOID data) = 0;
     virtual HRESULT Poll() = 0;
-    virtual HRESULT CreateEffect(REFGUID kind, const DIEFFECT *effect, IDirectInputEffect **out,
-                                 LPUNKNOWN outer) = 0;
+    virtual HRESULT CreateEffect(REFGUID kind, const DIEFFECT *effect, IDirectInputEffect **out, LPUNKNOWN outer) = 0;
 };
 typedef IDirectInputDevice8A IDirectInputDevice7A;
 
 struct IDirectInput8A : IUnknown {
     virtual HRESULT Initialize(HINSTANCE instance, DWORD version) = 0;
     virtual HRESULT CreateDevice(REFGUID guid, IDirectInputDevice8A **out, LPUNKNOWN outer) = 0;
-    virtual HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA callback, LPVOID context,
-                                DWORD flags) = 0;
+    virtual HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA callback, LPVOID context, DWORD flags) = 0;
 };
 typedef IDirectInput8A IDirectInput7A;
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace {
 
 constexpr DWORD kRate = 44100;
@@ -108,6 +107,4 @@ void AudioOut::Flush() {
     lastCursor_ = 0;
 }
 
-bool AudioOut::Drained(const PcmSource &source) const {
-    return source.PcmEnded() && played_ >= soundEnd_;
-}
+bool AudioOut::Drained(const PcmSource &source) const { return source.PcmEnded() && played_ >= soundEnd_; }

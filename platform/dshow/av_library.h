@@ -14,17 +14,20 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#define KELMOR_AV_CALLS(X)                                                                                  \
-    X(av_channel_layout_default) X(av_channel_layout_uninit) X(av_dict_free) X(av_dict_set)                 \
-    X(av_find_best_stream) X(av_frame_alloc) X(av_frame_clone) X(av_frame_free) X(av_frame_get_buffer) X(av_frame_unref)           \
-    X(av_log_format_line2) X(av_log_get_level) X(av_log_set_callback) X(av_log_set_level) X(av_max_alloc) X(av_packet_alloc) X(av_packet_free) X(av_packet_unref)             \
-    X(av_read_frame) X(av_rescale) X(av_rescale_q) X(av_seek_frame) X(avcodec_alloc_context3)               \
-    X(avcodec_find_decoder) X(avcodec_flush_buffers) X(avcodec_free_context) X(avcodec_open2)               \
-    X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet)                        \
-    X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info)                         \
-    X(avformat_index_get_entries_count) X(avformat_open_input)                                              \
-    X(swr_alloc_set_opts2) X(swr_convert) X(swr_free) X(swr_get_out_samples) X(swr_init) X(sws_freeContext) \
-    X(sws_getCoefficients) X(sws_getContext) X(sws_scale) X(sws_setColorspaceDetails)
+// clang-format off
+#define KELMOR_AV_CALLS(X)                                                                             \
+    X(av_channel_layout_default) X(av_channel_layout_uninit) X(av_dict_free) X(av_dict_set)            \
+    X(av_find_best_stream) X(av_frame_alloc) X(av_frame_clone) X(av_frame_free) X(av_frame_get_buffer) \
+    X(av_frame_unref) X(av_log_format_line2) X(av_log_get_level) X(av_log_set_callback)                \
+    X(av_log_set_level) X(av_max_alloc) X(av_packet_alloc) X(av_packet_free) X(av_packet_unref)        \
+    X(av_read_frame) X(av_rescale) X(av_rescale_q) X(av_seek_frame) X(avcodec_alloc_context3)          \
+    X(avcodec_find_decoder) X(avcodec_flush_buffers) X(avcodec_free_context) X(avcodec_open2)          \
+    X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet)                   \
+    X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info)                     \
+    X(avformat_index_get_entries_count) X(avformat_open_input) X(swr_alloc_set_opts2) X(swr_convert)   \
+    X(swr_free) X(swr_get_out_samples) X(swr_init) X(sws_freeContext) X(sws_getCoefficients)           \
+    X(sws_getContext) X(sws_scale) X(sws_setColorspaceDetails)
+// clang-format on
 
 struct AVLIBRARY {
 #define KELMOR_AV_FIELD(name) decltype(&::name) name;

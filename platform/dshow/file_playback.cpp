@@ -186,8 +186,7 @@ HRESULT FilePlayback::SetVolume(LONG volume) { return audio_ ? audio_->SetVolume
 bool FilePlayback::Settled() {
     std::lock_guard<std::mutex> hold(lock_);
     return streamIdle_ && sourceIdle_ && !streamPoked_ && !sourcePoked_ && !sourceSeek_ &&
-           streamGeneration_ == generation_ &&
-           (state_ != kRunning || ended_ || idleClock_ == Now());
+           streamGeneration_ == generation_ && (state_ != kRunning || ended_ || idleClock_ == Now());
 }
 
 size_t FilePlayback::TakePcm(int16_t *out, size_t frames) {
@@ -286,8 +285,7 @@ void FilePlayback::Source() {
         const size_t sound = f.AudioQueued();
         for (int reads = 0; reads < kReadsPerPass && !cancel_ && f.VideoQueued() == 0 &&
                             f.AudioQueued() - sound < kSoundAhead / 8 && f.ReadPacket();
-             reads++) {
-        }
+             reads++) {}
         hold.lock();
         // Read for an old position: the seek waiting clears it.
         if (sourceSeek_) continue;
@@ -341,9 +339,9 @@ void FilePlayback::Stream() {
         const REFERENCE_TIME now = StreamTime(clock);
         if (!videoDone_ && pictures_.empty() && sourceEnded_ && !sourceSeek_) videoDone_ = true;
         if (!videoDone_ && !pictures_.empty() && pictures_.front().start >= stop_) videoDone_ = true;
-        const bool due = !videoDone_ && !pictures_.empty() &&
-                         ((state_ == kRunning && (preroll_ || pictures_.front().start <= now)) ||
-                          (state_ == kPaused && preroll_));
+        const bool due =
+            !videoDone_ && !pictures_.empty() &&
+            ((state_ == kRunning && (preroll_ || pictures_.front().start <= now)) || (state_ == kPaused && preroll_));
         if (due) {
             Deliver(hold);
             continue;

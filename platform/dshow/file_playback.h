@@ -90,11 +90,11 @@ private:
     std::deque<Picture> pictures_;  // decoded, from the current position on
     bool refilling_ = false;        // the source thread fills the queue up
     std::deque<int16_t> pcm_;
-    bool sourceEnded_ = false;  // nothing more comes into the queues
+    bool sourceEnded_ = false;        // nothing more comes into the queues
     REFERENCE_TIME runPosition_ = 0;  // the stream time at runClock_ (or where it stands still)
     uint64_t runClock_ = 0;           // clock nanoseconds
     REFERENCE_TIME stop_ = 0;
-    REFERENCE_TIME shownEnd_ = 0;  // where the picture last handed over ends
+    REFERENCE_TIME shownEnd_ = 0;    // where the picture last handed over ends
     uint64_t streamGeneration_ = 0;  // the seek the streaming thread last took in
     bool preroll_ = true;            // the next picture goes at once (after a start or a seek)
     bool videoDone_ = false;

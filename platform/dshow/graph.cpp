@@ -87,8 +87,10 @@ public:
         if (!out) return E_POINTER;
         *out = nullptr;
         if (iid == IID_IGraphBuilder || iid == kIID_IUnknown) *out = static_cast<IGraphBuilder *>(this);
-        else if (iid == IID_IMediaControl && !Failing(DSHOWFAIL_MEDIACONTROL)) *out = static_cast<IMediaControl *>(this);
-        else if (iid == IID_IMediaSeeking && !Failing(DSHOWFAIL_MEDIASEEKING)) *out = static_cast<IMediaSeeking *>(this);
+        else if (iid == IID_IMediaControl && !Failing(DSHOWFAIL_MEDIACONTROL))
+            *out = static_cast<IMediaControl *>(this);
+        else if (iid == IID_IMediaSeeking && !Failing(DSHOWFAIL_MEDIASEEKING))
+            *out = static_cast<IMediaSeeking *>(this);
         else if (iid == IID_IBasicAudio && !Failing(DSHOWFAIL_BASICAUDIO)) *out = static_cast<IBasicAudio *>(this);
         if (!*out) return E_NOINTERFACE;
         AddRef();
@@ -287,13 +289,15 @@ private:
             int n;
             {
                 std::unique_lock<std::mutex> hold(st.lock);
-                st.changed.wait(hold, [&] { return quit_ || (running_ && next_ < source_.frames && st.allowance > 0); });
+                st.changed.wait(hold,
+                                [&] { return quit_ || (running_ && next_ < source_.frames && st.allowance > 0); });
                 if (quit_) return;
                 n = next_++;
                 st.allowance--;
             }
             std::vector<BYTE> frame = Frame(n);
-            MemorySample *sample = new MemorySample(source_.sampleBytes >= 0 ? (size_t)source_.sampleBytes : frame.size());
+            MemorySample *sample =
+                new MemorySample(source_.sampleBytes >= 0 ? (size_t)source_.sampleBytes : frame.size());
             memcpy(sample->data.data(), frame.data(), std::min(frame.size(), (size_t)sample->GetSize()));
             renderer_->DoRenderSample(sample);
             sample->Release();

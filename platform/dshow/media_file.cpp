@@ -133,8 +133,8 @@ bool MediaFile::OpenStreams(const std::string &hostPath) {
     for (unsigned i = 0; i < format_->nb_streams; i++)
         if ((int)i != videoStream_ && (int)i != audioStream_) format_->streams[i]->discard = AVDISCARD_ALL;
 
-    const AVRational rate = vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0 ? vs->avg_frame_rate
-                                                                                      : vs->r_frame_rate;
+    const AVRational rate =
+        vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
     frameTime_ = rate.num > 0 && rate.den > 0 ? g_av.av_rescale(kUnits, rate.den, rate.num) : kUnits / 25;
     if (frameTime_ <= 0 || frameTime_ > kUnits * 10) frameTime_ = kUnits / 25;
     startOffset_ =
@@ -149,8 +149,7 @@ bool MediaFile::OpenStreams(const std::string &hostPath) {
 
     // The first picture gives the size the renderer is offered; none near the start means the
     // file does not play.
-    for (int packets = 0; frames_.empty() && packets < kPacketsToFirstPicture && ReadPacket(); packets++) {
-    }
+    for (int packets = 0; frames_.empty() && packets < kPacketsToFirstPicture && ReadPacket(); packets++) {}
     if (frames_.empty()) return false;
     firstPicture_ = firstAfterSeek_;
     width_ = frames_.front().frame->width;
@@ -171,7 +170,8 @@ bool MediaFile::OpenStreams(const std::string &hostPath) {
     if (audioStream_ >= 0) {
         const AVStream *as = format_->streams[audioStream_];
         if (as->duration == AV_NOPTS_VALUE && as->nb_frames > 0)
-            duration_ = std::max(duration_, g_av.av_rescale_q(as->nb_frames, as->time_base, AVRational{1, (int)kUnits}));
+            duration_ =
+                std::max(duration_, g_av.av_rescale_q(as->nb_frames, as->time_base, AVRational{1, (int)kUnits}));
     }
     Seek(0);
     return true;
@@ -269,7 +269,7 @@ void MediaFile::AddPcm(const AVFrame *f) {
         AVChannelLayout in;
         g_av.av_channel_layout_default(&in, channels);
         if (g_av.swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kOutRate, &in, (AVSampleFormat)f->format,
-                                f->sample_rate, 0, nullptr) < 0 ||
+                                     f->sample_rate, 0, nullptr) < 0 ||
             g_av.swr_init(swr_) < 0)
             g_av.swr_free(&swr_);
         g_av.av_channel_layout_uninit(&in);
@@ -317,7 +317,8 @@ void MediaFile::Seek(REFERENCE_TIME position) {
         tried = from;
         if (SeekPass(from, position, wanted)) return;
         if (Cancelled()) return;
-        if (firstAfterSeek_ >= 0 && (bestFirst < 0 || firstAfterSeek_ < bestFirst)) best = from, bestFirst = firstAfterSeek_;
+        if (firstAfterSeek_ >= 0 && (bestFirst < 0 || firstAfterSeek_ < bestFirst))
+            best = from, bestFirst = firstAfterSeek_;
     }
     // Some containers cannot start again at their first byte (Matroska finds nothing there, ASF
     // its second packet): then the pass that came nearest is made once more.
@@ -327,8 +328,7 @@ void MediaFile::Seek(REFERENCE_TIME position) {
 
 bool MediaFile::SeekPass(REFERENCE_TIME from, REFERENCE_TIME target, REFERENCE_TIME wanted) {
     SeekFrom(from, target);
-    while (firstAfterSeek_ < 0 && ReadPacket()) {
-    }
+    while (firstAfterSeek_ < 0 && ReadPacket()) {}
     return firstAfterSeek_ >= 0 && firstAfterSeek_ <= wanted;
 }
 

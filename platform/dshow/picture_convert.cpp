@@ -20,10 +20,8 @@ bool FullRange(const AVFrame *f) {
     case AV_PIX_FMT_YUVJ422P:
     case AV_PIX_FMT_YUVJ444P:
     case AV_PIX_FMT_YUVJ440P:
-    case AV_PIX_FMT_YUVJ411P:
-        return true;
-    default:
-        return f->color_range == AVCOL_RANGE_JPEG;
+    case AV_PIX_FMT_YUVJ411P: return true;
+    default: return f->color_range == AVCOL_RANGE_JPEG;
     }
 }
 
@@ -107,7 +105,8 @@ void PictureConverter::Convert(const AVFrame *src, uint8_t *out, int stride) {
     }
     g_av.sws_scale(rgb24_, src->data, src->linesize, 0, src->height, rgb->data, rgb->linesize);
     const size_t row = (size_t)width_ * 3;
-    for (int y = 0; y < height_; y++) memcpy(out + (size_t)y * stride, rgb->data[0] + (size_t)y * rgb->linesize[0], row);
+    for (int y = 0; y < height_; y++)
+        memcpy(out + (size_t)y * stride, rgb->data[0] + (size_t)y * rgb->linesize[0], row);
 }
 
 // Rows of 4:2:0 and 4:2:2 pictures of the converter's size, in pairs from an even row, convert one
@@ -118,10 +117,8 @@ bool PictureConverter::RowByRow(const AVFrame *src, int first, int count) const 
     case AV_PIX_FMT_YUV420P:
     case AV_PIX_FMT_YUVJ420P:
     case AV_PIX_FMT_YUV422P:
-    case AV_PIX_FMT_YUVJ422P:
-        break;
-    default:
-        return false;
+    case AV_PIX_FMT_YUVJ422P: break;
+    default: return false;
     }
     return src->width == width_ && src->height == height_ && height_ % 2 == 0 && first % 2 == 0 && count % 2 == 0;
 }
@@ -161,11 +158,11 @@ void PictureConverter::ConvertStrip(const AVFrame *src, int first, int count, ui
     uint8_t *to[4] = {tail_.data(), nullptr, nullptr, nullptr};
     const int pitches[4] = {tailPitch, 0, 0, 0};
     g_av.sws_scale(c, planes, src->linesize, 0, tail, to, pitches);
-    for (int y = 0; y < tail; y++) memcpy(tailOut + (size_t)y * pitch, tail_.data() + (size_t)y * tailPitch, (size_t)rowBytes);
+    for (int y = 0; y < tail; y++)
+        memcpy(tailOut + (size_t)y * pitch, tail_.data() + (size_t)y * tailPitch, (size_t)rowBytes);
 }
 
-void PictureConverter::ConvertRows(const AVFrame *src, uint64_t serial, int first, int count, uint8_t *out,
-                                   int pitch) {
+void PictureConverter::ConvertRows(const AVFrame *src, uint64_t serial, int first, int count, uint8_t *out, int pitch) {
     std::lock_guard<std::mutex> hold(lock_);
     TakeSettings(src);
     if (RowByRow(src, first, count)) {

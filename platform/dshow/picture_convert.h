@@ -60,6 +60,6 @@ private:
     };
     std::vector<Strip> strips_;  // strips of so many rows taken as pictures of their own, 32-bit
     AVFrame *padded24_ = nullptr, *padded32_ = nullptr;  // padded pictures the converter writes
-    uint64_t padded32Serial_ = 0;  // the picture padded32_ holds (0: none)
-    std::vector<uint8_t> tail_;    // the padded rows of a strip's end
+    uint64_t padded32Serial_ = 0;                        // the picture padded32_ holds (0: none)
+    std::vector<uint8_t> tail_;                          // the padded rows of a strip's end
 };

@@ -14,8 +14,7 @@ constexpr BYTE kGuard = 0xA5;
 
 }  // namespace
 
-PictureSample::PictureSample(AVFrame *picture, std::shared_ptr<PictureConverter> converter, int stride,
-                             uint64_t serial)
+PictureSample::PictureSample(AVFrame *picture, std::shared_ptr<PictureConverter> converter, int stride, uint64_t serial)
     : picture_(picture), converter_(std::move(converter)), stride_(stride), serial_(serial),
       bytes_((size_t)stride * (size_t)converter_->Height()) {}
 

@@ -137,8 +137,8 @@ struct IDirectSoundBuffer : IUnknown {
     virtual HRESULT GetFrequency(DWORD *frequency) = 0;
     virtual HRESULT GetStatus(DWORD *status) = 0;
     virtual HRESULT Initialize(struct IDirectSound *device, LPCDSBUFFERDESC desc) = 0;
-    virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID *ptr1, DWORD *bytes1, LPVOID *ptr2,
-                         DWORD *bytes2, DWORD flags) = 0;
+    virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID *ptr1, DWORD *bytes1, LPVOID *ptr2, DWORD *bytes2,
+                         DWORD flags) = 0;
     virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
     virtual HRESULT SetCurrentPosition(DWORD newPosition) = 0;
     virtual HRESULT SetFormat(LPCWAVEFORMATEX format) = 0;
@@ -155,11 +155,9 @@ protected:
 typedef IDirectSoundBuffer *LPDIRECTSOUNDBUFFER;
 
 struct IDirectSound : IUnknown {
-    virtual HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER *buffer,
-                                      LPUNKNOWN outer) = 0;
+    virtual HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER *buffer, LPUNKNOWN outer) = 0;
     virtual HRESULT GetCaps(LPDSCAPS caps) = 0;
-    virtual HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original,
-                                         LPDIRECTSOUNDBUFFER *duplicate) = 0;
+    virtual HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECTSOUNDBUFFER *duplicate) = 0;
     virtual HRESULT SetCooperativeLevel(HWND window, DWORD level) = 0;
     virtual HRESULT Compact() = 0;
     virtual HRESULT GetSpeakerConfig(DWORD *config) = 0;

@@ -211,8 +211,7 @@ void MixToSamples(const float *acc, int16_t *out, size_t samples) {
     for (; i + 8 <= samples; i += 8) {
         const __m128 a = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(acc + i), low), high);
         const __m128 b = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(acc + i + 4), low), high);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
-                         _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
     }
 #endif
     for (; i < samples; i++) {

@@ -18,9 +18,9 @@ struct SOUND_VOICE {
     uint64_t position = 0;  // sample frames, 32.32 fixed point
     bool playing = false;
     bool looping = false;
-    LONG volume = 0;       // hundredths of a decibel, -10,000..0
-    LONG pan = 0;          // -10,000 (left) .. 10,000 (right)
-    DWORD frequency = 0;   // 0 = the format's rate
+    LONG volume = 0;      // hundredths of a decibel, -10,000..0
+    LONG pan = 0;         // -10,000 (left) .. 10,000 (right)
+    DWORD frequency = 0;  // 0 = the format's rate
 };
 
 // Adds count frames of every playing voice into acc (stereo, interleaved) and moves them on;

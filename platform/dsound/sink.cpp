@@ -54,9 +54,7 @@ void RenderToSink(uint64_t frames) {
         uint32_t n = (uint32_t)std::min<uint64_t>(frames, 4096);
         bool anyPlaying = false;
         for (SOUND_VOICE *v : s.voices) anyPlaying |= v->playing;
-        if (anyPlaying || s.capturing) {
-            Render(block, n);
-        }
+        if (anyPlaying || s.capturing) { Render(block, n); }
         if (s.capturing) s.capture.insert(s.capture.end(), block, block + 2 * n);
         frames -= n;
     }

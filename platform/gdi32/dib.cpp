@@ -43,7 +43,7 @@ struct SOURCE {
     const uint8_t *bits;
     int width, height;  // height > 0
     bool topDown;
-    int bytes;          // per pixel
+    int bytes;  // per pixel
     size_t stride;
     CHANNEL r, g, b;
 

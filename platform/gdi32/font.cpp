@@ -39,8 +39,7 @@ struct FaceFile {
     FaceFile() = default;
     FaceFile(const FaceFile &) = delete;
     FaceFile &operator=(const FaceFile &) = delete;
-    ~FaceFile()
-    {
+    ~FaceFile() {
         if (bytes) munmap(const_cast<FT_Byte *>(bytes), size);
     }
 };
@@ -52,9 +51,9 @@ struct FontObject {
     DWORD charSet = DEFAULT_CHARSET;
     bool synthetic = false;
     std::string file;
-    int faceIndex = 0;  // the face within a collection file
+    int faceIndex = 0;                 // the face within a collection file
     std::shared_ptr<FaceFile> mapped;  // the face's bytes; outlives the face
-    FT_Face face = nullptr;  // own face per font: its size stays set
+    FT_Face face = nullptr;            // own face per font: its size stays set
     TEXTMETRICA metrics{};
 };
 
@@ -86,7 +85,7 @@ struct GdiState {
         GLYPHMETRICS gm{};
         std::vector<uint8_t> levels;
     } last;
-    std::map<std::string, long> widestAdvance;  // font units, by face file, index and code page
+    std::map<std::string, long> widestAdvance;                 // font units, by face file, index and code page
     std::map<std::string, std::weak_ptr<FaceFile>> faceFiles;  // by path, while a font holds them
 };
 
@@ -96,21 +95,18 @@ struct FaceRef {
     int index = 0;
 };
 
-GdiState &State()
-{
+GdiState &State() {
     static GdiState state;
     return state;
 }
 
 // Values are numbers, never addresses: a stale value is refused.
-uintptr_t NextValue(GdiState &s)
-{
+uintptr_t NextValue(GdiState &s) {
     s.nextValue += 4;
     return s.nextValue;
 }
 
-std::string Convert(const char *from, const char *to, const std::string &text)
-{
+std::string Convert(const char *from, const char *to, const std::string &text) {
     iconv_t cd = iconv_open(to, from);
     if (cd == (iconv_t)-1) return std::string();
     std::string out(text.size() * 4 + 8, '\0');
@@ -128,8 +124,7 @@ std::string Convert(const char *from, const char *to, const std::string &text)
 const char *CodePageOf(DWORD charSet) { return charSet == HANGEUL_CHARSET ? "CP949" : "CP932"; }
 
 // Unicode of a narrow code, 0 when it has none.
-uint32_t CodeToUnicode(UINT code, DWORD charSet)
-{
+uint32_t CodeToUnicode(UINT code, DWORD charSet) {
     std::string bytes;
     if (code > 0xFF) bytes.push_back((char)(code >> 8));
     bytes.push_back((char)(code & 0xFF));
@@ -143,8 +138,7 @@ DWORD CodePageNumber(DWORD charSet) { return charSet == HANGEUL_CHARSET ? 949 : 
 // Whether a code of the page decodes to Unicode `u`: its encoding is a printable single byte or
 // a lead and trail pair of the page, and decodes back to `u` (an encoder's fallback for a
 // character the page lacks does not).
-bool CodePageReaches(iconv_t toPage, iconv_t fromPage, DWORD page, uint32_t u)
-{
+bool CodePageReaches(iconv_t toPage, iconv_t fromPage, DWORD page, uint32_t u) {
     uint8_t unit[4] = {(uint8_t)u, (uint8_t)(u >> 8), (uint8_t)(u >> 16), (uint8_t)(u >> 24)};
     uint8_t code[8];
     char *in = reinterpret_cast<char *>(unit);
@@ -155,8 +149,7 @@ bool CodePageReaches(iconv_t toPage, iconv_t fromPage, DWORD page, uint32_t u)
     const size_t n = sizeof code - outLeft;
     if (!encoded) return false;
     const int trailFirst = page == 949 ? 0x41 : 0x40;
-    if (n == 1 ? code[0] < 0x20
-               : n != 2 || code[0] < 0x81 || code[0] > 0xFE || code[1] < trailFirst || code[1] > 0xFE)
+    if (n == 1 ? code[0] < 0x20 : n != 2 || code[0] < 0x81 || code[0] > 0xFE || code[1] < trailFirst || code[1] > 0xFE)
         return false;
     uint8_t back[8];
     in = reinterpret_cast<char *>(code);
@@ -173,8 +166,7 @@ bool CodePageReaches(iconv_t toPage, iconv_t fromPage, DWORD page, uint32_t u)
 // code page (and of its missing-glyph box): a face's own widest glyph may be one no code of the
 // page reaches, as a three-em dash is. The face's character map is walked once and only a
 // character wider than the widest so far is looked up in the page.
-long WidestAdvance(GdiState &s, const FontObject &f)
-{
+long WidestAdvance(GdiState &s, const FontObject &f) {
     const DWORD page = CodePageNumber(f.charSet);
     const std::string key = f.file + '#' + std::to_string(f.faceIndex) + '#' + std::to_string(page);
     auto found = s.widestAdvance.find(key);
@@ -183,8 +175,7 @@ long WidestAdvance(GdiState &s, const FontObject &f)
     FT_Fixed widest = 0;
     if (FT_Get_Advance(face, 0, FT_LOAD_NO_SCALE, &widest) != 0) widest = 0;
     std::vector<FT_Fixed> advances(face->num_glyphs > 0 ? (size_t)face->num_glyphs : 0);
-    if (!advances.empty() &&
-        FT_Get_Advances(face, 0, (FT_UInt)advances.size(), FT_LOAD_NO_SCALE, advances.data()) != 0)
+    if (!advances.empty() && FT_Get_Advances(face, 0, (FT_UInt)advances.size(), FT_LOAD_NO_SCALE, advances.data()) != 0)
         advances.clear();
     iconv_t toPage = iconv_open(CodePageOf(f.charSet), "UTF-32LE");
     iconv_t fromPage = iconv_open("UTF-32LE", CodePageOf(f.charSet));
@@ -204,8 +195,7 @@ long WidestAdvance(GdiState &s, const FontObject &f)
     return s.widestAdvance[key] = (long)widest;
 }
 
-FaceRef MatchFace(const std::string &familyUtf8, bool exact)
-{
+FaceRef MatchFace(const std::string &familyUtf8, bool exact) {
     FcPattern *pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, (const FcChar8 *)familyUtf8.c_str());
     FcPatternAddString(pattern, FC_LANG, (const FcChar8 *)"ja");
@@ -233,8 +223,7 @@ FaceRef MatchFace(const std::string &familyUtf8, bool exact)
 
 // fontconfig's configuration is loaded when a face is first looked up by name: a program that
 // draws only with the packaged face does not pay for reading it.
-void EnsureFontconfig(GdiState &s)
-{
+void EnsureFontconfig(GdiState &s) {
     if (s.fontconfigLoaded) return;
     FcInit();
     // The configuration lives until the end of the process.
@@ -243,8 +232,7 @@ void EnsureFontconfig(GdiState &s)
 }
 
 // The stand-in Gothic face: where its package installs it, else wherever fontconfig has it.
-FaceRef StandInFace(GdiState &s)
-{
+FaceRef StandInFace(GdiState &s) {
     static const char *const kStandIn = "IPAGothic";
     static const char *const kPackagedFiles[] = {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
                                                  "/usr/share/fonts/truetype/ipafont-gothic/ipag.ttf"};
@@ -267,8 +255,7 @@ FaceRef StandInFace(GdiState &s)
 }
 
 // The installed face of that name, else the stand-in Gothic face.
-FaceRef FindFace(GdiState &s, const char *face)
-{
+FaceRef FindFace(GdiState &s, const char *face) {
     const FaceRef standIn = StandInFace(s);
     if (!face || !*face) return standIn;
     // The platform's Gothic face names (Shift-JIS literals here) are the stand-in.
@@ -281,8 +268,7 @@ FaceRef FindFace(GdiState &s, const char *face)
     return ref.file.empty() ? standIn : ref;
 }
 
-void SyntheticMetrics(FontObject &f)
-{
+void SyntheticMetrics(FontObject &f) {
     TEXTMETRICA &tm = f.metrics;
     tm.tmHeight = f.height;
     tm.tmAscent = f.height - f.height / 8;
@@ -293,15 +279,15 @@ void SyntheticMetrics(FontObject &f)
 
 // A face of bitmap strikes only: the strike nearest the asked height, measured as drawn. 0, or
 // the error code of a face that has no strike to draw.
-DWORD SelectStrike(FontObject &f)
-{
+DWORD SelectStrike(FontObject &f) {
     FT_Face face = f.face;
     // Colour strikes have no one-bit or grey form.
     if (FT_HAS_COLOR(face)) return ERROR_NOT_SUPPORTED;
     if (face->num_fixed_sizes <= 0) return ERROR_INVALID_DATA;
     int best = 0;
     for (int i = 1; i < face->num_fixed_sizes; ++i)
-        if (std::abs(face->available_sizes[i].height - f.height) < std::abs(face->available_sizes[best].height - f.height))
+        if (std::abs(face->available_sizes[i].height - f.height) <
+            std::abs(face->available_sizes[best].height - f.height))
             best = i;
     if (FT_Select_Size(face, best) != 0) return ERROR_INVALID_DATA;
     const FT_Size_Metrics &m = face->size->metrics;
@@ -321,16 +307,14 @@ DWORD SelectStrike(FontObject &f)
 }
 
 // The file's bytes, mapped once while any font holds them; null when it cannot be read.
-std::shared_ptr<FaceFile> MapFaceFile(GdiState &s, const std::string &file)
-{
+std::shared_ptr<FaceFile> MapFaceFile(GdiState &s, const std::string &file) {
     std::weak_ptr<FaceFile> &slot = s.faceFiles[file];
     if (std::shared_ptr<FaceFile> held = slot.lock()) return held;
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
     void *bytes = MAP_FAILED;
-    if (fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (fstat(fd, &st) == 0 && st.st_size > 0) bytes = mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (bytes == MAP_FAILED) return nullptr;
     auto mapped = std::make_shared<FaceFile>();
@@ -342,13 +326,11 @@ std::shared_ptr<FaceFile> MapFaceFile(GdiState &s, const std::string &file)
 
 // 0, or the error code CreateFontA leaves: no face file, a file FreeType cannot read, or a face
 // with nothing this interface can draw (colour glyphs only).
-DWORD LoadFace(GdiState &s, FontObject &f)
-{
+DWORD LoadFace(GdiState &s, FontObject &f) {
     if (!s.library && FT_Init_FreeType(&s.library) != 0) return ERROR_NOT_SUPPORTED;
     if (f.file.empty()) return ERROR_FILE_NOT_FOUND;
     f.mapped = MapFaceFile(s, f.file);
-    if (!f.mapped ||
-        FT_New_Memory_Face(s.library, f.mapped->bytes, (FT_Long)f.mapped->size, f.faceIndex, &f.face) != 0)
+    if (!f.mapped || FT_New_Memory_Face(s.library, f.mapped->bytes, (FT_Long)f.mapped->size, f.faceIndex, &f.face) != 0)
         return ERROR_INVALID_DATA;
     FT_Face face = f.face;
     if (!FT_IS_SCALABLE(face)) return SelectStrike(f);
@@ -357,7 +339,10 @@ DWORD LoadFace(GdiState &s, FontObject &f)
     TT_OS2 *os2 = (TT_OS2 *)FT_Get_Sfnt_Table(face, FT_SFNT_OS2);
     long asc = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
     long desc = os2 && os2->usWinAscent ? os2->usWinDescent : -face->descender;
-    if (asc + desc <= 0) { asc = face->units_per_EM * 7 / 8; desc = face->units_per_EM / 8; }
+    if (asc + desc <= 0) {
+        asc = face->units_per_EM * 7 / 8;
+        desc = face->units_per_EM / 8;
+    }
     int height = f.height;
     double pixelsPerEm = (double)height * face->units_per_EM / (double)(asc + desc);
     FT_Set_Char_Size(face, 0, (FT_F26Dot6)(pixelsPerEm * 64.0 + 0.5), 72, 72);
@@ -374,8 +359,7 @@ DWORD LoadFace(GdiState &s, FontObject &f)
 }
 
 // Horizontal smear by one pixel, as the platform thickens a face it has no bold cut of.
-void Embolden(std::vector<uint8_t> &levels, int &w, int h)
-{
+void Embolden(std::vector<uint8_t> &levels, int &w, int h) {
     std::vector<uint8_t> out((size_t)(w + 1) * h, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x <= w; ++x) {
@@ -388,8 +372,7 @@ void Embolden(std::vector<uint8_t> &levels, int &w, int h)
 }
 
 // Renders a glyph as 0-16 levels (mono: 0 or 16). False when the code has no glyph.
-bool RenderLevels(FontObject &f, UINT code, bool mono, GLYPHMETRICS *gm, std::vector<uint8_t> &levels)
-{
+bool RenderLevels(FontObject &f, UINT code, bool mono, GLYPHMETRICS *gm, std::vector<uint8_t> &levels) {
     std::memset(gm, 0, sizeof *gm);
     levels.clear();
     if (f.synthetic) {
@@ -457,8 +440,7 @@ bool RenderLevels(FontObject &f, UINT code, bool mono, GLYPHMETRICS *gm, std::ve
     }
     int nw = right - left + 1, nh = bottom - top + 1;
     std::vector<uint8_t> trimmed((size_t)nw * nh);
-    for (int y = 0; y < nh; ++y)
-        std::memcpy(&trimmed[(size_t)y * nw], &levels[(size_t)(y + top) * w + left], nw);
+    for (int y = 0; y < nh; ++y) std::memcpy(&trimmed[(size_t)y * nw], &levels[(size_t)(y + top) * w + left], nw);
     levels.swap(trimmed);
     gm->gmBlackBoxX = (UINT)nw;
     gm->gmBlackBoxY = (UINT)nh;
@@ -467,23 +449,20 @@ bool RenderLevels(FontObject &f, UINT code, bool mono, GLYPHMETRICS *gm, std::ve
     return true;
 }
 
-std::shared_ptr<FontObject> FontOf(GdiState &s, HGDIOBJ object)
-{
+std::shared_ptr<FontObject> FontOf(GdiState &s, HGDIOBJ object) {
     auto it = s.fonts.find((uintptr_t)object);
     return it == s.fonts.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<DcObject> DcOf(GdiState &s, HDC dc)
-{
+std::shared_ptr<DcObject> DcOf(GdiState &s, HDC dc) {
     auto it = s.dcs.find((uintptr_t)dc);
     return it == s.dcs.end() ? nullptr : it->second;
 }
 
 }  // namespace
 
-HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD charSet, DWORD, DWORD,
-                  DWORD, DWORD, LPCSTR face)
-{
+HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD charSet, DWORD, DWORD, DWORD,
+                  DWORD, LPCSTR face) {
     return FailedAllocationAs<HFONT>(nullptr, [&]() -> HFONT {
         GdiState &s = State();
         std::lock_guard<std::mutex> guard(s.lock);
@@ -529,8 +508,7 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
     });
 }
 
-HDC CreateCompatibleDC(HDC)
-{
+HDC CreateCompatibleDC(HDC) {
     return FailedAllocationAs<HDC>(nullptr, [&]() -> HDC {
         GdiState &s = State();
         std::lock_guard<std::mutex> guard(s.lock);
@@ -544,15 +522,13 @@ HDC CreateCompatibleDC(HDC)
     });
 }
 
-BOOL DeleteDC(HDC dc)
-{
+BOOL DeleteDC(HDC dc) {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     return s.dcs.erase((uintptr_t)dc) ? TRUE : FALSE;
 }
 
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
-{
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     auto d = DcOf(s, dc);
@@ -562,8 +538,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     return old;
 }
 
-BOOL DeleteObject(HGDIOBJ object)
-{
+BOOL DeleteObject(HGDIOBJ object) {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     auto f = FontOf(s, object);
@@ -574,8 +549,7 @@ BOOL DeleteObject(HGDIOBJ object)
     return TRUE;
 }
 
-BOOL GetTextMetricsA(HDC dc, TEXTMETRICA *metrics)
-{
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA *metrics) {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     auto d = DcOf(s, dc);
@@ -586,8 +560,7 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA *metrics)
 }
 
 DWORD GetGlyphOutlineA(HDC dc, UINT code, UINT format, GLYPHMETRICS *metrics, DWORD bufferSize, LPVOID buffer,
-                       const MAT2 *matrix)
-{
+                       const MAT2 *matrix) {
     return FailedAllocationAs<DWORD>(GDI_ERROR, [&]() -> DWORD {
         GdiState &s = State();
         std::lock_guard<std::mutex> guard(s.lock);
@@ -637,21 +610,18 @@ DWORD GetGlyphOutlineA(HDC dc, UINT code, UINT format, GLYPHMETRICS *metrics, DW
 
 // ---- test control -------------------------------------------------------------------
 
-void PlatformTestUseSyntheticFonts(bool on)
-{
+void PlatformTestUseSyntheticFonts(bool on) {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.synthetic = on;
 }
 
-int PlatformTestSyntheticGlyphLevel(UINT code, int x, int y)
-{
+int PlatformTestSyntheticGlyphLevel(UINT code, int x, int y) {
     // A frame with a code-dependent pattern inside: every glyph differs and shows its edges.
     return (int)((x * 7 + y * 3 + code * 5) % 17);
 }
 
-void PlatformTestSyntheticGlyphMetrics(int height, UINT code, GLYPHMETRICS *gm)
-{
+void PlatformTestSyntheticGlyphMetrics(int height, UINT code, GLYPHMETRICS *gm) {
     if (height <= 0) height = 16;
     std::memset(gm, 0, sizeof *gm);
     bool wide = code > 0xFF;
@@ -664,8 +634,7 @@ void PlatformTestSyntheticGlyphMetrics(int height, UINT code, GLYPHMETRICS *gm)
     gm->gmptGlyphOrigin.y = (LONG)gm->gmBlackBoxY;
 }
 
-std::vector<PlatformFontCall> PlatformTestTakeFontCalls()
-{
+std::vector<PlatformFontCall> PlatformTestTakeFontCalls() {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     std::vector<PlatformFontCall> calls;
@@ -673,45 +642,39 @@ std::vector<PlatformFontCall> PlatformTestTakeFontCalls()
     return calls;
 }
 
-void PlatformTestFailCreateFont(int count, DWORD error)
-{
+void PlatformTestFailCreateFont(int count, DWORD error) {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.failCreateFont = count;
     s.failCreateFontError = error;
 }
 
-bool PlatformTestAddFontFile(const char *path)
-{
+bool PlatformTestAddFontFile(const char *path) {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     EnsureFontconfig(s);  // the configuration is loaded first, as for any face
     return FcConfigAppFontAddFile(nullptr, (const FcChar8 *)path) == FcTrue;
 }
 
-void PlatformTestFailCreateDC(int count)
-{
+void PlatformTestFailCreateDC(int count) {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.failCreateDC = count;
 }
 
-void PlatformTestFailGlyphCode(UINT code)
-{
+void PlatformTestFailGlyphCode(UINT code) {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.failCode = code;
 }
 
-int PlatformTestGdiObjectCount()
-{
+int PlatformTestGdiObjectCount() {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     return (int)(s.fonts.size() + s.dcs.size());
 }
 
-std::string PlatformTestFontFile(HFONT font)
-{
+std::string PlatformTestFontFile(HFONT font) {
     GdiState &s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     auto f = FontOf(s, font);

@@ -52,8 +52,8 @@ struct BITMAPINFO {
 // 16, 24 and 32 bits a pixel (BI_RGB, or BI_BITFIELDS for 16 and 32). Source y is the
 // lower edge of the source rectangle counted from the image's bottom row, for top-down
 // images too. Both return the lines drawn, 0 when nothing could be.
-int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
-                      UINT startScan, UINT lines, const void *bits, const BITMAPINFO *info, UINT colourUse);
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
+                      UINT lines, const void *bits, const BITMAPINFO *info, UINT colourUse);
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void *bits, const BITMAPINFO *info, UINT colourUse, DWORD rop);
 
@@ -99,9 +99,9 @@ struct MAT2 {
 // A positive height is the cell height (ascent + descent). Face names are Shift-JIS. A face that
 // cannot be made gives null and leaves the reason as the last error: ERROR_NOT_SUPPORTED for a
 // face of colour glyphs only, ERROR_INVALID_DATA for a file that cannot be read as a face.
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCSTR face);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR face);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 // Returns the object selected before (fonts only).

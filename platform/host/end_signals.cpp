@@ -14,11 +14,10 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the handler may only touc
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void OnEndSignal(int signal)
-{
+void OnEndSignal(int signal) {
     if (!g_pending.exchange(true)) return;
     // Blocked until the handler returns, then delivered to the default action.
-    struct sigaction fallback{};
+    struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
@@ -27,17 +26,16 @@ void OnEndSignal(int signal)
 
 }  // namespace
 
-void CatchEndSignals()
-{
+void CatchEndSignals() {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction caught{};
+        struct sigaction caught {};
         caught.sa_handler = OnEndSignal;
         sigemptyset(&caught.sa_mask);
         // A write or wait the signal lands in carries on.
         caught.sa_flags = SA_RESTART;
         for (int s : kEndSignals) {
-            struct sigaction was{};
+            struct sigaction was {};
             if (sigaction(s, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
             sigaction(s, &caught, nullptr);
         }
@@ -46,8 +44,7 @@ void CatchEndSignals()
 
 bool TakeEndSignal() { return g_pending.exchange(false); }
 
-void CloseEveryWindow(const std::vector<uintptr_t> &windows, std::vector<Event> &out)
-{
+void CloseEveryWindow(const std::vector<uintptr_t> &windows, std::vector<Event> &out) {
     for (uintptr_t id : windows) {
         bool asked = false;
         for (const Event &e : out) asked |= e.kind == EventKind::Close && e.window == id;

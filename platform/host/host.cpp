@@ -22,7 +22,9 @@ bool PresentToHost(const D3D9PresentedFrame &f) {
     if (w <= 0 || h <= 0 || f.source.left < 0 || f.source.top < 0 || f.source.right > f.width ||
         f.source.bottom > f.height)
         return false;
-    auto first = [&f] { return D3D9FramePixels(f) + static_cast<size_t>(f.source.top) * f.pitchPixels + f.source.left; };
+    auto first = [&f] {
+        return D3D9FramePixels(f) + static_cast<size_t>(f.source.top) * f.pitchPixels + f.source.left;
+    };
     int dest[4] = {f.dest.left, f.dest.top, f.dest.right - f.dest.left, f.dest.bottom - f.dest.top};
     return Current().PresentFrameMade(reinterpret_cast<uintptr_t>(f.window), first, w, h, f.pitchPixels * 4,
                                       f.hasDest ? dest : nullptr);

@@ -14,22 +14,22 @@ namespace host {
 // What the window manager's record says a window should look like.
 struct WindowView {
     uintptr_t id;
-    const char *title;           // UTF-8
-    int x, y;                    // client area's top-left, in desktop coordinates
-    int width, height;           // client size
+    const char *title;  // UTF-8
+    int x, y;           // client area's top-left, in desktop coordinates
+    int width, height;  // client size
     bool visible;
     bool minimized;
-    bool decorated;              // has a caption
+    bool decorated;  // has a caption
 };
 
 enum class EventKind {
-    Close,          // the user asked to close the window
-    Activate,       // the window got the focus
-    Deactivate,     // the window lost it
-    Expose,         // the client area must be drawn again
-    Moved,          // the user moved the window (x, y: client top-left)
-    MouseMove,      // x, y in client coordinates
-    MouseButton,    // button 0 left, 1 right, 2 middle; down
+    Close,        // the user asked to close the window
+    Activate,     // the window got the focus
+    Deactivate,   // the window lost it
+    Expose,       // the client area must be drawn again
+    Moved,        // the user moved the window (x, y: client top-left)
+    MouseMove,    // x, y in client coordinates
+    MouseButton,  // button 0 left, 1 right, 2 middle; down
 };
 
 struct Event {
@@ -61,8 +61,8 @@ public:
     // Frames of the Direct3D stand-in: 32-bit pixels, 0x00RRGGBB, shown in the window's
     // client area, scaled into dest (x, y, width, height) or onto the whole area when dest is
     // null. False when the frame could not be shown.
-    virtual bool PresentFrame(uintptr_t window, const uint32_t *pixels, int width, int height,
-                              int pitchBytes, const int *dest) {
+    virtual bool PresentFrame(uintptr_t window, const uint32_t *pixels, int width, int height, int pitchBytes,
+                              const int *dest) {
         (void)window, (void)pixels, (void)width, (void)height, (void)pitchBytes, (void)dest;
         return true;
     }
@@ -83,6 +83,6 @@ Host &Current();
 void UseHeadless();
 
 Host *CreateHeadless();
-Host *CreateSdl2();   // null when SDL's video cannot start
+Host *CreateSdl2();  // null when SDL's video cannot start
 
 }  // namespace host

@@ -58,8 +58,7 @@ void Parse(KeyScript &s, std::istream &in) {
         if (what == "save") {
             e.kind = 2;
             if (!(words >> e.key) || e.key < 0) e.key = 0;
-        }
-        else if ((what == "down" || what == "up") && (words >> e.key) && e.key >= 0 && e.key < 256)
+        } else if ((what == "down" || what == "up") && (words >> e.key) && e.key >= 0 && e.key < 256)
             e.kind = what == "down" ? 1 : 0;
         if (e.kind < 0) {
             std::fprintf(stderr, "key script line %d is not an event: %s\n", number, line.c_str());

@@ -43,8 +43,7 @@ LONG ImmGetCompositionStringA(HIMC imc, DWORD index, LPVOID buffer, DWORD buffer
     case GCS_COMPSTR: return CopyOut(ime.composition.data(), ime.composition.size(), buffer, bufferSize);
     case GCS_RESULTSTR: return CopyOut(ime.result.data(), ime.result.size(), buffer, bufferSize);
     case GCS_CURSORPOS: return ime.cursor;
-    case GCS_COMPCLAUSE:
-        return CopyOut(ime.clauses.data(), ime.clauses.size() * sizeof(DWORD), buffer, bufferSize);
+    case GCS_COMPCLAUSE: return CopyOut(ime.clauses.data(), ime.clauses.size() * sizeof(DWORD), buffer, bufferSize);
     default: return IMM_ERROR_NODATA;
     }
 }

@@ -11,14 +11,12 @@ namespace {
 void OnClosedPipe(int) {}
 }  // namespace
 
-void PlatformKeepClosedPipesHarmless()
-{
+void PlatformKeepClosedPipesHarmless() {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction was{};
-        if (sigaction(SIGPIPE, nullptr, &was) != 0 || was.sa_handler != SIG_DFL || (was.sa_flags & SA_SIGINFO))
-            return;
-        struct sigaction caught{};
+        struct sigaction was {};
+        if (sigaction(SIGPIPE, nullptr, &was) != 0 || was.sa_handler != SIG_DFL || (was.sa_flags & SA_SIGINFO)) return;
+        struct sigaction caught {};
         caught.sa_handler = OnClosedPipe;
         sigemptyset(&caught.sa_mask);
         caught.sa_flags = SA_RESTART;

@@ -93,31 +93,25 @@ struct Converter {
     std::string to, from;
     iconv_t cd;
     Converter(const char *t, const char *f) : to(t), from(f), cd(iconv_open(t, f)) {}
-    ~Converter()
-    {
-        if (cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd);
+    ~Converter() {
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     }
 };
 
-Converter &ConverterFor(const char *to, const char *from)
-{
+Converter &ConverterFor(const char *to, const char *from) {
     thread_local std::vector<std::unique_ptr<Converter>> converters;
     for (auto &c : converters)
-        if (c->to == to && c->from == from)
-            return *c;
+        if (c->to == to && c->from == from) return *c;
     converters.push_back(std::make_unique<Converter>(to, from));
     return *converters.back();
 }
 
 }  // namespace
 
-bool PlatformConvertText(const char *to, const char *from, std::string_view in, std::string *out, bool substitute)
-{
+bool PlatformConvertText(const char *to, const char *from, std::string_view in, std::string *out, bool substitute) {
     out->clear();
     Converter &c = ConverterFor(to, from);
-    if (c.cd == reinterpret_cast<iconv_t>(-1))
-        return false;
+    if (c.cd == reinterpret_cast<iconv_t>(-1)) return false;
     iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
     char *src = const_cast<char *>(in.data());
     size_t srcLeft = in.size();
@@ -127,10 +121,8 @@ bool PlatformConvertText(const char *to, const char *from, std::string_view in, 
         size_t dstLeft = sizeof buffer;
         size_t rc = iconv(c.cd, &src, &srcLeft, &dst, &dstLeft);
         out->append(buffer, dst - buffer);
-        if (rc != static_cast<size_t>(-1) || errno == E2BIG)
-            continue;
-        if (!substitute)
-            return false;
+        if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        if (!substitute) return false;
         // A byte that is no character (or a character cut at the end): shown, not dropped.
         *out += '?';
         ++src;

@@ -27,8 +27,7 @@ struct DebugOutput {
 };
 DebugOutput g_debug;
 
-bool Quiet()
-{
+bool Quiet() {
     if (g_debug.quiet < 0) {
         // As on the platform, the output goes to a debugger's window only when one listens: a
         // program started from a terminal stays quiet (its log is in "Log.txt").
@@ -41,47 +40,39 @@ bool Quiet()
 // The character set of the environment's locale (LC_ALL, LC_CTYPE, LANG), without touching the
 // process's own locale. The plain C locale names ASCII, which no Japanese line fits: such
 // terminals are taken as UTF-8.
-std::string TerminalCharset()
-{
+std::string TerminalCharset() {
     std::string charset;
     if (locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
         charset = nl_langinfo_l(CODESET, locale);
         freelocale(locale);
     }
-    if (charset.empty() || charset == "ANSI_X3.4-1968" || strcasecmp(charset.c_str(), "ASCII") == 0)
-        charset = "UTF-8";
+    if (charset.empty() || charset == "ANSI_X3.4-1968" || strcasecmp(charset.c_str(), "ASCII") == 0) charset = "UTF-8";
     return charset;
 }
 
-bool IsShiftJis(const std::string &charset)
-{
+bool IsShiftJis(const std::string &charset) {
     for (const char *name : {"CP932", "SHIFT_JIS", "SHIFT-JIS", "SJIS", "WINDOWS-31J"})
-        if (strcasecmp(charset.c_str(), name) == 0)
-            return true;
+        if (strcasecmp(charset.c_str(), name) == 0) return true;
     return false;
 }
 
 }  // namespace
 
-void OutputDebugStringA(LPCSTR text)
-{
-    if (!text)
-        return;
+void OutputDebugStringA(LPCSTR text) {
+    if (!text) return;
     std::lock_guard<std::mutex> guard(g_debug.lock);
     if (g_debug.capturing) {
         g_debug.captured += text;
         return;
     }
-    if (Quiet())
-        return;
+    if (Quiet()) return;
     if (g_debug.charset.empty()) {
         // The terminal may be a pipe whose reader stops early ("| head").
         PlatformKeepClosedPipesHarmless();
         g_debug.charset = TerminalCharset();
     }
     std::string converted;
-    if (!IsShiftJis(g_debug.charset) &&
-        PlatformConvertText(g_debug.charset.c_str(), "CP932", text, &converted, true)) {
+    if (!IsShiftJis(g_debug.charset) && PlatformConvertText(g_debug.charset.c_str(), "CP932", text, &converted, true)) {
         std::fputs(converted.c_str(), g_debug.terminal);
     } else {
         std::fputs(text, g_debug.terminal);
@@ -92,52 +83,44 @@ namespace {
 std::mutex g_stderrDiversion;
 }  // namespace
 
-PlatformStderrToDebugOutput::PlatformStderrToDebugOutput()
-{
+PlatformStderrToDebugOutput::PlatformStderrToDebugOutput() {
     g_stderrDiversion.lock();
     std::fflush(stderr);
     FILE *held = open_memstream(&text_, &size_);
-    if (!held)
-        return;
+    if (!held) return;
     saved_ = stderr;
     held_ = held;
     stderr = held;
 }
 
-PlatformStderrToDebugOutput::~PlatformStderrToDebugOutput()
-{
+PlatformStderrToDebugOutput::~PlatformStderrToDebugOutput() {
     if (held_) {
         stderr = static_cast<FILE *>(saved_);
         std::fclose(static_cast<FILE *>(held_));
-        if (size_ > 0)
-            OutputDebugStringA(text_);
+        if (size_ > 0) OutputDebugStringA(text_);
         std::free(text_);
     }
     g_stderrDiversion.unlock();
 }
 
-void PlatformTestSetDebugTerminal(FILE *terminal, const char *charset)
-{
+void PlatformTestSetDebugTerminal(FILE *terminal, const char *charset) {
     std::lock_guard<std::mutex> guard(g_debug.lock);
     g_debug.terminal = terminal ? terminal : stderr;
     g_debug.charset = charset ? charset : "";
 }
 
-void PlatformSetDebugOutputQuiet(bool quiet)
-{
+void PlatformSetDebugOutputQuiet(bool quiet) {
     std::lock_guard<std::mutex> guard(g_debug.lock);
     g_debug.quiet = quiet ? 1 : 0;
 }
 
-void PlatformTestCaptureDebugOutput(bool on)
-{
+void PlatformTestCaptureDebugOutput(bool on) {
     std::lock_guard<std::mutex> guard(g_debug.lock);
     g_debug.capturing = on;
     g_debug.captured.clear();
 }
 
-std::string PlatformTestTakeDebugOutput()
-{
+std::string PlatformTestTakeDebugOutput() {
     std::lock_guard<std::mutex> guard(g_debug.lock);
     std::string out;
     out.swap(g_debug.captured);

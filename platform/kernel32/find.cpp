@@ -26,52 +26,39 @@ struct FindObject : KernelObject {
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Length of the character at s[i] (two for a Shift-JIS pair).
-size_t CharLength(std::string_view s, size_t i)
-{
+size_t CharLength(std::string_view s, size_t i) {
     return PlatformIsShiftJisLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
 }
 
 // '*' any run of characters, '?' one character; ASCII case ignored.
-bool Matches(std::string_view pattern, std::string_view name)
-{
-    if (pattern.empty())
-        return name.empty();
+bool Matches(std::string_view pattern, std::string_view name) {
+    if (pattern.empty()) return name.empty();
     if (pattern[0] == '*') {
         std::string_view rest = pattern.substr(1);
         for (size_t i = 0;; i += CharLength(name, i)) {
-            if (Matches(rest, name.substr(i)))
-                return true;
-            if (i >= name.size())
-                return false;
+            if (Matches(rest, name.substr(i))) return true;
+            if (i >= name.size()) return false;
         }
     }
-    if (name.empty())
-        return false;
+    if (name.empty()) return false;
     size_t p = CharLength(pattern, 0), n = CharLength(name, 0);
-    if (pattern[0] == '?')
-        return Matches(pattern.substr(1), name.substr(n));
-    if (p != n)
-        return false;
+    if (pattern[0] == '?') return Matches(pattern.substr(1), name.substr(n));
+    if (p != n) return false;
     for (size_t i = 0; i < p; ++i)
-        if (Fold(pattern[i]) != Fold(name[i]))
-            return false;
+        if (Fold(pattern[i]) != Fold(name[i])) return false;
     return Matches(pattern.substr(p), name.substr(n));
 }
 
-bool MatchesPattern(std::string_view pattern, std::string_view name)
-{
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
     // "*.*" is the platform's "everything", also names without a dot.
-    if (pattern == "*.*")
-        return true;
+    if (pattern == "*.*") return true;
     return Matches(pattern, name);
 }
 
-bool LessIgnoringCase(const WIN32_FIND_DATAA &a, const WIN32_FIND_DATAA &b)
-{
+bool LessIgnoringCase(const WIN32_FIND_DATAA &a, const WIN32_FIND_DATAA &b) {
     auto rank = [](const char *name) { return std::strcmp(name, ".") == 0 ? 0 : std::strcmp(name, "..") == 0 ? 1 : 2; };
     int ra = rank(a.cFileName), rb = rank(b.cFileName);
-    if (ra != rb)
-        return ra < rb;
+    if (ra != rb) return ra < rb;
     for (size_t i = 0;; ++i) {
         char x = Fold(a.cFileName[i]), y = Fold(b.cFileName[i]);
         if (x != y || !x)
@@ -81,12 +68,10 @@ bool LessIgnoringCase(const WIN32_FIND_DATAA &a, const WIN32_FIND_DATAA &b)
 }
 
 // The last component of a Windows path and where it starts.
-size_t LeafStart(std::string_view path)
-{
+size_t LeafStart(std::string_view path) {
     size_t start = 0;
     for (size_t i = 0; i < path.size(); i += CharLength(path, i))
-        if (path[i] == '\\' || path[i] == '/' || (i == 1 && path[i] == ':'))
-            start = i + 1;
+        if (path[i] == '\\' || path[i] == '/' || (i == 1 && path[i] == ':')) start = i + 1;
     return start;
 }
 
@@ -95,33 +80,27 @@ size_t LeafStart(std::string_view path)
 
 using namespace platform;
 
-HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *data)
-{
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *data) {
     return FailedAllocationAs<HANDLE>(INVALID_HANDLE_VALUE, [&]() -> HANDLE {
-        if (!pattern || !data)
-            return INVALID_HANDLE_VALUE;
+        if (!pattern || !data) return INVALID_HANDLE_VALUE;
         std::string_view full(pattern);
         size_t leafStart = LeafStart(full);
         std::string_view leaf = full.substr(leafStart);
-        if (leaf.empty())
-            return INVALID_HANDLE_VALUE;
+        if (leaf.empty()) return INVALID_HANDLE_VALUE;
         // "x" and "C:x" search the current folder.
         bool here = leafStart == 0 || (leafStart == 2 && full[1] == ':');
         if (leafStart == 2 && full[1] == ':' && full[0] != 'C' && full[0] != 'c')
             return INVALID_HANDLE_VALUE;  // only drive C exists
         std::string folder = here ? std::string(".") : std::string(full.substr(0, leafStart));
         std::string host;
-        if (!PlatformMapPath(folder.c_str(), &host))
-            return INVALID_HANDLE_VALUE;
+        if (!PlatformMapPath(folder.c_str(), &host)) return INVALID_HANDLE_VALUE;
         DIR *dir = opendir(host.c_str());
-        if (!dir)
-            return INVALID_HANDLE_VALUE;
+        if (!dir) return INVALID_HANDLE_VALUE;
 
         auto search = std::make_shared<FindObject>();
         while (dirent *entry = readdir(dir)) {
             std::string_view hostName(entry->d_name);
-            if (hostName == ".." && host == "/")
-                continue;
+            if (hostName == ".." && host == "/") continue;
             std::string name;
             if (!PlatformUtf8ToShiftJis(hostName, &name) || name.size() >= MAX_PATH || !MatchesPattern(leaf, name))
                 continue;
@@ -145,8 +124,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *data)
             search->entries.push_back(found);
         }
         closedir(dir);
-        if (search->entries.empty())
-            return INVALID_HANDLE_VALUE;
+        if (search->entries.empty()) return INVALID_HANDLE_VALUE;
         std::sort(search->entries.begin(), search->entries.end(), LessIgnoringCase);
         *data = search->entries[0];
         search->next = 1;
@@ -154,18 +132,14 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA *data)
     });
 }
 
-BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA *data)
-{
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA *data) {
     auto search = LookupObjectAs<FindObject>(find, ObjectKind::Find);
-    if (!search || !data || search->next >= search->entries.size())
-        return FALSE;
+    if (!search || !data || search->next >= search->entries.size()) return FALSE;
     *data = search->entries[search->next++];
     return TRUE;
 }
 
-BOOL FindClose(HANDLE find)
-{
-    if (!LookupObjectAs<FindObject>(find, ObjectKind::Find))
-        return FALSE;
+BOOL FindClose(HANDLE find) {
+    if (!LookupObjectAs<FindObject>(find, ObjectKind::Find)) return FALSE;
     return CloseHandle(find);
 }

@@ -13,8 +13,8 @@ typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID param);
 #define WAIT_FAILED 0xFFFFFFFFu
 #define STILL_ACTIVE 259u
 
-HANDLE CreateThread(void *security, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param,
-                    DWORD flags, DWORD *threadId);
+HANDLE CreateThread(void *security, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD flags,
+                    DWORD *threadId);
 BOOL GetExitCodeThread(HANDLE thread, DWORD *exitCode);
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
@@ -49,7 +49,7 @@ void DeleteCriticalSection(CRITICAL_SECTION *cs);
 
 // ---- code pages ---------------------------------------------------------------
 
-#define CP_ACP 0u       // the ANSI code page: Shift-JIS (932)
+#define CP_ACP 0u  // the ANSI code page: Shift-JIS (932)
 #define CP_UTF8 65001u
 
 // A byte count of -1 takes the text with its terminating zero. An output size of 0 asks for the
@@ -155,8 +155,8 @@ void PlatformSetDebugOutputQuiet(bool quiet);
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 #define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
 
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, void *security, DWORD disposition,
-                   DWORD flags, HANDLE templateFile);
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, void *security, DWORD disposition, DWORD flags,
+                   HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes, DWORD *bytesRead, void *overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes, DWORD *bytesWritten, void *overlapped);
 // Puts what was written through the handle on the disk; FALSE for a handle not open for writing.

@@ -19,7 +19,8 @@ struct MODULEENTRY {
 };
 
 const MODULEENTRY kModules[] = {
-    {"DSOUND.DLL", "DirectSoundEnumerateA", reinterpret_cast<FARPROC>(reinterpret_cast<void *>(&DirectSoundEnumerateA))},
+    {"DSOUND.DLL", "DirectSoundEnumerateA",
+     reinterpret_cast<FARPROC>(reinterpret_cast<void *>(&DirectSoundEnumerateA))},
     {"D3D9.DLL", "Direct3DCreate9", reinterpret_cast<FARPROC>(reinterpret_cast<void *>(&Direct3DCreate9))},
 };
 

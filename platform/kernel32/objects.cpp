@@ -15,16 +15,14 @@ struct ObjectTable {
     std::unordered_map<HANDLE, std::shared_ptr<KernelObject>> objects;
 };
 
-ObjectTable &Table()
-{
+ObjectTable &Table() {
     static ObjectTable *table = new ObjectTable;  // never destroyed: threads may outlive main
     return *table;
 }
 
 }  // namespace
 
-HANDLE RegisterObject(std::shared_ptr<KernelObject> object)
-{
+HANDLE RegisterObject(std::shared_ptr<KernelObject> object) {
     ObjectTable &table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     HANDLE handle = reinterpret_cast<HANDLE>(table.nextValue);
@@ -33,29 +31,25 @@ HANDLE RegisterObject(std::shared_ptr<KernelObject> object)
     return handle;
 }
 
-std::shared_ptr<KernelObject> LookupObject(HANDLE handle)
-{
+std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
     ObjectTable &table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.objects.find(handle);
     return it == table.objects.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<KernelObject> UnregisterObject(HANDLE handle)
-{
+std::shared_ptr<KernelObject> UnregisterObject(HANDLE handle) {
     ObjectTable &table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.objects.find(handle);
-    if (it == table.objects.end())
-        return nullptr;
+    if (it == table.objects.end()) return nullptr;
     std::shared_ptr<KernelObject> object = std::move(it->second);
     table.objects.erase(it);
     object->closed.store(true, std::memory_order_release);
     return object;
 }
 
-int RegisteredObjectCount()
-{
+int RegisteredObjectCount() {
     ObjectTable &table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     return static_cast<int>(table.objects.size());

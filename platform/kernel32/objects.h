@@ -37,12 +37,9 @@ HANDLE RegisterObject(std::shared_ptr<KernelObject> object);
 // Null when the handle is unknown (never created, or closed).
 std::shared_ptr<KernelObject> LookupObject(HANDLE handle);
 // Null also when the object is of another kind.
-template <typename T>
-std::shared_ptr<T> LookupObjectAs(HANDLE handle, ObjectKind kind)
-{
+template <typename T> std::shared_ptr<T> LookupObjectAs(HANDLE handle, ObjectKind kind) {
     std::shared_ptr<KernelObject> object = LookupObject(handle);
-    if (!object || object->kind != kind)
-        return nullptr;
+    if (!object || object->kind != kind) return nullptr;
     return std::static_pointer_cast<T>(object);
 }
 // Removes the handle; returns the object (null when unknown) so the caller may finish with it.

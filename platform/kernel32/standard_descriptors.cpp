@@ -11,17 +11,13 @@ namespace {
 std::atomic<bool> g_done{false};
 }  // namespace
 
-void PlatformOpenClosedStandardDescriptors()
-{
-    if (g_done.exchange(true))
-        return;
+void PlatformOpenClosedStandardDescriptors() {
+    if (g_done.exchange(true)) return;
     // In ascending order, so that the lowest free descriptor open() hands out is the one closed.
     for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         int opened = open("/dev/null", O_RDWR);
-        if (opened >= 0 && opened != fd)
-            close(opened);
+        if (opened >= 0 && opened != fd) close(opened);
     }
 }
 

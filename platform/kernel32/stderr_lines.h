@@ -14,8 +14,8 @@ public:
     PlatformStderrToDebugOutput &operator=(const PlatformStderrToDebugOutput &) = delete;
 
 private:
-    void *saved_ = nullptr;   // the stream standard error was
-    void *held_ = nullptr;    // the memory stream standing in for it
+    void *saved_ = nullptr;  // the stream standard error was
+    void *held_ = nullptr;   // the memory stream standing in for it
     char *text_ = nullptr;
     size_t size_ = 0;
 };

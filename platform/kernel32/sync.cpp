@@ -43,16 +43,13 @@ constexpr uintptr_t kCachedEvents = 8;
 thread_local CachedEvent t_events[kCachedEvents];
 
 // The event behind a handle, or null; valid until the thread looks up another one.
-EventObject *FindEvent(HANDLE handle, std::shared_ptr<KernelObject> object = nullptr)
-{
+EventObject *FindEvent(HANDLE handle, std::shared_ptr<KernelObject> object = nullptr) {
     CachedEvent &entry = t_events[(reinterpret_cast<uintptr_t>(handle) >> 2) % kCachedEvents];
     if (entry.handle == handle && entry.event && !entry.event->closed.load(std::memory_order_acquire))
         return entry.event.get();
-    if (!object)
-        object = LookupObject(handle);
+    if (!object) object = LookupObject(handle);
     if (!object || object->kind != ObjectKind::Event) {
-        if (entry.handle == handle)
-            entry = CachedEvent{};
+        if (entry.handle == handle) entry = CachedEvent{};
         return nullptr;
     }
     entry.handle = handle;
@@ -60,46 +57,37 @@ EventObject *FindEvent(HANDLE handle, std::shared_ptr<KernelObject> object = nul
     return entry.event.get();
 }
 
-uint32_t *FutexWord(std::atomic<uint32_t> &word)
-{
+uint32_t *FutexWord(std::atomic<uint32_t> &word) {
     static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "a futex is one plain word");
     return reinterpret_cast<uint32_t *>(&word);
 }
 
 // An auto-reset event is taken by the one waiter that clears it.
-bool TakeEvent(EventObject &event)
-{
-    if (event.manualReset)
-        return event.state.load(std::memory_order_seq_cst) != 0;
+bool TakeEvent(EventObject &event) {
+    if (event.manualReset) return event.state.load(std::memory_order_seq_cst) != 0;
     uint32_t set = 1;
     return event.state.compare_exchange_strong(set, 0, std::memory_order_seq_cst);
 }
 
 // Sleeps until the word may have changed from 0, or the monotonic deadline (null: none) passes.
-void SleepOnEvent(EventObject &event, const timespec *deadline)
-{
+void SleepOnEvent(EventObject &event, const timespec *deadline) {
     syscall(SYS_futex, FutexWord(event.state), FUTEX_WAIT_BITSET_PRIVATE, 0u, deadline, nullptr,
             FUTEX_BITSET_MATCH_ANY);
 }
 
-bool DeadlinePassed(const timespec &deadline)
-{
+bool DeadlinePassed(const timespec &deadline) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
 }
 
-DWORD WaitEvent(EventObject &event, DWORD ms)
-{
-    if (TakeEvent(event))
-        return WAIT_OBJECT_0;
-    if (ms == 0)
-        return WAIT_TIMEOUT;
+DWORD WaitEvent(EventObject &event, DWORD ms) {
+    if (TakeEvent(event)) return WAIT_OBJECT_0;
+    if (ms == 0) return WAIT_TIMEOUT;
     if (ms != INFINITE && FakeClockOn()) {
         // On the fake clock a wait that would time out does so at once, moving the clock on.
         FakeClockNap();
-        if (TakeEvent(event))
-            return WAIT_OBJECT_0;
+        if (TakeEvent(event)) return WAIT_OBJECT_0;
         AdvanceFakeClock(static_cast<uint64_t>(ms) * 1000000ull);
         return WAIT_TIMEOUT;
     }
@@ -126,11 +114,9 @@ DWORD WaitEvent(EventObject &event, DWORD ms)
     return result;
 }
 
-BOOL ChangeEvent(HANDLE handle, bool state)
-{
+BOOL ChangeEvent(HANDLE handle, bool state) {
     EventObject *event = FindEvent(handle);
-    if (!event)
-        return FALSE;
+    if (!event) return FALSE;
     if (!state) {
         event->state.store(0, std::memory_order_seq_cst);
         return TRUE;
@@ -144,8 +130,7 @@ BOOL ChangeEvent(HANDLE handle, bool state)
 }
 
 // Threads: the handle turns signalled when the thread has ended.
-DWORD WaitThread(WaitableObject &object, DWORD ms)
-{
+DWORD WaitThread(WaitableObject &object, DWORD ms) {
     std::unique_lock<std::mutex> guard(object.lock);
     auto ready = [&] { return object.IsSignalled(); };
     bool signalled;
@@ -161,8 +146,7 @@ DWORD WaitThread(WaitableObject &object, DWORD ms)
         FakeClockNap();
         guard.lock();
         signalled = ready();
-        if (!signalled)
-            AdvanceFakeClock(static_cast<uint64_t>(ms) * 1000000ull);
+        if (!signalled) AdvanceFakeClock(static_cast<uint64_t>(ms) * 1000000ull);
     } else {
         signalled = object.changed.wait_for(guard, std::chrono::milliseconds(ms), ready);
     }
@@ -174,8 +158,7 @@ DWORD WaitThread(WaitableObject &object, DWORD ms)
 
 using namespace platform;
 
-HANDLE CreateEventA(void *, BOOL manualReset, BOOL initialState, LPCSTR)
-{
+HANDLE CreateEventA(void *, BOOL manualReset, BOOL initialState, LPCSTR) {
     return FailedAllocationAs<HANDLE>(nullptr, [&]() -> HANDLE {
         auto event = std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE);
         HANDLE handle = RegisterObject(event);
@@ -189,47 +172,33 @@ BOOL SetEvent(HANDLE event) { return ChangeEvent(event, true); }
 
 BOOL ResetEvent(HANDLE event) { return ChangeEvent(event, false); }
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
-{
+DWORD WaitForSingleObject(HANDLE handle, DWORD ms) {
     std::shared_ptr<KernelObject> object;
     CachedEvent &entry = t_events[(reinterpret_cast<uintptr_t>(handle) >> 2) % kCachedEvents];
     if (entry.handle != handle) {
         object = LookupObject(handle);
-        if (!object)
-            return WAIT_FAILED;
-        if (object->kind == ObjectKind::Thread)
-            return WaitThread(static_cast<WaitableObject &>(*object), ms);
+        if (!object) return WAIT_FAILED;
+        if (object->kind == ObjectKind::Thread) return WaitThread(static_cast<WaitableObject &>(*object), ms);
     }
     EventObject *event = FindEvent(handle, std::move(object));
     return event ? WaitEvent(*event, ms) : WAIT_FAILED;
 }
 
-BOOL CloseHandle(HANDLE handle)
-{
+BOOL CloseHandle(HANDLE handle) {
     // The object itself goes when its last user lets go of it.
     return UnregisterObject(handle) ? TRUE : FALSE;
 }
 
-void InitializeCriticalSection(CRITICAL_SECTION *cs)
-{
-    if (cs)
-        cs->impl = new std::recursive_mutex;
+void InitializeCriticalSection(CRITICAL_SECTION *cs) {
+    if (cs) cs->impl = new std::recursive_mutex;
 }
 
-void EnterCriticalSection(CRITICAL_SECTION *cs)
-{
-    static_cast<std::recursive_mutex *>(cs->impl)->lock();
-}
+void EnterCriticalSection(CRITICAL_SECTION *cs) { static_cast<std::recursive_mutex *>(cs->impl)->lock(); }
 
-void LeaveCriticalSection(CRITICAL_SECTION *cs)
-{
-    static_cast<std::recursive_mutex *>(cs->impl)->unlock();
-}
+void LeaveCriticalSection(CRITICAL_SECTION *cs) { static_cast<std::recursive_mutex *>(cs->impl)->unlock(); }
 
-void DeleteCriticalSection(CRITICAL_SECTION *cs)
-{
-    if (!cs)
-        return;
+void DeleteCriticalSection(CRITICAL_SECTION *cs) {
+    if (!cs) return;
     delete static_cast<std::recursive_mutex *>(cs->impl);
     cs->impl = nullptr;
 }

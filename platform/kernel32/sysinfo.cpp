@@ -26,8 +26,7 @@ SystemState g_system;
 char g_moduleHandle;
 
 // The version we report: Windows 7 SP1, the newest row the library knows.
-void HostVersion(OSVERSIONINFOA *info)
-{
+void HostVersion(OSVERSIONINFOA *info) {
     info->dwMajorVersion = 6;
     info->dwMinorVersion = 1;
     info->dwBuildNumber = 7601;
@@ -36,8 +35,7 @@ void HostVersion(OSVERSIONINFOA *info)
     std::strcpy(info->szCSDVersion, "Service Pack 1");
 }
 
-void HostCpuid(DWORD leaf, CPUID_RESULT *out)
-{
+void HostCpuid(DWORD leaf, CPUID_RESULT *out) {
 #if PLATFORM_HAS_X86
     unsigned a, b, c, d;
     __cpuid_count(leaf, 0, a, b, c, d);
@@ -48,20 +46,16 @@ void HostCpuid(DWORD leaf, CPUID_RESULT *out)
 #endif
 }
 
-bool Fed(PlatformSystemFeed *copy)
-{
+bool Fed(PlatformSystemFeed *copy) {
     std::lock_guard<std::mutex> guard(g_system.lock);
-    if (g_system.fed)
-        *copy = g_system.feed;
+    if (g_system.fed) *copy = g_system.feed;
     return g_system.fed;
 }
 
 }  // namespace
 
-BOOL GetVersionExA(OSVERSIONINFOA *info)
-{
-    if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA))
-        return FALSE;
+BOOL GetVersionExA(OSVERSIONINFOA *info) {
+    if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA)) return FALSE;
     PlatformSystemFeed feed;
     if (Fed(&feed)) {
         DWORD size = info->dwOSVersionInfoSize;
@@ -73,10 +67,8 @@ BOOL GetVersionExA(OSVERSIONINFOA *info)
     return TRUE;
 }
 
-void GlobalMemoryStatus(MEMORYSTATUS *status)
-{
-    if (!status)
-        return;
+void GlobalMemoryStatus(MEMORYSTATUS *status) {
+    if (!status) return;
     PlatformSystemFeed feed;
     size_t total, avail, swapTotal = 0, swapFree = 0;
     if (Fed(&feed)) {
@@ -84,8 +76,7 @@ void GlobalMemoryStatus(MEMORYSTATUS *status)
         avail = feed.availPhys;
     } else {
         struct sysinfo si;
-        if (sysinfo(&si) != 0)
-            std::memset(&si, 0, sizeof si);
+        if (sysinfo(&si) != 0) std::memset(&si, 0, sizeof si);
         total = static_cast<size_t>(si.totalram) * si.mem_unit;
         avail = static_cast<size_t>(si.freeram + si.bufferram) * si.mem_unit;
         swapTotal = static_cast<size_t>(si.totalswap) * si.mem_unit;
@@ -103,30 +94,24 @@ void GlobalMemoryStatus(MEMORYSTATUS *status)
     status->dwAvailVirtual = 0x7FFE0000u;
 }
 
-UINT GetOEMCP()
-{
+UINT GetOEMCP() {
     PlatformSystemFeed feed;
     return Fed(&feed) ? feed.oemCodePage : 932u;
 }
 
-HMODULE GetModuleHandleA(LPCSTR name)
-{
+HMODULE GetModuleHandleA(LPCSTR name) {
     // Only the program itself is a module here.
     return name ? nullptr : reinterpret_cast<HMODULE>(&g_moduleHandle);
 }
 
-BOOL PlatformHasCpuid()
-{
+BOOL PlatformHasCpuid() {
     PlatformSystemFeed feed;
-    if (Fed(&feed))
-        return feed.hasCpuid;
+    if (Fed(&feed)) return feed.hasCpuid;
     return PLATFORM_HAS_X86 ? TRUE : FALSE;
 }
 
-void PlatformCpuid(DWORD leaf, CPUID_RESULT *out)
-{
-    if (!out)
-        return;
+void PlatformCpuid(DWORD leaf, CPUID_RESULT *out) {
+    if (!out) return;
     PlatformSystemFeed feed;
     if (!Fed(&feed)) {
         HostCpuid(leaf, out);
@@ -134,12 +119,10 @@ void PlatformCpuid(DWORD leaf, CPUID_RESULT *out)
     }
     *out = {};
     for (int i = 0; i < feed.cpuidLeafCount && i < PlatformSystemFeed::kMaxLeaves; ++i)
-        if (feed.cpuidLeaves[i].leaf == leaf)
-            *out = feed.cpuidLeaves[i].regs;
+        if (feed.cpuidLeaves[i].leaf == leaf) *out = feed.cpuidLeaves[i].regs;
 }
 
-ULONGLONG PlatformReadTimeStamp()
-{
+ULONGLONG PlatformReadTimeStamp() {
     PlatformSystemFeed feed;
     if (Fed(&feed) && feed.timeStampHz) {
         // Derived from the stand-in's clock, so that it follows the fake clock.
@@ -155,10 +138,8 @@ ULONGLONG PlatformReadTimeStamp()
 
 // ---- test controls ----
 
-void PlatformTestGetHostSystemFeed(PlatformSystemFeed *feed)
-{
-    if (!feed)
-        return;
+void PlatformTestGetHostSystemFeed(PlatformSystemFeed *feed) {
+    if (!feed) return;
     *feed = PlatformSystemFeed{};
     feed->version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
     HostVersion(&feed->version);
@@ -178,26 +159,19 @@ void PlatformTestGetHostSystemFeed(PlatformSystemFeed *feed)
     feed->timeStampHz = 0;
 }
 
-void PlatformTestSetSystemFeed(const PlatformSystemFeed *feed)
-{
+void PlatformTestSetSystemFeed(const PlatformSystemFeed *feed) {
     std::lock_guard<std::mutex> guard(g_system.lock);
     g_system.fed = feed != nullptr;
-    if (feed)
-        g_system.feed = *feed;
+    if (feed) g_system.feed = *feed;
 }
 
-void PlatformTestFeedCpu(PlatformSystemFeed *feed, const char *vendor, DWORD leaf1Edx, const char *brand)
-{
-    if (!feed)
-        return;
+void PlatformTestFeedCpu(PlatformSystemFeed *feed, const char *vendor, DWORD leaf1Edx, const char *brand) {
+    if (!feed) return;
     feed->hasCpuid = TRUE;
     feed->cpuidLeafCount = 0;
-    auto add = [feed](DWORD leaf, CPUID_RESULT regs) {
-        feed->cpuidLeaves[feed->cpuidLeafCount++] = {leaf, regs};
-    };
+    auto add = [feed](DWORD leaf, CPUID_RESULT regs) { feed->cpuidLeaves[feed->cpuidLeafCount++] = {leaf, regs}; };
     char v[12] = {};
-    if (vendor)
-        std::memcpy(v, vendor, std::min<size_t>(std::strlen(vendor), 12));
+    if (vendor) std::memcpy(v, vendor, std::min<size_t>(std::strlen(vendor), 12));
     CPUID_RESULT leaf0{1, 0, 0, 0};
     std::memcpy(&leaf0.ebx, v, 4);  // vendor order: EBX, EDX, ECX
     std::memcpy(&leaf0.edx, v + 4, 4);

@@ -19,12 +19,10 @@ std::atomic<int> g_liveThreads{0};
 thread_local DWORD t_threadId = 0;
 thread_local DWORD t_lastError = 0;
 
-DWORD NewThreadId()
-{
+DWORD NewThreadId() {
     DWORD id = g_nextThreadId.fetch_add(1);
     // 0 and 0xFFFFFFFF mean "no thread" to callers; skip them after a wrap.
-    while (id == 0 || id == 0xFFFFFFFFu)
-        id = g_nextThreadId.fetch_add(1);
+    while (id == 0 || id == 0xFFFFFFFFu) id = g_nextThreadId.fetch_add(1);
     return id;
 }
 
@@ -43,8 +41,7 @@ struct StartBlock {
     std::shared_ptr<ThreadObject> thread;
 };
 
-void *ThreadMain(void *arg)
-{
+void *ThreadMain(void *arg) {
     std::shared_ptr<ThreadObject> thread = std::move(static_cast<StartBlock *>(arg)->thread);
     delete static_cast<StartBlock *>(arg);
     t_threadId = thread->id;
@@ -65,12 +62,9 @@ void *ThreadMain(void *arg)
 
 using namespace platform;
 
-HANDLE CreateThread(void *, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD,
-                    DWORD *threadId)
-{
+HANDLE CreateThread(void *, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD, DWORD *threadId) {
     return FailedAllocationAs<HANDLE>(nullptr, [&]() -> HANDLE {
-        if (!start)
-            return nullptr;
+        if (!start) return nullptr;
         auto thread = std::make_shared<ThreadObject>();
         thread->start = start;
         thread->param = param;
@@ -79,8 +73,7 @@ HANDLE CreateThread(void *, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVO
         pthread_attr_t attr;
         pthread_attr_init(&attr);
         pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-        if (stackSize >= static_cast<size_t>(PTHREAD_STACK_MIN))
-            pthread_attr_setstacksize(&attr, stackSize);
+        if (stackSize >= static_cast<size_t>(PTHREAD_STACK_MIN)) pthread_attr_setstacksize(&attr, stackSize);
         auto *block = new StartBlock{thread};
         g_liveThreads.fetch_add(1);
         pthread_t tid;
@@ -91,54 +84,38 @@ HANDLE CreateThread(void *, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVO
             delete block;
             return nullptr;
         }
-        if (threadId)
-            *threadId = thread->id;
+        if (threadId) *threadId = thread->id;
         return RegisterObject(thread);
     });
 }
 
-BOOL GetExitCodeThread(HANDLE handle, DWORD *exitCode)
-{
+BOOL GetExitCodeThread(HANDLE handle, DWORD *exitCode) {
     auto thread = LookupObjectAs<ThreadObject>(handle, ObjectKind::Thread);
-    if (!thread || !exitCode)
-        return FALSE;
+    if (!thread || !exitCode) return FALSE;
     std::lock_guard<std::mutex> guard(thread->lock);
     *exitCode = thread->exitCode;
     return TRUE;
 }
 
-DWORD GetCurrentThreadId()
-{
-    if (t_threadId == 0)
-        t_threadId = NewThreadId();
+DWORD GetCurrentThreadId() {
+    if (t_threadId == 0) t_threadId = NewThreadId();
     return t_threadId;
 }
 
-DWORD GetCurrentProcessId()
-{
-    return static_cast<DWORD>(getpid());
-}
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
-DWORD GetLastError()
-{
-    return t_lastError;
-}
+DWORD GetLastError() { return t_lastError; }
 
-void SetLastError(DWORD code)
-{
-    t_lastError = code;
-}
+void SetLastError(DWORD code) { t_lastError = code; }
 
-void Sleep(DWORD ms)
-{
+void Sleep(DWORD ms) {
     if (FakeClockOn()) {
         // Time passes at once; other threads still get the processor (see FakeClockNap).
         if (ms == 0) {
             sched_yield();
             return;
         }
-        if (ms != INFINITE)
-            AdvanceFakeClock(static_cast<uint64_t>(ms) * 1000000ull);
+        if (ms != INFINITE) AdvanceFakeClock(static_cast<uint64_t>(ms) * 1000000ull);
         FakeClockNap();
         return;
     }
@@ -147,12 +124,10 @@ void Sleep(DWORD ms)
         return;
     }
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
+    while (nanosleep(&ts, &ts) != 0) {}
 }
 
-void ExitProcess(UINT exitCode)
-{
+void ExitProcess(UINT exitCode) {
     // Nothing is flushed or destroyed, as on the platform.
     _exit(static_cast<int>(exitCode & 0xFF));
 }

@@ -29,16 +29,14 @@ constexpr int64_t kTicksPerSecond = 10000000;
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr int64_t kEpochDifference = 11644473600LL;
 
-uint64_t HostMonotonicNs()
-{
+uint64_t HostMonotonicNs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
 
 // Days from 1970-01-01 to the civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
-{
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -47,8 +45,7 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-void CivilFromDays(int64_t z, int64_t *y, unsigned *m, unsigned *d)
-{
+void CivilFromDays(int64_t z, int64_t *y, unsigned *m, unsigned *d) {
     z += 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -62,14 +59,12 @@ void CivilFromDays(int64_t z, int64_t *y, unsigned *m, unsigned *d)
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-int DaysInMonth(int y, int m)
-{
+int DaysInMonth(int y, int m) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
-LONG HostUtcOffsetMinutes()
-{
+LONG HostUtcOffsetMinutes() {
     time_t now = time(nullptr);
     tm local;
     localtime_r(&now, &local);
@@ -78,10 +73,8 @@ LONG HostUtcOffsetMinutes()
 
 }  // namespace
 
-uint64_t ClockNanoseconds()
-{
-    if (g_time.fakeOn.load())
-        return g_time.fakeNs.load();
+uint64_t ClockNanoseconds() {
+    if (g_time.fakeOn.load()) return g_time.fakeNs.load();
     return HostMonotonicNs();
 }
 
@@ -89,8 +82,7 @@ bool FakeClockOn() { return g_time.fakeOn.load(); }
 
 void AdvanceFakeClock(uint64_t ns) { g_time.fakeNs.fetch_add(ns); }
 
-void FakeClockNap()
-{
+void FakeClockNap() {
     // 0.1 ms: polling loops stay fast, yet a worker they wait for gets the processor
     // even on a loaded machine, where a bare yield may return at once.
     timespec nap{0, 100000};
@@ -101,8 +93,7 @@ void FakeClockNap()
 
 using namespace platform;
 
-DWORD timeGetTime()
-{
+DWORD timeGetTime() {
     if (g_time.fakeOn.load()) {
         uint64_t step = g_time.autoStepNs.load();
         uint64_t now = step ? g_time.fakeNs.fetch_add(step) : g_time.fakeNs.load();
@@ -111,52 +102,40 @@ DWORD timeGetTime()
     return static_cast<DWORD>(HostMonotonicNs() / kNsPerMs);
 }
 
-UINT timeGetDevCaps(TIMECAPS *caps, UINT size)
-{
-    if (!caps || size < sizeof(TIMECAPS))
-        return TIMERR_NOCANDO;
+UINT timeGetDevCaps(TIMECAPS *caps, UINT size) {
+    if (!caps || size < sizeof(TIMECAPS)) return TIMERR_NOCANDO;
     caps->wPeriodMin = 1;
     caps->wPeriodMax = 1000000;
     return TIMERR_NOERROR;
 }
 
 // The host timer is already fine-grained: the periods are only counted.
-UINT timeBeginPeriod(UINT period)
-{
-    if (period == 0)
-        return TIMERR_NOCANDO;
+UINT timeBeginPeriod(UINT period) {
+    if (period == 0) return TIMERR_NOCANDO;
     g_time.periodBalance.fetch_add(1);
     return TIMERR_NOERROR;
 }
 
-UINT timeEndPeriod(UINT period)
-{
-    if (period == 0)
-        return TIMERR_NOCANDO;
+UINT timeEndPeriod(UINT period) {
+    if (period == 0) return TIMERR_NOCANDO;
     g_time.periodBalance.fetch_sub(1);
     return TIMERR_NOERROR;
 }
 
-BOOL QueryPerformanceFrequency(LARGE_INTEGER *frequency)
-{
-    if (!frequency)
-        return FALSE;
+BOOL QueryPerformanceFrequency(LARGE_INTEGER *frequency) {
+    if (!frequency) return FALSE;
     frequency->QuadPart = 1000000000LL;
     return TRUE;
 }
 
-BOOL QueryPerformanceCounter(LARGE_INTEGER *count)
-{
-    if (!count)
-        return FALSE;
+BOOL QueryPerformanceCounter(LARGE_INTEGER *count) {
+    if (!count) return FALSE;
     count->QuadPart = static_cast<LONGLONG>(ClockNanoseconds());
     return TRUE;
 }
 
-void GetLocalTime(SYSTEMTIME *out)
-{
-    if (!out)
-        return;
+void GetLocalTime(SYSTEMTIME *out) {
+    if (!out) return;
     {
         std::lock_guard<std::mutex> guard(g_time.localLock);
         if (g_time.fixedLocalTime) {
@@ -178,10 +157,8 @@ void GetLocalTime(SYSTEMTIME *out)
     out->wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1000000);
 }
 
-BOOL FileTimeToLocalFileTime(const FILETIME *fileTime, FILETIME *localTime)
-{
-    if (!fileTime || !localTime)
-        return FALSE;
+BOOL FileTimeToLocalFileTime(const FILETIME *fileTime, FILETIME *localTime) {
+    if (!fileTime || !localTime) return FALSE;
     LONG offset;
     {
         std::lock_guard<std::mutex> guard(g_time.localLock);
@@ -189,21 +166,17 @@ BOOL FileTimeToLocalFileTime(const FILETIME *fileTime, FILETIME *localTime)
     }
     uint64_t ticks = (static_cast<uint64_t>(fileTime->dwHighDateTime) << 32) | fileTime->dwLowDateTime;
     int64_t shift = static_cast<int64_t>(offset) * 60 * kTicksPerSecond;
-    if (shift < 0 && ticks < static_cast<uint64_t>(-shift))
-        return FALSE;
+    if (shift < 0 && ticks < static_cast<uint64_t>(-shift)) return FALSE;
     ticks += static_cast<uint64_t>(shift);
     localTime->dwLowDateTime = static_cast<DWORD>(ticks);
     localTime->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     return TRUE;
 }
 
-BOOL FileTimeToSystemTime(const FILETIME *fileTime, SYSTEMTIME *systemTime)
-{
-    if (!fileTime || !systemTime)
-        return FALSE;
+BOOL FileTimeToSystemTime(const FILETIME *fileTime, SYSTEMTIME *systemTime) {
+    if (!fileTime || !systemTime) return FALSE;
     uint64_t ticks = (static_cast<uint64_t>(fileTime->dwHighDateTime) << 32) | fileTime->dwLowDateTime;
-    if (ticks > 0x7FFFFFFFFFFFFFFFull)
-        return FALSE;
+    if (ticks > 0x7FFFFFFFFFFFFFFFull) return FALSE;
     int64_t seconds = static_cast<int64_t>(ticks / kTicksPerSecond);
     int64_t days = seconds / 86400 - kEpochDifference / 86400;
     int64_t rest = seconds % 86400;
@@ -222,13 +195,11 @@ BOOL FileTimeToSystemTime(const FILETIME *fileTime, SYSTEMTIME *systemTime)
     return TRUE;
 }
 
-BOOL SystemTimeToFileTime(const SYSTEMTIME *st, FILETIME *fileTime)
-{
-    if (!st || !fileTime)
-        return FALSE;
+BOOL SystemTimeToFileTime(const SYSTEMTIME *st, FILETIME *fileTime) {
+    if (!st || !fileTime) return FALSE;
     if (st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 ||
-        st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 || st->wMinute > 59 ||
-        st->wSecond > 59 || st->wMilliseconds > 999)
+        st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 ||
+        st->wMilliseconds > 999)
         return FALSE;
     int64_t days = DaysFromCivil(st->wYear, st->wMonth, st->wDay) + kEpochDifference / 86400;
     int64_t seconds = days * 86400 + st->wHour * 3600 + st->wMinute * 60 + st->wSecond;
@@ -240,10 +211,8 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME *st, FILETIME *fileTime)
 
 // ---- test controls ----
 
-void PlatformTestUseFakeClock(bool on)
-{
-    if (on && !g_time.fakeOn.load())
-        g_time.fakeNs.store(HostMonotonicNs());
+void PlatformTestUseFakeClock(bool on) {
+    if (on && !g_time.fakeOn.load()) g_time.fakeNs.store(HostMonotonicNs());
     g_time.autoStepNs.store(0);
     g_time.fakeOn.store(on);
 }
@@ -256,16 +225,13 @@ ULONGLONG PlatformTestFakeClockMs() { return g_time.fakeNs.load() / kNsPerMs; }
 
 void PlatformTestSetFakeClockAutoStepMs(DWORD ms) { g_time.autoStepNs.store(ms * kNsPerMs); }
 
-void PlatformTestSetLocalTime(const SYSTEMTIME *time)
-{
+void PlatformTestSetLocalTime(const SYSTEMTIME *time) {
     std::lock_guard<std::mutex> guard(g_time.localLock);
     g_time.fixedLocalTime = time != nullptr;
-    if (time)
-        g_time.localTime = *time;
+    if (time) g_time.localTime = *time;
 }
 
-void PlatformTestSetUtcOffset(bool fixed, LONG minutes)
-{
+void PlatformTestSetUtcOffset(bool fixed, LONG minutes) {
     std::lock_guard<std::mutex> guard(g_time.localLock);
     g_time.fixedUtcOffset = fixed;
     g_time.utcOffsetMinutes = minutes;
@@ -273,8 +239,7 @@ void PlatformTestSetUtcOffset(bool fixed, LONG minutes)
 
 int PlatformTestTimePeriodBalance() { return g_time.periodBalance.load(); }
 
-void PlatformTestResetTime()
-{
+void PlatformTestResetTime() {
     PlatformTestUseFakeClock(false);
     PlatformTestSetLocalTime(nullptr);
     PlatformTestSetUtcOffset(false, 0);

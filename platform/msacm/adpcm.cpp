@@ -52,13 +52,13 @@ protected:
     const WORD channels_;
 };
 
-const int kImaSteps[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+const int kImaSteps[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+                           25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+                           88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+                           307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+                           1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+                           3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+                           12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 const int kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 class ImaAdpcm final : public BlockCodec {
@@ -152,8 +152,7 @@ AcmCodec *OpenImaAdpcmCodec(const WAVEFORMATEX *f) {
     if (f->wFormatTag != WAVE_FORMAT_IMA_ADPCM || ch < 1 || ch > 2 || f->wBitsPerSample != 4) return nullptr;
     if (f->nBlockAlign <= 4 * ch || (f->nBlockAlign - 4 * ch) % (4 * ch) != 0) return nullptr;
     DWORD samples = (f->nBlockAlign - 4 * ch) * 2 / ch + 1;
-    if (f->cbSize >= 2 && reinterpret_cast<const IMAADPCMWAVEFORMAT *>(f)->wSamplesPerBlock != samples)
-        return nullptr;
+    if (f->cbSize >= 2 && reinterpret_cast<const IMAADPCMWAVEFORMAT *>(f)->wSamplesPerBlock != samples) return nullptr;
     return new ImaAdpcm(f->nBlockAlign, samples, (WORD)ch);
 }
 

@@ -58,8 +58,7 @@ MMRESULT acmMetrics(HACMOBJ object, UINT metric, LPVOID out) {
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT acmFormatSuggest(HACMDRIVER driver, LPWAVEFORMATEX source, LPWAVEFORMATEX dest, DWORD destSize,
-                          DWORD flags) {
+MMRESULT acmFormatSuggest(HACMDRIVER driver, LPWAVEFORMATEX source, LPWAVEFORMATEX dest, DWORD destSize, DWORD flags) {
     if (driver || !source || !dest || destSize < sizeof(PCMWAVEFORMAT)) return MMSYSERR_INVALPARAM;
     if ((flags & ACM_FORMATSUGGESTF_WFORMATTAG) && dest->wFormatTag != WAVE_FORMAT_PCM) return ACMERR_NOTPOSSIBLE;
     if (!FindCodec(source->wFormatTag)) return ACMERR_NOTPOSSIBLE;

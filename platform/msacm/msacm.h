@@ -73,8 +73,7 @@ struct ACMSTREAMHEADER {
 typedef ACMSTREAMHEADER *LPACMSTREAMHEADER;
 
 MMRESULT acmMetrics(HACMOBJ object, UINT metric, LPVOID out);
-MMRESULT acmFormatSuggest(HACMDRIVER driver, LPWAVEFORMATEX source, LPWAVEFORMATEX dest, DWORD destSize,
-                          DWORD flags);
+MMRESULT acmFormatSuggest(HACMDRIVER driver, LPWAVEFORMATEX source, LPWAVEFORMATEX dest, DWORD destSize, DWORD flags);
 MMRESULT acmStreamOpen(LPHACMSTREAM stream, HACMDRIVER driver, LPWAVEFORMATEX source, LPWAVEFORMATEX dest,
                        LPWAVEFILTER filter, ULONG_PTR callback, ULONG_PTR instance, DWORD flags);
 MMRESULT acmStreamSize(HACMSTREAM stream, DWORD input, LPDWORD output, DWORD flags);

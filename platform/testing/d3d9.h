@@ -121,8 +121,8 @@ int D3D9TestLiveObjects();
 // The vertices of the last draw of untransformed vertices, one per vertex of the range it
 // named, after transform, lighting and fog (before clipping).
 struct D3D9TestProcessedVertex {
-    float clip[4];    // x, y, z, w after world x view x projection
-    float screen[4];  // x, y, z, rhw after the divide and the viewport (zero where w <= 0)
+    float clip[4];               // x, y, z, w after world x view x projection
+    float screen[4];             // x, y, z, rhw after the divide and the viewport (zero where w <= 0)
     uint32_t diffuse, specular;  // ARGB; the specular alpha carries vertex fog
     float tex[8][2];
 };

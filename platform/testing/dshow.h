@@ -24,14 +24,12 @@ void DShowTestAddSource(const DShowTestSource &source);
 
 // The pixel a test source sends at (x, y) of frame n, counted from the top row: red n, green y,
 // blue x (each modulo 256); rows padded to 4 bytes, bottom row first unless the source is top-down.
-inline uint32_t DShowTestPixel(int n, int x, int y) {
-    return (uint32_t)((n & 255) << 16 | (y & 255) << 8 | (x & 255));
-}
+inline uint32_t DShowTestPixel(int n, int x, int y) { return (uint32_t)((n & 255) << 16 | (y & 255) << 8 | (x & 255)); }
 
 enum DSHOW_FAILPOINT {
-    DSHOWFAIL_CREATE,        // CoCreateInstance of the filter graph
-    DSHOWFAIL_ADDFILTER,     // IGraphBuilder::AddFilter
-    DSHOWFAIL_BASICAUDIO,    // QueryInterface for each interface
+    DSHOWFAIL_CREATE,      // CoCreateInstance of the filter graph
+    DSHOWFAIL_ADDFILTER,   // IGraphBuilder::AddFilter
+    DSHOWFAIL_BASICAUDIO,  // QueryInterface for each interface
     DSHOWFAIL_MEDIACONTROL,
     DSHOWFAIL_MEDIASEEKING,
     DSHOWFAIL_COUNT

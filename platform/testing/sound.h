@@ -8,13 +8,13 @@
 #include "platform/dsound/dsound.h"
 
 enum SOUND_FAILPOINT {
-    SOUNDFAIL_CREATE,        // CoCreateInstance of the DirectSound class
-    SOUNDFAIL_INITIALIZE,    // IDirectSound::Initialize
-    SOUNDFAIL_COOPERATIVE,   // IDirectSound::SetCooperativeLevel
-    SOUNDFAIL_PRIMARY,       // CreateSoundBuffer of the primary buffer
-    SOUNDFAIL_SETFORMAT,     // primary SetFormat
-    SOUNDFAIL_SECONDARY,     // CreateSoundBuffer of a secondary buffer
-    SOUNDFAIL_DUPLICATE,     // DuplicateSoundBuffer
+    SOUNDFAIL_CREATE,       // CoCreateInstance of the DirectSound class
+    SOUNDFAIL_INITIALIZE,   // IDirectSound::Initialize
+    SOUNDFAIL_COOPERATIVE,  // IDirectSound::SetCooperativeLevel
+    SOUNDFAIL_PRIMARY,      // CreateSoundBuffer of the primary buffer
+    SOUNDFAIL_SETFORMAT,    // primary SetFormat
+    SOUNDFAIL_SECONDARY,    // CreateSoundBuffer of a secondary buffer
+    SOUNDFAIL_DUPLICATE,    // DuplicateSoundBuffer
     SOUNDFAIL_LOCK,
     SOUNDFAIL_UNLOCK,
     SOUNDFAIL_GETSTATUS,

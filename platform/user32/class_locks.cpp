@@ -21,13 +21,13 @@ namespace wm {
 namespace {
 
 std::mutex g_mu;
-std::map<std::string, int> g_held;   // lock file name -> its descriptor, locked
+std::map<std::string, int> g_held;  // lock file name -> its descriptor, locked
 
 // Class names compare ignoring ASCII case: the file name is folded the same way. Bytes other than
 // letters, digits, "-" and "_" are written as "%XX"; a long name is cut and a hash of it added.
 std::string LockFileName(const std::string &className) {
     std::string folded;
-    uint64_t hash = 1469598103934665603ull;   // FNV-1a
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a
     for (unsigned char c : className) {
         if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
         hash = (hash ^ c) * 1099511628211ull;
@@ -125,10 +125,8 @@ void TakeClass(const std::string &className) {
     if (g_held.count(name)) return;
     int fd = OpenLockFile(name);
     if (fd < 0) return;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-        Hold(name, fd);
-    else
-        close(fd);
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) Hold(name, fd);
+    else close(fd);
 }
 
 void LetClassGo(const std::string &className) {

@@ -32,9 +32,9 @@ struct Window {
     std::string className;
     WNDPROC proc = nullptr;
     std::string title;
-    DWORD style = 0;     // WS_VISIBLE and WS_MINIMIZE are the visibility and minimised state
-    DWORD exStyle = 0;   // WS_EX_TOPMOST is the z-order band
-    RECT rect{};         // window rectangle, desktop coordinates
+    DWORD style = 0;    // WS_VISIBLE and WS_MINIMIZE are the visibility and minimised state
+    DWORD exStyle = 0;  // WS_EX_TOPMOST is the z-order band
+    RECT rect{};        // window rectangle, desktop coordinates
     DWORD thread = 0;
     bool needsPaint = false;
     bool destroying = false;
@@ -58,7 +58,7 @@ struct Queue {
 };
 
 struct MessageBoxRecord {
-    std::string text;      // Shift-JIS for MessageBoxA, UTF-8 for MessageBoxW
+    std::string text;  // Shift-JIS for MessageBoxA, UTF-8 for MessageBoxW
     std::string caption;
     UINT type = 0;
     int answer = 0;
@@ -80,8 +80,8 @@ struct State {
     // thread waiting in MsgWaitForMultipleObjects wakes.
     std::condition_variable_any queueChanged;
     std::vector<Class> classes;
-    std::map<uintptr_t, Window> windows;   // by handle value, in creation order
-    std::map<uintptr_t, ForeignWindow> foreign;   // one handle a class, from the same numbers
+    std::map<uintptr_t, Window> windows;         // by handle value, in creation order
+    std::map<uintptr_t, ForeignWindow> foreign;  // one handle a class, from the same numbers
     uintptr_t nextHandle = 0x10010;
     std::map<DWORD, Queue> queues;
     HWND active = nullptr;
@@ -93,7 +93,7 @@ struct State {
 
     bool desktopKnown = false;
     int desktopWidth = 0, desktopHeight = 0, desktopDepth = 0;
-    int modeWidth = 0, modeHeight = 0, modeDepth = 0;   // the display's current mode
+    int modeWidth = 0, modeHeight = 0, modeDepth = 0;  // the display's current mode
 
     BOOL screenSaverActive = TRUE;
     UINT foregroundLockTimeout = 200000;
@@ -103,10 +103,10 @@ struct State {
     std::deque<int> messageBoxAnswers;
     std::vector<MessageBoxRecord> messageBoxes;
     std::vector<std::string> calls;
-    long peeks = 0;   // PeekMessageA calls, for the tests
+    long peeks = 0;  // PeekMessageA calls, for the tests
     bool failRegisterClass = false;
     bool failCreateWindow = false;
-    int refuseDisplayChanges = 0;   // the next n mode changes fail
+    int refuseDisplayChanges = 0;  // the next n mode changes fail
 };
 
 State &S();
@@ -117,7 +117,7 @@ Window *Find(HWND hwnd);
 void EnsureDesktop();
 // The non-client border a style set gives (caption 19, fixed frame 3, client edge 2).
 RECT Border(DWORD style, DWORD exStyle);
-RECT ClientOf(const Window &w);   // client rectangle in desktop coordinates
+RECT ClientOf(const Window &w);  // client rectangle in desktop coordinates
 void Record(const std::string &call);
 // Tells the host what the record now looks like.
 void SyncHost(HWND hwnd);

@@ -128,8 +128,7 @@ void QueueDueTimers(DWORD me) {
             bool queued = false;
             for (const MSG &m : S().queues[me].posted)
                 if (m.message == WM_TIMER && m.hwnd == w.handle && m.wParam == t.id) queued = true;
-            if (!queued)
-                Post(me, w.handle, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc));
+            if (!queued) Post(me, w.handle, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc));
         }
     }
 }
@@ -309,7 +308,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: return 0;   // the class brush is the null brush
+    case WM_ERASEBKGND: return 0;  // the class brush is the null brush
     case WM_NCHITTEST: return HTCLIENT;
     case WM_SETCURSOR: {
         HCURSOR cursor = nullptr;

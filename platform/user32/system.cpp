@@ -39,10 +39,9 @@ static void UpdateHostCursor() {
     host::Current().SetCursorVisible(shown);
 }
 
-
 // Both message boxes: a test's answer when one is waiting, else the host's box.
-static int ShowBox(const std::string &recordText, const std::string &recordCaption,
-                   const std::string &utf8Text, const std::string &utf8Caption, UINT type) {
+static int ShowBox(const std::string &recordText, const std::string &recordCaption, const std::string &utf8Text,
+                   const std::string &utf8Caption, UINT type) {
     int answer = 0;
     bool scripted = false;
     {
@@ -116,7 +115,8 @@ int GetSystemMetrics(int index) {
 
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIni) {
     Lock lock(S().mu);
-    Record("SystemParametersInfoA " + std::to_string(action) + " " + std::to_string(uiParam) + " " + std::to_string(winIni));
+    Record("SystemParametersInfoA " + std::to_string(action) + " " + std::to_string(uiParam) + " " +
+           std::to_string(winIni));
     switch (action) {
     case SPI_GETSCREENSAVEACTIVE:
         if (!pvParam) return FALSE;
@@ -143,8 +143,8 @@ struct ListedMode {
 // What the virtual display offers besides the desktop's own size; an 8-bit mode as real
 // displays list them.
 const ListedMode kListedModes[] = {
-    {640, 480, 8},   {320, 240, 16}, {640, 480, 16},  {800, 600, 16},  {1024, 768, 16},
-    {320, 240, 32},  {640, 480, 32}, {800, 600, 32},  {1024, 768, 32},
+    {640, 480, 8},  {320, 240, 16}, {640, 480, 16}, {800, 600, 16},  {1024, 768, 16},
+    {320, 240, 32}, {640, 480, 32}, {800, 600, 32}, {1024, 768, 32},
 };
 constexpr int kListedRate = 60;
 

@@ -84,10 +84,8 @@ void PlatformTestInjectClose(HWND hwnd) { PostMessageA(hwnd, WM_CLOSE, 0, 0); }
 
 void PlatformTestInjectActivation(HWND hwnd, bool active) {
     OnOwnerThread(hwnd, [hwnd, active] {
-        if (active)
-            Activate(hwnd);
-        else if (GetActiveWindow() == hwnd)
-            Activate(nullptr);
+        if (active) Activate(hwnd);
+        else if (GetActiveWindow() == hwnd) Activate(nullptr);
     });
 }
 

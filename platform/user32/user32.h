@@ -154,9 +154,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 // or UnregisterClassA (so that of two starts at once one finds the other). Another process's
 // window is a handle that only GetWindowThreadProcessId takes (its process id, thread 0).
 HWND FindWindowA(LPCSTR className, LPCSTR title);
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     LPVOID param);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);

@@ -28,12 +28,9 @@ void Record(const std::string &call) {
 
 RECT Border(DWORD style, DWORD exStyle) {
     int frame = 0;
-    if (style & WS_THICKFRAME)
-        frame = 4;
-    else if (style & WS_DLGFRAME)
-        frame = 3;
-    else if (style & WS_BORDER)
-        frame = 1;
+    if (style & WS_THICKFRAME) frame = 4;
+    else if (style & WS_DLGFRAME) frame = 3;
+    else if (style & WS_BORDER) frame = 1;
     int edge = (exStyle & WS_EX_CLIENTEDGE) ? 2 : 0;
     int caption = ((style & WS_CAPTION) == WS_CAPTION) ? 19 : 0;
     RECT r;
@@ -149,9 +146,9 @@ static void Place(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     }
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? 8 /* show, no activation */ : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-    if (before.left != after.left || before.top != after.top)
-        Send(hwnd, WM_MOVE, 0, MAKELONG(after.left, after.top));
-    if (before.right - before.left != after.right - after.left || before.bottom - before.top != after.bottom - after.top)
+    if (before.left != after.left || before.top != after.top) Send(hwnd, WM_MOVE, 0, MAKELONG(after.left, after.top));
+    if (before.right - before.left != after.right - after.left ||
+        before.bottom - before.top != after.bottom - after.top)
         Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELONG(after.right - after.left, after.bottom - after.top));
     if (!(flags & SWP_NOACTIVATE) && IsWindowVisible(hwnd)) Activate(hwnd);
     SyncHost(hwnd);
@@ -186,7 +183,7 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     Record(std::string("UnregisterClassA ") + (className ? className : ""));
     if (!className) return FALSE;
     for (auto &[id, w] : S().windows)
-        if (strcasecmp(w.className.c_str(), className) == 0) return FALSE;   // still in use
+        if (strcasecmp(w.className.c_str(), className) == 0) return FALSE;  // still in use
     // Taken by a FindWindowA that found none, without a window made since: the program is done with it.
     LetClassGo(className);
     Class *c = FindClass(className);
@@ -222,13 +219,14 @@ HWND FindWindowA(LPCSTR className, LPCSTR title) {
     return ForeignHandle(className, holder);
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                     int width, int height, HWND, HMENU, HINSTANCE, LPVOID) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                     HWND, HMENU, HINSTANCE, LPVOID) {
     return FailedAllocationAs<HWND>(nullptr, [&]() -> HWND {
         HWND hwnd;
         {
             Lock lock(S().mu);
-            Record(std::string("CreateWindowExA ") + (className ? className : "") + Args({(long long)style, (long long)exStyle, x, y, width, height}));
+            Record(std::string("CreateWindowExA ") + (className ? className : "") +
+                   Args({(long long)style, (long long)exStyle, x, y, width, height}));
             if (S().failCreateWindow) {
                 S().failCreateWindow = false;
                 return nullptr;
@@ -283,7 +281,7 @@ BOOL DestroyWindow(HWND hwnd) {
     Send(hwnd, WM_NCDESTROY, 0, 0);
     Lock lock(S().mu);
     auto it = S().windows.find(reinterpret_cast<uintptr_t>(hwnd));
-    if (it == S().windows.end()) return TRUE;   // a reset while its procedure ran
+    if (it == S().windows.end()) return TRUE;  // a reset while its procedure ran
     std::string className = it->second.className;
     S().windows.erase(it);
     S().imeEnabled.erase(reinterpret_cast<uintptr_t>(hwnd));
@@ -325,7 +323,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
         case SW_SHOWMINIMIZED: w->style |= WS_VISIBLE | WS_MINIMIZE; break;
         case SW_SHOWNORMAL:
         case SW_RESTORE: w->style = (w->style | WS_VISIBLE) & ~WS_MINIMIZE; break;
-        default: w->style |= WS_VISIBLE; break;   // SW_SHOW and the no-activation shows
+        default: w->style |= WS_VISIBLE; break;  // SW_SHOW and the no-activation shows
         }
         nowVisible = w->style & WS_VISIBLE;
         nowMinimized = w->style & WS_MINIMIZE;
@@ -548,4 +546,3 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
     uintptr_t id = reinterpret_cast<uintptr_t>(name);
     return reinterpret_cast<HCURSOR>(0x30000 + (id < 0x10000 ? id : 0xFFFF));
 }
-

@@ -58,11 +58,11 @@ TEST(ApiLock, WaitersGetTheLockInTheirOrderOfArrival) {
                     std::lock_guard<std::mutex> hold(orderLock);
                     order.push_back(i);
                 }
-                LockLibrary();   // recursion inside does not disturb the hand-over
+                LockLibrary();  // recursion inside does not disturb the hand-over
                 UnlockLibrary();
                 UnlockLibrary();
             });
-            WaitForWaiters(i + 1);   // thread i has queued before thread i + 1 starts
+            WaitForWaiters(i + 1);  // thread i has queued before thread i + 1 starts
         }
         UnlockLibrary();
         for (std::thread &t : threads) t.join();

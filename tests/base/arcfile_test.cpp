@@ -18,22 +18,18 @@ using namespace filetest;
 
 // The folder "data" as an archive and as plain files with other contents, so a test sees which
 // one served a read.
-KlaNode DataTree(const std::string &marker)
-{
-    return KlaFolder("", {KlaFile("top.txt", marker + " top"),
-                          KlaFolder("sub", {KlaFile("x.png", marker + " x"), KlaFile("big.bin", StructuredBytes(200000, 4))}),
-                          KlaFolder("Mixed", {KlaFile("Case.TXT", marker + " case")})});
+KlaNode DataTree(const std::string &marker) {
+    return KlaFolder(
+        "", {KlaFile("top.txt", marker + " top"),
+             KlaFolder("sub", {KlaFile("x.png", marker + " x"), KlaFile("big.bin", StructuredBytes(200000, 4))}),
+             KlaFolder("Mixed", {KlaFile("Case.TXT", marker + " case")})});
 }
 
-Bytes Text(const std::string &s)
-{
-    return Bytes(s.begin(), s.end());
-}
+Bytes Text(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
 class ArcFile : public FileTest {
 protected:
-    void WritePlain(const std::string &folder, const std::string &marker)
-    {
+    void WritePlain(const std::string &folder, const std::string &marker) {
         WriteHostFile(host / folder / "top.txt", Text(marker + " top"));
         WriteHostFile(host / folder / "sub" / "x.png", Text(marker + " x"));
         WriteHostFile(host / folder / "sub" / "big.bin", StructuredBytes(200000, 4));
@@ -41,8 +37,7 @@ protected:
     }
 };
 
-TEST_F(ArcFile, ResolvesToTheShortestArchivePrefix)
-{
+TEST_F(ArcFile, ResolvesToTheShortestArchivePrefix) {
     WriteKlaFile(host / "DATA.KLA", DataTree("archive"), {});
     WriteKlaFile(host / "DATA" / "SUB.KLA", KlaFolder("", {KlaFile("x.png", "inner")}), {});
     int number = -1;
@@ -63,8 +58,7 @@ TEST_F(ArcFile, ResolvesToTheShortestArchivePrefix)
     EXPECT_EQ(ResolveArchivePath("lone", &number, nullptr, nullptr), -1);
 }
 
-TEST_F(ArcFile, ArchiveServesStoredAndPackedEntriesLikeThePlainFiles)
-{
+TEST_F(ArcFile, ArchiveServesStoredAndPackedEntriesLikeThePlainFiles) {
     WritePlain("plain", "archive");
     const std::string paths[] = {"top.txt", "sub\\x.png", "sub\\big.bin", "mixed\\case.txt"};
     for (KlaPack pack : {KlaPack::None, KlaPack::Always}) {
@@ -89,8 +83,7 @@ TEST_F(ArcFile, ArchiveServesStoredAndPackedEntriesLikeThePlainFiles)
     }
 }
 
-TEST_F(ArcFile, PlainFilesWhenNoArchiveAndNoFallBackWhenOne)
-{
+TEST_F(ArcFile, PlainFilesWhenNoArchiveAndNoFallBackWhenOne) {
     WritePlain("data", "disk");
     EXPECT_EQ(ReadThrough("data\\sub\\x.png", 0), Text("disk x"));
     EXPECT_EQ(ReadThrough("DATA\\SUB\\X.PNG", 1), Text("disk x")) << "mixed case on the host";
@@ -109,8 +102,7 @@ TEST_F(ArcFile, PlainFilesWhenNoArchiveAndNoFallBackWhenOne)
 }
 
 // How often `text` occurs in the log written since the last look.
-int LogCount(const std::string &log, const std::string &text)
-{
+int LogCount(const std::string &log, const std::string &text) {
     int n = 0;
     for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) n++;
     return n;
@@ -118,8 +110,7 @@ int LogCount(const std::string &log, const std::string &text)
 
 // A damaged archive, or a damaged entry of a sound one, says so in the log, where it used to fail
 // as if the file were missing; a name an archive lacks stays silent, as before.
-TEST_F(ArcFile, DamagedArchivesAndEntriesSayTheyAreDamaged)
-{
+TEST_F(ArcFile, DamagedArchivesAndEntriesSayTheyAreDamaged) {
     std::string upper = win;
     for (char &c : upper) c = (char)toupper((unsigned char)c);
     SetLogStartDirectory(win.c_str());
@@ -158,7 +149,8 @@ TEST_F(ArcFile, DamagedArchivesAndEntriesSayTheyAreDamaged)
     EXPECT_EQ(ReadThrough("pk\\sub\\big.bin", 0, &opened), Bytes{});
     EXPECT_FALSE(opened);
     log = PlatformTestTakeDebugOutput();
-    EXPECT_EQ(LogCount(log, "アーカイブファイル " + upper + "\\PK.KLA の中のファイル SUB\\BIG.BIN が壊れています"), 1) << log;
+    EXPECT_EQ(LogCount(log, "アーカイブファイル " + upper + "\\PK.KLA の中のファイル SUB\\BIG.BIN が壊れています"), 1)
+        << log;
     // Read asynchronously, the block is decoded after the open: the read finds nothing.
     EXPECT_EQ(ReadThrough("pk\\sub\\big.bin", 1, &opened), Bytes{});
     EXPECT_TRUE(opened);
@@ -179,8 +171,7 @@ TEST_F(ArcFile, DamagedArchivesAndEntriesSayTheyAreDamaged)
     SetLogStartDirectory(nullptr);
 }
 
-TEST_F(ArcFile, MixedCaseFolderAndArchiveNames)
-{
+TEST_F(ArcFile, MixedCaseFolderAndArchiveNames) {
     // The archive lies in a folder whose name differs in case from the path asked for.
     std::filesystem::create_directories(host / "Game" / "Res");
     WriteKlaFile(host / "Game" / "Res" / "Img.KlA", DataTree("mixed"), {KlaOptions{2, KlaPack::Always, "", false}});
@@ -194,8 +185,7 @@ TEST_F(ArcFile, MixedCaseFolderAndArchiveNames)
     EXPECT_EQ(std::string(full).substr(std::string(full).size() - 10), "GAME\\RES\\X");
 }
 
-TEST_F(ArcFile, HandlesAndTheOpenFileLimit)
-{
+TEST_F(ArcFile, HandlesAndTheOpenFileLimit) {
     WriteKlaFile(host / "data.kla", DataTree("a"), {});
     SetLogStartDirectory(win.c_str());
     PlatformTestCaptureDebugOutput(true);
@@ -219,7 +209,8 @@ TEST_F(ArcFile, HandlesAndTheOpenFileLimit)
     PlatformTestFailAllocations(1);
     EXPECT_EQ(ArcFileOpen("data\\top.txt", 0, 0, 0), 0u);
     PlatformTestFailAllocations(0);
-    EXPECT_NE(PlatformTestTakeDebugOutput().find("ファイルの情報を格納するメモリの確保に失敗しました"), std::string::npos);
+    EXPECT_NE(PlatformTestTakeDebugOutput().find("ファイルの情報を格納するメモリの確保に失敗しました"),
+              std::string::npos);
     EXPECT_EQ(GetArchiveManager()->fileCount, 0);
     PlatformTestCaptureDebugOutput(false);
     SetLogStartDirectory(nullptr);
@@ -237,8 +228,7 @@ TEST_F(ArcFile, HandlesAndTheOpenFileLimit)
     }
 }
 
-TEST_F(ArcFile, ArchivesStayOpenUntilTheTableFillsOrTheEnd)
-{
+TEST_F(ArcFile, ArchivesStayOpenUntilTheTableFillsOrTheEnd) {
     WriteKlaFile(host / "data.kla", DataTree("a"), {});
     uintptr_t h = ArcFileOpen("data\\top.txt", 0, 0, 0);
     ASSERT_NE(h, 0u);
@@ -276,9 +266,9 @@ TEST_F(ArcFile, ArchivesStayOpenUntilTheTableFillsOrTheEnd)
     EXPECT_EQ(GetArchiveManager()->archiveCount, 0);
 }
 
-TEST_F(ArcFile, ReadsCountWholeElementsAndSeeksClamp)
-{
-    WriteKlaFile(host / "data.kla", KlaFolder("", {KlaFile("nine", "123456789")}), {KlaOptions{2, KlaPack::Always, "", false}});
+TEST_F(ArcFile, ReadsCountWholeElementsAndSeeksClamp) {
+    WriteKlaFile(host / "data.kla", KlaFolder("", {KlaFile("nine", "123456789")}),
+                 {KlaOptions{2, KlaPack::Always, "", false}});
     WriteHostFile(host / "plain" / "nine", Text("123456789"));
     for (const char *path : {"data\\nine", "plain\\nine"}) {
         uintptr_t h = OpenDataFile(path, 0, 0, 0);
@@ -299,9 +289,9 @@ TEST_F(ArcFile, ReadsCountWholeElementsAndSeeksClamp)
 // The end flag tells that the last read was made at the end: a read an element too large for
 // the rest sets it, and a later read that gets bytes clears it, without a seek between, in every
 // way a file can be opened and whether an archive or the disk serves it.
-TEST_F(ArcFile, AReadThatGetsBytesClearsTheEndFlag)
-{
-    WriteKlaFile(host / "data.kla", KlaFolder("", {KlaFile("nine", "123456789")}), {KlaOptions{2, KlaPack::Always, "", false}});
+TEST_F(ArcFile, AReadThatGetsBytesClearsTheEndFlag) {
+    WriteKlaFile(host / "data.kla", KlaFolder("", {KlaFile("nine", "123456789")}),
+                 {KlaOptions{2, KlaPack::Always, "", false}});
     WriteHostFile(host / "plain" / "nine", Text("123456789"));
     struct Open {
         int cache, async;
@@ -338,8 +328,7 @@ TEST_F(ArcFile, AReadThatGetsBytesClearsTheEndFlag)
     }
 }
 
-TEST_F(ArcFile, SearchesThroughTheLayer)
-{
+TEST_F(ArcFile, SearchesThroughTheLayer) {
     WriteKlaFile(host / "data.kla", DataTree("a"), {});
     WritePlain("plain", "p");
     FILEFINDINFO info;
@@ -369,12 +358,12 @@ class KlaPackFolder : public FileTest {};
 
 // The writer's folder walk: host (UTF-8) names become the archive's Shift-JIS names, and the
 // archive then serves the same bytes as the folder, under any case of the path.
-TEST_F(KlaPackFolder, FolderTreeBecomesAnArchive)
-{
+TEST_F(KlaPackFolder, FolderTreeBecomesAnArchive) {
     Bytes image = StructuredBytes(50000, 11);
     WriteHostFile(host / "src" / "Sub" / "Pic.PNG", image);
     // u8: host names are UTF-8, while plain literals become Shift-JIS.
-    WriteHostFile(host / "src" / std::filesystem::path(u8"ソフト") / std::filesystem::path(u8"表.txt"), Bytes{'s', 'j'});
+    WriteHostFile(host / "src" / std::filesystem::path(u8"ソフト") / std::filesystem::path(u8"表.txt"),
+                  Bytes{'s', 'j'});
     WriteHostFile(host / "src" / "top.txt", Bytes{'t'});
     KlaNode tree = ReadKlaFolder(host / "src");
     ASSERT_EQ(tree.children.size(), 3u);

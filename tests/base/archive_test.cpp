@@ -20,8 +20,7 @@ using namespace filetest;
 
 const char kSjisName[] = "\x83\x5c\x83\x74\x83\x67.txt";  // ソフト.txt: a trail byte 0x5C
 
-KlaNode SampleTree()
-{
+KlaNode SampleTree() {
     return KlaFolder("", {
                              KlaFile("readme.txt", "hello archive"),
                              KlaFolder("Data", {KlaFile("a.bin", RandomBytes(5000, 1)),
@@ -33,8 +32,7 @@ KlaNode SampleTree()
 }
 
 // Every file of a tree with its path inside the archive.
-void CollectFiles(const KlaNode &n, const std::string &prefix, std::map<std::string, Bytes> *out)
-{
+void CollectFiles(const KlaNode &n, const std::string &prefix, std::map<std::string, Bytes> *out) {
     for (const KlaNode &c : n.children) {
         std::string path = prefix.empty() ? c.name : prefix + "\\" + c.name;
         if (c.directory) CollectFiles(c, path, out);
@@ -42,8 +40,7 @@ void CollectFiles(const KlaNode &n, const std::string &prefix, std::map<std::str
     }
 }
 
-Bytes ReadEntry(ARCHIVEREC *rec, const std::string &path, int async, size_t chunk = 4096)
-{
+Bytes ReadEntry(ARCHIVEREC *rec, const std::string &path, int async, size_t chunk = 4096) {
     ENTRYSTREAM s;
     Bytes out;
     if (OpenArchiveStream(&s, rec, path.c_str(), async) != 0) return {0xDE, 0xAD};
@@ -62,13 +59,12 @@ struct Variant {
     int version;
     KlaPack pack;
 };
-const Variant kVariants[] = {{0, KlaPack::None},   {1, KlaPack::None},      {2, KlaPack::None},
+const Variant kVariants[] = {{0, KlaPack::None},   {1, KlaPack::None},        {2, KlaPack::None},
                              {2, KlaPack::Always}, {3, KlaPack::WhenSmaller}, {3, KlaPack::Always}};
 
 class Archive : public FileTest {};
 
-TEST_F(Archive, MemoryImagesOfEveryVersionReadBackAndAreScrambledBackOnRelease)
-{
+TEST_F(Archive, MemoryImagesOfEveryVersionReadBackAndAreScrambledBackOnRelease) {
     std::map<std::string, Bytes> files;
     CollectFiles(SampleTree(), "", &files);
     for (const Variant &v : kVariants) {
@@ -89,8 +85,7 @@ TEST_F(Archive, MemoryImagesOfEveryVersionReadBackAndAreScrambledBackOnRelease)
     }
 }
 
-TEST_F(Archive, FileArchivesReadTheSameBytesSyncAndAsync)
-{
+TEST_F(Archive, FileArchivesReadTheSameBytesSyncAndAsync) {
     std::map<std::string, Bytes> files;
     CollectFiles(SampleTree(), "", &files);
     for (const Variant &v : kVariants) {
@@ -129,8 +124,7 @@ TEST_F(Archive, FileArchivesReadTheSameBytesSyncAndAsync)
 // asynchronous read could not get are zeros before unscrambling, as every read of the file
 // unscrambles what it got; a packed entry whose block came up short reads as empty; a synchronous
 // read of either gets nothing.
-TEST_F(Archive, AFileCutAfterOpeningReadsItsMissingBytesAsZeros)
-{
+TEST_F(Archive, AFileCutAfterOpeningReadsItsMissingBytesAsZeros) {
     const Bytes stored = RandomBytes(20000, 21), packed = StructuredBytes(60000, 22);
     KlaOptions o;
     o.pack = KlaPack::WhenSmaller;
@@ -171,8 +165,7 @@ TEST_F(Archive, AFileCutAfterOpeningReadsItsMissingBytesAsZeros)
     CloseArchiveRecord(&rec);
 }
 
-TEST_F(Archive, KeysFirstSecondAndKeyString)
-{
+TEST_F(Archive, KeysFirstSecondAndKeyString) {
     KlaOptions second;
     second.secondKey = true;
     Bytes image = BuildKlaImage(SampleTree(), second);
@@ -182,7 +175,8 @@ TEST_F(Archive, KeysFirstSecondAndKeyString)
     uint8_t key[ARCHIVE_KEY_SIZE];
     BuildArchiveSecondKey(key);
     EXPECT_EQ(memcmp(rec.key, key, sizeof key), 0) << "the second key is kept";
-    EXPECT_EQ(ReadEntry(&rec, "readme.txt", 0), Bytes({'h', 'e', 'l', 'l', 'o', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e'}));
+    EXPECT_EQ(ReadEntry(&rec, "readme.txt", 0),
+              Bytes({'h', 'e', 'l', 'l', 'o', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e'}));
     ReleaseArchive(&rec);
 
     KlaOptions keyed;
@@ -207,8 +201,7 @@ TEST_F(Archive, KeysFirstSecondAndKeyString)
 // The scramble runs a byte at a time, then whole runs of the key in vector registers, then the
 // rest: from every key position, at every alignment, over lengths across each of those steps, it
 // must be the XOR of each byte with key[position mod 12], touching nothing around the range.
-TEST_F(Archive, ScrambleIsTheBytewiseXorAtEveryPositionAlignmentAndLength)
-{
+TEST_F(Archive, ScrambleIsTheBytewiseXorAtEveryPositionAlignmentAndLength) {
     uint8_t key[ARCHIVE_KEY_SIZE];
     BuildArchiveKey("scramble", key);
     const Bytes original = RandomBytes(1200, 21);
@@ -223,8 +216,7 @@ TEST_F(Archive, ScrambleIsTheBytewiseXorAtEveryPositionAlignmentAndLength)
             }
 }
 
-TEST_F(Archive, RefusedImagesAreLeftAsGiven)
-{
+TEST_F(Archive, RefusedImagesAreLeftAsGiven) {
     KlaOptions o;
     o.version = 3;
     Bytes image = BuildKlaImage(SampleTree(), o);
@@ -246,8 +238,7 @@ TEST_F(Archive, RefusedImagesAreLeftAsGiven)
     EXPECT_EQ(rec.image, nullptr);
 }
 
-TEST_F(Archive, NameKeys)
-{
+TEST_F(Archive, NameKeys) {
     ARCHIVENAMEKEY a, b;
     PackArchiveName("abc", &a);
     PackArchiveName("ABC\\ignored", &b);
@@ -267,8 +258,7 @@ TEST_F(Archive, NameKeys)
     EXPECT_EQ(a.words, 0) << "a component that does not fit matches nothing";
 }
 
-TEST_F(Archive, FoldersAndLookups)
-{
+TEST_F(Archive, FoldersAndLookups) {
     Bytes image = BuildKlaImage(SampleTree(), {});
     ARCHIVEREC rec;
     ClearArchive(&rec);
@@ -305,8 +295,7 @@ TEST_F(Archive, FoldersAndLookups)
     ReleaseArchive(&rec);
 }
 
-TEST_F(Archive, StreamEndFlagAndSeekClamping)
-{
+TEST_F(Archive, StreamEndFlagAndSeekClamping) {
     for (KlaPack pack : {KlaPack::None, KlaPack::Always}) {
         KlaOptions o;
         o.pack = pack;
@@ -339,8 +328,7 @@ TEST_F(Archive, StreamEndFlagAndSeekClamping)
     }
 }
 
-std::vector<std::string> SearchNames(ARCHIVEREC *rec, const char *pattern)
-{
+std::vector<std::string> SearchNames(ARCHIVEREC *rec, const char *pattern) {
     std::vector<std::string> names;
     FILEFINDINFO info;
     ENTRYSEARCH *s = BeginArchiveSearch(rec, pattern, &info);
@@ -355,8 +343,7 @@ std::vector<std::string> SearchNames(ARCHIVEREC *rec, const char *pattern)
     return names;
 }
 
-TEST_F(Archive, SearchesAndWildcards)
-{
+TEST_F(Archive, SearchesAndWildcards) {
     Bytes image = BuildKlaImage(SampleTree(), {});
     ARCHIVEREC rec;
     ClearArchive(&rec);
@@ -384,10 +371,12 @@ TEST_F(Archive, SearchesAndWildcards)
         const char *name, *pattern;
         int result;
     } cases[] = {
+        // clang-format off
         {"A.TXT", "*.TXT", 0},  {"A.B.TXT", "*.TXT", -1}, {"ABC", "ABC*", -1}, {"ABCD", "ABC*", 0},
         {"AXB", "A?B", 0},      {"AB", "A?B", -1},        {"ABC", "ABC", 0},   {"ABC", "AB", -1},
         {"ABC", "**C", 0},      {"X\x83\x5cY", "X\x83\x5c?", 0}, {"X\x83\x5dY", "X\x83\x5c?", -1},
         {"ABC", "*", 0},        {"", "*", -1},
+        // clang-format on
     };
     for (const auto &c : cases) EXPECT_EQ(MatchWildcard(c.name, c.pattern), c.result) << c.name << " ~ " << c.pattern;
 
@@ -401,8 +390,7 @@ TEST_F(Archive, SearchesAndWildcards)
 
 // Looks a path up with the archive's index and again with the index set aside, so that the
 // folders are walked entry by entry; both must find the same entry (or none).
-void ExpectIndexAgreesWithWalk(ARCHIVEREC *rec, const std::string &path)
-{
+void ExpectIndexAgreesWithWalk(ARCHIVEREC *rec, const std::string &path) {
     ARCHIVEENTRY indexed, walked;
     memset(&indexed, 0, sizeof indexed);
     memset(&walked, 0, sizeof walked);
@@ -424,15 +412,13 @@ void ExpectIndexAgreesWithWalk(ARCHIVEREC *rec, const std::string &path)
     EXPECT_EQ(aAt, bAt) << path;
 }
 
-std::string Lower(std::string s)
-{
+std::string Lower(std::string s) {
     for (char &c : s)
         if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
     return s;
 }
 
-std::string Upper(std::string s)
-{
+std::string Upper(std::string s) {
     for (char &c : s)
         if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
     return s;
@@ -440,8 +426,7 @@ std::string Upper(std::string s)
 
 // A folder of 10,000 files among names that look alike: case, Shift-JIS pairs whose second byte
 // is a letter or a backslash, a name twice in one folder, a file and a folder of one name.
-TEST_F(Archive, IndexedLookupsFindWhatTheWalkFindsComparingFewNames)
-{
+TEST_F(Archive, IndexedLookupsFindWhatTheWalkFindsComparingFewNames) {
     const int kBig = 10000;
     std::vector<KlaNode> big;
     for (int i = 0; i < kBig; i++) {
@@ -455,7 +440,8 @@ TEST_F(Archive, IndexedLookupsFindWhatTheWalkFindsComparingFewNames)
     big.push_back(KlaFolder("Same", {KlaFile("in.txt", "inside")}));
     big.push_back(KlaFile("\x82\x61\x82\x62.txt", "fullwidth ab"));  // ａｂ: 0x61 and 0x62 stay as they are
     big.push_back(KlaFile(kSjisName, "trail byte 0x5C"));
-    big.push_back(KlaFolder("Inner", {KlaFolder("Deep", {KlaFile("leaf.txt", "leaf"), KlaFile(kSjisName, "deep sjis")})}));
+    big.push_back(
+        KlaFolder("Inner", {KlaFolder("Deep", {KlaFile("leaf.txt", "leaf"), KlaFile(kSjisName, "deep sjis")})}));
     KlaNode tree = KlaFolder("", {KlaFolder("Big", big), KlaFile("top.txt", "top"), KlaFolder("Empty", {})});
     ASSERT_TRUE(WriteKlaFile(host / "big.kla", tree, {}));
     ARCHIVEREC rec;
@@ -464,12 +450,14 @@ TEST_F(Archive, IndexedLookupsFindWhatTheWalkFindsComparingFewNames)
     ASSERT_NE(rec.index, nullptr);
 
     std::vector<std::string> paths = {
+        // clang-format off
         "top.txt", "TOP.TXT", "Top.Txt", "\\top.txt", "/top.txt", "Empty", "Empty\\x", "Big", "big\\", "Big\\dup.txt",
         "big\\Dup.Txt", "Big\\same", "Big\\SAME\\in.txt", "Big\\same\\IN.TXT", "Big\\in.txt",
         "big\\\x82\x61\x82\x62.txt", "big\\\x82\x41\x82\x42.txt", std::string("big\\") + kSjisName,
         std::string("BIG\\INNER\\DEEP\\") + kSjisName, "Big\\Inner\\Deep\\LEAF.TXT", "Big\\Inner\\leaf.txt",
         "Big\\Inner\\Deep", "Big\\File10000.Bin", "Big\\File0000.Bin", "Big\\File00001.Bi", "Big\\File00001.Bin\\x",
         "Nothing\\File00001.Bin", "File00001.Bin", "Big\\..\\top.txt", "Big\\.\\top.txt", "..", "\\", ".",
+        // clang-format on
     };
     for (int i = 0; i < kBig; i += 97) {
         char name[32];
@@ -520,12 +508,10 @@ TEST_F(Archive, IndexedLookupsFindWhatTheWalkFindsComparingFewNames)
 
 // ---- damaged archives ------------------------------------------------------------------
 
-uint32_t Get32(const Bytes &b, size_t at)
-{
+uint32_t Get32(const Bytes &b, size_t at) {
     return (uint32_t)b[at] | (uint32_t)b[at + 1] << 8 | (uint32_t)b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
 }
-void Set32(Bytes &b, size_t at, uint32_t v)
-{
+void Set32(Bytes &b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
 }
 
@@ -547,8 +533,7 @@ struct Damage {
     std::function<void(Plain &)> apply;
 };
 
-TEST_F(Archive, DamagedArchivesFailCleanly)
-{
+TEST_F(Archive, DamagedArchivesFailCleanly) {
     const Damage damages[] = {
         {"shorter than the head", OpenFails, [](Plain &p) { p.b.resize(20); }},
         {"empty", OpenFails, [](Plain &p) { p.b.clear(); }},
@@ -625,14 +610,10 @@ TEST_F(Archive, DamagedArchivesFailCleanly)
                                   : OpenArchiveImage(&rec, image.data(), image.size(), nullptr);
             if (d.outcome == OpenFails) {
                 EXPECT_EQ(opened, -1) << d.what;
-                if (!fromFile) {
-                    EXPECT_EQ(image, p.b) << d.what << ": the image is given back";
-                }
+                if (!fromFile) { EXPECT_EQ(image, p.b) << d.what << ": the image is given back"; }
             }
             // A file that is there and is refused is a damaged archive, never a missing one.
-            if (fromFile && opened != 0) {
-                EXPECT_EQ(damaged, 1) << d.what;
-            }
+            if (fromFile && opened != 0) { EXPECT_EQ(damaged, 1) << d.what; }
             if (opened != 0) continue;
             for (const auto &[path, data] : files) {
                 ExpectIndexAgreesWithWalk(&rec, path);
@@ -653,7 +634,8 @@ TEST_F(Archive, DamagedArchivesFailCleanly)
                     CloseArchiveStream(&s);
                 }
             }
-            for (const char *walk : {"Data\\Sub", "..", "..", "..", "\\", "abcd\\..\\Data"}) ChangeArchiveDir(&rec, walk);
+            for (const char *walk : {"Data\\Sub", "..", "..", "..", "\\", "abcd\\..\\Data"})
+                ChangeArchiveDir(&rec, walk);
             for (const char *pattern : {"*", "Data\\*", "Data\\Sub\\*", "abcd\\*"}) SearchNames(&rec, pattern);
             if (d.outcome == SomeEntriesFail) {
                 EXPECT_GT(failures, 0) << d.what << (fromFile ? " (file)" : " (memory)");

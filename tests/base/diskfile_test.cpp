@@ -24,8 +24,7 @@ const Mode kModes[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 // Looks at the idle check, giving the worker the processor between looks, a bounded number of
 // times: a worker that never finishes fails the test instead of hanging it.
 constexpr int kIdleLooks = 20000;
-bool WaitIdle(DISKFILE *f)
-{
+bool WaitIdle(DISKFILE *f) {
     for (int i = 0; i < kIdleLooks; i++) {
         if (DiskFileIsIdle(f) == 1) return true;
         Sleep(i < 1000 ? 0 : 1);
@@ -34,14 +33,12 @@ bool WaitIdle(DISKFILE *f)
 }
 
 // Reads and, for an asynchronous file, waits until the data is in (-2 when it never is).
-int ReadAndWait(void *buffer, size_t elemSize, size_t count, DISKFILE *f)
-{
+int ReadAndWait(void *buffer, size_t elemSize, size_t count, DISKFILE *f) {
     int n = DiskFileRead(buffer, elemSize, count, f);
     return WaitIdle(f) ? n : -2;
 }
 
-TEST_F(DiskFile, ElementReadsAgreeInEveryMode)
-{
+TEST_F(DiskFile, ElementReadsAgreeInEveryMode) {
     Bytes content = RandomBytes(1000, 5);
     WriteHostFile(host / "e.bin", content);
     struct Case {
@@ -49,12 +46,12 @@ TEST_F(DiskFile, ElementReadsAgreeInEveryMode)
         size_t elemSize, count;
         int result, endFlag, position;
     } cases[] = {
-        {991, 4, 10, 2, 0, 999},    // 9 bytes left: two elements, one byte short of the end
-        {997, 8, 1, 0, -1, 997},    // 3 bytes left: nothing, the end flag
-        {1000, 1, 1, 0, -1, 1000},  // at the end
-        {0, 0, 1, 0, 0, 0},         // element size 0
-        {5000, 1, 10, 0, -1, 5000}, // a seek past the end reads as the end, never a huge count
-        {0, 250, 4, 4, 0, 1000},    // exactly to the end
+        {991, 4, 10, 2, 0, 999},     // 9 bytes left: two elements, one byte short of the end
+        {997, 8, 1, 0, -1, 997},     // 3 bytes left: nothing, the end flag
+        {1000, 1, 1, 0, -1, 1000},   // at the end
+        {0, 0, 1, 0, 0, 0},          // element size 0
+        {5000, 1, 10, 0, -1, 5000},  // a seek past the end reads as the end, never a huge count
+        {0, 250, 4, 4, 0, 1000},     // exactly to the end
     };
     for (const Mode &m : kModes) {
         for (const Case &c : cases) {
@@ -64,21 +61,19 @@ TEST_F(DiskFile, ElementReadsAgreeInEveryMode)
             EXPECT_EQ(DiskFileSeek(f, c.start, 0), 0);
             uint8_t buf[1200];
             memset(buf, 0xEE, sizeof buf);
-            EXPECT_EQ(ReadAndWait(buf, c.elemSize, c.count, f), c.result) << c.start << " mode " << m.useCache << m.async;
+            EXPECT_EQ(ReadAndWait(buf, c.elemSize, c.count, f), c.result)
+                << c.start << " mode " << m.useCache << m.async;
             EXPECT_EQ(DiskFileEof(f), c.endFlag);
             EXPECT_EQ(DiskFileTell(f), c.position);
             size_t got = (size_t)(c.position - c.start);
-            if (got > 0) {
-                EXPECT_EQ(memcmp(buf, content.data() + c.start, got), 0);
-            }
+            if (got > 0) { EXPECT_EQ(memcmp(buf, content.data() + c.start, got), 0); }
             EXPECT_EQ(buf[got], 0xEE);
             EXPECT_EQ(DiskFileClose(f), 0);
         }
     }
 }
 
-TEST_F(DiskFile, SeeksAndSequentialReadsMatchTheFile)
-{
+TEST_F(DiskFile, SeeksAndSequentialReadsMatchTheFile) {
     Bytes content = StructuredBytes(300000, 6);
     WriteHostFile(host / "big.bin", content);
     for (const Mode &m : kModes) {
@@ -111,8 +106,7 @@ TEST_F(DiskFile, SeeksAndSequentialReadsMatchTheFile)
     }
 }
 
-TEST_F(DiskFile, AsynchronousReadCompletesWhenIdle)
-{
+TEST_F(DiskFile, AsynchronousReadCompletesWhenIdle) {
     Bytes content = RandomBytes(2 << 20, 7);
     WriteHostFile(host / "a.bin", content);
     DISKFILE *f = DiskFileOpen("a.bin", 0, 0, 1);
@@ -127,8 +121,7 @@ TEST_F(DiskFile, AsynchronousReadCompletesWhenIdle)
 
 // An asynchronous read has told its caller the whole count before the worker reads: bytes the
 // file no longer has (it was cut after it opened) read as zeros, never as what the buffer held.
-TEST_F(DiskFile, AsynchronousReadOfAFileCutAfterOpeningGivesZerosForTheMissingBytes)
-{
+TEST_F(DiskFile, AsynchronousReadOfAFileCutAfterOpeningGivesZerosForTheMissingBytes) {
     Bytes content = RandomBytes(1000, 9);
     WriteHostFile(host / "cut.bin", content);
     DISKFILE *f = DiskFileOpen("cut.bin", 0, 0, 1);
@@ -147,8 +140,7 @@ TEST_F(DiskFile, AsynchronousReadOfAFileCutAfterOpeningGivesZerosForTheMissingBy
 // the caller, coming at once (while the worker may still be serving), after a pause, and from two
 // files at a time, all complete with the right bytes; so does a small one sent right after, which
 // the worker, still awake, and the caller may both reach for.
-TEST_F(DiskFile, AsynchronousRequestsReachServingAndSleepingWorkers)
-{
+TEST_F(DiskFile, AsynchronousRequestsReachServingAndSleepingWorkers) {
     const size_t chunkA = DISKFILE_LEFT_BYTES + 4096, chunkB = DISKFILE_LEFT_BYTES + 1000;
     Bytes one = RandomBytes(3 * chunkA, 11), two = RandomBytes(3 * chunkB - 1, 12);
     WriteHostFile(host / "one.bin", one);
@@ -182,8 +174,7 @@ TEST_F(DiskFile, AsynchronousRequestsReachServingAndSleepingWorkers)
 // A small asynchronous read is left for the caller: nothing reads it until the caller looks at
 // the file again, by its idle check, its next read or its close, each of which completes it. A
 // larger one goes to a worker, which reads it with no look from the caller.
-TEST_F(DiskFile, SmallAsynchronousReadsAreReadAtTheCallersNextLookLargeOnesByAWorker)
-{
+TEST_F(DiskFile, SmallAsynchronousReadsAreReadAtTheCallersNextLookLargeOnesByAWorker) {
     Bytes content = RandomBytes(DISKFILE_LEFT_BYTES + 2000, 13);
     WriteHostFile(host / "l.bin", content);
     enum Look { IdleCheck, NextRead, Close };
@@ -196,9 +187,7 @@ TEST_F(DiskFile, SmallAsynchronousReadsAreReadAtTheCallersNextLookLargeOnesByAWo
         Sleep(5);
         EXPECT_EQ(PlatformTestReadFileCount(), 0) << look;
         EXPECT_EQ(got[0], 0xEE) << look;
-        if (look == IdleCheck) {
-            EXPECT_EQ(DiskFileIsIdle(f), 1);
-        }
+        if (look == IdleCheck) { EXPECT_EQ(DiskFileIsIdle(f), 1); }
         if (look == NextRead) {
             ASSERT_EQ(DiskFileRead(got.data() + 1000, 1, 1000, f), 1000);
             ASSERT_TRUE(WaitIdle(f));
@@ -221,8 +210,7 @@ TEST_F(DiskFile, SmallAsynchronousReadsAreReadAtTheCallersNextLookLargeOnesByAWo
     EXPECT_EQ(DiskFileClose(f), 0);
 }
 
-TEST_F(DiskFile, ReadAheadCacheServesSequentialReads)
-{
+TEST_F(DiskFile, ReadAheadCacheServesSequentialReads) {
     Bytes content = StructuredBytes(100000, 8);
     WriteHostFile(host / "c.bin", content);
     PlatformTestUseFakeClock(true);
@@ -248,8 +236,7 @@ TEST_F(DiskFile, ReadAheadCacheServesSequentialReads)
     PlatformTestResetTime();
 }
 
-TEST_F(DiskFile, MissingFileLeavesNoThreadAndLogs)
-{
+TEST_F(DiskFile, MissingFileLeavesNoThreadAndLogs) {
     SetLogStartDirectory(win.c_str());
     PlatformTestCaptureDebugOutput(true);
     int threads = PlatformTestLiveThreadCount();
@@ -271,8 +258,7 @@ TEST_F(DiskFile, MissingFileLeavesNoThreadAndLogs)
     EXPECT_EQ(log, "");
 }
 
-TEST_F(DiskFile, FunctionSetsAndDirectories)
-{
+TEST_F(DiskFile, FunctionSetsAndDirectories) {
     WriteHostFile(host / "Sub" / "f.txt", Bytes{'x', 'y'});
     EXPECT_EQ(GetFileFunctions()->Open, GetArchiveFileFuncs()->Open);
     SelectFileFunctions(GetDiskFileFuncs());

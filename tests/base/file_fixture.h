@@ -21,8 +21,7 @@ namespace filetest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes RandomBytes(size_t size, unsigned seed)
-{
+inline Bytes RandomBytes(size_t size, unsigned seed) {
     std::mt19937 rng(seed);
     Bytes b(size);
     for (auto &c : b) c = (uint8_t)rng();
@@ -30,8 +29,7 @@ inline Bytes RandomBytes(size_t size, unsigned seed)
 }
 
 // Compressible bytes: runs and repeated rows.
-inline Bytes StructuredBytes(size_t size, unsigned seed)
-{
+inline Bytes StructuredBytes(size_t size, unsigned seed) {
     std::mt19937 rng(seed);
     Bytes b;
     while (b.size() < size) {
@@ -42,14 +40,12 @@ inline Bytes StructuredBytes(size_t size, unsigned seed)
     return b;
 }
 
-inline Bytes ReadHostFile(const std::filesystem::path &p)
-{
+inline Bytes ReadHostFile(const std::filesystem::path &p) {
     std::ifstream in(p, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void WriteHostFile(const std::filesystem::path &p, const Bytes &b)
-{
+inline void WriteHostFile(const std::filesystem::path &p, const Bytes &b) {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write((const char *)b.data(), (std::streamsize)b.size());
@@ -63,8 +59,7 @@ protected:
     std::string win;             // the same as the library sees it ("C:\...")
     std::filesystem::path previous;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "kelmor-files-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         host = pattern;
@@ -76,8 +71,7 @@ protected:
         SelectFileFunctions(nullptr);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         InitArchiveManager();
         std::filesystem::current_path(previous);
         std::error_code error;
@@ -85,8 +79,7 @@ protected:
     }
 
     // Reads a whole file through the selected file functions, synchronously or not.
-    static Bytes ReadThrough(const char *path, int async, bool *opened = nullptr)
-    {
+    static Bytes ReadThrough(const char *path, int async, bool *opened = nullptr) {
         Bytes out;
         uintptr_t h = OpenDataFile(path, 0, 0, async);
         if (opened != nullptr) *opened = h != 0;

@@ -16,7 +16,8 @@ std::vector<int> Walk(const HANDLENODE &head, const HANDLENODE &tail) {
     for (const HANDLENODE *n = head.next; n != &tail && n != nullptr; n = n->next) handles.push_back(n->handle);
     // The back links must agree with the forward walk.
     std::vector<int> backwards;
-    for (const HANDLENODE *n = tail.previous; n != &head && n != nullptr; n = n->previous) backwards.insert(backwards.begin(), n->handle);
+    for (const HANDLENODE *n = tail.previous; n != &head && n != nullptr; n = n->previous)
+        backwards.insert(backwards.begin(), n->handle);
     EXPECT_EQ(handles, backwards);
     return handles;
 }

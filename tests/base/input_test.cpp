@@ -167,8 +167,8 @@ TEST(JoystickAxis, RawPositionsMapWithTheDeadZone) {
         unsigned raw;
         int expected;
     } cases[] = {
-        {0, -1000}, {1, -999}, {12288, -500}, {24575, 0}, {24576, 0}, {32767, 0},
-        {40960, 0}, {40961, 0}, {53248, 500}, {65534, 999}, {65535, 1000},
+        {0, -1000}, {1, -999},  {12288, -500}, {24575, 0},   {24576, 0},    {32767, 0},
+        {40960, 0}, {40961, 0}, {53248, 500},  {65534, 999}, {65535, 1000},
     };
     for (const auto &c : cases) EXPECT_EQ(MapJoystickAxis(c.raw), c.expected) << "raw " << c.raw;
 }
@@ -201,7 +201,7 @@ using Strings = std::vector<std::string>;
 
 TEST_F(InputInLibrary, ForceFeedbackFollowsPowerTimeLimitAndActivation) {
     EXPECT_EQ(Actions(), (Strings{"create constant", "create square"}));  // pad 1 only
-    EXPECT_EQ(StartJoypadVibration(2, 1000, -1), -1);                      // no force feedback there
+    EXPECT_EQ(StartJoypadVibration(2, 1000, -1), -1);                     // no force feedback there
 
     ASSERT_EQ(StartJoypadVibration(1, 3000, -1), 0);
     EXPECT_EQ(Actions(), (Strings{"start constant"}));

@@ -35,8 +35,7 @@ struct PackRun {
 class KlaPackTool : public FileTest {
 protected:
     // Starts kla-pack with standard error to a file; its process id.
-    pid_t Start(const std::vector<std::string> &args)
-    {
+    pid_t Start(const std::vector<std::string> &args) {
         std::vector<std::string> all{KELMOR_KLA_PACK};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char *> argv;
@@ -44,15 +43,15 @@ protected:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, (host / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (host / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         pid_t pid = -1;
         EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
 
-    PackRun Wait(pid_t pid)
-    {
+    PackRun Wait(pid_t pid) {
         PackRun run;
         int status = 0;
         rusage usage{};
@@ -68,8 +67,7 @@ protected:
     PackRun Pack(const std::vector<std::string> &args) { return Wait(Start(args)); }
 
     // A file of `size` bytes that takes no disk (all zeros).
-    void Sparse(const std::filesystem::path &p, uint64_t size)
-    {
+    void Sparse(const std::filesystem::path &p, uint64_t size) {
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary).close();
         std::filesystem::resize_file(p, size);
@@ -77,8 +75,7 @@ protected:
 
     // The names in the host folder other than the input and the tool's standard error: a failed
     // pack leaves none.
-    std::vector<std::string> Leftovers()
-    {
+    std::vector<std::string> Leftovers() {
         std::vector<std::string> names;
         for (const auto &e : std::filesystem::directory_iterator(host)) {
             std::string name = e.path().filename().string();
@@ -88,23 +85,31 @@ protected:
     }
 };
 
-TEST_F(KlaPackTool, RefusesWhatAnArchiveCannotHoldInLittleMemoryLeavingNothing)
-{
+TEST_F(KlaPackTool, RefusesWhatAnArchiveCannotHoldInLittleMemoryLeavingNothing) {
     const struct {
         const char *what;
         std::vector<uint64_t> sizes;
         const char *option;
         const char *message;
     } cases[] = {
-        {"one file of 2 GiB", {2147483648ull}, "--pack", "is 2,147,483,648 bytes; an archive entry holds at most 2,147,483,647"},
-        {"one file of 5 GB", {5000000000ull}, "--version", "is 5,000,000,000 bytes; an archive entry holds at most 2,147,483,647"},
-        {"two files of 1.2 GB", {1200000000ull, 1200000000ull}, "--version",
+        {"one file of 2 GiB",
+         {2147483648ull},
+         "--pack",
+         "is 2,147,483,648 bytes; an archive entry holds at most 2,147,483,647"},
+        {"one file of 5 GB",
+         {5000000000ull},
+         "--version",
+         "is 5,000,000,000 bytes; an archive entry holds at most 2,147,483,647"},
+        {"two files of 1.2 GB",
+         {1200000000ull, 1200000000ull},
+         "--version",
          "the files come to 2,400,000,024 bytes; an archive holds at most 2,147,483,647"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(host / "in");
-        for (size_t i = 0; i < c.sizes.size(); i++) Sparse(host / "in" / ("f" + std::to_string(i) + ".bin"), c.sizes[i]);
+        for (size_t i = 0; i < c.sizes.size(); i++)
+            Sparse(host / "in" / ("f" + std::to_string(i) + ".bin"), c.sizes[i]);
         std::vector<std::string> args;
         if (std::string(c.option) == "--version") args = {"--version", "2"};
         else args = {c.option};
@@ -126,8 +131,7 @@ TEST_F(KlaPackTool, RefusesWhatAnArchiveCannotHoldInLittleMemoryLeavingNothing)
 }
 
 // 400 MB packed into a small archive: the tool reads it all yet holds only its pieces.
-TEST_F(KlaPackTool, PacksAHugeFileInLittleMemory)
-{
+TEST_F(KlaPackTool, PacksAHugeFileInLittleMemory) {
     const uint64_t size = 400000000;
     Sparse(host / "in" / "huge.bin", size);
     WriteHostFile(host / "in" / "small.txt", Bytes{'o', 'k'});
@@ -153,8 +157,7 @@ TEST_F(KlaPackTool, PacksAHugeFileInLittleMemory)
     CloseArchiveRecord(&rec);
 }
 
-TEST_F(KlaPackTool, AFailedOrInterruptedPackLeavesNoTemporary)
-{
+TEST_F(KlaPackTool, AFailedOrInterruptedPackLeavesNoTemporary) {
     Sparse(host / "in" / "huge.bin", 400000000);
     // The archive's name is a folder: everything is written, then the rename fails.
     std::filesystem::create_directory(host / "out.kla");

@@ -106,9 +106,7 @@ TEST_F(Lifecycle, StartPumpCloseEndWritesTheSpecifiedLog) {
 
     std::string log = MaskStamps(LogBytes());
     std::string golden = ReadFile(kGolden / "start_pump_close_end.txt");
-    if (log != golden) {
-        std::ofstream(savedCwd_ / "start_pump_close_end.actual.txt", std::ios::binary) << log;
-    }
+    if (log != golden) { std::ofstream(savedCwd_ / "start_pump_close_end.actual.txt", std::ios::binary) << log; }
     EXPECT_EQ(log, golden);
 }
 
@@ -133,7 +131,8 @@ TEST_F(Lifecycle, ADoubleStartIsRefusedAndWhatWasStartedIsEnded) {
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = "Brisgal";
     ASSERT_NE(RegisterClassExA(&wc), 0);
-    ASSERT_NE(CreateWindowExA(0, "Brisgal", "Brisgal", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    ASSERT_NE(CreateWindowExA(0, "Brisgal", "Brisgal", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
 
     ChangeWindowMode(1);
     SetMainWindowTitle("Brisgal");
@@ -288,7 +287,7 @@ TEST_F(Lifecycle, FullScreenWindowCoversTheScreenAndHidesTheCursor) {
 // Shift-JIS character, whether it is set before the window exists or while it does.
 TEST_F(Lifecycle, ALongTitleIsCutBeforeACharacterThatDoesNotFitWhole) {
     const std::string a = "\x82\xA0";  // a two-byte character
-    const std::string kana = "\xB1";    // a one-byte character above 0x7F
+    const std::string kana = "\xB1";   // a one-byte character above 0x7F
     const auto Repeat = [](const std::string &text, int times) {
         std::string out;
         for (int i = 0; i < times; ++i) out += text;
@@ -324,7 +323,7 @@ TEST_F(Lifecycle, ChangeWindowModeBeforeAndAfterStartUp) {
     EXPECT_EQ(IsWindowMode(), 1);
     EXPECT_EQ(g_window.settings.styleApplied, 1);
     ASSERT_EQ(InitLibrary(), 0);
-    EXPECT_EQ(ChangeWindowMode(1), 0);   // the current mode: only the first line
+    EXPECT_EQ(ChangeWindowMode(1), 0);  // the current mode: only the first line
     std::string log = LogBytes();
     EXPECT_NE(log.find("ChangeWindowMode実行 \r\n"), std::string::npos);
     EXPECT_EQ(log.find("ウインドウモードフラグ"), std::string::npos);

@@ -128,11 +128,12 @@ TEST_F(LogFile, FormattedLines) {
     for (int i = 0; i < 1000; i++) odd += "表";
     StartLog();
     WriteLogFmt("%s", odd.c_str());
-    EXPECT_EQ(LogBytes(), "0:w" + [] {
-        std::string s;
-        for (int i = 0; i < 510; i++) s += "表";
-        return s;
-    }() + "\r\n");
+    EXPECT_EQ(
+        LogBytes(), "0:w" + [] {
+            std::string s;
+            for (int i = 0; i < 510; i++) s += "表";
+            return s;
+        }() + "\r\n");
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ Bytes Repeat(const std::string &unit, size_t total) {
 
 TEST(LzBlock, HandBuiltTokens) {
     std::vector<TokenCase> cases = {
+        // clang-format off
         {"escape 255: the code byte is the working code", 0xFF, {'A', 'B', 'C', 'D', 0xFF, 0x00, 0x03}, Text("ABCDABCD")},
         {"escape 0: every code byte is one above", 0x00, {'A', 'B', 'C', 'D', 0x00, 0x01, 0x03}, Text("ABCDABCD")},
         {"escape 0x80: codes below it are not adjusted", 0x80, {'A', 'B', 'C', 'D', 0x80, 0x08, 0x03}, Text("ABCDABCDA")},
@@ -115,6 +116,7 @@ TEST(LzBlock, HandBuiltTokens) {
         {"a 4-byte unit ending the output", 0xFF, {'w', 'x', 'y', 'z', 0xFF, (30 - 4) << 3, 0x03}, Repeat("wxyz", 34)},
         {"a long 2-byte run", 0xFF, {'c', 'd', 0xFF, ((1000 - 4) & 31) << 3 | 4, (1000 - 4) >> 5, 0x01, 'e', 'e', 'e', 'e', 'e', 'e', 'e', 'e'},
          [] { Bytes b = Repeat("cd", 1002); b.insert(b.end(), 8, 'e'); return b; }()},
+        // clang-format on
     };
     for (const TokenCase &c : cases) {
         SCOPED_TRACE(c.what);

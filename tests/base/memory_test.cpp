@@ -58,7 +58,8 @@ std::vector<std::string> DumpedAddresses(LogDirTest &t, std::string *log = nullp
     DumpMemBlocks();
     std::string text = t.LogBytes();
     std::vector<std::string> out;
-    for (size_t at = 0; (at = text.find("addr:", at)) != std::string::npos; at += 5) out.push_back(text.substr(at + 5, 16));
+    for (size_t at = 0; (at = text.find("addr:", at)) != std::string::npos; at += 5)
+        out.push_back(text.substr(at + 5, 16));
     if (log) *log = text;
     return out;
 }

@@ -15,12 +15,12 @@ struct ReadCase {
 
 TEST(MemStream, ReadsWholeElementsOnly) {
     const ReadCase cases[] = {
-        {9, 0, 4, 10, 2, 0, 8},   // 9 bytes left, 10 elements of 4: two, one byte short of the end
-        {11, 8, 8, 1, 0, 1, 8},   // 3 bytes left, one element of 8: nothing, end flag
-        {8, 8, 1, 1, 0, 1, 8},    // at the end
-        {8, 0, 1, 0, 0, 0, 0},    // no elements asked
-        {8, 0, 0, 5, 0, 0, 0},    // element size 0
-        {8, 0, 2, 4, 4, 0, 8},    // exactly to the end: the end flag stays clear
+        {9, 0, 4, 10, 2, 0, 8},  // 9 bytes left, 10 elements of 4: two, one byte short of the end
+        {11, 8, 8, 1, 0, 1, 8},  // 3 bytes left, one element of 8: nothing, end flag
+        {8, 8, 1, 1, 0, 1, 8},   // at the end
+        {8, 0, 1, 0, 0, 0, 0},   // no elements asked
+        {8, 0, 0, 5, 0, 0, 0},   // element size 0
+        {8, 0, 2, 4, 4, 0, 8},   // exactly to the end: the end flag stays clear
     };
     for (const ReadCase &c : cases) {
         unsigned char data[16], out[64];

@@ -35,9 +35,7 @@ TEST(Path, BuildFullPathCases) {
         char out[PATH_BUFFER_SIZE] = {};
         int r = c.unc ? BuildFullPathUnc(c.path, out, c.dir) : BuildFullPath(c.path, out, c.dir);
         EXPECT_EQ(r, c.result) << c.path;
-        if (r == 0) {
-            EXPECT_STREQ(out, c.full) << c.path;
-        }
+        if (r == 0) { EXPECT_STREQ(out, c.full) << c.path; }
     }
     char out[PATH_BUFFER_SIZE];
     EXPECT_EQ(BuildFullPath(nullptr, out, "C:\\x\\"), 0);
@@ -106,7 +104,8 @@ TEST(Path, TemporaryFileIsEmptyWritableAndFull) {
     EXPECT_TRUE(WriteFile(file, "abc", 3, &written, nullptr));
     EXPECT_EQ(written, 3u);
     CloseHandle(file);
-    HANDLE again = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE again =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(again, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetFileSize(again, nullptr), 3u);
     CloseHandle(again);

@@ -85,7 +85,7 @@ TEST_F(Pump, AnotherThreadMakesASinglePass) {
     PlatformTestInjectActivation(hwnd_, false);
     int result = 1;
     std::thread other([&] { result = PumpWindowMessages(); });
-    other.join();   // returns although the window stays inactive
+    other.join();  // returns although the window stays inactive
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(IsWindowActive());
     PlatformTestInjectActivation(hwnd_, true);
@@ -157,7 +157,7 @@ TEST_F(Pump, InputMethodMessages) {
     SendMessageA(hwnd_, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_RESULTSTR | GCS_CURSORPOS | GCS_COMPCLAUSE);
     EXPECT_STREQ(g_ime.composition, "かんじ");
     EXPECT_STREQ(g_ime.result, "漢字");
-    EXPECT_EQ(g_ime.cursorChar, 2);   // byte 4 is the third character
+    EXPECT_EQ(g_ime.cursorChar, 2);  // byte 4 is the third character
     EXPECT_EQ(g_ime.clauseBytes, 8);
     SendMessageA(hwnd_, WM_IME_NOTIFY, IMN_OPENCANDIDATE, 0);
     ASSERT_NE(g_ime.candidates, nullptr);

@@ -75,7 +75,7 @@ TEST(Strings, FindString) {
         const char *text, *pattern;
         int offset;  // -1: null
     } rows[] = {
-        {text, "abd", 3}, {text, "abc", 0}, {text, "", 0}, {text, "abdx", -1},
+        {text, "abd", 3}, {text, "abc", 0}, {text, "", 0},      {text, "abdx", -1},
         {"", "", -1},     {"", "a", -1},    {"aaab", "aab", 1},
     };
     for (const Row &r : rows) {
@@ -98,12 +98,9 @@ TEST(Strings, FindCharStepsOverTwoByteCharacters) {
         int byte;
         int offset;
     } rows[] = {
-        {sjis, '\\', 4},
-        {sjis, 'x', 5},
-        {"ソ", '\\', -1},
-        {"a\x83", '\\', -1},  // a lead byte at the end does not run past the NUL
-        {"ab", 0, 2},
-        {"abc", 'c', 2},
+        {sjis, '\\', 4},  {sjis, 'x', 5},
+        {"ソ", '\\', -1}, {"a\x83", '\\', -1},  // a lead byte at the end does not run past the NUL
+        {"ab", 0, 2},     {"abc", 'c', 2},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::string("byte ") + std::to_string(r.byte) + " offset " + std::to_string(r.offset));
@@ -120,11 +117,8 @@ TEST(Strings, UpperCaseLeavesTwoByteCharactersAlone) {
     struct Row {
         const char *in, *out;
     } rows[] = {
-        {"abc.txt", "ABC.TXT"},
-        {"\x82\x61z", "\x82\x61Z"},  // trail byte 'a' stays
-        {"ソa", "ソA"},
-        {"a\x83", "A\x83"},
-        {"", ""},
+        {"abc.txt", "ABC.TXT"}, {"\x82\x61z", "\x82\x61Z"},  // trail byte 'a' stays
+        {"ソa", "ソA"},         {"a\x83", "A\x83"},         {"", ""},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.out);
@@ -174,9 +168,7 @@ TEST(Strings, ZeroBytesLeavingZeroPagesClearsTheRangeAlone) {
         buffer[c.start + c.length] = 2;
         ZeroBytesLeavingZeroPages(buffer + c.start, c.length);
         for (size_t i = 0; i < c.length; ++i) ASSERT_EQ(buffer[c.start + i], 0) << i;
-        if (c.start > 0) {
-            EXPECT_EQ(buffer[c.start - 1], 1);
-        }
+        if (c.start > 0) { EXPECT_EQ(buffer[c.start - 1], 1); }
         EXPECT_EQ(buffer[c.start + c.length], 2);
     }
 }
@@ -340,8 +332,15 @@ TEST(Strings, Conversions) {
         double value;
         int truncated;
     } rows[] = {
-        {2.9, 2}, {-2.9, -2}, {0.0, 0}, {-0.5, 0}, {2147483647.0, INT_MAX}, {-2147483648.0, INT_MIN},
-        {3e9, INT_MIN}, {-3e9, INT_MIN}, {std::nan(""), INT_MIN},
+        {2.9, 2},
+        {-2.9, -2},
+        {0.0, 0},
+        {-0.5, 0},
+        {2147483647.0, INT_MAX},
+        {-2147483648.0, INT_MIN},
+        {3e9, INT_MIN},
+        {-3e9, INT_MIN},
+        {std::nan(""), INT_MIN},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::to_string(r.value));
@@ -368,8 +367,8 @@ TEST(Strings, Conversions) {
 
 TEST(Strings, Wide128AgainstInt128) {
     std::mt19937_64 random(7);
-    const unsigned long long edges[] = {0, 1, 2, 0xFFFFFFFFull, 0x100000000ull, 0x8000000000000000ull,
-                                        0xFFFFFFFFFFFFFFFFull, 1000000ull, 3579545ull};
+    const unsigned long long edges[] = {
+        0, 1, 2, 0xFFFFFFFFull, 0x100000000ull, 0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull, 1000000ull, 3579545ull};
     for (int i = 0; i < 2000; ++i) {
         const unsigned long long a = i < 81 ? edges[i % 9] : random();
         const unsigned long long b = i < 81 ? edges[i / 9] : (i % 3 == 0 ? random() >> (i % 64) : random());

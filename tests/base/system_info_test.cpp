@@ -66,7 +66,12 @@ TEST_F(SystemReport, FeatureLevelsGiveTheirLinesAndFlags) {
         {TRUE, tsc | mmx, 3, 1, 0, 0, {"ＭＭＸ命令を使用します"}},
         // MMX and SSE without SSE2: exactly two feature lines.
         {TRUE, tsc | mmx | sse, 4, 1, 1, 0, {"ＭＭＸ命令を使用します", "ＳＳＥ命令が使用可能です"}},
-        {TRUE, tsc | mmx | sse | sse2, 5, 1, 1, 1,
+        {TRUE,
+         tsc | mmx | sse | sse2,
+         5,
+         1,
+         1,
+         1,
          {"ＭＭＸ命令を使用します", "ＳＳＥ命令が使用可能です", "ＳＳＥ２命令が使用可能です"}},
         // SSE2 without MMX counts for nothing.
         {TRUE, sse | sse2, 1, 0, 0, 0, {"ＭＭＸは使えません"}},
@@ -97,7 +102,7 @@ TEST_F(SystemReport, PlatformLineCounterRateAndTimerPeriod) {
     std::string log = LogBytes();
     EXPECT_NE(log.find("\tＯＳ  Windows7 ( Build 7601  )\r\n"), std::string::npos);
     EXPECT_EQ(g_systemInfo.osCode, 0x109);
-    EXPECT_EQ(log.find("ＣＰＵ名"), std::string::npos);   // no brand leaves
+    EXPECT_EQ(log.find("ＣＰＵ名"), std::string::npos);  // no brand leaves
     // 100 ms of the fed 1 GHz counter, about: the clock steps as the wait reads it.
     EXPECT_NEAR(static_cast<double>(g_systemInfo.counterRate), 1e9, 2e7);
     EXPECT_TRUE(GetClockState()->timeStampCounterPresent);

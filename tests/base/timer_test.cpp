@@ -53,9 +53,12 @@ TEST_F(Timer, MicrosecondsFromThePerformanceCounter) {
     struct Row {
         ULONGLONG clockMs, frequency;
     } rows[] = {
-        {1234, 1000000000ull}, {1, 3579545ull}, {86400000ull, 3579545ull},
+        {1234, 1000000000ull},
+        {1, 3579545ull},
+        {86400000ull, 3579545ull},
         // count x 1,000,000 no longer fits in 64 bits here.
-        {1000000000000ull, 1000000000ull}, {1000000000000ull, 3579545ull},
+        {1000000000000ull, 1000000000ull},
+        {1000000000000ull, 3579545ull},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE("clock " + std::to_string(r.clockMs) + " ms, frequency " + std::to_string(r.frequency));

@@ -86,6 +86,7 @@ TEST(VecMath, CompositeRotationsAreProductsOfSingleAxes) {
         ExpectNear34(table, converted, 5e-4f);
     }
     // The XYZ rotation terms, written out by hand.
+    // clang-format off
     const float sx = std::sin(x), cx = std::cos(x), sy = std::sin(y), cy = std::cos(y), sz = std::sin(z), cz = std::cos(z);
     MAT44 m;
     MakeRotMatrixXYZ(&m, x, y, z);
@@ -96,6 +97,7 @@ TEST(VecMath, CompositeRotationsAreProductsOfSingleAxes) {
     MakeRotMatrixZYX(&m, x, y, z);
     const float zyx[] = {cy * cz, sx * sy * cz + cx * sz, sx * sz - cx * sy * cz, -cy * sz, cx * cz - sx * sy * sz,
                          cx * sy * sz + sx * cz, sy, -sx * cy, cx * cy};
+    // clang-format on
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(m.m[at[i]], zyx[i], 1e-6f) << "ZYX m" << at[i];
 }
 
@@ -344,12 +346,9 @@ TEST(VecMath, ClipRect) {
     struct Row {
         RECT in, out;
     } rows[] = {
-        {{50, 50, 10, 10}, {50, 50, 50, 50}},
-        {{-20, -20, -10, -10}, {0, 0, 0, 0}},
-        {{10, 20, 30, 40}, {10, 20, 30, 40}},
-        {{-5, -5, 105, 105}, {0, 0, 100, 100}},
-        {{150, 20, 200, 40}, {100, 20, 100, 40}},
-        {{20, 150, 40, 200}, {20, 100, 40, 100}},
+        {{50, 50, 10, 10}, {50, 50, 50, 50}},     {{-20, -20, -10, -10}, {0, 0, 0, 0}},
+        {{10, 20, 30, 40}, {10, 20, 30, 40}},     {{-5, -5, 105, 105}, {0, 0, 100, 100}},
+        {{150, 20, 200, 40}, {100, 20, 100, 40}}, {{20, 150, 40, 200}, {20, 100, 40, 100}},
         {{90, 90, 90, 90}, {90, 90, 90, 90}},
     };
     for (const Row &r : rows) {

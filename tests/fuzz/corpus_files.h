@@ -23,5 +23,6 @@ inline std::filesystem::path CorpusFolder(int argc, char **argv) {
 // Bytes (a byte vector or a string) as the file NAME in FOLDER.
 template <class Data = std::vector<uint8_t>>
 void WriteCorpusFile(const std::filesystem::path &folder, const std::string &name, const Data &bytes) {
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), (long)bytes.size());
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), (long)bytes.size());
 }

@@ -8,9 +8,7 @@
 #include "fuzz/corpus_files.h"
 #include "graphics/image_fixtures.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char **argv) {
     const std::filesystem::path folder = CorpusFolder(argc, argv);

@@ -51,7 +51,8 @@ int main(int argc, char **argv) {
         const std::string name = std::string(f.name) + ".mv1";
         WriteCorpusFile(folder, name, f.file);
         for (size_t cut : {f.file.size() / 2, f.file.size() - 1, (size_t)12})
-            WriteCorpusFile(folder, name + ".cut" + std::to_string(cut), Bytes(f.file.begin(), f.file.begin() + (long)cut));
+            WriteCorpusFile(folder, name + ".cut" + std::to_string(cut),
+                            Bytes(f.file.begin(), f.file.begin() + (long)cut));
         const Bytes image = Unpacked(f.file);
         for (size_t i = 4; i < image.size(); i += i < MV1_HEADER_BYTES ? 4 : image.size() / 24 + 1) {
             Bytes bad = image;

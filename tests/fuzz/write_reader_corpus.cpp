@@ -25,7 +25,8 @@ std::vector<XNode> XDocument(double u = 0) {
     mesh.children[1].groups[1].values[0] = u;  // MeshTextureCoords
     mesh.Child(XObj("MeshNormals").Ints({1}).Floats({0, 0, 1}).Ints({1, 4, 0, 0, 0, 0}));
     mesh.Child(XObj("MeshVertexColors").Ints({1}).Ints({2}).Floats({1, 0, 0, 1}));
-    mesh.Child(XObj("SkinWeights").Str("Root").Ints({4, 0, 1, 2, 3}).Floats({1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+    mesh.Child(XObj("SkinWeights").Str("Root").Ints({4, 0, 1, 2, 3}).Floats({1, 1, 1, 1, 1, 0, 0, 0, 0, 1,
+                                                                             0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
     XNode anim = XObj("Animation").Ref("Root");
     anim.Child(XObj("AnimationKey").Ints({0, 1, 0, 4}).Floats({1, 0, 0, 0}));
     anim.Child(XObj("AnimationKey").Ints({4, 1, 5, 16}).Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}));
@@ -34,15 +35,16 @@ std::vector<XNode> XDocument(double u = 0) {
 }
 
 std::string Mqo(const char *u = "0") {
-    return std::string("Metasequoia Document\r\nFormat Text Ver 1.0\r\n"
-                       "Material 2 {\r\n"
-                       "\t\"a\" col(0.5 0.5 0.5 0.25) dif(0.8) amb(0.6) emi(0.2) spc(0.1) power(5) tex(\"a.bmp\") "
-                       "aplane(\"b.bmp\") bump(\"c.bmp\")\r\n"
-                       "\t\"b\" col(1 1 1 1)\r\n"
-                       "}\r\n"
-                       "Object \"o\" {\r\n\tdepth 0\r\n\tvisible 15\r\n\tfacet 59.5\r\n\tmirror 1\r\n\tmirror_axis 1\r\n"
-                       "\tvertex 4 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t1 1 0\r\n\t\t0 1 0\r\n\t}\r\n"
-                       "\tface 2 {\r\n\t\t3 V(0 1 2) M(0) UV(") +
+    return std::string(
+               "Metasequoia Document\r\nFormat Text Ver 1.0\r\n"
+               "Material 2 {\r\n"
+               "\t\"a\" col(0.5 0.5 0.5 0.25) dif(0.8) amb(0.6) emi(0.2) spc(0.1) power(5) tex(\"a.bmp\") "
+               "aplane(\"b.bmp\") bump(\"c.bmp\")\r\n"
+               "\t\"b\" col(1 1 1 1)\r\n"
+               "}\r\n"
+               "Object \"o\" {\r\n\tdepth 0\r\n\tvisible 15\r\n\tfacet 59.5\r\n\tmirror 1\r\n\tmirror_axis 1\r\n"
+               "\tvertex 4 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t1 1 0\r\n\t\t0 1 0\r\n\t}\r\n"
+               "\tface 2 {\r\n\t\t3 V(0 1 2) M(0) UV(") +
            u +
            " 0 1 0 1 1) COL(4294967295 255 65280)\r\n\t\t4 V(0 1 2 3) M(1)\r\n\t}\r\n"
            "}\r\n"
@@ -105,7 +107,8 @@ int main(int argc, char **argv) {
         ++count;
         if (!f.damaged) continue;
         for (int part = 1; part < 16; ++part, ++count)
-            WriteCorpusFile(kind, f.name + ".cut" + std::to_string(part), f.bytes.substr(0, f.bytes.size() * part / 16));
+            WriteCorpusFile(kind, f.name + ".cut" + std::to_string(part),
+                            f.bytes.substr(0, f.bytes.size() * part / 16));
         for (size_t i = 0; i < f.bytes.size(); i += i < 64 ? 5 : f.bytes.size() / 24 + 1, ++count) {
             std::string bad = f.bytes;
             bad[i] = (char)(bad[i] ^ 0xFF);

@@ -25,16 +25,14 @@ using Bytes = std::vector<uint8_t>;
 void Put32(Bytes &b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 void PutFloat(Bytes &b, size_t at, float v) { std::memcpy(b.data() + at, &v, 4); }
 
-Bytes Image(const SaveFields &f)
-{
+Bytes Image(const SaveFields &f) {
     Bytes b(kSaveImageBytes, 0);
     EncodeSaveFields(f, b.data());
     for (int k = 0; k < kWorldBlockCount; k++) b[kSaveBlocks + (size_t)k * kWorldBlockBytes] = 1;
     return b;
 }
 
-SaveFields NewGame()
-{
+SaveFields NewGame() {
     SaveFields f;
     f.carriedIds[0] = 5;
     f.money = 50;
@@ -48,8 +46,7 @@ SaveFields NewGame()
 }
 
 // Stacks of counted weapons and items, a weapon with a count in hand, both armours, a full box.
-SaveFields InPlay()
-{
+SaveFields InPlay() {
     SaveFields f = NewGame();
     f.carriedIds = {3, 6, 51, 144, 11, 20, 58, 47};
     f.carriedCounts = {4, 0, 2, 7, 3, 0, 0, 1};
@@ -70,8 +67,7 @@ SaveFields InPlay()
 }
 
 // The save point's block (the area a loaded game enters) holding `count` objects.
-Bytes WithObjects(Bytes b, int count, const std::function<void(int, float *, float *, int32_t *, float *)> &make)
-{
+Bytes WithObjects(Bytes b, int count, const std::function<void(int, float *, float *, int32_t *, float *)> &make) {
     const size_t block = kSaveBlocks + (size_t)kContinueArea * kWorldBlockBytes;
     for (int i = 0; i < count && i < kWorldBlockEntries; i++) {
         float x = 248, y = 300, angle = 0;
@@ -86,10 +82,9 @@ Bytes WithObjects(Bytes b, int count, const std::function<void(int, float *, flo
     return b;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const std::filesystem::path folder = CorpusFolder(argc, argv);
     if (folder.empty()) return 2;
     const Bytes fresh = Image(NewGame()), play = Image(InPlay());
@@ -153,28 +148,33 @@ int main(int argc, char **argv)
     // The save point's objects: every kind the factory knows and some it refuses, at float
     // extremes, and a full block.
     const float kPlaces[] = {std::nanf(""), INFINITY, -INFINITY, FLT_MAX, -FLT_MAX, FLT_MIN, -1e9f, 1e9f, 0, 639.9f};
-    WriteCorpusFile(folder, "objects-every-kind", WithObjects(play, 256, [](int i, float *x, float *, int32_t *kind, float *) {
-              *kind = i == 0 ? -2 : i - 1; // -2, -1 (the dropped item), then 1.. (0 ends the list)
-              if (*kind == 0) *kind = 262;
-              *x = 20.0f + (float)(i % 40) * 15;
-          }));
-    WriteCorpusFile(folder, "objects-refused-kinds", WithObjects(play, 6, [](int i, float *, float *, int32_t *kind, float *) {
-              const int32_t kinds[] = {263, 1000, -3, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 5};
-              *kind = kinds[i];
-          }));
-    WriteCorpusFile(folder, "objects-float-ends", WithObjects(play, 30, [&](int i, float *x, float *y, int32_t *kind, float *angle) {
-              *x = kPlaces[i % 10];
-              *y = kPlaces[(i / 3) % 10];
-              *angle = kPlaces[(i + 5) % 10];
-              *kind = 1 + i * 7;
-          }));
+    WriteCorpusFile(folder, "objects-every-kind",
+                    WithObjects(play, 256, [](int i, float *x, float *, int32_t *kind, float *) {
+                        *kind = i == 0 ? -2 : i - 1;  // -2, -1 (the dropped item), then 1.. (0 ends the list)
+                        if (*kind == 0) *kind = 262;
+                        *x = 20.0f + (float)(i % 40) * 15;
+                    }));
+    WriteCorpusFile(folder, "objects-refused-kinds",
+                    WithObjects(play, 6, [](int i, float *, float *, int32_t *kind, float *) {
+                        const int32_t kinds[] = {
+                            263, 1000, -3, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 5};
+                        *kind = kinds[i];
+                    }));
+    WriteCorpusFile(folder, "objects-float-ends",
+                    WithObjects(play, 30, [&](int i, float *x, float *y, int32_t *kind, float *angle) {
+                        *x = kPlaces[i % 10];
+                        *y = kPlaces[(i / 3) % 10];
+                        *angle = kPlaces[(i + 5) % 10];
+                        *kind = 1 + i * 7;
+                    }));
     // The rows that make a shot at their place, at places no int holds.
-    WriteCorpusFile(folder, "objects-far-shots", WithObjects(play, 20, [&](int i, float *x, float *y, int32_t *kind, float *) {
-              const int32_t kinds[] = {51, 192, 194, 196, 198};
-              *kind = kinds[i % 5];
-              *x = i < 10 ? kPlaces[3 + i % 2] : 248;
-              *y = i < 10 ? 300 : kPlaces[3 + i % 2];
-          }));
+    WriteCorpusFile(folder, "objects-far-shots",
+                    WithObjects(play, 20, [&](int i, float *x, float *y, int32_t *kind, float *) {
+                        const int32_t kinds[] = {51, 192, 194, 196, 198};
+                        *kind = kinds[i % 5];
+                        *x = i < 10 ? kPlaces[3 + i % 2] : 248;
+                        *y = i < 10 ? 300 : kPlaces[3 + i % 2];
+                    }));
 
     // Header bytes changed at random.
     std::mt19937 random(20261212);

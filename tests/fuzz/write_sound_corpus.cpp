@@ -66,7 +66,8 @@ int main(int argc, char **argv) {
     sounds.push_back({"extensible-float.wav", fixtures::ExtensibleWave(2, 22050, 32, 32, 3, pcmBytes)});
     // Chained Ogg Vorbis whose links differ in channels, and in rate.
     const auto monoTone = fixtures::Tone(11025, 1, 22050);
-    const Bytes mono = fixtures::EncodeOgg(monoTone, 1, 22050, 0.3f, 21), stereo = fixtures::EncodeOgg(tone, 2, 22050, 0.3f, 22);
+    const Bytes mono = fixtures::EncodeOgg(monoTone, 1, 22050, 0.3f, 21),
+                stereo = fixtures::EncodeOgg(tone, 2, 22050, 0.3f, 22);
     const Bytes faster = fixtures::EncodeOgg(fixtures::Tone(22050, 2, 44100), 2, 44100, 0.3f, 23);
     auto chain = [](std::initializer_list<const Bytes *> links) {
         Bytes b;
@@ -110,7 +111,8 @@ int main(int argc, char **argv) {
         WriteCorpusFile(folder, name, bytes);
         ++count;
         for (int part = 1; part < 8; part++, ++count)
-            WriteCorpusFile(folder, name + ".cut" + std::to_string(part), Bytes(bytes.begin(), bytes.begin() + (long)(bytes.size() * part / 8)));
+            WriteCorpusFile(folder, name + ".cut" + std::to_string(part),
+                            Bytes(bytes.begin(), bytes.begin() + (long)(bytes.size() * part / 8)));
         // Headers are read field by field: their first bytes get more changes.
         for (size_t at = 0; at < bytes.size(); at += at < 64 ? 5 : bytes.size() / 16 + 1, ++count) {
             Bytes bad = bytes;
@@ -118,7 +120,8 @@ int main(int argc, char **argv) {
             WriteCorpusFile(folder, name + ".flip" + std::to_string(at), bad);
         }
         // A frame header's bit rate, sample rate, padding and mode bits changed along the data.
-        const std::vector<size_t> syncs = name.find("mp3") != std::string::npos ? SyncWords(bytes) : std::vector<size_t>{};
+        const std::vector<size_t> syncs =
+            name.find("mp3") != std::string::npos ? SyncWords(bytes) : std::vector<size_t>{};
         for (size_t k = 1; k < syncs.size(); k += syncs.size() / 4 + 1)
             for (int field = 1; field < 4; field++, ++count) {
                 Bytes bad = bytes;

@@ -55,7 +55,8 @@ bool WriteAviMovies(const std::filesystem::path &folder, int *count) {
         for (const auto &size : sizes) {
             const Bytes bytes = Avi(codec, size[0], size[1]);
             if (bytes.empty()) return false;
-            const std::string name = std::string(codec) + "-" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + ".avi";
+            const std::string name =
+                std::string(codec) + "-" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + ".avi";
             WriteCorpusFile(folder, name, bytes);
             WriteCorpusFile(folder, name + ".cut", Bytes(bytes.begin(), bytes.begin() + (long)bytes.size() / 2));
             *count += 2;
@@ -98,7 +99,8 @@ bool WriteCommandMovies(const std::filesystem::path &folder, int *count) {
         WriteCorpusFile(folder, name, bytes);
         ++*count;
         for (int part = 1; part < 4; part++, ++*count)
-            WriteCorpusFile(folder, name + ".cut" + std::to_string(part), Bytes(bytes.begin(), bytes.begin() + (long)(bytes.size() * part / 4)));
+            WriteCorpusFile(folder, name + ".cut" + std::to_string(part),
+                            Bytes(bytes.begin(), bytes.begin() + (long)(bytes.size() * part / 4)));
         // Headers are read field by field: their first bytes get more changes.
         for (size_t at = 0; at < bytes.size(); at += at < 512 ? 61 : bytes.size() / 5 + 1, ++*count) {
             Bytes bad = bytes;
@@ -126,7 +128,8 @@ int main(int argc, char **argv) {
         WriteCorpusFile(folder, name, bytes);
         ++count;
         for (int part = 1; part < 8; part++, ++count)
-            WriteCorpusFile(folder, name + ".cut" + std::to_string(part), Bytes(bytes.begin(), bytes.begin() + (long)(bytes.size() * part / 8)));
+            WriteCorpusFile(folder, name + ".cut" + std::to_string(part),
+                            Bytes(bytes.begin(), bytes.begin() + (long)(bytes.size() * part / 8)));
         const std::vector<OggPageBytes> pages = SplitOggPages(bytes);
         for (size_t p = 0; p < pages.size(); p++) {
             const size_t body = 27 + (size_t)pages[p].bytes[26], length = pages[p].bytes.size() - body;
@@ -135,7 +138,8 @@ int main(int argc, char **argv) {
                 std::vector<OggPageBytes> bad = pages;
                 bad[p].bytes[body + at] ^= 0xFF;
                 if (!ResealOggPage(bad[p])) return 1;
-                WriteCorpusFile(folder, name + ".page" + std::to_string(p) + "-" + std::to_string(at), JoinOggPages(bad));
+                WriteCorpusFile(folder, name + ".page" + std::to_string(p) + "-" + std::to_string(at),
+                                JoinOggPages(bad));
             }
         }
         for (size_t at = 0; at < bytes.size(); at += bytes.size() / 6 + 1, ++count) {

@@ -19,7 +19,9 @@ inline Picture ReadBmp(const std::filesystem::path &p) {
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Picture pic;
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return pic;
-    auto u32 = [&](size_t at) { return (uint32_t)b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24; };
+    auto u32 = [&](size_t at) {
+        return (uint32_t)b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
+    };
     const uint32_t offset = u32(10);
     const int w = (int)u32(18), h = (int)u32(22);
     const size_t stride = ((size_t)w * 3 + 3) & ~(size_t)3;

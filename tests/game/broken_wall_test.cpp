@@ -24,7 +24,7 @@ constexpr int kShotPad = 4;
 constexpr int kRightPad = 2;
 constexpr int kCaveSheet = 5;
 constexpr int kCave = 15;
-constexpr int kSignColumn = 51, kSignRow = 11; // on the floor between the conveyor and the shaft
+constexpr int kSignColumn = 51, kSignRow = 11;  // on the floor between the conveyor and the shaft
 constexpr int kSignScript = 20;
 // The wall: columns 57-58, rows 15-17 of the cave; the hero stands west of it on row 17.
 constexpr int kWallColumn = 57, kWallBottom = 17, kWallTop = 15;
@@ -52,8 +52,7 @@ protected:
     }
 };
 
-TEST_F(BrokenWallTest, AShotBlockIsNoLongerDrawnAndTheHeroPassesThrough)
-{
+TEST_F(BrokenWallTest, AShotBlockIsNoLongerDrawnAndTheHeroPassesThrough) {
     CurGame game;
     game.OnLoad();
     SetMapGridPath(game.grid, "MAP/doukutu/dou0.bin");
@@ -111,8 +110,7 @@ TEST_F(BrokenWallTest, AShotBlockIsNoLongerDrawnAndTheHeroPassesThrough)
     EXPECT_GT(game.player.x, (kWallColumn + 2) * 16.0f) << "from " << standing << " through the opening";
 }
 
-TEST_F(BrokenWallTest, TheSignBeforeTheShaftTellsThatTheGunBreaksTheWall)
-{
+TEST_F(BrokenWallTest, TheSignBeforeTheShaftTellsThatTheGunBreaksTheWall) {
     CurGame game;
     game.OnLoad();
     game.topState = TOP_PLAY;
@@ -148,4 +146,4 @@ TEST_F(BrokenWallTest, TheSignBeforeTheShaftTellsThatTheGunBreaksTheWall)
     EXPECT_EQ(game.gimmicks.exitRunning, 0);
 }
 
-} // namespace
+}  // namespace

@@ -18,9 +18,9 @@
 namespace {
 
 constexpr int kWoods = 53, kCave = 15;
-constexpr int kWestDoorX = 24, kWestDoorY = 312; // where the village's east gate lands
+constexpr int kWestDoorX = 24, kWestDoorY = 312;  // where the village's east gate lands
 constexpr int kNewGameHp = 4;
-constexpr int kWalkFor = 90;                     // frames of walking between stops
+constexpr int kWalkFor = 90;  // frames of walking between stops
 constexpr int kFrameLimit = 9000;
 
 struct Walk {
@@ -126,4 +126,4 @@ TEST_F(CarelessWoodsTest, AHeroThatDoesNotFightReachesTheCaveAlive) {
         }
 }
 
-} // namespace
+}  // namespace

@@ -21,8 +21,7 @@ constexpr int kKnife = 5;
 constexpr int kKnifePower = 2;
 constexpr int kShotPad = 4;
 
-const ItemKind *KnifeRows(int id)
-{
+const ItemKind *KnifeRows(int id) {
     static ItemKind knife = [] {
         ItemKind k;
         k.use = 8;
@@ -54,11 +53,11 @@ protected:
 
     struct Fight {
         std::string trace;
-        int slashes = 0;      // frames the mushroom lost a slash's HP
-        bool popup = false;   // a knife damage number rose
-        int heroHits = 0;     // frames the hero lost HP
+        int slashes = 0;     // frames the mushroom lost a slash's HP
+        bool popup = false;  // a knife damage number rose
+        int heroHits = 0;    // frames the hero lost HP
         bool killed = false;
-        int dropsAfter = 0;   // loose coins and items once the mushroom is gone
+        int dropsAfter = 0;  // loose coins and items once the mushroom is gone
     };
 
     // 360 frames: the hero faces the mushroom of cell (42, 19) on the plateau, within its pace, and
@@ -100,9 +99,8 @@ protected:
             for (ShotNode *s = game.arms.shotHead; s; s = s->next) shots++;
             std::ostringstream line;
             line << frame << " hero " << game.player.x << "," << game.player.y << " hp " << game.status.hp << " enemy "
-                 << (alive ? mushroom->hp : -1) << " " << (alive ? mushroom->x : 0) << " shots " << shots
-                 << " objects " << game.fieldObjects.nodes.size() << " effects " << game.effects.nodes.size()
-                 << "\n";
+                 << (alive ? mushroom->hp : -1) << " " << (alive ? mushroom->x : 0) << " shots " << shots << " objects "
+                 << game.fieldObjects.nodes.size() << " effects " << game.effects.nodes.size() << "\n";
             f.trace += line.str();
         }
         for (const FieldObjectNode &n : game.fieldObjects.nodes)
@@ -113,8 +111,7 @@ protected:
     GameGraphicsCalls saved_;
 };
 
-TEST_F(CombatSceneTest, TheHeroKillsAMushroomWithTheKnifeAndTheSameFramesComeAgain)
-{
+TEST_F(CombatSceneTest, TheHeroKillsAMushroomWithTheKnifeAndTheSameFramesComeAgain) {
     const Fight first = RunFight();
     EXPECT_GE(first.slashes, 2) << "6 HP take three slashes of 2, the last one kills";
     EXPECT_TRUE(first.popup);
@@ -126,4 +123,4 @@ TEST_F(CombatSceneTest, TheHeroKillsAMushroomWithTheKnifeAndTheSameFramesComeAga
     EXPECT_EQ(first.heroHits, second.heroHits);
 }
 
-} // namespace
+}  // namespace

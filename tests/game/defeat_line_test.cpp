@@ -21,22 +21,19 @@ constexpr int kEnemyLineFrames = 201;
 
 // The frames the enemy's line was printed into the message box.
 int g_enemyLinePrinted = 0;
-int CountEnemyLine(Hud *hud, const char *text)
-{
+int CountEnemyLine(Hud *hud, const char *text) {
     if (std::strcmp(text, kEnemyLine) == 0) g_enemyLinePrinted++;
     return DefaultWorldServices().showMessageAndWait(hud, text);
 }
 
-void Say(CurGame &game)
-{
+void Say(CurGame &game) {
     std::strcpy(game.enemies.speech, kEnemyLine);
     game.enemies.speechShown = 1;
     game.enemies.speechFrames = 0;
 }
 
 // The index of the game-over talk's defeat line.
-int DefeatLine()
-{
+int DefeatLine() {
     const Script *s = TalkScript(kGameOverTalk);
     for (int i = 0; s && i < s->length; i++)
         if (s->commands[i].text && std::strstr(s->commands[i].text, "ちからつきた")) return i;
@@ -59,13 +56,13 @@ protected:
 // After NEW GAME and its talk, `hold` puts something in the message box; then the hero falls and
 // the game-over talk is read to the title: SHOT pressed now and then never passes its line, JUMP
 // once it has stood a second does.
-void FallWhile(const std::function<void(CurGame &)> &hold, int defeat)
-{
+void FallWhile(const std::function<void(CurGame &)> &hold, int defeat) {
     CurGame game;
     game.OnLoad();
-    KeysFrame(game, {GAMEKEY_X}); // NEW GAME
+    KeysFrame(game, {GAMEKEY_X});  // NEW GAME
     for (int i = 0; i < 3000 && game.events.talkActive == 1; i++)
-        PlayFrame(game, i % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP} : std::initializer_list<int>{});
+        PlayFrame(game,
+                  i % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP} : std::initializer_list<int>{});
     for (int i = 0; i < 5; i++) PlayFrame(game);
     const bool failedBefore = ::testing::Test::HasFatalFailure();
     hold(game);
@@ -80,9 +77,7 @@ void FallWhile(const std::function<void(CurGame &)> &hold, int defeat)
     int shown = 0;
     for (int i = 0; i < 3000 && game.topState == TOP_PLAY; i++) {
         SCOPED_TRACE(i);
-        if (game.events.talkActive) {
-            ASSERT_EQ(game.events.currentTalk, kGameOverTalk);
-        }
+        if (game.events.talkActive) { ASSERT_EQ(game.events.currentTalk, kGameOverTalk); }
         ASSERT_EQ(g_enemyLinePrinted, 0) << "an enemy's line shares the box";
         ASSERT_EQ(game.buttons.statusRunning, 0) << "the menu shares the box";
         ASSERT_EQ(game.gimmicks.exitRunning, 0);
@@ -100,7 +95,7 @@ TEST_F(DefeatLineTest, TheFallShowsTheDefeatLineWhateverHeldTheBox) {
     ASSERT_GE(defeat, 0);
     struct Case {
         const char *name;
-        std::function<void(CurGame &)> hold; // puts something in the message box
+        std::function<void(CurGame &)> hold;  // puts something in the message box
     };
     const Case cases[] = {
         {"an enemy's line",
@@ -121,7 +116,7 @@ TEST_F(DefeatLineTest, TheFallShowsTheDefeatLineWhateverHeldTheBox) {
          [](CurGame &g) {
              PlayFrame(g, {BUTTON_STATUS});
              for (int i = 0; i < 5; i++) PlayFrame(g);
-             PlayFrame(g, {BUTTON_SHOT}); // the item list: an item's description in the box
+             PlayFrame(g, {BUTTON_SHOT});  // the item list: an item's description in the box
              PlayFrame(g);
              ASSERT_EQ(g.buttons.statusRunning, 1);
          }},
@@ -134,8 +129,7 @@ TEST_F(DefeatLineTest, TheFallShowsTheDefeatLineWhateverHeldTheBox) {
 
 // One frame with SHOT's and JUMP's hold counts (0 released, 1 pressed anew, more held) and UP
 // with SHOT.
-void StrikeFrame(CurGame &game, int shot, int jump = 0)
-{
+void StrikeFrame(CurGame &game, int shot, int jump = 0) {
     ReleaseButtons();
     GameInput &in = GetGameInput();
     if (in.inputLock != 1) {
@@ -162,12 +156,12 @@ TEST_F(DefeatLineTest, StrikingAtTheFallNeverPassesTheLine) {
         SCOPED_TRACE(held ? "held through the fall" : "pressed anew");
         CurGame game;
         game.OnLoad();
-        KeysFrame(game, {GAMEKEY_X}); // NEW GAME
+        KeysFrame(game, {GAMEKEY_X});  // NEW GAME
         ReadWhile(game, [&] { return game.events.talkActive == 1; });
         for (int i = 0; i < 5; i++) PlayFrame(game);
         ASSERT_EQ(game.topState, TOP_PLAY);
 
-        int count = 0; // the held buttons' hold count
+        int count = 0;  // the held buttons' hold count
         for (int i = -30; i < kStrikeFrames; i++) {
             SCOPED_TRACE(i);
             if (i == 0) game.status.hp = 0;
@@ -182,12 +176,13 @@ TEST_F(DefeatLineTest, StrikingAtTheFallNeverPassesTheLine) {
                 ASSERT_EQ(game.script.position, defeat) << "the strikes passed the defeat line";
             }
         }
-        if (held) StrikeFrame(game, 0, 0); // let go
+        if (held) StrikeFrame(game, 0, 0);  // let go
         ASSERT_EQ(game.script.position, defeat);
         StrikeFrame(game, 0, 1);
         EXPECT_NE(game.script.position, defeat) << "JUMP did not read the line on";
         int frames = 0;
-        for (; frames < 600 && game.topState == TOP_PLAY; frames++) StrikeFrame(game, frames % kStrikeEvery == 0 ? 1 : 0);
+        for (; frames < 600 && game.topState == TOP_PLAY; frames++)
+            StrikeFrame(game, frames % kStrikeEvery == 0 ? 1 : 0);
         EXPECT_EQ(game.topState, TOP_TITLE) << "the strikes kept the game from the title";
     }
 }
@@ -198,7 +193,7 @@ TEST_F(DefeatLineTest, StrikingAtTheFallNeverPassesTheLine) {
 TEST_F(DefeatLineTest, AnEnemysLineWaitsUnprintedWhileTheMenuOrATalkHoldsTheBox) {
     CurGame game;
     game.OnLoad();
-    KeysFrame(game, {GAMEKEY_X}); // NEW GAME
+    KeysFrame(game, {GAMEKEY_X});  // NEW GAME
     ReadWhile(game, [&] { return game.events.talkActive == 1; });
     for (int i = 0; i < 5; i++) PlayFrame(game);
     // Alone, the line prints every one of its frames.
@@ -218,7 +213,8 @@ TEST_F(DefeatLineTest, AnEnemysLineWaitsUnprintedWhileTheMenuOrATalkHoldsTheBox)
     EXPECT_EQ(g_enemyLinePrinted, 0) << "over the menu";
     EXPECT_EQ(game.enemies.speechShown, 1);
     EXPECT_EQ(game.enemies.speechFrames, 100);
-    for (; frames < 400 && game.buttons.statusRunning == 1; frames++) PlayFrame(game, frames % 8 == 7 ? std::initializer_list<int>{BUTTON_JUMP} : std::initializer_list<int>{});
+    for (; frames < 400 && game.buttons.statusRunning == 1; frames++)
+        PlayFrame(game, frames % 8 == 7 ? std::initializer_list<int>{BUTTON_JUMP} : std::initializer_list<int>{});
     ASSERT_EQ(game.buttons.statusRunning, 0);
     const int heldBack = frames;
     ASSERT_LT(heldBack, kEnemyLineFrames);
@@ -238,4 +234,4 @@ TEST_F(DefeatLineTest, AnEnemysLineWaitsUnprintedWhileTheMenuOrATalkHoldsTheBox)
     EXPECT_EQ(game.enemies.speechFrames, 50);
 }
 
-} // namespace
+}  // namespace

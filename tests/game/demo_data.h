@@ -7,8 +7,8 @@
 #include <string>
 
 // False when the generator fails.
-inline bool WriteDemoData(const std::filesystem::path &folder)
-{
-    const std::string cmd = std::string(KELMOR_DEMO_DATA_GEN) + " --short-music " + folder.string() + " > /dev/null 2>&1";
+inline bool WriteDemoData(const std::filesystem::path &folder) {
+    const std::string cmd =
+        std::string(KELMOR_DEMO_DATA_GEN) + " --short-music " + folder.string() + " > /dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kWoodsArea = 53, kVillageArea = 89;
-constexpr int kWestDoorX = 24, kWestDoorY = 312; // on the woods' west door
+constexpr int kWestDoorX = 24, kWestDoorY = 312;  // on the woods' west door
 constexpr char kLine[] = "line";
 
 using DoorLineTest = DemoGameTest;
@@ -18,7 +18,7 @@ using DoorLineTest = DemoGameTest;
 TEST_F(DoorLineTest, ALineSaidBeforeADoorRunsItsFramesOnTheFarSide) {
     CurGame game;
     game.OnLoad();
-    KeysFrame(game, {GAMEKEY_X}); // NEW GAME
+    KeysFrame(game, {GAMEKEY_X});  // NEW GAME
     ASSERT_EQ(game.topState, TOP_PLAY);
     ReadWhile(game, [&] { return game.events.talkActive == 1; });
     ASSERT_EQ(LoadArea(game.transition, kWoodsArea, kWestDoorX, kWestDoorY, game.transition.currentArea), 0);
@@ -45,4 +45,4 @@ TEST_F(DoorLineTest, ALineSaidBeforeADoorRunsItsFramesOnTheFarSide) {
     EXPECT_EQ(game.enemies.speechFrames, 0);
 }
 
-} // namespace
+}  // namespace

@@ -23,7 +23,7 @@ constexpr int kDemoAreas[] = {111, 99, 89, 53, 15, 19};
 constexpr int kWaits[] = {0, 240, 1800};
 
 struct Door {
-    int area, column, row; // the door's lower warp cell, where its way back lands
+    int area, column, row;  // the door's lower warp cell, where its way back lands
 };
 
 class DoorSafetyTest : public DemoGameTest {
@@ -77,9 +77,9 @@ TEST_F(DoorSafetyTest, NoCreatureTouchesTheHeroFromDownAtADoorUntilTheFarSideHas
             int frames = 0;
             for (; game.transition.state != TRANSITION_SETTLE && frames < 400; frames++) {
                 PlayFrame(game);
-                ASSERT_EQ(game.status.hp, hp) << "hurt " << frames << " frames after DOWN, in area "
-                                              << game.transition.currentArea << " at " << game.player.x << ","
-                                              << game.player.y;
+                ASSERT_EQ(game.status.hp, hp)
+                    << "hurt " << frames << " frames after DOWN, in area " << game.transition.currentArea << " at "
+                    << game.player.x << "," << game.player.y;
             }
             ASSERT_EQ(game.transition.state, TRANSITION_SETTLE);
             while (game.transition.busy) PlayFrame(game);
@@ -87,4 +87,4 @@ TEST_F(DoorSafetyTest, NoCreatureTouchesTheHeroFromDownAtADoorUntilTheFarSideHas
     }
 }
 
-} // namespace
+}  // namespace

@@ -15,12 +15,12 @@
 
 struct DrawCall {
     enum Kind { PART, AT, STRETCH, BRIGHT, ROTATED } kind;
-    int x = 0, y = 0;        // destination (stretch: top-left); bright: r, g
-    int w = 0, h = 0;        // part: size; stretch: bottom-right; bright: b in w
-    int sx = 0, sy = 0;      // part: source
+    int x = 0, y = 0;    // destination (stretch: top-left); bright: r, g
+    int w = 0, h = 0;    // part: size; stretch: bottom-right; bright: b in w
+    int sx = 0, sy = 0;  // part: source
     int graph = 0;
     int trans = 0;
-    double angle = 0;        // rotated: the turn in radians (the graph's centre at x, y)
+    double angle = 0;  // rotated: the turn in radians (the graph's centre at x, y)
     bool operator==(const DrawCall &o) const {
         return kind == o.kind && x == o.x && y == o.y && w == o.w && h == o.h && sx == o.sx && sy == o.sy &&
                graph == o.graph && trans == o.trans && angle == o.angle;
@@ -42,8 +42,8 @@ inline DrawCall Rotated(int x, int y, double angle, int graph, int trans) {
 inline std::ostream &operator<<(std::ostream &os, const DrawCall &d) {
     switch (d.kind) {
     case DrawCall::PART:
-        return os << "part(" << d.x << "," << d.y << " from " << d.sx << "," << d.sy << " " << d.w << "x" << d.h
-                  << " g" << d.graph << " t" << d.trans << ")";
+        return os << "part(" << d.x << "," << d.y << " from " << d.sx << "," << d.sy << " " << d.w << "x" << d.h << " g"
+                  << d.graph << " t" << d.trans << ")";
     case DrawCall::AT: return os << "at(" << d.x << "," << d.y << " g" << d.graph << " t" << d.trans << ")";
     case DrawCall::STRETCH:
         return os << "stretch(" << d.x << "," << d.y << "-" << d.w << "," << d.h << " g" << d.graph << " t" << d.trans
@@ -57,9 +57,9 @@ inline std::ostream &operator<<(std::ostream &os, const DrawCall &d) {
 
 struct DrawRecord {
     std::vector<DrawCall> calls;
-    std::vector<std::string> loaded; // file of handle 1000 + i
+    std::vector<std::string> loaded;  // file of handle 1000 + i
     std::vector<int> destroyed;
-    std::vector<int> sounds; // effect numbers in play order
+    std::vector<int> sounds;  // effect numbers in play order
     int nextSub = 5000;
 
     // The handle a file got at its first load; -1 when it was never loaded.

@@ -79,7 +79,7 @@ TEST_F(FailedMapTest, ADoorWhoseAreaDoesNotLoadLeavesTheHeroWhereHeWas) {
         SCOPED_TRACE(c.name);
         CurGame game;
         game.OnLoad();
-        ChooseOnTitle(game, 0); // NEW GAME
+        ChooseOnTitle(game, 0);  // NEW GAME
         ASSERT_EQ(game.topState, TOP_PLAY);
         ReadWhile(game, [&] { return game.events.talkActive == 1; });
         ASSERT_EQ(game.events.talkActive, 0);
@@ -133,7 +133,7 @@ TEST_F(FailedMapTest, NewGameOrContinueIntoAMapThatDoesNotLoadStaysOnTheTitle) {
     const struct {
         const char *name;
         const char *map;
-        int downs; // 0 NEW GAME, 1 CONTINUE
+        int downs;  // 0 NEW GAME, 1 CONTINUE
         Damage damage;
         int area;
     } cases[] = {
@@ -173,4 +173,4 @@ TEST_F(FailedMapTest, NewGameOrContinueIntoAMapThatDoesNotLoadStaysOnTheTitle) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -50,19 +50,17 @@ constexpr const char *kKeys = R"(
 
 struct Seen {
     Shot before, first, second;
-    std::vector<std::string> firstLines, secondLines; // the screen log's rows
+    std::vector<std::string> firstLines, secondLines;  // the screen log's rows
 };
 Seen g_seen;
 
-std::vector<std::string> ScreenLogRows()
-{
+std::vector<std::string> ScreenLogRows() {
     std::vector<std::string> rows;
     for (const auto &line : g_graphics.screenLog.lines) rows.emplace_back(line);
     return rows;
 }
 
-int WatchPresent()
-{
+int WatchPresent() {
     const int result = g_roadPresent();
     const int frame = PlatformKeyScriptFrame();
     Seen &s = g_seen;
@@ -79,8 +77,7 @@ int WatchPresent()
 }
 
 // Rows of the work area in which two shots differ, from y1 up to y2.
-std::vector<int> RowsThatDiffer(const Shot &a, const Shot &b, int y1, int y2)
-{
+std::vector<int> RowsThatDiffer(const Shot &a, const Shot &b, int y1, int y2) {
     std::vector<int> rows;
     for (int y = y1; y < y2; y++)
         for (int x = 0; x < 320; x++)
@@ -113,8 +110,7 @@ protected:
     }
 };
 
-TEST_F(FailedSavesRoadTest, EachLineStandsWholeInPlaceOfTheOneBeforeAndTheHudStaysClear)
-{
+TEST_F(FailedSavesRoadTest, EachLineStandsWholeInPlaceOfTheOneBeforeAndTheHudStaysClear) {
     const std::vector<uint8_t> save = ReadBytes(kSaveFileName);
     ASSERT_EQ(Play(kKeys), 0);
     const Seen &s = g_seen;
@@ -142,4 +138,4 @@ TEST_F(FailedSavesRoadTest, EachLineStandsWholeInPlaceOfTheOneBeforeAndTheHudSta
     EXPECT_FALSE(RowsThatDiffer(s.before, s.second, 0, 8).empty()) << "no line on the screen";
 }
 
-} // namespace
+}  // namespace

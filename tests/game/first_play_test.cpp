@@ -73,9 +73,9 @@ protected:
     }
     // The line a running talk or exit stands at.
     static std::string ShownText(const CurGame &game) {
-        const Script *s = game.events.talkActive == 1 ? TalkScript(game.events.currentTalk)
+        const Script *s = game.events.talkActive == 1      ? TalkScript(game.events.currentTalk)
                           : game.gimmicks.exitRunning == 1 ? MapExitScript(game.gimmicks.exitScript)
-                                                             : nullptr;
+                                                           : nullptr;
         if (!s || game.script.position < 0 || game.script.position >= s->length) return "";
         const char *t = s->commands[game.script.position].text;
         return t ? t : "";
@@ -84,8 +84,8 @@ protected:
     template <class While> static std::vector<std::string> ReadLines(CurGame &game, While still) {
         std::vector<std::string> lines;
         for (int f = 0; still() && f < 3000; f++) {
-            PlayFrame(game, f % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP}
-                                       : std::initializer_list<int>{});
+            PlayFrame(game,
+                      f % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP} : std::initializer_list<int>{});
             const std::string t = ShownText(game);
             if (!t.empty() && (lines.empty() || lines.back() != t)) lines.push_back(t);
         }
@@ -104,8 +104,7 @@ protected:
     }
 };
 
-TEST_F(FirstPlayTest, TheClosedSignFollowsTheOldMansTalkWithoutLeavingTheVillage)
-{
+TEST_F(FirstPlayTest, TheClosedSignFollowsTheOldMansTalkWithoutLeavingTheVillage) {
     CurGame game;
     Enter(game, kVillage, 37 * 16 + 8, 25 * 16 + 8);
     // Before the talk the sign says the way is shut, and which key reads on.
@@ -129,8 +128,7 @@ TEST_F(FirstPlayTest, TheClosedSignFollowsTheOldMansTalkWithoutLeavingTheVillage
     EXPECT_EQ(GimmickOf(game, kClosedSignExit), nullptr) << "the crossed board is gone once read";
 }
 
-TEST_F(FirstPlayTest, ASignHoldsTheWorldUntilJumpReadsOn)
-{
+TEST_F(FirstPlayTest, ASignHoldsTheWorldUntilJumpReadsOn) {
     for (auto [area, script, x, y] : {std::tuple{kVillage, kClosedSignExit, 60 * 16.0f, 23 * 16.0f},
                                       std::tuple{kCave, kCaveSignExit, 51 * 16.0f + 8, 12 * 16.0f - 7}}) {
         SCOPED_TRACE("exit " + std::to_string(script));
@@ -147,8 +145,9 @@ TEST_F(FirstPlayTest, ASignHoldsTheWorldUntilJumpReadsOn)
             EXPECT_NE(text.find("ＪＵＭＰ"), std::string::npos) << text;
             const float standing = game.player.x;
             const int position = game.script.position;
-            for (int i = 0; i < 40; i++) PlayFrame(game, i % 10 == 0 ? std::initializer_list<int>{BUTTON_SHOT}
-                                                                   : std::initializer_list<int>{BUTTON_RIGHT});
+            for (int i = 0; i < 40; i++)
+                PlayFrame(game, i % 10 == 0 ? std::initializer_list<int>{BUTTON_SHOT}
+                                            : std::initializer_list<int>{BUTTON_RIGHT});
             EXPECT_EQ(game.status.mp, 20) << "no shot fired at the sign";
             EXPECT_EQ(Shots(game), 0);
             EXPECT_EQ(game.player.x, standing) << "the hero stays at the sign's box";
@@ -165,8 +164,7 @@ TEST_F(FirstPlayTest, ASignHoldsTheWorldUntilJumpReadsOn)
 }
 
 // The shop's and the storage box's windows stand without the HUD's numbers over them.
-TEST_F(FirstPlayTest, TheShopAndTheStorageBoxTakeTheHudAwayWhileOpen)
-{
+TEST_F(FirstPlayTest, TheShopAndTheStorageBoxTakeTheHudAwayWhileOpen) {
     for (int script : {kShopExit, kStorageExit}) {
         SCOPED_TRACE("exit " + std::to_string(script));
         CurGame game;
@@ -175,7 +173,7 @@ TEST_F(FirstPlayTest, TheShopAndTheStorageBoxTakeTheHudAwayWhileOpen)
         int open = 0, hudDrawn = 0;
         for (int f = 0; f < 400 && game.gimmicks.exitRunning == 1; f++) {
             // Through the shopkeeper's lines with SHOT, then out of the command window with JUMP.
-            PlayFrame(game, f % 8 != 7 ? std::initializer_list<int>{}
+            PlayFrame(game, f % 8 != 7                       ? std::initializer_list<int>{}
                             : f < 160 && script == kShopExit ? std::initializer_list<int>{BUTTON_SHOT}
                                                              : std::initializer_list<int>{BUTTON_JUMP});
             const Script *s = MapExitScript(script);
@@ -195,8 +193,7 @@ TEST_F(FirstPlayTest, TheShopAndTheStorageBoxTakeTheHudAwayWhileOpen)
 // The menus draw their cursor 2 or 3 pixels above the 8-pixel text of its row, 10 pixels from row
 // to row at the closest (the use / discard window, the storage box, the shop): its arrow points at
 // that text and reaches neither row above nor below.
-TEST_F(FirstPlayTest, TheMenuCursorPointsAtTheTextOfItsRow)
-{
+TEST_F(FirstPlayTest, TheMenuCursorPointsAtTheTextOfItsRow) {
     const Picture cursor = ReadBmp(dir_ / "DataForWork" / "cursor.dds");
     ASSERT_GE(cursor.w, 32);
     const uint32_t clear = 123u << 16 | 250u << 8 | 3u;
@@ -218,8 +215,7 @@ TEST_F(FirstPlayTest, TheMenuCursorPointsAtTheTextOfItsRow)
     }
 }
 
-TEST_F(FirstPlayTest, TheMastersFirstLineWaitsForTheDoorsWipeToOpen)
-{
+TEST_F(FirstPlayTest, TheMastersFirstLineWaitsForTheDoorsWipeToOpen) {
     CurGame game;
     // At the cave's door to the lair, DOWN.
     Enter(game, kCave, 60 * 16 + 8, 36 * 16 - 7);
@@ -242,8 +238,7 @@ TEST_F(FirstPlayTest, TheMastersFirstLineWaitsForTheDoorsWipeToOpen)
     EXPECT_NE(std::strstr(game.enemies.speech, "ねぐら"), nullptr);
 }
 
-TEST_F(FirstPlayTest, TheCastRollRisesWithoutTheHeroAndEndsAtThePicturesFoot)
-{
+TEST_F(FirstPlayTest, TheCastRollRisesWithoutTheHeroAndEndsAtThePicturesFoot) {
     CurGame game;
     Enter(game, kLair, 10 * 16 + 8, 18 * 16 - 7);
     SetStoryFlag(50, game.status);
@@ -252,8 +247,8 @@ TEST_F(FirstPlayTest, TheCastRollRisesWithoutTheHeroAndEndsAtThePicturesFoot)
     int rolled = 0, hiddenWhileRolling = 0;
     bool light = false;
     for (int f = 0; f < 12000 && game.topState == TOP_PLAY; f++) {
-        PlayFrame(game, f % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP}
-                                   : std::initializer_list<int>{});
+        PlayFrame(game,
+                  f % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP} : std::initializer_list<int>{});
         if (game.hud.presentationCounter > 0 && game.events.currentTalk == 669) {
             rolled++;
             hiddenWhileRolling += game.control.playerHidden;
@@ -288,8 +283,7 @@ TEST_F(FirstPlayTest, TheCastRollRisesWithoutTheHeroAndEndsAtThePicturesFoot)
 
 // The beaten master's wisp, touched, brings the light home: the event log then tells that the wisp
 // went, and under the roll only the light glows where it stood beside it.
-TEST_F(FirstPlayTest, TheLairsWispGoesWhenItBringsTheLightHome)
-{
+TEST_F(FirstPlayTest, TheLairsWispGoesWhenItBringsTheLightHome) {
     CurGame game;
     Enter(game, kLair, 10 * 16 + 8, 18 * 16 - 7);
     SetStoryFlag(49, game.status);
@@ -297,8 +291,8 @@ TEST_F(FirstPlayTest, TheLairsWispGoesWhenItBringsTheLightHome)
     AnswerDown(game, 60);
     bool rolled = false;
     for (int f = 0; f < 3000 && !rolled; f++) {
-        PlayFrame(game, f % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP}
-                                   : std::initializer_list<int>{});
+        PlayFrame(game,
+                  f % 8 == 7 ? std::initializer_list<int>{BUTTON_SHOT, BUTTON_JUMP} : std::initializer_list<int>{});
         rolled = game.hud.presentationCounter > 0 && game.events.currentTalk == 669;
     }
     ASSERT_TRUE(rolled) << "the roll began";
@@ -309,8 +303,7 @@ TEST_F(FirstPlayTest, TheLairsWispGoesWhenItBringsTheLightHome)
     EXPECT_EQ(TestStoryFlag(55, game.status), 1) << "the log's line: the wisp went, the light came home";
 }
 
-TEST_F(FirstPlayTest, StatusRightAfterAPickUpOpensTheMenu)
-{
+TEST_F(FirstPlayTest, StatusRightAfterAPickUpOpensTheMenu) {
     for (int after = 1; after <= 12; after++) {
         SCOPED_TRACE("STATUS " + std::to_string(after) + " frames after the pick-up");
         CurGame game;
@@ -327,7 +320,8 @@ TEST_F(FirstPlayTest, StatusRightAfterAPickUpOpensTheMenu)
         ASSERT_EQ(filled(), carried + 1) << "the apple was not taken";
         // DOWN let go, or still held as STATUS comes.
         const bool held = after % 2 == 0;
-        for (int i = 1; i < after; i++) PlayFrame(game, held ? std::initializer_list<int>{BUTTON_DOWN} : std::initializer_list<int>{});
+        for (int i = 1; i < after; i++)
+            PlayFrame(game, held ? std::initializer_list<int>{BUTTON_DOWN} : std::initializer_list<int>{});
         PressButtons({BUTTON_STATUS});
         if (held) GetGameInput().padCounters[(size_t)GetGameInput().padAssign[BUTTON_DOWN]] = after + 20;
         game.OnFrame();
@@ -337,8 +331,7 @@ TEST_F(FirstPlayTest, StatusRightAfterAPickUpOpensTheMenu)
     }
 }
 
-TEST_F(FirstPlayTest, AWalkingHeroLeavesTheMushroomsPen)
-{
+TEST_F(FirstPlayTest, AWalkingHeroLeavesTheMushroomsPen) {
     SetGameRandSource(EverySpawn);
     EverySpawnDraws().Seed(1);
     CurGame game;
@@ -358,8 +351,7 @@ TEST_F(FirstPlayTest, AWalkingHeroLeavesTheMushroomsPen)
     EXPECT_LT(mushroom->x, 27 * 16.0f) << "the mushroom wandered off to " << mushroom->x;
 }
 
-TEST_F(FirstPlayTest, RightAloneCarriesTheHeroUpTheRisesToTheEastDoors)
-{
+TEST_F(FirstPlayTest, RightAloneCarriesTheHeroUpTheRisesToTheEastDoors) {
     // From the old man to the east gate, and from the woods' plateau past the pit to the east door:
     // slopes and level ground all the way, trees standing on it.
     for (auto [area, fromX, fromY, doorColumn] :
@@ -384,23 +376,21 @@ TEST_F(FirstPlayTest, RightAloneCarriesTheHeroUpTheRisesToTheEastDoors)
     }
 }
 
-TEST_F(FirstPlayTest, TheMastersSecondRoundTouchesAsHardAsItsPellets)
-{
+TEST_F(FirstPlayTest, TheMastersSecondRoundTouchesAsHardAsItsPellets) {
     CurGame game;
     Enter(game, kLair, 10 * 16 + 8, 18 * 16 - 7);
     EnemyNode *master = EnemyOf(game, kMasterProgram);
     ASSERT_NE(master, nullptr);
     EXPECT_EQ(master->damage, 3) << "the first round's touch";
     for (int i = 0; i < 200; i++) PlayFrame(game);
-    master->hp = 30; // past half its life: the roar and the second round
+    master->hp = 30;  // past half its life: the roar and the second round
     game.status.hp = game.status.hpMax = 99;
     for (int i = 0; i < 400; i++) PlayFrame(game);
     EXPECT_EQ(master->damage, 2);
     EXPECT_EQ(game.enemies.darkness, 0) << "the lights are back";
 }
 
-TEST_F(FirstPlayTest, TheOldMansTalkNamesWhatHeGives)
-{
+TEST_F(FirstPlayTest, TheOldMansTalkNamesWhatHeGives) {
     CurGame game;
     Enter(game, kVillage, 37 * 16 + 8, 25 * 16 + 8);
     AnswerDown(game, kOldManExit);
@@ -424,8 +414,7 @@ TEST_F(FirstPlayTest, TheOldMansTalkNamesWhatHeGives)
 // The status page's fixed label calls the hero VEDAZ: the talks and the game over's line say
 // ヴェダズ, never a shorter name; the cast roll lists him so, every speaker of
 // the talks, the wisp the talks tell of and the creatures met, and nobody the player never meets.
-TEST_F(FirstPlayTest, TheTalksAndTheCastRollNameTheHeroAsTheStatusPageDoes)
-{
+TEST_F(FirstPlayTest, TheTalksAndTheCastRollNameTheHeroAsTheStatusPageDoes) {
     const std::string hero = "ヴェダズ";
     auto shortName = [&](const std::string &t) {
         const std::string shorter = "ヴェダ";
@@ -512,8 +501,7 @@ TEST_F(FirstPlayTest, TheTalksAndTheCastRollNameTheHeroAsTheStatusPageDoes)
 
 // The road from the drop behind the cracked wall down to the master's door cannot be climbed back:
 // an orb on it heals a hero who comes with little HP before the door.
-TEST_F(FirstPlayTest, AnOrbHealsOnTheLastStretchBeforeTheMastersDoor)
-{
+TEST_F(FirstPlayTest, AnOrbHealsOnTheLastStretchBeforeTheMastersDoor) {
     CurGame game;
     // Where the drop behind the wall lands, with 2 HP of 12, walked as the winning road walks it.
     Enter(game, kCave, 59 * 16 + 8, 22 * 16 - 7);
@@ -539,8 +527,8 @@ TEST_F(FirstPlayTest, AnOrbHealsOnTheLastStretchBeforeTheMastersDoor)
         }
         PlayFrame(game, {BUTTON_RIGHT});
     }
-    EXPECT_TRUE(healed) << "the walk to the door passed no orb (stopped at " << game.player.x << ","
-                        << game.player.y << ")";
+    EXPECT_TRUE(healed) << "the walk to the door passed no orb (stopped at " << game.player.x << "," << game.player.y
+                        << ")";
     EXPECT_GE(game.player.x, 59 * 16.0f) << "the door was reached";
     EXPECT_GT(game.player.y, 34 * 16.0f);
     EXPECT_EQ(game.status.hp, 12) << "nothing hurt the healed hero on the way to the door";
@@ -549,8 +537,7 @@ TEST_F(FirstPlayTest, AnOrbHealsOnTheLastStretchBeforeTheMastersDoor)
 // The gap in the inn's bedroom floor leads down the ledges under it to the hall (and back up, a
 // jump each); the hall's door leads to the prayer hall, whose east door leads back: a board by each
 // door says where.
-TEST_F(FirstPlayTest, TheInnsGapLeadsToItsHallAndTheBoardsTellWhereTheDoorsLead)
-{
+TEST_F(FirstPlayTest, TheInnsGapLeadsToItsHallAndTheBoardsTellWhereTheDoorsLead) {
     CurGame game;
     Enter(game, kInn, 104, 168);
     game.status.hp = game.status.hpMax = 99;
@@ -567,16 +554,17 @@ TEST_F(FirstPlayTest, TheInnsGapLeadsToItsHallAndTheBoardsTellWhereTheDoorsLead)
     const float climbs[][2] = {{190, 20 * 16}, {276, 17 * 16}, {372, 14 * 16}, {470, 11 * 16}};
     for (const auto &[fromX, top] : climbs) {
         for (int i = 0; i < 200 && game.player.x < fromX; i++) PlayFrame(game, {BUTTON_RIGHT});
-        for (int i = 0; i < 40; i++) PlayFrame(game, i < 36 ? std::initializer_list<int>{BUTTON_JUMP, BUTTON_RIGHT}
-                                                            : std::initializer_list<int>{BUTTON_RIGHT});
+        for (int i = 0; i < 40; i++)
+            PlayFrame(game, i < 36 ? std::initializer_list<int>{BUTTON_JUMP, BUTTON_RIGHT}
+                                   : std::initializer_list<int>{BUTTON_RIGHT});
         for (int i = 0; i < 20; i++) PlayFrame(game);
         EXPECT_LT(game.player.y, top) << "not up on row " << top / 16 << " (at " << game.player.x << ","
                                       << game.player.y << ")";
     }
 
     // The boards: the hall's door leads to the prayer hall, the prayer hall's east door to the inn.
-    for (auto [area, x, floor, words] : {std::tuple{kInn, 35 * 16 + 8, 22, "いのりのま"},
-                                         std::tuple{kPrayerHall, 34 * 16 + 8, 23, "やどや"}}) {
+    for (auto [area, x, floor, words] :
+         {std::tuple{kInn, 35 * 16 + 8, 22, "いのりのま"}, std::tuple{kPrayerHall, 34 * 16 + 8, 23, "やどや"}}) {
         SCOPED_TRACE(words);
         CurGame here;
         Enter(here, area, (float)x, floor * 16 - 7.0f);
@@ -590,5 +578,4 @@ TEST_F(FirstPlayTest, TheInnsGapLeadsToItsHallAndTheBoardsTellWhereTheDoorsLead)
     }
 }
 
-} // namespace
-
+}  // namespace

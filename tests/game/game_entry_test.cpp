@@ -17,9 +17,9 @@ TEST(GameEntry, CancelEndsBeforeTheLibraryStarts) {
     EXPECT_EQ(g_library.windowStarted, 0);
     std::vector<PlatformTestMessageBox> boxes = PlatformTestMessageBoxes();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, Utf8(u8"フルスクリーンモードで起動しますか？")); // the record keeps UTF-8
+    EXPECT_EQ(boxes.back().text, Utf8(u8"フルスクリーンモードで起動しますか？"));  // the record keeps UTF-8
     EXPECT_EQ(boxes.back().caption, Utf8(u8"スクリーン設定"));
     EXPECT_EQ(boxes.back().type, (UINT)(MB_YESNOCANCEL | MB_ICONQUESTION));
 }
 
-} // namespace
+}  // namespace

@@ -131,7 +131,7 @@ TEST_F(TitleStateTest, CursorClampsMusicStartsAndKeyConfigRoundTrip) {
     }
     EXPECT_EQ(game.title.cursor, 2);
     EXPECT_EQ(g_calls[1], "part 187,147 from 192,0 8x8 g77");
-    EXPECT_EQ(g_calls[2], "destroy 108"); // each frame's capture graph is freed by the next
+    EXPECT_EQ(g_calls[2], "destroy 108");  // each frame's capture graph is freed by the next
     // KEY CONFIG, then save at once after the 20 ignored frames.
     Frame(game, {GAMEKEY_X});
     EXPECT_EQ(game.topState, TOP_KEY_CONFIG);
@@ -151,7 +151,7 @@ TEST_F(TitleStateTest, LatchKeepsAValueOneFrame) {
     EXPECT_EQ(game.latchValue, 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -192,8 +192,8 @@ TEST_F(FrameLoopTest, EscapeEndsBeforeThePresentOnlyOnItsFirstFrame) {
     EXPECT_EQ(g_presents, 1);
     PlatformInputSetKey(GAMEKEY_ESCAPE, true);
     EXPECT_FALSE(frame.RunOneFrame());
-    EXPECT_EQ(frame.frames, 2); // the frame's update and draw ran
-    EXPECT_EQ(g_presents, 1);   // its present did not
+    EXPECT_EQ(frame.frames, 2);  // the frame's update and draw ran
+    EXPECT_EQ(g_presents, 1);    // its present did not
     // Held on: a count of 2 is no new press.
     EXPECT_TRUE(frame.RunOneFrame());
     EXPECT_EQ(g_presents, 2);
@@ -206,8 +206,7 @@ TEST_F(FrameLoopTest, EscapeEndsBeforeThePresentOnlyOnItsFirstFrame) {
 }
 
 // Keys held or let go on the keyboard, which tells the library so: its next read sees them.
-void SetKeys(std::initializer_list<std::pair<int, bool>> keys)
-{
+void SetKeys(std::initializer_list<std::pair<int, bool>> keys) {
     for (const auto &[key, down] : keys) PlatformInputSetKey(key, down);
 }
 
@@ -219,7 +218,7 @@ TEST_F(FrameLoopTest, AKeyHeldThroughTheInputLockIsPressedAnewAfterIt) {
     CountingFrame frame;
     frame.frameClock = JumpingClock;
     GameInput &in = GetGameInput();
-    SetKeys({{GAMEKEY_DOWN, true}, {GAMEKEY_A, true}}); // DOWN, and STATUS by its key
+    SetKeys({{GAMEKEY_DOWN, true}, {GAMEKEY_A, true}});  // DOWN, and STATUS by its key
     ASSERT_TRUE(frame.RunOneFrame());
     ASSERT_TRUE(frame.RunOneFrame());
     EXPECT_EQ(in.Button(BUTTON_DOWN), 2);
@@ -231,7 +230,7 @@ TEST_F(FrameLoopTest, AKeyHeldThroughTheInputLockIsPressedAnewAfterIt) {
     }
     SetKeys({{GAMEKEY_A, false}});
     ASSERT_TRUE(frame.RunOneFrame());
-    SetKeys({{GAMEKEY_A, true}}); // pressed again on the last locked frame
+    SetKeys({{GAMEKEY_A, true}});  // pressed again on the last locked frame
     ASSERT_TRUE(frame.RunOneFrame());
     in.inputLock = 0;
     ASSERT_TRUE(frame.RunOneFrame());
@@ -263,4 +262,4 @@ TEST_F(FrameLoopTest, PeriodRunsFromTheLastWaitSoThePumpIsInsideIt) {
     EXPECT_LE(frame.lastWaitEnd - second, 20000 + kFramePeriodUs + 4 * g_step);
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kCaveArea = 15;
-constexpr int kBossDoorX = 968, kBossDoorY = 568; // the cave's door to the master's lair
+constexpr int kBossDoorX = 968, kBossDoorY = 568;  // the cave's door to the master's lair
 
 struct WayOut {
     const char *name;
@@ -35,7 +35,7 @@ protected:
 TEST_F(GameOverRoadTest, DeathUnderADoorsWipeLeavesNothingOfTheDoorAfterContinue) {
     CurGame game;
     game.OnLoad();
-    KeysFrame(game, {GAMEKEY_X}); // NEW GAME
+    KeysFrame(game, {GAMEKEY_X});  // NEW GAME
     ASSERT_EQ(game.topState, TOP_PLAY);
     ReadWhile(game, [&] { return game.events.talkActive == 1; });
 
@@ -87,8 +87,7 @@ TEST_F(GameOverRoadTest, DeathUnderADoorsWipeLeavesNothingOfTheDoorAfterContinue
 }
 
 // Everything a game may have running when it is left, set in the field of the frame before.
-void HangEverything(CurGame &game)
-{
+void HangEverything(CurGame &game) {
     // A door half way, its wipe covering the screen, the input and the hero held.
     game.transition.busy = 1;
     game.transition.state = TRANSITION_HOLD;
@@ -136,11 +135,10 @@ void HangEverything(CurGame &game)
     ASSERT_GT(game.physics.BodyCount(), 0);
 }
 
-void GameOverRoadTest::LeaveBy(const WayOut &way)
-{
+void GameOverRoadTest::LeaveBy(const WayOut &way) {
     CurGame game;
     game.OnLoad();
-    KeysFrame(game, {GAMEKEY_X}); // NEW GAME
+    KeysFrame(game, {GAMEKEY_X});  // NEW GAME
     ASSERT_EQ(game.topState, TOP_PLAY);
     ReadWhile(game, [&] { return game.events.talkActive == 1; });
     ASSERT_EQ(game.events.talkActive, 0);
@@ -241,4 +239,4 @@ TEST_F(GameOverRoadTest, EachWayOutOfPlayEndsWhatTheGameHadRunning) {
     }
 }
 
-} // namespace
+}  // namespace

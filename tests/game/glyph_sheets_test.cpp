@@ -41,7 +41,7 @@ std::vector<std::string> StringLiterals(const std::string &src) {
             i = src.find("*/", i + 2);
             if (i == std::string::npos) break;
             i += 2;
-        } else if (src[i] == '\'' && !(i > 0 && isxdigit((unsigned char)src[i - 1]))) { // not a digit separator
+        } else if (src[i] == '\'' && !(i > 0 && isxdigit((unsigned char)src[i - 1]))) {  // not a digit separator
             for (i++; i < src.size() && src[i] != '\''; i++)
                 if (src[i] == '\\') i++;
             i++;
@@ -125,7 +125,9 @@ std::map<std::string, std::string> ShownCharacters() {
 }
 
 // A kanji: a double-byte code from the first level's first kanji on.
-bool Kanji(const std::string &ch) { return ch.size() == 2 && (unsigned char)ch[0] * 256 + (unsigned char)ch[1] >= 0x889F; }
+bool Kanji(const std::string &ch) {
+    return ch.size() == 2 && (unsigned char)ch[0] * 256 + (unsigned char)ch[1] >= 0x889F;
+}
 
 const KanjiCell *HandDrawn(const std::string &ch) {
     for (const KanjiCell &k : kKanjiCells)
@@ -248,7 +250,9 @@ TEST_F(GlyphSheetsTest, EachFullWidthCellHoldsItsOwnGlyph) {
         for (unsigned r = 0; r < g->bitmap.rows; r++)
             for (unsigned c = 0; c < g->bitmap.width; c++) {
                 const int x = g->bitmap_left + (int)c, y = 7 - g->bitmap_top + (int)r;
-                if (x < 0 || x >= 8 || y < 0 || y >= 8 || !(g->bitmap.buffer[r * g->bitmap.pitch + c / 8] >> (7 - c % 8) & 1)) continue;
+                if (x < 0 || x >= 8 || y < 0 || y >= 8 ||
+                    !(g->bitmap.buffer[r * g->bitmap.pitch + c / 8] >> (7 - c % 8) & 1))
+                    continue;
                 want[(size_t)(2 * y) * 8 + x] = want[(size_t)(2 * y + 1) * 8 + x] = '#';
             }
         std::string got;
@@ -266,9 +270,10 @@ TEST_F(GlyphSheetsTest, EachFullWidthCellHoldsItsOwnGlyph) {
 // are the hand-drawn ones, which stand in their cells.
 TEST_F(GlyphSheetsTest, ScreenTextsUseOnlyHandDrawnKanji) {
     std::vector<std::string> texts;
-    for (const char *file : {"game/world/event_script_data.cpp", "game/world/item_kinds.cpp", "game/world/player_menu.cpp",
-                             "game/world/shop.cpp", "game/world/shop_categories.h", "game/world/storage_box.cpp",
-                             "game/world/inventory.cpp", "game/frame/hud.cpp", "game/actors/enemy_programs.cpp"})
+    for (const char *file :
+         {"game/world/event_script_data.cpp", "game/world/item_kinds.cpp", "game/world/player_menu.cpp",
+          "game/world/shop.cpp", "game/world/shop_categories.h", "game/world/storage_box.cpp",
+          "game/world/inventory.cpp", "game/frame/hud.cpp", "game/actors/enemy_programs.cpp"})
         for (std::string &t : SjisLiterals(fs::path(KELMOR_SOURCE_DIR) / file)) texts.push_back(std::move(t));
     int kanji = 0;
     for (const auto &[ch, shown] : Characters(texts)) {
@@ -296,7 +301,8 @@ TEST_F(GlyphSheetsTest, SmallFontIsRimmedAndMarksMoneyWithTheYenSign) {
                 for (int dy = -1; dy <= 1; dy++)
                     for (int dx = -1; dx <= 1; dx++) {
                         const int nx = x + dx, ny = y + dy;
-                        beside = beside || (nx >= 0 && nx < 8 && ny >= 0 && ny < 8 && px[(size_t)ny * 8 + nx] == kWhite);
+                        beside =
+                            beside || (nx >= 0 && nx < 8 && ny >= 0 && ny < 8 && px[(size_t)ny * 8 + nx] == kWhite);
                     }
                 if (!beside) {
                     EXPECT_EQ(p, 0u) << "byte " << c << " at " << x << "," << y;
@@ -348,4 +354,4 @@ TEST_F(GlyphSheetsTest, DigitsAreTenDifferentPictures) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -70,7 +70,7 @@ TEST_F(HeldDoorTest, DownHeldThroughADoorGoesThroughOnceAndLandsBesideTheDoorBac
     CurGame game;
     game.frameClock = JumpingClock;
     game.OnLoad();
-    Tap(game, GAMEKEY_X); // NEW GAME
+    Tap(game, GAMEKEY_X);  // NEW GAME
     for (int i = 0; i < 3000 && game.events.talkActive == 1; i++) {
         if (i % 8 == 7) Tap(game, GAMEKEY_X);
         else Frames(game, 1);
@@ -101,4 +101,4 @@ TEST_F(HeldDoorTest, DownHeldThroughADoorGoesThroughOnceAndLandsBesideTheDoorBac
     EXPECT_EQ(LinkUnderHero(game), 0);
 }
 
-} // namespace
+}  // namespace

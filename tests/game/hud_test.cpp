@@ -42,9 +42,7 @@ protected:
         overlay.FreeEntries();
         int r = ShowTypedMessage(hud, text);
         EXPECT_EQ(overlay.Entries().size(), 1u);
-        if (!overlay.Entries().empty()) {
-            EXPECT_EQ(overlay.Entries()[0].limit, r);
-        }
+        if (!overlay.Entries().empty()) { EXPECT_EQ(overlay.Entries()[0].limit, r); }
         LatchHud(hud);
         return r;
     }
@@ -74,7 +72,7 @@ TEST_F(HudTest, TypedMessageFiveFramesAndOneSoundPerCharacter) {
     }
     EXPECT_EQ(mores.size(), 10u);
     EXPECT_TRUE(TakeSounds().empty());
-    EXPECT_EQ(Type(text, true), 5); // SHOT passes the mark
+    EXPECT_EQ(Type(text, true), 5);  // SHOT passes the mark
     for (int f = 0; f < 5; f++) Type(text);
     EXPECT_EQ(hud.messagePos, 7);
     EXPECT_EQ(Type(text), -1);
@@ -87,13 +85,13 @@ TEST_F(HudTest, TypedMessageFiveFramesAndOneSoundPerCharacter) {
 
 TEST_F(HudTest, ShotShowsUpToTheWaitMarkAndAHiddenFrameRestarts) {
     const char *text = "あいう\aえお";
-    EXPECT_EQ(Type(text, true), 4);   // あい at once; う types as usual
+    EXPECT_EQ(Type(text, true), 4);  // あい at once; う types as usual
     EXPECT_TRUE(TakeSounds().empty());
     for (int f = 0; f < 4; f++) EXPECT_EQ(Type(text), 4);
     EXPECT_EQ(Type(text), 6);
     EXPECT_EQ(TakeSounds(), (std::vector<int>{51}));
     EXPECT_EQ(Type(text, true), 7);
-    EXPECT_EQ(Type(text, true), 9);   // え at once, お left to type
+    EXPECT_EQ(Type(text, true), 9);  // え at once, お left to type
     // One frame without the box: the next shows the text from its start.
     LatchHud(hud);
     EXPECT_EQ(hud.messagePos, 0);
@@ -103,11 +101,11 @@ TEST_F(HudTest, ShotShowsUpToTheWaitMarkAndAHiddenFrameRestarts) {
 TEST_F(HudTest, OddAndSingleByteTextsEndAtTheirTerminator) {
     const struct {
         const char *text;
-        std::vector<int> positions; // after each character typed
+        std::vector<int> positions;  // after each character typed
     } cases[] = {
         {"ABC", {1, 2, 3}},
-        {"あ\x82", {2, 3}},          // a lead byte with nothing after it is one byte
-        {"A\nあ", {1, 2, 4}},        // the line break takes its own frame
+        {"あ\x82", {2, 3}},    // a lead byte with nothing after it is one byte
+        {"A\nあ", {1, 2, 4}},  // the line break takes its own frame
     };
     for (const auto &c : cases) {
         hud.messagePos = 0;
@@ -134,10 +132,10 @@ TEST_F(HudTest, MessageResultsAndTheNumberMessage) {
     Input();
     EXPECT_EQ(ShowMessageAndWait(hud, "はい"), 1);
     Input(true, false);
-    EXPECT_EQ(ShowMessageAndWait(hud, "はい"), 1); // SHOT does not close it
+    EXPECT_EQ(ShowMessageAndWait(hud, "はい"), 1);  // SHOT does not close it
     Input(false, true);
     EXPECT_EQ(ShowMessageAndWait(hud, "はい"), -1);
-    GetGameInput().padCounters[GetGameInput().padAssign[BUTTON_JUMP]] = 2; // held, not pressed
+    GetGameInput().padCounters[GetGameInput().padAssign[BUTTON_JUMP]] = 2;  // held, not pressed
     EXPECT_EQ(ShowMessageAndWait(hud, "はい"), 1);
     overlay.FreeEntries();
     Input();
@@ -157,7 +155,7 @@ TEST_F(HudTest, NotificationsAndTheBanner) {
     for (int i = 0; i < 9; i++) AddNotification(hud, i < 8 ? "ITEM" : "DROPPED");
     AddNotification(hud, "A LONG NAME OVER ELEVEN");
     for (const Notification &n : hud.notifications) EXPECT_EQ(n.free, 0);
-    hud.notifications[3].free = 1; // a slot frees: the next text takes it
+    hud.notifications[3].free = 1;  // a slot frees: the next text takes it
     AddNotification(hud, "A LONG NAME OVER ELEVEN");
     EXPECT_STREQ(hud.notifications[3].text, "A LONG NAME");
     ShowAreaName(hud, "ﾑﾗ");
@@ -178,7 +176,7 @@ TEST_F(HudTest, NotificationsAndTheBanner) {
         if (!hud.notifications[0].free) lastNote = f;
         if (hud.bannerState == 2) lastBanner = f;
     }
-    EXPECT_EQ(lastNote, 101); // still taken after its 101st draw, free after the 102nd
+    EXPECT_EQ(lastNote, 101);  // still taken after its 101st draw, free after the 102nd
     EXPECT_EQ(lastBanner, 90);
     TakeCalls();
     DrawNotifications(hud);
@@ -191,7 +189,7 @@ TEST_F(HudTest, BannerAndNotificationsNeverCutATwoByteCharacter) {
     EXPECT_STREQ(hud.bannerText, "ほらあなの");
     ShowAreaName(hud, "ｲﾄﾞｳﾌｶ");
     EXPECT_STREQ(hud.bannerText, "ｲﾄﾞｳﾌｶ");
-    ShowAreaName(hud, "Aほらあなのおく"); // one single byte first: all eleven bytes are whole characters
+    ShowAreaName(hud, "Aほらあなのおく");  // one single byte first: all eleven bytes are whole characters
     EXPECT_STREQ(hud.bannerText, "Aほらあなの");
     ShowAreaName(hud, nullptr);
     EXPECT_STREQ(hud.bannerText, "");
@@ -206,9 +204,9 @@ TEST_F(HudTest, BarsFlagsAndTimers) {
     status.mpMax = 0;
     DrawStatusBars(status, 0);
     const int bar = status.barImage;
-    EXPECT_EQ(TakeCalls(), (std::vector<DrawCall>{Stretch(34, 31, 77, 47, status.windowFill, 1),
-                                                  Part(61, 31, 16, 0, 4, 8, bar, 1), Part(61, 31, 0, 8, 16, 8, bar, 1),
-                                                  Part(61, 39, 0, 8, 16, 8, bar, 1)}));
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<DrawCall>{Stretch(34, 31, 77, 47, status.windowFill, 1), Part(61, 31, 16, 0, 4, 8, bar, 1),
+                                     Part(61, 31, 0, 8, 16, 8, bar, 1), Part(61, 39, 0, 8, 16, 8, bar, 1)}));
     ASSERT_EQ(overlay.Entries().size(), 4u);
     EXPECT_EQ(overlay.Entries()[0].kind, 3);
     EXPECT_EQ(overlay.Entries()[0].x, 51);
@@ -217,8 +215,8 @@ TEST_F(HudTest, BarsFlagsAndTimers) {
     EXPECT_EQ(TakeCalls().back(), Part(80, 33, 0, 32, 18, 16, bar, 1));
     const struct {
         int value, maximum, width;
-    } widths[] = {{5, 20, 4}, {20, 20, 16}, {1, 20, 0}, {-3, 20, 0}, {7, 0, 0}, {7, -5, 0}, {19, 20, 15},
-                  {40, 20, 16}, {2147483647, 1, 16}};
+    } widths[] = {{5, 20, 4}, {20, 20, 16}, {1, 20, 0},   {-3, 20, 0},        {7, 0, 0},
+                  {7, -5, 0}, {19, 20, 15}, {40, 20, 16}, {2147483647, 1, 16}};
     for (const auto &w : widths) EXPECT_EQ(StatusBarWidth(w.value, w.maximum), w.width) << w.value << "/" << w.maximum;
 
     SetStoryFlag(9, status);
@@ -277,7 +275,7 @@ TEST_F(HudTest, CaptionStripAndCastRollRunTheirLength) {
     } while (r == 1 && frames < 1000);
     EXPECT_EQ(frames, 301);
     EXPECT_EQ(TakeSounds(), (std::vector<int>{96}));
-    EXPECT_EQ(rowsAt[0], 0u);     // nothing at first, every row but the first by frame 250
+    EXPECT_EQ(rowsAt[0], 0u);  // nothing at first, every row but the first by frame 250
     EXPECT_EQ(rowsAt[250], 31u);
     EXPECT_EQ(rowsAt[300], 31u);
     EXPECT_EQ(TakeCalls()[0], Part(16, 45, 0, 65, 320, 1, hud.captionImage, 1));
@@ -293,4 +291,4 @@ TEST_F(HudTest, CaptionStripAndCastRollRunTheirLength) {
     EXPECT_EQ(hud.presentationCounter, 0);
 }
 
-} // namespace
+}  // namespace

@@ -58,7 +58,7 @@ TEST_F(GameInputTest, KeyAndPadHoldsMergeIntoTheLogicalButton) {
 TEST_F(GameInputTest, ResetReadsItsKeyAndBadNumbersComplain) {
     GameInput &in = GetGameInput();
     Frame({}, 0);
-    EXPECT_EQ(CheckStatePad(-1), 0); // RESET has neither key nor pad
+    EXPECT_EQ(CheckStatePad(-1), 0);  // RESET has neither key nor pad
     in.keyAssign[BUTTON_RESET] = 19;
     Frame({19}, 0);
     Frame({19}, 0);
@@ -126,4 +126,4 @@ TEST(GameRandomTest, ASourceTakesTheDrawsUntilRemoved) {
     EXPECT_EQ(GameRand(), 41) << "the generator did not move while the source drew";
 }
 
-} // namespace
+}  // namespace

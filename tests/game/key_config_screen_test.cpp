@@ -166,4 +166,4 @@ TEST_F(KeyConfigScreenTest, WithoutAPadKeysThatLeaveShotWithoutOneAreNotSaved) {
     EXPECT_EQ(read.keys, DefaultKeyAssignments().keys);
 }
 
-} // namespace
+}  // namespace

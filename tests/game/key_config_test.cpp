@@ -111,7 +111,8 @@ TEST_F(KeyConfigTest, FilesThatCannotBePlayedWithGiveTheDefaultsAndOneLine) {
     const auto linesInLog = [&] {
         const std::string log = LogBytes();
         int n = 0;
-        for (size_t at = log.find("KEY_CONF.DAT: "); at != std::string::npos; at = log.find("KEY_CONF.DAT: ", at + 1)) n++;
+        for (size_t at = log.find("KEY_CONF.DAT: "); at != std::string::npos; at = log.find("KEY_CONF.DAT: ", at + 1))
+            n++;
         return n;
     };
     const KeyAssignments defaults = DefaultKeyAssignments();
@@ -121,13 +122,14 @@ TEST_F(KeyConfigTest, FilesThatCannotBePlayedWithGiveTheDefaultsAndOneLine) {
     uint32_t seed = 55;
     for (uint8_t &b : random) b = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 16);
     // JUMP with its key but no pad, as assigning JUMP's pad button to RESET leaves it.
-    const std::vector<uint8_t> jumpWithoutPad = Le32s({203, 200, 205, 208, 45, 44, 16, 30, -1, 1, 3, 2, 0, 4, -1, 6, 7, 5});
+    const std::vector<uint8_t> jumpWithoutPad =
+        Le32s({203, 200, 205, 208, 45, 44, 16, 30, -1, 1, 3, 2, 0, 4, -1, 6, 7, 5});
     // LEFT's pad counter held by RESET as well.
     const std::vector<uint8_t> leftShared = Le32s({203, 200, 205, 208, 45, 44, 16, 30, -1, 1, 3, 2, 0, 4, 5, 6, 7, 1});
     struct Case {
         const char *name;
         std::vector<uint8_t> bytes;
-        int stands; // 1 a folder where the file should be (it opens, but does not read), 2 a link that loops
+        int stands;  // 1 a folder where the file should be (it opens, but does not read), 2 a link that loops
         const char *says;
     } cases[] = {
         {"missing", {}, 0, nullptr},
@@ -170,9 +172,7 @@ TEST_F(KeyConfigTest, FilesThatCannotBePlayedWithGiveTheDefaultsAndOneLine) {
         EXPECT_NE(screenLog[0].find("標準設定で遊びます in LoadKeyBindings"), std::string::npos) << screenLog[0];
         EXPECT_NE(screenLog[1].find("in UpdateKeyConfig"), std::string::npos) << screenLog[1];
         EXPECT_EQ(linesInLog(), logged + 2) << "the log has the lines too";
-        if (!c.stands) {
-            EXPECT_EQ(ReadBytes(kKeyConfFile), c.bytes);
-        }
+        if (!c.stands) { EXPECT_EQ(ReadBytes(kKeyConfFile), c.bytes); }
     }
     std::filesystem::remove_all(dir_ / kKeyConfFile);
     SetLogStartDirectory(nullptr);
@@ -237,7 +237,7 @@ TEST_F(KeyConfigTest, ASaveThatCannotBeWrittenIsToldAndTheScreenShowsTheBindings
     SelectRow(0);
     Frame({GAMEKEY_X});
     Frame({});
-    Frame({31}); // S
+    Frame({31});  // S
     Frame({});
     EXPECT_EQ(Frame({GAMEKEY_Z}), -1);
     EXPECT_EQ(GetGameInput().keyAssign[BUTTON_UP], 31);
@@ -357,4 +357,4 @@ TEST_F(KeyConfigTest, CursorClampsAndTheScreenTexts) {
     EXPECT_STREQ(KeyConfigScreen::PadName(16), "ｼﾃｲﾅｼ");
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,7 @@
 namespace {
 
 // The file's bytes: nine keys, then nine pad buttons, each a little-endian i32.
-std::vector<uint8_t> KeyFile(const std::vector<int32_t> &keys, const std::vector<int32_t> &pads)
-{
+std::vector<uint8_t> KeyFile(const std::vector<int32_t> &keys, const std::vector<int32_t> &pads) {
     std::vector<uint8_t> b;
     for (const auto *values : {&keys, &pads})
         for (int32_t x : *values)
@@ -25,8 +24,7 @@ std::vector<uint8_t> KeyFile(const std::vector<int32_t> &keys, const std::vector
 }
 
 // The pads the library finds at its (next) start.
-void AttachPads(int count)
-{
+void AttachPads(int count) {
     ShutdownDirectInput();
     PlatformInputReset();
     PlatformInputSetPadCount(count);
@@ -35,8 +33,7 @@ void AttachPads(int count)
 std::vector<std::string> g_screenLog;
 
 // One frame as the main loop reads the devices: these keys down, no pad attached.
-void KeyboardFrame(CurGame &game, std::initializer_list<int> keys)
-{
+void KeyboardFrame(CurGame &game, std::initializer_list<int> keys) {
     GameInput &in = GetGameInput();
     if (in.inputLock == 1) {
         in.ClearInputCounters();
@@ -66,7 +63,7 @@ protected:
     // arrow walks the hero right.
     static void PlayOnTheDefaultKeys(CurGame &game) {
         KeyboardFrame(game, {});
-        KeyboardFrame(game, {GAMEKEY_X}); // NEW GAME
+        KeyboardFrame(game, {GAMEKEY_X});  // NEW GAME
         ASSERT_EQ(game.topState, TOP_PLAY);
         int frames = 0;
         for (; game.events.talkActive == 1 && frames < 3000; frames++)
@@ -87,7 +84,9 @@ TEST_F(KeyFilePlayTest, FilesOfNoKeysLeaveTheDefaultKeysToPlayWith) {
     const struct {
         const char *name;
         std::vector<uint8_t> bytes;
-    } cases[] = {{"random bytes", random}, {"all 0xFF", std::vector<uint8_t>(72, 0xFF)}, {"all zero", std::vector<uint8_t>(72, 0)}};
+    } cases[] = {{"random bytes", random},
+                 {"all 0xFF", std::vector<uint8_t>(72, 0xFF)},
+                 {"all zero", std::vector<uint8_t>(72, 0)}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(kKeyConfFile, c.bytes);
@@ -96,9 +95,7 @@ TEST_F(KeyFilePlayTest, FilesOfNoKeysLeaveTheDefaultKeysToPlayWith) {
         CurGame game;
         game.OnLoad();
         EXPECT_EQ(g_screenLog.size(), 1u);
-        if (!g_screenLog.empty()) {
-            EXPECT_EQ(g_screenLog[0].rfind("KEY_CONF.DAT: ", 0), 0u) << g_screenLog[0];
-        }
+        if (!g_screenLog.empty()) { EXPECT_EQ(g_screenLog[0].rfind("KEY_CONF.DAT: ", 0), 0u) << g_screenLog[0]; }
 
         ASSERT_NO_FATAL_FAILURE(PlayOnTheDefaultKeys(game));
         EXPECT_EQ(ReadBytes(kKeyConfFile), c.bytes);
@@ -154,4 +151,4 @@ TEST_F(KeyFilePlayTest, KeysThatBindNothingGiveTheDefaultKeysWhenNoPadIsAttached
     }
 }
 
-} // namespace
+}  // namespace

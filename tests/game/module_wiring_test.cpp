@@ -24,11 +24,11 @@ TEST_F(ModuleWiringTest, EveryModuleHasAllItsSiblings) {
 
 TEST_F(ModuleWiringTest, AModuleLeftWithoutASiblingIsNamed) {
     CurGame game;
-    game.menu.arms = nullptr;                // the first link of its record
-    game.arms.effects = nullptr;             // one in the middle
-    game.script.control = nullptr;           // the last of the script's twenty
-    game.companion.transitionBusy = nullptr; // a byte's link, not a module's
+    game.menu.arms = nullptr;                 // the first link of its record
+    game.arms.effects = nullptr;              // one in the middle
+    game.script.control = nullptr;            // the last of the script's twenty
+    game.companion.transitionBusy = nullptr;  // a byte's link, not a module's
     EXPECT_EQ(ModulesMissingLinks(game), (std::vector<std::string>{"companion", "arms", "menu", "script"}));
 }
 
-} // namespace
+}  // namespace

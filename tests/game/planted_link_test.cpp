@@ -37,7 +37,7 @@ protected:
         for (int i = 0; i < 5 && game.gimmicks.exitRunning == 0; i++) PlayFrame(game, {BUTTON_DOWN});
         ASSERT_EQ(game.gimmicks.exitRunning, 1);
         for (int i = 0; i < 20; i++) PlayFrame(game);
-        PlayFrame(game, {BUTTON_SHOT}); // YES
+        PlayFrame(game, {BUTTON_SHOT});  // YES
         ReadWhile(game, [&] { return game.gimmicks.exitRunning == 1; });
         ASSERT_EQ(game.gimmicks.exitRunning, 0);
     }
@@ -88,7 +88,10 @@ TEST_F(PlantedLinkTest, WhatStandsAtTheNewFilesNameIsRemovedNeverWrittenThrough)
             {"a link to another file", [&] { fs::create_symlink(kOther, sibling); }},
             {"a link to nothing", [&] { fs::create_symlink("nowhere/at/all", sibling); }},
             {"a hard link to the file", [&] { fs::create_hard_link(f.file, sibling); }},
-            {"a stale file", [&] { WriteFile(sibling, {1, 2, 3}); }},
+            {"a stale file",
+             [&] {
+                 WriteFile(sibling, {1, 2, 3});
+             }},
         };
         for (const auto &l : left) {
             SCOPED_TRACE(l.name);
@@ -110,4 +113,4 @@ TEST_F(PlantedLinkTest, WhatStandsAtTheNewFilesNameIsRemovedNeverWrittenThrough)
     }
 }
 
-} // namespace
+}  // namespace

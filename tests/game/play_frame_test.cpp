@@ -102,14 +102,14 @@ TEST_F(PlayFrameTest, WorldBackToFrontAndItsSwitches) {
     Play(game);
     // The hero's grenade (its icon in the arms box) sits between the bars and the minimap.
     EXPECT_EQ(Frame(game), (std::vector<std::string>{"pattern", "layer1", "hero", "layer2", "bars", "icon", "minimap",
-                                                      "notes", "text", "present"}));
+                                                     "notes", "text", "present"}));
     EXPECT_FLOAT_EQ(game.tileView.camera.x, 160);
     // A running fade: its picture over layer 1, layer 2 black; the wave over everything.
     StartScreenEffect(game.fullScreen, 1);
     game.screenEffect.wave = 1;
     game.transition.currentArea = 89;
     EXPECT_EQ(Frame(game), (std::vector<std::string>{"cloud", "layer1", "fade", "hero", "dark", "layer2", "light",
-                                                      "haze", "bars", "icon", "minimap", "notes", "text", "present"}));
+                                                     "haze", "bars", "icon", "minimap", "notes", "text", "present"}));
     game.screenEffect.wave = 0;
     game.fullScreen.active = 0;
     game.control.hudOff = 1;
@@ -119,8 +119,7 @@ TEST_F(PlayFrameTest, WorldBackToFrontAndItsSwitches) {
 }
 
 // A weapon of hand class 5 with its icon, in place of the item table.
-const ItemKind *Sword(int id)
-{
+const ItemKind *Sword(int id) {
     static const ItemKind kSword = [] {
         ItemKind k;
         k.kind = ITEM_WEAPON;
@@ -140,16 +139,16 @@ TEST_F(PlayFrameTest, TheHerosDrawsInTheirPlaces) {
     game.companion.mode = COMPANION_STEERED;
     ShotNode *shot = new ShotNode;
     shot->x = shot->y = 50;
-    shot->behaviour = 10; // stays as it is: no spark of its own
+    shot->behaviour = 10;  // stays as it is: no spark of its own
     AppendShotNode(game.arms, shot);
-    EXPECT_EQ(Frame(game), (std::vector<std::string>{"pattern", "layer1", "hero", "weapon", "shots", "layer2",
-                                                      "companion", "mask", "bars", "icon", "minimap", "notes", "text",
-                                                      "present"}));
+    EXPECT_EQ(Frame(game),
+              (std::vector<std::string>{"pattern", "layer1", "hero", "weapon", "shots", "layer2", "companion", "mask",
+                                        "bars", "icon", "minimap", "notes", "text", "present"}));
     // Hidden: neither the hero nor its weapon, and the blink after a hit does not count down.
     game.control.playerHidden = 1;
     game.player.invulnerable = 40;
     EXPECT_EQ(Frame(game), (std::vector<std::string>{"pattern", "layer1", "shots", "layer2", "companion", "mask",
-                                                      "bars", "icon", "minimap", "notes", "text", "present"}));
+                                                     "bars", "icon", "minimap", "notes", "text", "present"}));
     EXPECT_EQ(game.player.invulnerable, 40);
     game.control.playerHidden = 0;
     Frame(game);
@@ -160,13 +159,13 @@ TEST_F(PlayFrameTest, TheHerosDrawsInTheirPlaces) {
 TEST_F(PlayFrameTest, EnemiesRunMoveAndDrawInTheirPlaces) {
     CurGame game;
     Play(game);
-    game.player.enemySet = 2; // the boss room's set: ガルド with its bar
+    game.player.enemySet = 2;  // the boss room's set: ガルド with its bar
     EnemyNode *boss = SpawnEnemy(9, game.enemies, 100, 96, 0, -1);
     ASSERT_NE(boss, nullptr);
     // Behind the hero over layer 1; the bar after the companion; the arms box shows the weapon of
     // the item table.
     EXPECT_EQ(Frame(game), (std::vector<std::string>{"pattern", "layer1", "enemies", "hero", "layer2", "lifebars",
-                                                      "bars", "icon", "minimap", "notes", "text", "present"}));
+                                                     "bars", "icon", "minimap", "notes", "text", "present"}));
     EXPECT_EQ(game.enemies.head->next->program, PROGRAM_BOSS_SPINE) << "its first steps grew its crystals";
     EXPECT_EQ(boss->screenX, (float)(int)(boss->x - game.tileView.camera.x + 160));
     const float y = boss->y;
@@ -241,23 +240,22 @@ TEST_F(PlayFrameTest, FieldObjectsAndEffectsStepAndDrawInTheirPlaces) {
     Play(game);
     game.physics.CreatePhysicsWorld();
     game.physics.BuildMapStaticBodies();
-    int crate = CreateFieldObject(100, 100, 1, 0, 0, 0, 0, 0, 0, 0); // the game's own objects
+    int crate = CreateFieldObject(100, 100, 1, 0, 0, 0, 0, 0, 0, 0);  // the game's own objects
     ASSERT_GE(crate, 0);
     AddPopupNumber(game.effects, 120, 100, 7);
     const FieldObjectNode &node = game.fieldObjects.nodes.front();
     const EffectNode &popup = game.effects.nodes.front();
     // Objects between the layers, effects over the world and under the texts.
-    EXPECT_EQ(Frame(game), (std::vector<std::string>{"pattern", "layer1", "hero", "objects", "layer2", "bars",
-                                                      "icon", "minimap", "notes", "effects", "text", "present"}));
-    EXPECT_GT(node.y, 100.0f); // stepped and read back
+    EXPECT_EQ(Frame(game), (std::vector<std::string>{"pattern", "layer1", "hero", "objects", "layer2", "bars", "icon",
+                                                     "minimap", "notes", "effects", "text", "present"}));
+    EXPECT_GT(node.y, 100.0f);  // stepped and read back
     EXPECT_EQ(popup.y, 99.0f);
     EXPECT_EQ(node.screenX, 100.0f);
     // Frozen effects stay where they are and are still drawn; the full-screen picture goes last.
     game.control.effectsFreeze = 1;
     game.effects.fullScreenPicture = 1;
-    EXPECT_EQ(Frame(game), (std::vector<std::string>{"pattern", "layer1", "hero", "objects", "layer2", "bars",
-                                                      "icon", "minimap", "notes", "effects", "picture", "text",
-                                                      "present"}));
+    EXPECT_EQ(Frame(game), (std::vector<std::string>{"pattern", "layer1", "hero", "objects", "layer2", "bars", "icon",
+                                                     "minimap", "notes", "effects", "picture", "text", "present"}));
     EXPECT_EQ(popup.y, 99.0f);
     // A frozen play holds the world still.
     game.control.playFreeze = 1;
@@ -273,14 +271,14 @@ TEST_F(PlayFrameTest, FieldObjectsAndEffectsStepAndDrawInTheirPlaces) {
 
 TEST_F(PlayFrameTest, TheTitleTakesThePictureAwayAndNewGameEntersTheRoom) {
     std::filesystem::create_directories(dir_ / "MAP" / "kyoto");
-    WriteFile("MAP/kyoto/ride.bin", StartGrid(170 + 15)); // an old man by the start
+    WriteFile("MAP/kyoto/ride.bin", StartGrid(170 + 15));  // an old man by the start
     CurGame game;
     game.OnLoad();
     game.effects.fullScreenPicture = 1;
     Frame(game);
     EXPECT_EQ(game.effects.fullScreenPicture, 0);
     char keys[kKeyCounterCount] = {};
-    keys[GAMEKEY_X] = 1; // confirm on NEW GAME
+    keys[GAMEKEY_X] = 1;  // confirm on NEW GAME
     GetGameInput().UpdateKeyCountersFrom(keys);
     Frame(game);
     EXPECT_EQ(game.topState, TOP_PLAY);
@@ -311,4 +309,4 @@ TEST_F(PlayFrameTest, TheTitleTakesThePictureAwayAndNewGameEntersTheRoom) {
     EXPECT_TRUE(game.gimmicks.nodes.empty());
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,7 @@
 #include "tests/game/world/button_press.h"
 
 // One frame with these logical buttons pressed this frame.
-inline void PlayFrame(CurGame &game, std::initializer_list<int> buttons = {})
-{
+inline void PlayFrame(CurGame &game, std::initializer_list<int> buttons = {}) {
     if (GetGameInput().inputLock == 1) ReleaseButtons();
     else PressButtons(buttons);
     game.OnFrame();
@@ -24,8 +23,7 @@ inline void PlayFrame(CurGame &game, std::initializer_list<int> buttons = {})
 }
 
 // One frame with these keys (DirectInput codes) pressed this frame: the title reads them.
-inline void KeysFrame(CurGame &game, std::initializer_list<int> keys)
-{
+inline void KeysFrame(CurGame &game, std::initializer_list<int> keys) {
     ReleaseButtons();
     for (int k : keys) GetGameInput().keyCounters[(size_t)k] = 1;
     game.OnFrame();
@@ -34,8 +32,7 @@ inline void KeysFrame(CurGame &game, std::initializer_list<int> keys)
 
 // Through the title with its own keys: DOWN `downs` times (0 NEW GAME, 1 CONTINUE, 2 KEY CONFIG),
 // then X.
-inline void ChooseOnTitle(CurGame &game, int downs)
-{
+inline void ChooseOnTitle(CurGame &game, int downs) {
     for (int i = 0; i < downs; i++) {
         KeysFrame(game, {GAMEKEY_DOWN});
         KeysFrame(game, {});
@@ -60,13 +57,11 @@ public:
 // The game's random sequence, except that no draw refuses a spawn (a low slot is skipped on a
 // multiple of 5), so that every creature of an area is made: SetGameRandSource(EverySpawn) after
 // seeding EverySpawnDraws().
-inline GameRandom &EverySpawnDraws()
-{
+inline GameRandom &EverySpawnDraws() {
     static GameRandom draws;
     return draws;
 }
-inline int EverySpawn()
-{
+inline int EverySpawn() {
     const int v = EverySpawnDraws().Next();
     return v % 5 == 0 ? v + 1 : v;
 }

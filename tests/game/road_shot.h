@@ -29,25 +29,24 @@
 #include "tools/imagewrite/image_write.h"
 
 struct Shot {
-    std::vector<uint32_t> px; // 320 x 240, 0xRRGGBB
+    std::vector<uint32_t> px;  // 320 x 240, 0xRRGGBB
     uint32_t At(int x, int y) const { return px[(size_t)y * 320 + x]; }
     bool empty() const { return px.empty(); }
 };
 
 // The work area of the last presented frame (every other pixel); empty before the first.
-inline Shot TakeShot()
-{
+inline Shot TakeShot() {
     const D3D9TestFrame f = D3D9TestLastFrame();
     Shot s;
     if (f.width < 640 || f.height < 480 || f.pixels.empty()) return s;
     s.px.resize(320 * 240);
     for (int y = 0; y < 240; y++)
-        for (int x = 0; x < 320; x++) s.px[(size_t)y * 320 + x] = f.pixels[(size_t)(2 * y) * f.width + 2 * x] & 0xFFFFFF;
+        for (int x = 0; x < 320; x++)
+            s.px[(size_t)y * 320 + x] = f.pixels[(size_t)(2 * y) * f.width + 2 * x] & 0xFFFFFF;
     return s;
 }
 
-inline void SaveShot(const std::filesystem::path &folder, const std::string &name, const Shot &s)
-{
+inline void SaveShot(const std::filesystem::path &folder, const std::string &name, const Shot &s) {
     PngSpec p;
     p.width = 320;
     p.height = 240;
@@ -60,8 +59,7 @@ inline void SaveShot(const std::filesystem::path &folder, const std::string &nam
 }
 
 // How many pixels of the rectangle have the colour.
-inline int CountColour(const Shot &s, uint32_t colour, int x1, int y1, int x2, int y2)
-{
+inline int CountColour(const Shot &s, uint32_t colour, int x1, int y1, int x2, int y2) {
     int n = 0;
     for (int y = y1; y < y2; y++)
         for (int x = x1; x < x2; x++) n += s.At(x, y) == colour;

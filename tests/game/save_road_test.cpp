@@ -19,8 +19,7 @@ namespace {
 int Noon() { return 12; }
 
 // Some play before a save: money, an item, a sale and a story flag.
-void Play(CurGame &game, int flag)
-{
+void Play(CurGame &game, int flag) {
     game.inventory.money = 321;
     game.inventory.ids[1] = 11;
     game.inventory.stock[11] = 3;
@@ -28,8 +27,7 @@ void Play(CurGame &game, int flag)
 }
 
 // Resumed at the save point with that play.
-void ExpectResumedWithThePlay(CurGame &game, int flag)
-{
+void ExpectResumedWithThePlay(CurGame &game, int flag) {
     EXPECT_EQ(game.topState, TOP_PLAY);
     EXPECT_EQ(game.transition.currentArea, kContinueArea);
     EXPECT_EQ(game.grid.path, "MAP/kyoto/enkai.bin");
@@ -54,7 +52,7 @@ protected:
             WriteFile(map, Grid());
         std::vector<uint8_t> world(kWorldTemplateBytes, 0);
         for (int k = 0; k < kWorldBlockCount; k++) world[(size_t)k * kWorldBlockBytes] = 1;
-        world[(size_t)99 * kWorldBlockBytes + 4] = 0x5A; // something of the save point's block
+        world[(size_t)99 * kWorldBlockBytes + 4] = 0x5A;  // something of the save point's block
         WriteFile(kWorldTemplateFileName, world);
     }
     void TearDown() override {
@@ -93,7 +91,7 @@ TEST_F(SaveRoadTest, NewGameSaveTitleAndContinueResumeAtTheSavePoint) {
     {
         CurGame game;
         game.OnLoad();
-        Frame(game, {GAMEKEY_X}); // NEW GAME
+        Frame(game, {GAMEKEY_X});  // NEW GAME
         ASSERT_EQ(game.topState, TOP_PLAY);
         EXPECT_EQ(game.transition.currentArea, kNewGameArea);
         EXPECT_EQ(game.inventory.ids[0], 5);
@@ -107,7 +105,7 @@ TEST_F(SaveRoadTest, NewGameSaveTitleAndContinueResumeAtTheSavePoint) {
         Frame(game);
         Frame(game, {GAMEKEY_DOWN});
         Frame(game);
-        Frame(game, {GAMEKEY_X}); // CONTINUE in the same run
+        Frame(game, {GAMEKEY_X});  // CONTINUE in the same run
         EXPECT_EQ(game.topState, TOP_PLAY);
         EXPECT_EQ(game.transition.currentArea, kContinueArea);
     }
@@ -134,13 +132,13 @@ TEST_F(SaveRoadTest, TheStatusButtonOpensTheMenuUntilJumpClosesIt) {
     EncodeSaveFields(f, image.data());
     for (int k = 0; k < kWorldBlockCount; k++) image[kSaveBlocks + (size_t)k * kWorldBlockBytes] = 1;
     WriteFile(kSaveFileName, image);
-    Frame(game, {GAMEKEY_X}); // CONTINUE: no talk runs
+    Frame(game, {GAMEKEY_X});  // CONTINUE: no talk runs
     ASSERT_EQ(game.topState, TOP_PLAY);
     Frame(game);
-    Frame(game, {GAMEKEY_A}); // STATUS
+    Frame(game, {GAMEKEY_A});  // STATUS
     for (int i = 0; i < 3; i++) Frame(game);
     EXPECT_EQ(game.menu.page, MENU_STATUS);
-    Frame(game, {GAMEKEY_Z}); // JUMP closes it
+    Frame(game, {GAMEKEY_Z});  // JUMP closes it
     Frame(game);
     EXPECT_EQ(game.menu.page, MENU_STATUS_OPEN);
 }
@@ -154,7 +152,7 @@ protected:
 TEST_F(SavePointRoadTest, TheSavePointsScriptSavesAndContinueBringsItBack) {
     CurGame game;
     game.OnLoad();
-    KeysFrame(game, {GAMEKEY_X}); // NEW GAME
+    KeysFrame(game, {GAMEKEY_X});  // NEW GAME
     ASSERT_EQ(game.topState, TOP_PLAY);
     ReadWhile(game, [&] { return game.events.talkActive == 1; });
     ASSERT_EQ(game.transition.currentArea, kNewGameArea);
@@ -163,7 +161,8 @@ TEST_F(SavePointRoadTest, TheSavePointsScriptSavesAndContinueBringsItBack) {
     game.player.x = 600;
     game.player.y = 344;
     PlayFrame(game, {BUTTON_DOWN});
-    for (int i = 0; i < 300 && (game.transition.busy || game.transition.currentArea != kContinueArea); i++) PlayFrame(game);
+    for (int i = 0; i < 300 && (game.transition.busy || game.transition.currentArea != kContinueArea); i++)
+        PlayFrame(game);
     ASSERT_EQ(game.transition.currentArea, kContinueArea);
     ASSERT_EQ(game.grid.path, "MAP/kyoto/enkai.bin");
 
@@ -239,4 +238,4 @@ TEST_F(SavePointRoadTest, TheSavePointsScriptSavesAndContinueBringsItBack) {
     EXPECT_EQ(TestStoryFlag(19, game.status), 1) << "the prayer the save point records";
     EXPECT_EQ(game.events.talkActive, 0);
 }
-} // namespace
+}  // namespace

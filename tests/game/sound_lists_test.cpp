@@ -27,7 +27,7 @@ public:
 TEST_F(SoundListsTest, MissingFilesLeaveMinusOneAndSwitchingKeepsOneTrack) {
     Put("DataForWork\\sound\\ukase051.wav");
     Put("DataForWork\\sound\\ukase099.wav");
-    Put("DataForWork\\music\\51.ogg"); // a WAVE under an .ogg name: the reader goes by content
+    Put("DataForWork\\music\\51.ogg");  // a WAVE under an .ogg name: the reader goes by content
     Put("DataForWork\\music\\9.wav");
     SoundLists &s = GetSoundLists();
     s.LoadSoundLists();
@@ -41,7 +41,7 @@ TEST_F(SoundListsTest, MissingFilesLeaveMinusOneAndSwitchingKeepsOneTrack) {
 
     EXPECT_EQ(SwitchMusicTrack(6), 0);
     EXPECT_EQ(IsSoundHandlePlaying(s.tracks[6]), 1);
-    EXPECT_EQ(SwitchMusicTrack(6), -1); // not restarted
+    EXPECT_EQ(SwitchMusicTrack(6), -1);  // not restarted
     EXPECT_EQ(SwitchMusicTrack(10), 0);
     EXPECT_EQ(IsSoundHandlePlaying(s.tracks[6]), 0);
     EXPECT_EQ(IsSoundHandlePlaying(s.tracks[10]), 1);
@@ -52,7 +52,7 @@ TEST_F(SoundListsTest, MissingFilesLeaveMinusOneAndSwitchingKeepsOneTrack) {
     EXPECT_EQ(SwitchMusicTrack(14), -1);
     PlayEffectSound(51);
     EXPECT_EQ(IsSoundHandlePlaying(s.effects[51]), 1);
-    PlayEffectSound(102); // out of the list: nothing
+    PlayEffectSound(102);  // out of the list: nothing
     PlayEffectSound(-1);
 }
 
@@ -67,16 +67,16 @@ TEST_F(SoundListsTest, VolumesByTheList) {
         const char *file;
         bool music;
         int n;
-        LONG hundredths; // of the volume the list gives (0 = as loaded)
+        LONG hundredths;  // of the volume the list gives (0 = as loaded)
     } cases[] = {
-        {"DataForWork\\sound\\ukase000.wav", false, 0, -929},   // 30
-        {"DataForWork\\sound\\ukase051.wav", false, 51, -1452}, // 30, then 9
-        {"DataForWork\\sound\\ukase072.wav", false, 72, -1105}, // 20
-        {"DataForWork\\sound\\ukase073.wav", false, 73, -105},  // 200
+        {"DataForWork\\sound\\ukase000.wav", false, 0, -929},    // 30
+        {"DataForWork\\sound\\ukase051.wav", false, 51, -1452},  // 30, then 9
+        {"DataForWork\\sound\\ukase072.wav", false, 72, -1105},  // 20
+        {"DataForWork\\sound\\ukase073.wav", false, 73, -105},   // 200
         {"DataForWork\\sound\\ukase098.wav", false, 98, -929},
-        {"DataForWork\\sound\\ukase099.wav", false, 99, 0},     // keeps its load volume
+        {"DataForWork\\sound\\ukase099.wav", false, 99, 0},  // keeps its load volume
         {"DataForWork\\sound\\ukase101.wav", false, 101, -105},
-        {"DataForWork\\music\\0.ogg", true, 0, -804},           // 40
+        {"DataForWork\\music\\0.ogg", true, 0, -804},  // 40
         {"DataForWork\\music\\10.ogg", true, 11, -804},
         {"DataForWork\\music\\12.ogg", true, 12, 0},
         {"DataForWork\\music\\13.ogg", true, 13, 0},
@@ -91,4 +91,4 @@ TEST_F(SoundListsTest, VolumesByTheList) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -83,7 +83,7 @@ TEST_F(TalkFrameTest, OpeningTalkTypesHaltsAtTheMarkAndGoesOnAfterShot) {
     ASSERT_EQ(game.topState, TOP_PLAY);
     EXPECT_EQ(game.effects.fullScreenPicture, 1);
     EXPECT_EQ(game.control.playFreeze, 1);
-    EXPECT_EQ(game.control.hudOff, 0); // its first command ran in the NEW GAME frame
+    EXPECT_EQ(game.control.hudOff, 0);  // its first command ran in the NEW GAME frame
     const char *first = TalkScript(0)->commands[2].text;
     const int mark = (int)(std::strchr(first, '\a') - first);
     // Partly typed: a character every five frames.
@@ -105,7 +105,7 @@ TEST_F(TalkFrameTest, OpeningTalkTypesHaltsAtTheMarkAndGoesOnAfterShot) {
     Frame(game);
     Frame(game);
     EXPECT_EQ(game.effects.fullScreenPicture, 0);
-    EXPECT_GT(ReadTalk(game), 31); // the wipe alone takes 31 frames
+    EXPECT_GT(ReadTalk(game), 31);  // the wipe alone takes 31 frames
     // Its flag set, and talk 1 named for later without running.
     EXPECT_EQ(TestStoryFlag(0, game.status), 1);
     EXPECT_EQ(game.status.requestedTalk, 1);
@@ -273,4 +273,4 @@ TEST_F(TalkFrameTest, EventLogClaimsNoPurchaseOrDepositForScreensOnlyOpened) {
     EXPECT_EQ(std::string(row.text2).find("あずけた"), std::string::npos) << row.text2;
 }
 
-} // namespace
+}  // namespace

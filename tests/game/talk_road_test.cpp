@@ -46,8 +46,7 @@ struct Frames {
 };
 Frames g_frames;
 
-int WatchPresent()
-{
+int WatchPresent() {
     const int result = g_roadPresent();
     switch (PlatformKeyScriptFrame()) {
     case 30: g_frames.typing = TakeShot(); break;
@@ -70,8 +69,7 @@ protected:
     TalkRoadTest() : RoadGameTest(WatchPresent) { g_frames = Frames{}; }
 };
 
-TEST_F(TalkRoadTest, OpeningTalkTypesHaltsAtItsBlinkingMarkAndGoesOnAfterShot)
-{
+TEST_F(TalkRoadTest, OpeningTalkTypesHaltsAtItsBlinkingMarkAndGoesOnAfterShot) {
     ASSERT_EQ(Play(kKeys), 0);
     const Frames &f = g_frames;
     ASSERT_FALSE(f.typing.empty());
@@ -101,8 +99,7 @@ TEST_F(TalkRoadTest, OpeningTalkTypesHaltsAtItsBlinkingMarkAndGoesOnAfterShot)
 }
 
 // After the talk: STATUS opens the menu on its status page, JUMP closes it.
-TEST_F(TalkRoadTest, StatusAfterTheTalkOpensTheMenuOnItsStatusPageAndJumpClosesIt)
-{
+TEST_F(TalkRoadTest, StatusAfterTheTalkOpensTheMenuOnItsStatusPageAndJumpClosesIt) {
     ASSERT_EQ(Play(kKeys), 0);
     const Frames &f = g_frames;
     ASSERT_FALSE(f.status.empty());
@@ -116,13 +113,14 @@ TEST_F(TalkRoadTest, StatusAfterTheTalkOpensTheMenuOnItsStatusPageAndJumpClosesI
     const Rect &m = layout.mainWindow, &h = layout.helpWindow;
     const uint32_t windowFill = f.status.At(m.x1 + 1, m.y1 + 1);
     for (const Rect &r : {m, h})
-        for (const auto &[x, y] : {std::pair{r.x1 + 1, r.y1 + 1}, {r.x2 - 1, r.y1 + 1}, {r.x1 + 1, r.y2 - 1}, {r.x2 - 1, r.y2 - 1}})
+        for (const auto &[x, y] :
+             {std::pair{r.x1 + 1, r.y1 + 1}, {r.x2 - 1, r.y1 + 1}, {r.x1 + 1, r.y2 - 1}, {r.x2 - 1, r.y2 - 1}})
             EXPECT_EQ(f.status.At(x, y), windowFill) << x << "," << y;
-    const int nameX = m.x1 + 8, nameY = m.y1 + 4, nameW = 8 * 10; // "NAME:VEDAZ" in the 8 x 8 font
+    const int nameX = m.x1 + 8, nameY = m.y1 + 4, nameW = 8 * 10;  // "NAME:VEDAZ" in the 8 x 8 font
     const int nameInk = nameW * 8 - CountColour(f.status, windowFill, nameX, nameY, nameX + nameW, nameY + 8);
     EXPECT_GT(nameInk, 40);
     for (const Rect &r : {m, h})
         EXPECT_LT(CountColour(f.closed, windowFill, r.x1, r.y1, r.x2, r.y2), (r.x2 - r.x1) * (r.y2 - r.y1) / 2);
 }
 
-} // namespace
+}  // namespace

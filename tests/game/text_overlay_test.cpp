@@ -18,10 +18,9 @@ TEST(SjisGlyphIndex, RulesEdgesAndCodesWithoutACell) {
     const struct {
         int code, cell;
     } cases[] = {
-        {0x8140, 0},    {0x824F, 271},   // full-width zero falls to the first rule's range
-        {0x8250, 208},  {0x8256, 214},  {0x82A0, 288},  {0x8340, 384},  {0x8840, 1024},
-        {0x9240, 2944}, {0x92BF, 3071}, {0x92C0, 3072}, {0x9340, 3136}, {0x9D7E, 5118},
-        {0x9D80, -1},   {0xFCFC, -1},    // upper kanji past the last cell
+        {0x8140, 0},    {0x824F, 271},  // full-width zero falls to the first rule's range
+        {0x8250, 208},  {0x8256, 214},  {0x82A0, 288},  {0x8340, 384}, {0x8840, 1024}, {0x9240, 2944}, {0x92BF, 3071},
+        {0x92C0, 3072}, {0x9340, 3136}, {0x9D7E, 5118}, {0x9D80, -1},  {0xFCFC, -1},  // upper kanji past the last cell
         {0x813F, -1},   {0x4182, -1},   {0x0000, -1},   {-5, -1},
     };
     for (const auto &c : cases) EXPECT_EQ(SjisGlyphIndex(c.code), c.cell) << std::hex << c.code;
@@ -113,15 +112,11 @@ TEST_F(OverlayDrawTest, AsciiMarksNumbersAndTheLengthCut) {
 
 TEST_F(OverlayDrawTest, SjisBudgetsMarksAndBadBytes) {
     overlay.AddSjisTextLimited(0, 0, "あいう", 4);  // an even budget of 4: two characters
-    overlay.AddSjisNumber(50, 0, 7);               // budget 3 still shows all three
+    overlay.AddSjisNumber(50, 0, 7);                // budget 3 still shows all three
     overlay.AddSjisText(0, 40, "あ\n\aい");
-    EXPECT_EQ(Flush(), (std::vector<Draw>{{0, 0, 288},
-                                          {8, 0, 290},
-                                          {50, 0, 271},
-                                          {58, 0, 271},
-                                          {66, 0, 214},
-                                          {0, 40, 288},
-                                          {0, 56, 290}}));
+    EXPECT_EQ(Flush(),
+              (std::vector<Draw>{
+                  {0, 0, 288}, {8, 0, 290}, {50, 0, 271}, {58, 0, 271}, {66, 0, 214}, {0, 40, 288}, {0, 56, 290}}));
     // A half-width byte pairs with the next one and draws nothing; codes past the sheets draw
     // nothing; a lead byte before the end stops the text without reading past it.
     overlay.AddSjisText(0, 0, "Aあ");
@@ -186,8 +181,8 @@ TEST_F(OverlayScreenTest, GlyphCellsLandWhereTheTextSays) {
     for (int i = 0; i < kGlyphCount; i++) ASSERT_NE(overlay.Glyph(i), -1) << i;
 
     Clear();
-    overlay.AddText(16, 8, "AzA");       // 'z' is a clear cell
-    overlay.AddNumber(100, 8, 12);       // the 2 at x, the 1 left of it
+    overlay.AddText(16, 8, "AzA");  // 'z' is a clear cell
+    overlay.AddNumber(100, 8, 12);  // the 2 at x, the 1 left of it
     overlay.AddSjisText(16, 40, "あ\x92\xC0");
     overlay.AddSjisNumber(200, 40, 0);
     overlay.Flush();
@@ -211,4 +206,4 @@ TEST_F(OverlayScreenTest, GlyphCellsLandWhereTheTextSays) {
     overlay.FreeOverlayFonts();
 }
 
-} // namespace
+}  // namespace

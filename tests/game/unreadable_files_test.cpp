@@ -56,16 +56,17 @@ TEST_F(UnreadableFilesTest, ContinueOrNewGameFromAFileThereButNotReadStaysOnTheT
     ASSERT_NO_FATAL_FAILURE(SaveANewGame());
     const std::vector<uint8_t> save = ReadBytes(kSaveFileName), world = ReadBytes(kWorldTemplateFileName);
     ASSERT_EQ(world.size(), (size_t)kWorldTemplateBytes);
-    constexpr int kNewGame = 0, kContinue = 1; // the title's DOWN presses
+    constexpr int kNewGame = 0, kContinue = 1;  // the title's DOWN presses
     const struct {
         const char *name;
         const char *file;
         int choice;
         Harm damage;
-        const char *says; // null: no line on the screen
+        const char *says;  // null: no line on the screen
     } cases[] = {
         {"the save missing", kSaveFileName, kContinue, MISSING, nullptr},
-        {"the save a folder", kSaveFileName, kContinue, FOLDER, "EX03_19_SCORE_DATA.DAT: ありますが読めません in LoadGame"},
+        {"the save a folder", kSaveFileName, kContinue, FOLDER,
+         "EX03_19_SCORE_DATA.DAT: ありますが読めません in LoadGame"},
         {"the save a link that loops", kSaveFileName, kContinue, LOOP,
          "EX03_19_SCORE_DATA.DAT: ありますが読めません in LoadGame"},
         {"the save cut to half", kSaveFileName, kContinue, CUT, "EX03_19_SCORE_DATA.DAT: 大きさが"},
@@ -98,9 +99,7 @@ TEST_F(UnreadableFilesTest, ContinueOrNewGameFromAFileThereButNotReadStaysOnTheT
         ChooseOnTitle(game, 0);
         EXPECT_EQ(game.topState, TOP_PLAY);
         EXPECT_EQ(game.transition.currentArea, c.choice == kContinue ? kContinueArea : kNewGameArea);
-        if (c.choice == kNewGame) {
-            EXPECT_TRUE(game.save.templateBlocks == world);
-        }
+        if (c.choice == kNewGame) { EXPECT_TRUE(game.save.templateBlocks == world); }
         EXPECT_TRUE(screenLog_.lines().empty());
     }
     // Without the world state a new game starts from the template in memory, told in the log alone.
@@ -130,4 +129,4 @@ TEST_F(UnreadableFilesTest, AKeyFileThereButNotReadPlaysOnTheDefaultsAndSaysSo) 
     fs::remove_all(dir_ / kKeyConfFile);
 }
 
-} // namespace
+}  // namespace

@@ -22,10 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDoorFrame = 200;  // key-script frame of the first DOWN
-constexpr int kVillageFrame = 220; // a script frame after the first warp has ended
-constexpr int kBackFrame = 240;   // DOWN on the inn's door
-constexpr int kRoomFrame = 270;   // after the way back
+constexpr int kDoorFrame = 200;     // key-script frame of the first DOWN
+constexpr int kVillageFrame = 220;  // a script frame after the first warp has ended
+constexpr int kBackFrame = 240;     // DOWN on the inn's door
+constexpr int kRoomFrame = 270;     // after the way back
 
 // NEW GAME, SHOT every eight frames through the opening talk, then the doors.
 constexpr const char *kKeys = R"(
@@ -87,15 +87,14 @@ constexpr const char *kKeys = R"(
 // What the present wrapper saw, present by present.
 struct Road {
     int scriptFrame = 0;
-    std::vector<int> tracks;           // the music track at each present from NEW GAME on
-    int coverStart = -1, loadPresent = -1; // present numbers
+    std::vector<int> tracks;                // the music track at each present from NEW GAME on
+    int coverStart = -1, loadPresent = -1;  // present numbers
     Shot midCover, covered, village, room;
     int presents = 0;
 };
 Road g_road;
 
-int WatchPresent()
-{
+int WatchPresent() {
     const int result = g_roadPresent();
     Road &r = g_road;
     const int n = r.presents++;
@@ -112,19 +111,17 @@ int WatchPresent()
     return result;
 }
 
-constexpr uint32_t kCover = 0x080810; // the wipe's blocks and its cover
+constexpr uint32_t kCover = 0x080810;  // the wipe's blocks and its cover
 
 // Share of the rectangle's pixels in the cover's colour.
-double CoverShare(const Shot &s, int x1, int y1, int x2, int y2)
-{
+double CoverShare(const Shot &s, int x1, int y1, int x2, int y2) {
     int n = 0, all = 0;
     for (int y = y1; y < y2; y++)
         for (int x = x1; x < x2; x++, all++) n += s.At(x, y) == kCover;
     return all ? (double)n / all : 0;
 }
 
-int Bright(const Shot &s, int x1, int y1, int x2, int y2)
-{
+int Bright(const Shot &s, int x1, int y1, int x2, int y2) {
     int n = 0;
     for (int y = y1; y < y2; y++)
         for (int x = x1; x < x2; x++) {
@@ -148,8 +145,7 @@ protected:
     }
 };
 
-TEST_F(WarpRoadTest, ThroughTheRoomsDoorToTheVillageAndBack)
-{
+TEST_F(WarpRoadTest, ThroughTheRoomsDoorToTheVillageAndBack) {
     ASSERT_EQ(Play(), 0);
     const Road &r = g_road;
     ASSERT_FALSE(r.midCover.empty());
@@ -180,12 +176,12 @@ TEST_F(WarpRoadTest, ThroughTheRoomsDoorToTheVillageAndBack)
     ASSERT_FALSE(r.tracks.empty());
     EXPECT_EQ(r.tracks.front(), kTitleMusicTrack);
     const size_t load = r.tracks.size() - (size_t)(r.presents - r.loadPresent);
-    for (size_t i = 0; i < r.tracks.size(); i++) EXPECT_EQ(r.tracks[i], i < load ? kTitleMusicTrack : 0) << "present " << i;
+    for (size_t i = 0; i < r.tracks.size(); i++)
+        EXPECT_EQ(r.tracks[i], i < load ? kTitleMusicTrack : 0) << "present " << i;
     EXPECT_GT(r.loadPresent, r.coverStart);
 }
 
-TEST_F(WarpRoadTest, MissingMapLiftsTheCoverOverTheRoomAndPlayGoesOn)
-{
+TEST_F(WarpRoadTest, MissingMapLiftsTheCoverOverTheRoomAndPlayGoesOn) {
     fs::remove(dir_ / "MAP" / "kyoto" / "kyoto1.bin");
     ASSERT_EQ(Play(), 0);
     const Road &r = g_road;
@@ -199,8 +195,9 @@ TEST_F(WarpRoadTest, MissingMapLiftsTheCoverOverTheRoomAndPlayGoesOn)
     for (int track : r.tracks) EXPECT_EQ(track, kTitleMusicTrack);
     // The log, and the line on the screen, name the file.
     EXPECT_NE(Log().find("MAP/kyoto/kyoto1.bin"), std::string::npos);
-    EXPECT_EQ(std::string(g_graphics.screenLog.lines[0]).rfind("MAP/kyoto/kyoto1.bin: ", 0), 0u) << g_graphics.screenLog.lines[0];
+    EXPECT_EQ(std::string(g_graphics.screenLog.lines[0]).rfind("MAP/kyoto/kyoto1.bin: ", 0), 0u)
+        << g_graphics.screenLog.lines[0];
     EXPECT_EQ(g_graphics.screenLog.lines[1][0], 0) << "the line wraps";
 }
 
-} // namespace
+}  // namespace

@@ -16,7 +16,7 @@ constexpr int kHall = 99, kCave = 15;
 constexpr int kResumeX = 248, kResumeY = 328;
 constexpr int kWispScript = 10;
 constexpr int kMastersDoorFlag = 45;
-constexpr float kWispX = 342, kOnAltarY = 297.9f; // the altar's east end, where the wisp hangs
+constexpr float kWispX = 342, kOnAltarY = 297.9f;  // the altar's east end, where the wisp hangs
 constexpr float kBesideTheMastersDoorX = 952, kMastersDoorY = 568;
 
 class WayBackTest : public DemoGameTest {
@@ -98,4 +98,4 @@ TEST_F(WayBackTest, TheHallsWispLeadsToTheMastersDoorOnceItWasReached) {
     EXPECT_EQ(door.area, 19) << "the lair";
 }
 
-} // namespace
+}  // namespace

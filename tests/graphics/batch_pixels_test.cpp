@@ -11,7 +11,8 @@ int Div255(int v) { return (v + 127) / 255; }
 int Chan(uint32_t c, int k) { return (int)(c >> (8 * k)) & 0xFF; }
 
 uint32_t Background(int x, int y) {
-    return (uint32_t)((x * 16 + 8) & 255) << 16 | (uint32_t)((y * 20 + 30) & 255) << 8 | (uint32_t)((x * y * 7 + 90) & 255);
+    return (uint32_t)((x * 16 + 8) & 255) << 16 | (uint32_t)((y * 20 + 30) & 255) << 8 |
+           (uint32_t)((x * y * 7 + 90) & 255);
 }
 
 // One channel of a blend: s source, a source alpha, d destination.
@@ -153,7 +154,8 @@ TEST_F(PixelTest, KeyColourTextureWithBrightness) {
 // The same texture drawn without transparency ignores its alpha.
 TEST_F(PixelTest, OpaqueDrawIgnoresTheAlpha) {
     FillBackground();
-    IDirect3DTexture9 *t = MakeTexture(2, 2, [](int x, int y) { return (uint32_t)(x * 100) << 24 | 0x102030u * (y + 1); });
+    IDirect3DTexture9 *t =
+        MakeTexture(2, 2, [](int x, int y) { return (uint32_t)(x * 100) << 24 | 0x102030u * (y + 1); });
     SetDrawStateForDraw(t, ALPHAKIND_BLEND, DRAWFLAG_POINT);
     auto *v = static_cast<VERTEX2DTEX *>(ReserveBatchVertices(VERTEXKIND_TEX1, D3DPT_TRIANGLELIST, 6));
     uint32_t c = PackBatchColour();

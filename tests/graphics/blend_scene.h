@@ -30,8 +30,8 @@ namespace blend_scene {
 
 constexpr int kSize = 32;
 // Every public blend mode.
-constexpr int kModes[] = {BLENDMODE_NONE, BLENDMODE_ALPHA, BLENDMODE_ADD, BLENDMODE_SUB, BLENDMODE_MUL,
-                          BLENDMODE_INVERT};
+constexpr int kModes[] = {BLENDMODE_NONE, BLENDMODE_ALPHA, BLENDMODE_ADD,
+                          BLENDMODE_SUB,  BLENDMODE_MUL,   BLENDMODE_INVERT};
 
 // The alpha sprite: a disc (alpha 255) in a translucent ring (alpha 128) in see-through corners
 // (alpha 0) whose colour is not black, so a see-through pixel drawn shows.
@@ -47,11 +47,12 @@ inline uint32_t KeyedTexel(int x, int y) {
     const int dx = x - 16, dy = y - 16;
     return dx * dx + dy * dy < 196 ? (uint32_t)(0xC0 - y * 4) << 16 | (uint32_t)(x * 7) << 8 | 0x90 : kKey;
 }
-inline uint32_t OpaqueTexel(int x, int y) { return (uint32_t)(x * 5 + 60) << 16 | (uint32_t)(0xE0 - y * 3) << 8 | (uint32_t)(x * y); }
+inline uint32_t OpaqueTexel(int x, int y) {
+    return (uint32_t)(x * 5 + 60) << 16 | (uint32_t)(0xE0 - y * 3) << 8 | (uint32_t)(x * y);
+}
 
 // An RGB PNG file whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
-template <class F>
-std::vector<uint8_t> RgbPng(int w, int h, F colour) {
+template <class F> std::vector<uint8_t> RgbPng(int w, int h, F colour) {
     PngSpec s;
     s.width = w;
     s.height = h;
@@ -144,7 +145,8 @@ inline void End() {
 inline std::vector<uint32_t> ScreenPixels() {
     FlushVertexBatch();
     if (g_graphics.screenSetup.direct3D) {
-        IDirect3DSurface9 *s = g_graphics.deviceState.subBackBuffer ? g_graphics.deviceState.subBackBuffer : g_graphics.deviceState.backBuffer;
+        IDirect3DSurface9 *s = g_graphics.deviceState.subBackBuffer ? g_graphics.deviceState.subBackBuffer
+                                                                    : g_graphics.deviceState.backBuffer;
         return D3D9TestReadSurface(s);
     }
     const MEMIMG &m = g_graphics.softScreen.screen;
@@ -227,8 +229,7 @@ inline void DrawSprites(const Graphs &g, int mode, int param, int count) {
         const int graph = graphs[n % 3];
         if (n % 4 == 3)
             DrawGraphRotatedAt(x + kSize / 2, y + kSize / 2, 0.75 + 0.125 * (n % 5), 0.3 * n, graph, 1, n % 2);
-        else
-            DrawGraphAt(x, y, graph, 1);
+        else DrawGraphAt(x, y, graph, 1);
     }
     SetBlendMode(BLENDMODE_NONE, 255);
 }

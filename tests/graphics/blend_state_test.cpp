@@ -33,8 +33,7 @@ std::string OpText(int op, int a1, int a2) {
     }
 }
 
-template <typename Stage>
-std::string StageText(const Stage &s) {
+template <typename Stage> std::string StageText(const Stage &s) {
     return OpText(s.colourOp, s.colourArg1, s.colourArg2) + "/" + OpText(s.alphaOp, s.alphaArg1, s.alphaArg2);
 }
 
@@ -62,8 +61,7 @@ std::string ExpectedEntry(int x, int d) {
     }
     int base = x % 8;
     bool complement = x >= 16;
-    static const char *kSingle[4][2] = {
-        {"T/D", "T/T"}, {"T/D", "T/T*D"}, {"T*D/D", "T*D/T"}, {"T*D/D", "T*D/T*D"}};
+    static const char *kSingle[4][2] = {{"T/D", "T/T"}, {"T/D", "T/T*D"}, {"T*D/D", "T*D/T"}, {"T*D/D", "T*D/T*D"}};
     std::string t = kSingle[base][d == 0 ? 0 : 1];
     if (complement) t = "~" + t;
     if (x >= 8 && x < 12) t += " | lerp(C,F)/C";
@@ -129,8 +127,8 @@ TEST_F(CompilerTable, EveryBlendModeAlphaKindAndBrightnessCase) {
                         // Head: alpha test cuts key-colour textures; alpha textures blend in any mode,
                         // and where the blend reads no source alpha the test cuts their see-through
                         // texels on the texture's own alpha.
-                        const bool alphaUnread = mode == 4 || mode == 8 || mode == 9 || mode == 11 ||
-                                                 (mode == 3 && !caps);
+                        const bool alphaUnread =
+                            mode == 4 || mode == 8 || mode == 9 || mode == 11 || (mode == 3 && !caps);
                         const bool cut = d == 2 && alphaUnread;
                         EXPECT_EQ(b.alphaTestEnable, d == 1 || cut ? 1 : 0);
                         EXPECT_EQ(b.alphaRef, 1);
@@ -221,12 +219,8 @@ TEST_F(CompilerTable, BlendGraphBands) {
         EXPECT_EQ(b.stages[0].alphaOp, c.firstAlphaOp);
         EXPECT_EQ(b.stages[1].alphaOp, c.secondAlphaOp);
         EXPECT_EQ(b.alphaTestEnable, c.alphaTest);
-        if (c.alphaTest) {
-            EXPECT_EQ(b.alphaRef, c.alphaRef);
-        }
-        if (c.range > 1) {
-            EXPECT_EQ(b.alphaBlendEnable, 1);
-        }
+        if (c.alphaTest) { EXPECT_EQ(b.alphaRef, c.alphaRef); }
+        if (c.range > 1) { EXPECT_EQ(b.alphaBlendEnable, 1); }
         EXPECT_EQ(b.stages[0].texture, reinterpret_cast<intptr_t>(blendTexture));
         EXPECT_EQ(b.stages[1].texture, reinterpret_cast<intptr_t>(fakeTexture));
     }

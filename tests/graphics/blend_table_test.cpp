@@ -23,38 +23,30 @@ constexpr int kParams[] = {255, 128};
 // Rows: the default device at 16 and 32 bits, the software renderer at 16 and 32 bits; in each
 // the modes of kModes, and in each the parameters of kParams.
 constexpr uint64_t kGolden[4][6][2] = {
-    {
-        {0x25417d5c399d3236ull, 0x25417d5c399d3236ull},
-        {0x25417d5c399d3236ull, 0xf0e472263688ef9eull},
-        {0x0ec2625fa8beb100ull, 0xffdcb7b7e012f134ull},
-        {0x1b3ff1a08053fe14ull, 0x2f409da710759ce8ull},
-        {0x2a03fa8a045b8981ull, 0x2a03fa8a045b8981ull},
-        {0xc69df85dfd4273fcull, 0xc69df85dfd4273fcull}
-    },
-    {
-        {0x49feef54737b6b8aull, 0x49feef54737b6b8aull},
-        {0x49feef54737b6b8aull, 0xf009a3a21d516d32ull},
-        {0x004e24effc77eaaaull, 0xfdccd4e023792790ull},
-        {0xde16340c960d975dull, 0x6129dfb7dace1ba5ull},
-        {0xd1a1f312aa384be7ull, 0xd1a1f312aa384be7ull},
-        {0xc5570add615580ebull, 0xc5570add615580ebull}
-    },
-    {
-        {0xe59fc55ecce06243ull, 0xe59fc55ecce06243ull},
-        {0xe59fc55ecce06243ull, 0xd2794f26a64d9b5bull},
-        {0xb201353dee174b7dull, 0x894976b15944a9bcull},
-        {0x394649a89a3f3be7ull, 0x6aaaf6fa0f76550cull},
-        {0x72f18be2677c2b2bull, 0x72f18be2677c2b2bull},
-        {0x0efa6ec3bd3a62a3ull, 0x0efa6ec3bd3a62a3ull}
-    },
-    {
-        {0xaf8c3b09b4afdcd7ull, 0xaf8c3b09b4afdcd7ull},
-        {0xaf8c3b09b4afdcd7ull, 0x4d394d01f783dfabull},
-        {0xea190c0f1e41d58dull, 0x5761222c6fe9ca9aull},
-        {0x2a23f770043ff92aull, 0xd955a769414d3db5ull},
-        {0x3f83dc55607d8242ull, 0x3f83dc55607d8242ull},
-        {0xc233db2fcd0b3283ull, 0xc233db2fcd0b3283ull}
-    },
+    {{0x25417d5c399d3236ull, 0x25417d5c399d3236ull},
+     {0x25417d5c399d3236ull, 0xf0e472263688ef9eull},
+     {0x0ec2625fa8beb100ull, 0xffdcb7b7e012f134ull},
+     {0x1b3ff1a08053fe14ull, 0x2f409da710759ce8ull},
+     {0x2a03fa8a045b8981ull, 0x2a03fa8a045b8981ull},
+     {0xc69df85dfd4273fcull, 0xc69df85dfd4273fcull}},
+    {{0x49feef54737b6b8aull, 0x49feef54737b6b8aull},
+     {0x49feef54737b6b8aull, 0xf009a3a21d516d32ull},
+     {0x004e24effc77eaaaull, 0xfdccd4e023792790ull},
+     {0xde16340c960d975dull, 0x6129dfb7dace1ba5ull},
+     {0xd1a1f312aa384be7ull, 0xd1a1f312aa384be7ull},
+     {0xc5570add615580ebull, 0xc5570add615580ebull}},
+    {{0xe59fc55ecce06243ull, 0xe59fc55ecce06243ull},
+     {0xe59fc55ecce06243ull, 0xd2794f26a64d9b5bull},
+     {0xb201353dee174b7dull, 0x894976b15944a9bcull},
+     {0x394649a89a3f3be7ull, 0x6aaaf6fa0f76550cull},
+     {0x72f18be2677c2b2bull, 0x72f18be2677c2b2bull},
+     {0x0efa6ec3bd3a62a3ull, 0x0efa6ec3bd3a62a3ull}},
+    {{0xaf8c3b09b4afdcd7ull, 0xaf8c3b09b4afdcd7ull},
+     {0xaf8c3b09b4afdcd7ull, 0x4d394d01f783dfabull},
+     {0xea190c0f1e41d58dull, 0x5761222c6fe9ca9aull},
+     {0x2a23f770043ff92aull, 0xd955a769414d3db5ull},
+     {0x3f83dc55607d8242ull, 0x3f83dc55607d8242ull},
+     {0xc233db2fcd0b3283ull, 0xc233db2fcd0b3283ull}},
 };
 
 class BlendTable : public LogStartTest {
@@ -102,8 +94,7 @@ TEST_F(BlendTable, EveryModeKeepsItsPictureAndLeavesSeeThroughPixelsOut) {
                 EXPECT_EQ(seeThroughChanged, 0);
                 if (software && mode == BLENDMODE_INVERT)
                     EXPECT_EQ(drawnChanged, 0);  // the software renderer has no inversion
-                else
-                    EXPECT_GT(drawnChanged, 0);
+                else EXPECT_GT(drawnChanged, 0);
 
                 table.Check(Checksum(after), kGolden[row][m][p], p + 1 == std::size(kParams));
             }

@@ -53,7 +53,8 @@ TEST(DamagedImages, TruncationsAndByteFlipsOfEveryFixture) {
         for (size_t n = 0; n < good.size(); n += step) Exercise(Bytes(good.begin(), good.begin() + (long)n));
         // Each byte of the head and a spread of the rest: inverted, zeroed, and pushed to 0x7F / 0xFF.
         for (size_t i = 0; i < good.size(); i += i < 256 ? 1 : step * 4 + 1) {
-            for (uint8_t v : {(uint8_t)(good[i] ^ 0xFF), (uint8_t)0, (uint8_t)0x7F, (uint8_t)0xFF, (uint8_t)(good[i] + 1)}) {
+            for (uint8_t v :
+                 {(uint8_t)(good[i] ^ 0xFF), (uint8_t)0, (uint8_t)0x7F, (uint8_t)0xFF, (uint8_t)(good[i] + 1)}) {
                 Bytes bad = good;
                 bad[i] = v;
                 Exercise(bad);

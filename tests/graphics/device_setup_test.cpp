@@ -125,8 +125,8 @@ TEST_F(DeviceSetup, WindowModeLogsTheFullFormatReportAndPublishesTheDisplay) {
     EXPECT_EQ(f.alphaTest, f.alphaTest32);
     EXPECT_EQ(g_graphics.deviceState.depthWidth, 1024);
     EXPECT_EQ(g_graphics.deviceState.depthHeight, 512);
-    EXPECT_EQ(g_graphics.deviceState.maxTextureSize, static_cast<int>(std::min(D3D9TestCaps().MaxTextureWidth,
-                                                                     D3D9TestCaps().MaxTextureHeight)));
+    EXPECT_EQ(g_graphics.deviceState.maxTextureSize,
+              static_cast<int>(std::min(D3D9TestCaps().MaxTextureWidth, D3D9TestCaps().MaxTextureHeight)));
 
     // What the other graphics modules read.
     EXPECT_EQ(GetRenderDevice(), g_graphics.deviceState.device);
@@ -221,6 +221,7 @@ TEST_F(DeviceSetup, FormatTablesTakeEveryBranch) {
     const D3DFORMAT X8 = D3DFMT_X8R8G8B8, R565 = D3DFMT_R5G6B5, X555 = D3DFMT_X1R5G5B5, A8 = D3DFMT_A8R8G8B8,
                     A4 = D3DFMT_A4R4G4B4, A1 = D3DFMT_A1R5G5B5;
     const std::vector<FormatCase> cases = {
+        // clang-format off
         {"depth second", X8, {}, {D3DFMT_D16}, [&] { return f.depth; }, D3DFMT_D24X8,
          "Ｚバッファのフォーマットは D3DFMT_D24X8 です", true},
         {"depth third", X8, {}, {D3DFMT_D16, D3DFMT_D24X8}, [&] { return f.depth; }, D3DFMT_D32,
@@ -273,6 +274,7 @@ TEST_F(DeviceSetup, FormatTablesTakeEveryBranch) {
          "描画用アルファ付き 32bit カラーフォーマットは D3DFMT_A4R4G4B4 です", true},
         {"no alpha target", X8, {{RT, A8}, {RT, A4}}, {}, [&] { return f.alphaDrawTarget32; }, 0,
          "使用できる描画用アルファ付き 32bit カラーフォーマットがありませんでした", true},
+        // clang-format on
         {"in use on 16 bits", X555, {}, {}, [&] { return f.alphaTest; }, A1, nullptr, true},
     };
     for (const FormatCase &c : cases) {
@@ -284,12 +286,8 @@ TEST_F(DeviceSetup, FormatTablesTakeEveryBranch) {
         for (D3DFORMAT depth : c.depthRefused) D3D9TestSetDepthMatch(depth, false);
         ASSERT_EQ(StartGraphics(), 0);
         EXPECT_EQ(g_graphics.screenSetup.direct3D, c.deviceUp ? 1 : 0);
-        if (c.deviceUp) {
-            EXPECT_EQ(c.field(), c.expected);
-        }
-        if (c.line) {
-            EXPECT_TRUE(LogHasLine(c.line)) << c.line;
-        }
+        if (c.deviceUp) { EXPECT_EQ(c.field(), c.expected); }
+        if (c.line) { EXPECT_TRUE(LogHasLine(c.line)) << c.line; }
         if (!c.deviceUp) {
             // The software renderer took over: no Direct3D object is left but DirectDraw's.
             EXPECT_EQ(D3D9TestLiveObjects(), 1);
@@ -371,7 +369,7 @@ TEST_F(DeviceSetup, ShaderTrialDecidesTheProgrammablePath) {
         const char *name;
         bool pack, vertexTrial, pixelTrial;
         bool on;
-        std::vector<std::string> lines;    // in this order
+        std::vector<std::string> lines;  // in this order
         std::vector<std::string> absent;
     };
     const std::string use = "プログラマブルシェーダーを使用します", noUse = "プログラマブルシェーダーを使用しません",
@@ -437,8 +435,8 @@ TEST_F(DeviceSetup, ShaderTrialDecidesTheProgrammablePath) {
 // the new device, and the release order is models, declarations, shaders, then the device.
 TEST_F(DeviceSetup, RebuildKeepsThePackAndMakesTheShadersAgain) {
     UseShaderModel2();
-    const std::vector<uint8_t> block = BuildEmbeddedShaderPack(BuildShaderPackEntry(
-        {{32774, SyntheticShaderCode(false, 32774)}}, {{2454, SyntheticShaderCode(true, 2454)}}));
+    const std::vector<uint8_t> block = BuildEmbeddedShaderPack(
+        BuildShaderPackEntry({{32774, SyntheticShaderCode(false, 32774)}}, {{2454, SyntheticShaderCode(true, 2454)}}));
     SetEmbeddedShaderPack(block.data(), block.size());
     ASSERT_EQ(StartGraphics(), 0);
     ASSERT_EQ(g_graphics.deviceState.programmableShaders, 1);
@@ -473,8 +471,7 @@ TEST_F(DeviceSetup, SoftwareFallBackInWindowMode) {
         const char *line;
     };
     const std::vector<Case> cases = {
-        {"no Direct3DCreate9", [] { D3D9TestHideEntryPoint(true); },
-         "Direct3DCreate9 APIのアドレス取得に失敗しました"},
+        {"no Direct3DCreate9", [] { D3D9TestHideEntryPoint(true); }, "Direct3DCreate9 APIのアドレス取得に失敗しました"},
         {"no Direct3D object", [] { D3D9TestFailCall("Direct3DCreate9", 1); },
          "IDirect3D9 オブジェクトの取得に失敗しました"},
         {"no depth surface", [] { D3D9TestFailCall("CreateDepthStencilSurface", 1); },
@@ -493,9 +490,7 @@ TEST_F(DeviceSetup, SoftwareFallBackInWindowMode) {
         ASSERT_EQ(StartGraphics(), 0);
         EXPECT_EQ(g_graphics.screenSetup.direct3D, 0);
         EXPECT_EQ(g_graphics.screenSetup.initialised, 1);
-        if (c.line) {
-            EXPECT_TRUE(LogHas(c.line)) << c.line;
-        }
+        if (c.line) { EXPECT_TRUE(LogHas(c.line)) << c.line; }
         EXPECT_EQ(D3D9TestLiveObjects(), 1);  // DirectDraw only
         EXPECT_EQ(g_graphics.deviceState.device, nullptr);
         EXPECT_EQ(g_graphics.deviceState.backBuffer, nullptr);
@@ -557,6 +552,7 @@ TEST_F(DeviceSetup, SoftwareFullScreenChangesTheDisplayMode) {
     };
     const std::vector<Case> cases = {
         {"accepted", 640, 480, 16, 0, 0, 0, {"ChangeDisplaySettingsA 640x480x16 0Hz 4"}, 640, 480, 0, 0},
+        // clang-format off
         {"refresh dropped", 800, 600, 32, 75, 0, 0,
          {"ChangeDisplaySettingsA 800x600x32 75Hz 4", "ChangeDisplaySettingsA 800x600x32 0Hz 0"}, 800, 600, 0, 0},
         {"listed refresh kept", 800, 600, 32, 60, 0, 0, {"ChangeDisplaySettingsA 800x600x32 60Hz 4"}, 800, 600, 60, 0},
@@ -570,6 +566,7 @@ TEST_F(DeviceSetup, SoftwareFullScreenChangesTheDisplayMode) {
          640, 480, 0, 1},
         {"other size refused", 1024, 768, 16, 0, 2, -1,
          {"ChangeDisplaySettingsA 1024x768x16 0Hz 4", "ChangeDisplaySettingsA 1024x768x16 0Hz 0"}, 1024, 768, 0,
+         // clang-format on
          0},
         {"24 bits", 640, 480, 24, 0, 0, -1, {}, 640, 480, 0, 0},
     };
@@ -684,6 +681,7 @@ TEST_F(DeviceSetup, VertexDeclarationsFollowTheLayoutTable) {
     const std::vector<Expect> expects = {
         {0, {{0, F3, POS, 0}, {12, F3, NRM, 0}, {24, COL, CLR, 0}, {28, COL, CLR, 1}}},
         {2,
+         // clang-format off
          {{0, F3, POS, 0}, {12, F3, NRM, 0}, {24, COL, CLR, 0}, {28, COL, CLR, 1}, {32, F4, TC, 0},
           {48, F4, TC, 1}}},
         {1 * 9 + 1,
@@ -703,6 +701,7 @@ TEST_F(DeviceSetup, VertexDeclarationsFollowTheLayoutTable) {
           {64, F3, NRM, 1}, {76, F3, NRM, 2}, {88, COL, CLR, 0}, {92, COL, CLR, 1}, {96, F4, TC, 0},
           {112, F4, TC, 1}, {128, F4, TC, 2}, {144, F4, TC, 3}, {160, F4, TC, 4}, {176, F4, TC, 5},
           {192, F4, TC, 6}, {208, F4, TC, 7}}},
+        // clang-format on
         {54, {{0, F3, POS, 0}}},
         {55, {{0, F3, POS, 0}, {12, U4, BI, 0}, {16, F4, BW, 0}}},
         {56, {{0, F3, POS, 0}, {12, U4, BI, 0}, {16, U4, BI, 1}, {20, F4, BW, 0}, {36, F4, BW, 1}}},

@@ -21,9 +21,7 @@ QUADPART WholePart(int w, int h, int texW, int texH) {
     return p;
 }
 
-DRAWAREA Area(int l, int t, int r, int b) {
-    return DRAWAREA{l, t, r, b, (float)l, (float)t, (float)r, (float)b};
-}
+DRAWAREA Area(int l, int t, int r, int b) { return DRAWAREA{l, t, r, b, (float)l, (float)t, (float)r, (float)b}; }
 
 TEST(DrawGeometry, PointDrawOffsetsByHalfAPixelAndClampsWithTexture) {
     QUADPART p = WholePart(16, 8, 32, 8);
@@ -89,7 +87,7 @@ TEST(DrawGeometry, NearAxisTestReducesTheAngleFirst) {
         {1.5707963 + 0.05, true},
         {3.2, true},
         {1.0, false},
-        {6.283185307179586 + 0.02, true},   // one turn on
+        {6.283185307179586 + 0.02, true},  // one turn on
         {4 * 3.141592653589793 + 1.57, true},
         {-6.283185307179586 + 1.0, false},  // below -4 degrees but reduces to 1 rad
         {10.0, false},                      // above 364 degrees but reduces to 3.72 rad
@@ -117,7 +115,7 @@ TEST(DrawGeometry, RotatedCentresAndSnaps) {
     ASSERT_TRUE(d.fractional);
     SCREENVERTEX v[6];
     PlaceRotatedPart(p, d, v);
-    EXPECT_FLOAT_EQ(v[0].x, 7.5f);  // 10.5 - 2.5 = 8, snapped
+    EXPECT_FLOAT_EQ(v[0].x, 7.5f);   // 10.5 - 2.5 = 8, snapped
     EXPECT_FLOAT_EQ(v[0].y, 8.25f);  // not on a whole number: kept
     // Integer position and angle 0: no snap tested even where an edge is whole.
     ASSERT_TRUE(SetupRotatedDraw(10, 10, 3.0, 0.0, false, 3, 3, 2, &d));

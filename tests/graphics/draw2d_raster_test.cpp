@@ -64,8 +64,8 @@ TEST_F(GeometryRaster, PointDrawClippedAndMirroredStretchAreExact) {
     DrawQuad(c);
 
     GoldenScreen g = MakeGoldenScreen(kWidth, kHeight, 0, pic, InverseOfStretch(3, 4, 3 + kW, 4 + kH, kW, kH), 0);
-    GoldenScreen g2 = MakeGoldenScreen(kWidth, kHeight, 0, pic, InverseOfStretch(20, 2, 20 + kW, 2 + kH, kW, kH), 0,
-                                       22, 0, 64, 10);
+    GoldenScreen g2 =
+        MakeGoldenScreen(kWidth, kHeight, 0, pic, InverseOfStretch(20, 2, 20 + kW, 2 + kH, kW, kH), 0, 22, 0, 64, 10);
     GoldenScreen g3 = MakeGoldenScreen(kWidth, kHeight, 0, pic, InverseOfStretch(60, 20, 34, 42, kW, kH), 0);
     for (size_t i = 0; i < g.pixels.size(); ++i) g.pixels[i] |= g2.pixels[i] | g3.pixels[i];
     Expect(g);
@@ -87,9 +87,8 @@ TEST_F(GeometryRaster, QuarterTurnIsExactAndGeneralAngleWithinTolerance) {
     ASSERT_TRUE(SetupRotatedDraw(46.3f, 24.7f, 1.5, 0.5, true, kW, kH, 1, &d));
     PlaceRotatedPart(part, d, v);
     Draw(v);
-    Expect(MakeGoldenScreen(kWidth, kHeight, 0, pic,
-                            InverseOfRotation(d.px, d.py, d.cx, d.cy, -1.5, 1.5, 0.5, kW, kH), 1.0 / 32, 32, 0,
-                            kWidth, kHeight));
+    Expect(MakeGoldenScreen(kWidth, kHeight, 0, pic, InverseOfRotation(d.px, d.py, d.cx, d.cy, -1.5, 1.5, 0.5, kW, kH),
+                            1.0 / 32, 32, 0, kWidth, kHeight));
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace {
 
 const double kPi = 3.141592653589793;
@@ -43,8 +42,8 @@ protected:
         std::string report;
         EXPECT_EQ(CountMismatches(golden, D3D9TestReadSurface(back_), &report), 0) << report;
     }
-    GoldenScreen Golden(const InverseMap &inverse, double margin = 0.0, int x1 = 0, int y1 = 0,
-                        int x2 = kScreenW, int y2 = kScreenH) {
+    GoldenScreen Golden(const InverseMap &inverse, double margin = 0.0, int x1 = 0, int y1 = 0, int x2 = kScreenW,
+                        int y2 = kScreenH) {
         return MakeGoldenScreen(kScreenW, kScreenH, kBackground, pic_, inverse, margin, x1, y1, x2, y2);
     }
     // Two golden screens of separate draws made into one.

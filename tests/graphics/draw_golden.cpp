@@ -10,7 +10,8 @@ GoldenPicture MakeKeyedPicture(int width, int height) {
     p.pixels.resize(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            uint32_t c = (static_cast<uint32_t>(x * 37 + 11) & 0xFF) << 16 | (static_cast<uint32_t>(y * 53 + 7) & 0xFF) << 8 |
+            uint32_t c = (static_cast<uint32_t>(x * 37 + 11) & 0xFF) << 16 |
+                         (static_cast<uint32_t>(y * 53 + 7) & 0xFF) << 8 |
                          (static_cast<uint32_t>(x * 5 + y * 9 + 40) & 0xFF);
             if (c == p.key) c ^= 1;
             if ((x * 7 + y * 3) % 11 == 0) c = p.key;
@@ -35,7 +36,8 @@ GoldenScreen MakeGoldenScreen(int width, int height, uint32_t background, const 
             auto nearBoundary = [margin](double v) { return std::fabs(v - std::round(v)) < margin; };
             const bool edge = nearBoundary(gx) || nearBoundary(gy);
             if (gx < 0 || gy < 0 || gx >= pic.width || gy >= pic.height) {
-                if (edge && gx > -1 && gy > -1 && gx < pic.width + 1 && gy < pic.height + 1) g.ambiguous[y * width + x] = 1;
+                if (edge && gx > -1 && gy > -1 && gx < pic.width + 1 && gy < pic.height + 1)
+                    g.ambiguous[y * width + x] = 1;
                 continue;
             }
             const uint32_t c = pic.At(static_cast<int>(gx), static_cast<int>(gy));
@@ -58,8 +60,8 @@ InverseMap InverseOfStretch(double x1, double y1, double x2, double y2, int w, i
     };
 }
 
-InverseMap InverseOfRotation(double px, double py, double cx, double cy, double scaleX, double scaleY,
-                             double angle, int w, int h) {
+InverseMap InverseOfRotation(double px, double py, double cx, double cy, double scaleX, double scaleY, double angle,
+                             int w, int h) {
     const double s = std::sin(angle), c = std::cos(angle);
     return [=](double sx, double sy, double *gx, double *gy) {
         const double dx = sx - px, dy = sy - py;

@@ -35,8 +35,8 @@ GoldenScreen MakeGoldenScreen(int width, int height, uint32_t background, const 
 // Inverse maps of the draws, in the device's conventions (pixel centres at integers, quads
 // at -0.5).
 InverseMap InverseOfStretch(double x1, double y1, double x2, double y2, int w, int h);
-InverseMap InverseOfRotation(double px, double py, double cx, double cy, double scaleX, double scaleY,
-                             double angle, int w, int h);
+InverseMap InverseOfRotation(double px, double py, double cx, double cy, double scaleX, double scaleY, double angle,
+                             int w, int h);
 
 // Pixels (0x00RRGGBB) that differ where the golden screen is not ambiguous; a short
 // description of the first few in `report`.

@@ -1,7 +1,6 @@
 // Draw settings: clamping, unchanged values, suppression, standard formats and screen colours.
 #include "render_fixture.h"
 
-
 namespace {
 
 TEST_F(RenderTest, SettersClampAndRecomputeTheBatchColour) {

@@ -38,13 +38,13 @@ protected:
 };
 
 TEST_F(FontCellsOnTheDevice, ALineOfTwentyIsDrawnAgainFromTheCacheThoughTheFaceHasAWiderGlyph) {
-    const std::filesystem::path file = fixtures::WriteFaceFile("kelmor-cells-wide-dash", fixtures::WideDashFace("Kelmor Cells Wide Dash"));
+    const std::filesystem::path file =
+        fixtures::WriteFaceFile("kelmor-cells-wide-dash", fixtures::WideDashFace("Kelmor Cells Wide Dash"));
     ASSERT_TRUE(PlatformTestAddFontFile(file.c_str()));
     // 48 pixels, edged and smoothed: the squares are 33 pixels wide, the three-em dash (a glyph no
     // Shift-JIS code reaches) 99. Cells of the line's height hold 100 glyphs; cells of the dash's
     // width would hold 16.
-    const int font =
-        CreateFontToHandle("Kelmor Cells Wide Dash", 48, -1, FONTTYPE_EDGE | FONTTYPE_ANTIALIAS, 1, 1, 0);
+    const int font = CreateFontToHandle("Kelmor Cells Wide Dash", 48, -1, FONTTYPE_EDGE | FONTTYPE_ANTIALIAS, 1, 1, 0);
     ASSERT_NE(font, -1);
     const FONTREC *f = LookupFontRec(font);
     ASSERT_EQ(f->textureCache, 1);

@@ -143,9 +143,9 @@ TEST_F(FontTest, TextureCacheSizes) {
     struct Case {
         int size, cell, width, height, capacity;
     } cases[] = {
-        {16, 24, 512, 512, 441},   // 16 + 2 -> 24
-        {198, 200, 1024, 512, 10}, // 4 cells at 512: the width doubles once
-        {6, 8, 512, 512, 2024},    // 4,096 cells cut to the entry limit
+        {16, 24, 512, 512, 441},    // 16 + 2 -> 24
+        {198, 200, 1024, 512, 10},  // 4 cells at 512: the width doubles once
+        {6, 8, 512, 512, 2024},     // 4,096 cells cut to the entry limit
     };
     for (const Case &c : cases) {
         int h = CreateFontToHandle(nullptr, c.size, 6, 0, 1, 1, 0);
@@ -179,7 +179,8 @@ TEST_F(FontTest, TextureCacheSizes) {
 TEST_F(FontTest, CacheKeysByTrailLeadAndRendersLeadTrail) {
     int h = CreateFontToHandle(nullptr, 16, 6, FONTTYPE_ANTIALIAS, 1, 1, 0);
     FONTREC *f = LookupFontRec(h);
-    const char text[] = "\x82\xa0" "A \x81\x40";
+    const char text[] = "\x82\xa0"
+                        "A \x81\x40";
     unsigned char chars[16 * 3];
     int count = 0;
     ASSERT_EQ(CacheTextGlyphs(-1, text, h, chars, &count), 0);

@@ -49,10 +49,10 @@ protected:
         b.screenHeight = 480;
         b.screenBits = 32;
         b.maxTextureSize = 2048;
-        const D3DFORMAT formats[GRAPHFMT_COUNT] = {
-            D3DFMT_R5G6B5,   D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5,
-            D3DFMT_A8R8G8B8, D3DFMT_DXT1,     D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,
-            D3DFMT_DXT5,     D3DFMT_R5G6B5,   D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
+        const D3DFORMAT formats[GRAPHFMT_COUNT] = {D3DFMT_R5G6B5,   D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8,
+                                                   D3DFMT_A1R5G5B5, D3DFMT_A8R8G8B8, D3DFMT_DXT1,     D3DFMT_DXT2,
+                                                   D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5,     D3DFMT_R5G6B5,
+                                                   D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
         for (int i = 0; i < GRAPHFMT_COUNT; ++i) b.textureFormats[i] = formats[i];
         g_graphics.drawState.mipLevels = 0;
         SetTransparentKey(123, 250, 3);
@@ -63,9 +63,7 @@ protected:
         EXPECT_EQ(g_graphics.graphs.count, 0);
         EXPECT_EQ(D3D9TestLiveObjects(), baseObjects_) << "textures left behind";
         g_graphics.graphBridge = GRAPHBRIDGE{};
-        if (dev_) {
-            EXPECT_EQ(dev_->Release(), 0u);
-        }
+        if (dev_) { EXPECT_EQ(dev_->Release(), 0u); }
         if (d3d_) d3d_->Release();
         LogStartTest::TearDown();
     }

@@ -77,7 +77,8 @@ TEST_F(GraphHandleTest, SubGraphBoundsAndCutting) {
 }
 
 TEST_F(GraphHandleTest, DivisionOrderTurnAndSharedSourceLife) {
-    WriteFile("cells.bmp", Bmp24(32, 16, [](int x, int y) { return (uint32_t)(x / 8 * 40) << 16 | (uint32_t)(y * 10); }));
+    WriteFile("cells.bmp",
+              Bmp24(32, 16, [](int x, int y) { return (uint32_t)(x / 8 * 40) << 16 | (uint32_t)(y * 10); }));
     int cells[5];
     // Five cells of a 4 x 2 grid, rows filled from the right.
     ASSERT_EQ(LoadDivGraphFile("cells.bmp", 5, 4, 2, 8, 8, cells, 0, 1), 0);
@@ -181,8 +182,8 @@ TEST(GraphFormatCodeTest, FollowsTheDescriptor) {
     struct Case {
         int compressed, drawable, alpha, alphaTest, bits, code;
     } cases[] = {
-        {0, 0, 0, 0, 16, 0}, {0, 0, 0, 0, 32, 1}, {0, 0, 1, 0, 16, 2}, {0, 0, 1, 0, 32, 3},
-        {0, 0, 0, 1, 16, 4}, {0, 0, 0, 1, 32, 5}, {1, 0, 0, 0, 16, 6}, {5, 0, 1, 0, 32, 10},
+        {0, 0, 0, 0, 16, 0},  {0, 0, 0, 0, 32, 1},  {0, 0, 1, 0, 16, 2},  {0, 0, 1, 0, 32, 3},
+        {0, 0, 0, 1, 16, 4},  {0, 0, 0, 1, 32, 5},  {1, 0, 0, 0, 16, 6},  {5, 0, 1, 0, 32, 10},
         {0, 1, 0, 0, 16, 11}, {0, 1, 0, 0, 32, 12}, {0, 1, 1, 0, 16, 13}, {0, 1, 0, 1, 32, 13},
     };
     for (const Case &c : cases) {

@@ -223,7 +223,9 @@ TEST_F(GraphTransferTest, DxtLevelsAreCopiedRawBlockRowByBlockRow) {
 // expanded into a plain texture instead of a DXT one (which would stay black). Every block one
 // colour; DXT5 blocks fully opaque.
 TEST_F(GraphTransferTest, DxtPicturesOfOtherSidesDrawTheirPixels) {
-    auto blockColour = [](int bx, int by) { return (uint16_t)((bx * 6 + 3) << 11 | (by * 12 + 5) << 5 | (bx + by + 9)); };
+    auto blockColour = [](int bx, int by) {
+        return (uint16_t)((bx * 6 + 3) << 11 | (by * 12 + 5) << 5 | (bx + by + 9));
+    };
     auto expand565 = [](uint16_t c) {
         return (uint32_t)(c >> 11 & 31) << 19 | (uint32_t)(c >> 5 & 63) << 10 | (uint32_t)(c & 31) << 3;
     };
@@ -328,10 +330,8 @@ TEST_F(GraphTransferTest, TexelsAroundThePictureAreCleared) {
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
                         const uint32_t texel = texels[(size_t)y * w + x];
-                        if (x >= coverWidth || y >= coverHeight)
-                            wrong += texel != 0;
-                        else if (level == 0 && c.screenBits == 32)
-                            wrong += texel != want(tile.x + x, tile.y + y);
+                        if (x >= coverWidth || y >= coverHeight) wrong += texel != 0;
+                        else if (level == 0 && c.screenBits == 32) wrong += texel != want(tile.x + x, tile.y + y);
                     }
                 EXPECT_EQ(wrong, 0) << "tile " << t << " level " << level;
                 coverWidth = (coverWidth + 1) / 2;
@@ -429,8 +429,8 @@ TEST_F(GraphTransferTest, MovieFramesReachTheirGraphFromImagesOrSurfaces) {
         if (direct) {
             EXPECT_EQ(GraphPixel(g, 19, 9) & 0xFFFFFF, Pattern(19, 9));
             // A frame the decoder keeps on the device is stretched onto the tile.
-            ASSERT_EQ(dev_->CreateRenderTarget(20, 10, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE,
-                                               &g_movieSurface, nullptr),
+            ASSERT_EQ(dev_->CreateRenderTarget(20, 10, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &g_movieSurface,
+                                               nullptr),
                       D3D_OK);
             dev_->ColorFill(g_movieSurface, nullptr, 0xFF336699);
             g_frameCallback(7, g);

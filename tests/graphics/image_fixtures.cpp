@@ -83,8 +83,8 @@ uint32_t FourCCOf(const char *s) {
            (uint32_t)(uint8_t)s[3] << 24;
 }
 
-Bytes MakeDds(int width, int height, uint32_t flags, uint32_t pitch, uint32_t mips, uint32_t pfFlags,
-              uint32_t fourCC, uint32_t bits, const uint32_t masks[4], uint32_t caps, const Bytes &data) {
+Bytes MakeDds(int width, int height, uint32_t flags, uint32_t pitch, uint32_t mips, uint32_t pfFlags, uint32_t fourCC,
+              uint32_t bits, const uint32_t masks[4], uint32_t caps, const Bytes &data) {
     Bytes b = {'D', 'D', 'S', ' '};
     PutU32(b, 124);
     PutU32(b, flags);
@@ -171,7 +171,8 @@ std::vector<NamedFixture> AllImageFixtures() {
         Bytes b16(16 * 2 + 16 + 16);  // 8x4 DXT5 with 3 levels: 2 + 1 + 1 blocks
         for (size_t i = 0; i < b16.size(); ++i) b16[i] = (uint8_t)(i * 53 + 7);
         all.push_back({"dxt5", MakeDds(8, 4, 0x21007, 0, 3, 4, FourCCOf("DXT5"), 0, nullptr, 0x401008, b16)});
-        all.push_back({"dxt3", MakeDds(4, 4, 0x1007, 0, 0, 4, FourCCOf("DXT3"), 0, nullptr, 0x1000, Bytes(b16.begin(), b16.begin() + 16))});
+        all.push_back({"dxt3", MakeDds(4, 4, 0x1007, 0, 0, 4, FourCCOf("DXT3"), 0, nullptr, 0x1000,
+                                       Bytes(b16.begin(), b16.begin() + 16))});
         uint32_t masks[4] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
         all.push_back({"ddsargb", MakeDds(3, 2, 0x100F, 12, 0, 0x41, 0, 32, masks, 0x1000, Bytes(24, 0x77))});
     }

@@ -24,8 +24,7 @@ Bytes Bgr24Rows(int w, int h, int rowBytes, bool bottomUp);
 Bytes MakeBmp(int width, int height, int bits, int compression, const std::vector<uint32_t> &palette,
               const std::vector<uint32_t> &masks, const Bytes &data, int infoSize = 40);
 // A 24-bit bottom-up BMP whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
-template <class F>
-Bytes Bmp24(int w, int h, F colour) {
+template <class F> Bytes Bmp24(int w, int h, F colour) {
     Bytes data;
     const int row = (w * 3 + 3) & ~3;
     for (int y = h - 1; y >= 0; --y) {
@@ -43,8 +42,8 @@ Bytes Bmp24(int w, int h, F colour) {
 Bytes MakeTga(int type, int width, int height, int depth, int descriptor, const Bytes &colourMap, int mapEntryBits,
               int mapLength, const Bytes &data, bool footer, int idLength = 0, int mapType = -1);
 // DDS header followed by `data`.
-Bytes MakeDds(int width, int height, uint32_t flags, uint32_t pitch, uint32_t mips, uint32_t pfFlags,
-              uint32_t fourCC, uint32_t bits, const uint32_t masks[4], uint32_t caps, const Bytes &data);
+Bytes MakeDds(int width, int height, uint32_t flags, uint32_t pitch, uint32_t mips, uint32_t pfFlags, uint32_t fourCC,
+              uint32_t bits, const uint32_t masks[4], uint32_t caps, const Bytes &data);
 uint32_t FourCCOf(const char *s);
 
 // Every named fixture of every reader, for the damaged-variant corpus.

@@ -32,9 +32,7 @@ uint32_t Argb(BASEIMAGE *im, int x, int y) {
     return (uint32_t)a << 24 | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
 }
 
-uint32_t Index(BASEIMAGE *im, int x, int y) {
-    return im->pixels[(size_t)y * im->pitch + x];
-}
+uint32_t Index(BASEIMAGE *im, int x, int y) { return im->pixels[(size_t)y * im->pitch + x]; }
 
 uint32_t PatternRgb(int x, int y) {
     Rgba c = PatternColour(x, y);
@@ -181,8 +179,9 @@ TEST(TgaReader, TrueColourInEveryOrientationAndDepth) {
                     }
                 BASEIMAGE im;
                 const int attributeBits = depth == 16 ? 1 : 0;  // the top bit is alpha
-                ASSERT_EQ(LoadFromMemory(MakeTga(2, w, h, depth, descriptor | attributeBits, {}, 0, 0, data, footer), &im),
-                          0);
+                ASSERT_EQ(
+                    LoadFromMemory(MakeTga(2, w, h, depth, descriptor | attributeBits, {}, 0, 0, data, footer), &im),
+                    0);
                 EXPECT_EQ(im.pitch, w * bytes);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
@@ -254,10 +253,10 @@ TEST(TgaReader, RunLengthAndColourMapped) {
 TEST(TgaReader, Refusals) {
     BASEIMAGE im;
     Bytes px(12, 1);
-    EXPECT_EQ(RunReader(ReadTgaImage, MakeTga(3, 2, 2, 24, 0, {}, 0, 0, px, false), &im), -1);   // grey
+    EXPECT_EQ(RunReader(ReadTgaImage, MakeTga(3, 2, 2, 24, 0, {}, 0, 0, px, false), &im), -1);  // grey
     EXPECT_EQ(RunReader(ReadTgaImage, MakeTga(2, 9000, 1, 24, 0, {}, 0, 0, px, false), &im), -1);
     EXPECT_EQ(RunReader(ReadTgaImage, MakeTga(2, 2, 2, 15, 0, {}, 0, 0, px, false), &im), -1);
-    EXPECT_EQ(RunReader(ReadTgaImage, MakeTga(2, 2, 3, 24, 0, {}, 0, 0, px, false), &im), -1);   // short
+    EXPECT_EQ(RunReader(ReadTgaImage, MakeTga(2, 2, 3, 24, 0, {}, 0, 0, px, false), &im), -1);         // short
     EXPECT_EQ(RunReader(ReadTgaImage, MakeTga(1, 2, 2, 16, 0, Bytes(6), 24, 2, px, false), &im), -1);  // 2-byte indices
     Bytes rle = {0x83, 1, 2};  // a run cut short
     EXPECT_EQ(RunReader(ReadTgaImage, MakeTga(10, 2, 2, 24, 0, {}, 0, 0, rle, false), &im), -1);
@@ -397,10 +396,20 @@ TEST(DdsReader, PixelFormatByItsFlags) {
         std::vector<uint32_t> pixels;  // stored values, bits / 8 bytes each
         std::vector<uint32_t> want;    // ARGB read back; empty: refused
     } cases[] = {
-        {"X8R8G8B8", 0x40, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {0x00123456, 0x80FEDCBA}, {0x00123456, 0x00FEDCBA}},
+        {"X8R8G8B8",
+         0x40,
+         32,
+         {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+         {0x00123456, 0x80FEDCBA},
+         {0x00123456, 0x00FEDCBA}},
         {"no flags, no masks", 0, 32, {0, 0, 0, 0}, {0x00123456, 0x80FEDCBA}, {}},
         {"no flags, masks", 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}, {0x00123456, 0x80FEDCBA}, {}},
-        {"R3G3B2", 0x40, 8, {0xE0, 0x1C, 0x03, 0}, {0xE0, 0x1C, 0x03, 0x49}, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF484855}},
+        {"R3G3B2",
+         0x40,
+         8,
+         {0xE0, 0x1C, 0x03, 0},
+         {0xE0, 0x1C, 0x03, 0x49},
+         {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF484855}},
         {"L8", 0x20000, 8, {0xFF, 0, 0, 0}, {0x40, 0xFF}, {0xFF404040, 0xFFFFFFFF}},
         {"A8L8", 0x20001, 16, {0xFF, 0, 0, 0xFF00}, {0x8040, 0x00FF}, {0x80404040, 0x00FFFFFF}},
         {"A8", 0x2, 8, {0, 0, 0, 0xFF}, {0x7F, 0xFF}, {0x7F000000, 0xFF000000}},

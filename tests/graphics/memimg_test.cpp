@@ -21,10 +21,10 @@ void SetPixel(MEMIMG &m, int x, int y, uint32_t v) {
 std::vector<uint8_t> RunRow(const MEMIMGBASE *base, int row) {
     const uint8_t *p = base->runTable;
     for (int r = 0; r < row; ++r)
-        while (*p++ < MEMIMG_RUN_END) {
-        }
+        while (*p++ < MEMIMG_RUN_END) {}
     std::vector<uint8_t> out;
-    do out.push_back(*p); while (*p++ < MEMIMG_RUN_END);
+    do out.push_back(*p);
+    while (*p++ < MEMIMG_RUN_END);
     return out;
 }
 
@@ -39,12 +39,10 @@ TEST(MemImg, PitchAndPitchShift) {
     struct Case {
         int width, type, pitch, alpha, wantPitch, wantShift;
     } cases[] = {
-        {100, MEMIMG_TYPE_RGB16, -1, 0, 208, -1},
-        {128, MEMIMG_TYPE_RGB16, -1, 0, 256, 8},
+        {100, MEMIMG_TYPE_RGB16, -1, 0, 208, -1},  {128, MEMIMG_TYPE_RGB16, -1, 0, 256, 8},
         {64, MEMIMG_TYPE_RGB16, -1, 1, 256, 8},  // 4 bytes with alpha
-        {3, MEMIMG_TYPE_CHAN8, -1, 0, 16, -1},  // row data 3: 4 is not the pitch
-        {16, MEMIMG_TYPE_CHAN8, -1, 0, 16, 4},
-        {100, MEMIMG_TYPE_RGB32, 512, 0, 512, 9},
+        {3, MEMIMG_TYPE_CHAN8, -1, 0, 16, -1},   // row data 3: 4 is not the pitch
+        {16, MEMIMG_TYPE_CHAN8, -1, 0, 16, 4},     {100, MEMIMG_TYPE_RGB32, 512, 0, 512, 9},
         {100, MEMIMG_TYPE_RGB32, 400, 0, 400, -1},
     };
     for (const Case &c : cases) {
@@ -163,9 +161,9 @@ TEST(MemImg, FillWritesEveryPixelOfWideRowsAndNoOther) {
         for (int alpha : {0, 1})
             for (uint32_t value : {0x12345678u, 0x00ABABABu, 0u, 0xFFFFFFFFu, 0x5A5Au})
                 for (const RECT &r : rects) {
-                    SCOPED_TRACE(testing::Message() << "type " << type << " alpha " << alpha << " value " << value
-                                                    << " rect " << r.left << "," << r.top << "," << r.right << ","
-                                                    << r.bottom);
+                    SCOPED_TRACE(testing::Message()
+                                 << "type " << type << " alpha " << alpha << " value " << value << " rect " << r.left
+                                 << "," << r.top << "," << r.right << "," << r.bottom);
                     Image img;
                     ASSERT_EQ(SetupMemImg(&img.m, 131, 5, -1, 0, type, 0, alpha, 0, nullptr), 0);
                     const int bpp = MemImgBytesPerPixel(img.m.base);

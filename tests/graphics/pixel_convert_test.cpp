@@ -22,7 +22,8 @@ struct Block {
         bytes.assign((size_t)pitch * h, 0);
     }
     uint32_t Get(int x, int y) const {
-        return LoadPixelValue(bytes.data() + (size_t)y * pitch + (size_t)x * format.bytesPerPixel, format.bytesPerPixel);
+        return LoadPixelValue(bytes.data() + (size_t)y * pitch + (size_t)x * format.bytesPerPixel,
+                              format.bytesPerPixel);
     }
     void Set(int x, int y, uint32_t v) {
         StorePixelValue(bytes.data() + (size_t)y * pitch + (size_t)x * format.bytesPerPixel, format.bytesPerPixel, v);
@@ -60,9 +61,11 @@ int Convert(Block &dst, const Block &src, const Flags &fl = {}, const Block *alp
     return ConvertPixelBlock(&to, &from);
 }
 
+// clang-format off
 const COLOURFORMAT kArgb8 = [] { COLOURFORMAT f{}; MakeColourFormatARGB8(&f); return f; }();
 const COLOURFORMAT kXrgb8 = [] { COLOURFORMAT f{}; MakeColourFormatXRGB8(&f); return f; }();
 const COLOURFORMAT kRgb24 = [] { COLOURFORMAT f{}; MakeColourFormatRGB24(&f); return f; }();
+// clang-format on
 const COLOURFORMAT kR5G6B5 = Masks(16, 0xF800, 0x07E0, 0x001F, 0);
 const COLOURFORMAT kX1R5G5B5 = Masks(16, 0x7C00, 0x03E0, 0x001F, 0);
 const COLOURFORMAT kA1R5G5B5 = Masks(16, 0x7C00, 0x03E0, 0x001F, 0x8000);
@@ -110,8 +113,8 @@ TEST(ConvertPixelBlock, SpecExamples) {
 }
 
 TEST(ConvertPixelBlock, GeneralRuleOnEveryCommonPair) {
-    const COLOURFORMAT formats[] = {kArgb8, kXrgb8, kRgb24, kR5G6B5, kX1R5G5B5, kA1R5G5B5, kA4R4G4B4,
-                                    Masks(32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000)};
+    const COLOURFORMAT formats[] = {kArgb8,    kXrgb8,    kRgb24,    kR5G6B5,
+                                    kX1R5G5B5, kA1R5G5B5, kA4R4G4B4, Masks(32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000)};
     std::mt19937 rng(5);
     for (const COLOURFORMAT &s : formats) {
         for (const COLOURFORMAT &d : formats) {
@@ -127,7 +130,8 @@ TEST(ConvertPixelBlock, GeneralRuleOnEveryCommonPair) {
                     for (int x = 0; x < w; ++x) {
                         uint32_t v = src.Get(x, y);
                         uint32_t want = raw ? v : RefConvert(d, s, v);
-                        ASSERT_EQ(dst.Get(x, y), want) << "bits " << s.bitsPerPixel << "->" << d.bitsPerPixel << " x " << x;
+                        ASSERT_EQ(dst.Get(x, y), want)
+                            << "bits " << s.bitsPerPixel << "->" << d.bitsPerPixel << " x " << x;
                     }
             }
         }

@@ -72,8 +72,7 @@ TEST_F(RenderTest, AddressStageMinusOneSetsAllEightAndStageEightIsRefused) {
     EXPECT_EQ(SetTextureAddressU(D3DTADDRESS_MIRROR, -1), 0);
     std::vector<std::string> calls = Calls();
     EXPECT_EQ(CountOf(calls, "SetSamplerState("), 8);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(CountOf(calls, "SetSamplerState(" + std::to_string(i) + ", 1, 2)"), 1) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(CountOf(calls, "SetSamplerState(" + std::to_string(i) + ", 1, 2)"), 1) << i;
 }
 
 TEST_F(RenderTest, WithoutDeviceOnlyTheDepthSettersFail) {
@@ -206,7 +205,8 @@ TEST_F(RenderTest, GridIndicesComeInChunksOfAtMostAThousand) {
     const int columns = 100, rows = 12;
     std::vector<VERTEX2DTEX> grid((size_t)columns * rows);
     for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x) grid[(size_t)y * columns + x] = VERTEX2DTEX{(float)x, (float)y, 0, 1, 0xFFFFFFFF, 0, 0};
+        for (int x = 0; x < columns; ++x)
+            grid[(size_t)y * columns + x] = VERTEX2DTEX{(float)x, (float)y, 0, 1, 0xFFFFFFFF, 0, 0};
     Record();
     EXPECT_EQ(DrawVertexGrid(columns, rows, grid.data()), 0);
     std::vector<std::string> calls = Calls();

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-
 class RenderTest : public ::testing::Test {
 protected:
     static constexpr UINT kWidth = 64, kHeight = 48;

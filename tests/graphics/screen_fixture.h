@@ -43,7 +43,7 @@ protected:
         savedQuit_ = g_window.quit;
         g_library.initialised = 1;
         g_window.active = 1;
-        g_window.quit = 0; // an ended library run leaves it set, and the batch then draws nothing
+        g_window.quit = 0;  // an ended library run leaves it set, and the batch then draws nothing
     }
 
     void TearDown() override {

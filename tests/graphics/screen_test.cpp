@@ -85,7 +85,8 @@ protected:
 
     static uint32_t ScreenPixel(int x, int y) {
         FlushVertexBatch();
-        IDirect3DSurface9 *s = g_graphics.deviceState.subBackBuffer ? g_graphics.deviceState.subBackBuffer : g_graphics.deviceState.backBuffer;
+        IDirect3DSurface9 *s = g_graphics.deviceState.subBackBuffer ? g_graphics.deviceState.subBackBuffer
+                                                                    : g_graphics.deviceState.backBuffer;
         return D3D9TestReadPixel(s, x, y) & 0xFFFFFF;
     }
 
@@ -214,9 +215,7 @@ TEST_F(ScreenTest, DrawTargetsBringACameraWhoseWorldUnitsArePixels) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(SetDrawTarget(c.target), 0);
-        if (c.area[0] >= 0) {
-            ASSERT_EQ(SetDrawClipRect(c.area[0], c.area[1], c.area[2], c.area[3]), 0);
-        }
+        if (c.area[0] >= 0) { ASSERT_EQ(SetDrawClipRect(c.area[0], c.area[1], c.area[2], c.area[3]), 0); }
         // The eye looks down +z from the target's centre; y grows upwards on the target, and an
         // area only cuts the picture, it never moves it.
         const float d = (float)(c.height / 2) / 0.5773502588272095f;
@@ -377,7 +376,8 @@ TEST_F(ScreenTest, ScreenCopiesBackIntoAGraphAndTheFrameRoadLeaksNothing) {
     ASSERT_NE(copy, -1);
     ASSERT_EQ(GetDrawScreenGraph(52, 63, 72, 73, copy), 0);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x) ASSERT_EQ(GraphPixel(copy, x, y) & 0xFFFFFF, Picture(x + 2, y + 3)) << x << "," << y;
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(GraphPixel(copy, x, y) & 0xFFFFFF, Picture(x + 2, y + 3)) << x << "," << y;
 
     // One pixel off in either side, or out of the screen: refused.
     EXPECT_EQ(GetDrawScreenGraph(52, 63, 73, 73, copy), -1);
@@ -419,9 +419,7 @@ TEST_F(ScreenTest, ScreenCopiesIntoANewGraphEachFrameWithoutFreshZeroedSurfaces)
             for (int x = 0; x < 40; ++x) {
                 const bool inPicture = x >= 10 && x < 34 && y >= 10 && y < 26;
                 const uint32_t screen = D3D9TestReadPixel(ScreenSurface(), x + 40, y + 50) & 0xFFFFFF;
-                if (inPicture) {
-                    ASSERT_EQ(screen, Picture(x - 10, y - 10));
-                }
+                if (inPicture) { ASSERT_EQ(screen, Picture(x - 10, y - 10)); }
                 ASSERT_EQ(GraphPixel(copy, x, y) & 0xFFFFFF, screen) << frame << ": " << x << "," << y;
             }
     }
@@ -748,9 +746,9 @@ TEST_F(SoftwareScreenTest, GraphsDrawOneToOneWithTheKeyColourBlendBrightAndDrawA
         const char *name;
         Kind kind;
         int mode, param, bright[3], transparent;
-        RECT area;   // the draw area set before the draw
-        int x, y;    // where the sprite's top-left lands
-        RECT part;   // the part draw's screen rectangle, or everything
+        RECT area;  // the draw area set before the draw
+        int x, y;   // where the sprite's top-left lands
+        RECT part;  // the part draw's screen rectangle, or everything
     };
     const RECT all{0, 0, 640, 480};
     const Case cases[] = {
@@ -761,7 +759,15 @@ TEST_F(SoftwareScreenTest, GraphsDrawOneToOneWithTheKeyColourBlendBrightAndDrawA
         {"clipped", AT, BLENDMODE_NONE, 255, {255, 255, 255}, 1, {104, 52, 109, 480}, 100, 50, all},
         {"past the screen", AT, BLENDMODE_ALPHA, 128, {255, 255, 255}, 1, all, 634, 476, all},
         {"part", PART, BLENDMODE_NONE, 255, {255, 255, 255}, 1, all, 197, 58, {200, 60, 205, 64}},
-        {"part in the area", PART, BLENDMODE_ALPHA, 128, {255, 255, 255}, 1, {0, 0, 203, 480}, 197, 58,
+        {"part in the area",
+         PART,
+         BLENDMODE_ALPHA,
+         128,
+         {255, 255, 255},
+         1,
+         {0, 0, 203, 480},
+         197,
+         58,
          {200, 60, 205, 64}},
         {"same-size stretch", SAME_SIZE_STRETCH, BLENDMODE_NONE, 255, {255, 255, 255}, 1, all, 300, 70, all},
     };
@@ -836,8 +842,7 @@ std::vector<uint8_t> PaintUnder(int mode, int param, const int bright[3], const 
     EXPECT_EQ(SetDrawClipRect(area.left, area.top, area.right, area.bottom), 0);
     return ScreenBytes();
 }
-template <typename Model>
-std::vector<uint8_t> Expected(const RECT &area, Model model) {
+template <typename Model> std::vector<uint8_t> Expected(const RECT &area, Model model) {
     const DRAWAREA saved = g_graphics.drawArea;
     g_graphics.drawArea = MakeDrawArea(area.left, area.top, area.right, area.bottom);
     std::vector<uint8_t> want = model();
@@ -862,6 +867,7 @@ TEST_F(SoftwareScreenTest, StretchedMirroredPartAndFilledGraphsGiveTheModelsPixe
         const RECT all{0, 0, 640, 480};
         const Case cases[] = {
             {"stretched", STRETCHED, BLENDMODE_NONE, 255, {255, 255, 255}, 1, all, {300, 70, 337, 93}},
+            // clang-format off
             {"stretched and mirrored both ways", STRETCHED, BLENDMODE_ALPHA, 100, {255, 255, 255}, 1, all,
              {330, 90, 301, 71}},
             {"stretched past the area", STRETCHED, BLENDMODE_ADD, 200, {200, 255, 128}, 0, {310, 0, 640, 80},
@@ -869,6 +875,7 @@ TEST_F(SoftwareScreenTest, StretchedMirroredPartAndFilledGraphsGiveTheModelsPixe
             {"mirrored", MIRRORED, BLENDMODE_SUB, 255, {255, 255, 255}, 1, all, {633, 475}},
             {"part turned", PART_TURNED, BLENDMODE_NONE, 255, {255, 255, 255}, 1, all, {200, 60, 2, 1, 7, 5}},
             {"part stretched", PART_STRETCHED, BLENDMODE_MUL, 0, {255, 255, 255}, 1, all,
+             // clang-format on
              {100, 100, 120, 112, 2, 2, 10, 6}},
         };
         for (const Case &c : cases) {
@@ -905,7 +912,8 @@ TEST_F(SoftwareScreenTest, StretchedMirroredPartAndFilledGraphsGiveTheModelsPixe
                 // A 10 x 6 part from (2, 2) doubled onto (100, 100)-(120, 112): the whole graph
                 // twice its size from (96, 96).
                 const RECT rect{96, 96, 120, 112};
-                want = Expected({a[0], a[1], a[2], a[3]}, [&] { return softtest::OracleStretch(screen, *view, rect, o); });
+                want =
+                    Expected({a[0], a[1], a[2], a[3]}, [&] { return softtest::OracleStretch(screen, *view, rect, o); });
                 r = DrawGraphPartStretched(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], graph, c.transparent);
                 break;
             }
@@ -1005,6 +1013,7 @@ TEST_F(SoftwareScreenTest, FourCornerDrawsGiveTheModelsPixels) {
         };
         const RECT all{0, 0, 640, 480};
         const Case cases[] = {
+            // clang-format off
             {"skewed keyed sprite with a blend graph", BLENDMODE_NONE, 255, {255, 255, 255}, 1, true, all,
              {100.7f, 50.2f, 140.3f, 60.9f, 150.0f, 95.5f, 95.2f, 80.1f}},
             {"tilted, added and tinted", BLENDMODE_ADD, 200, {200, 255, 128}, 1, false, all,
@@ -1012,6 +1021,7 @@ TEST_F(SoftwareScreenTest, FourCornerDrawsGiveTheModelsPixels) {
             {"squashed half blend past the area", BLENDMODE_ALPHA, 128, {255, 255, 255}, 0, true, {0, 0, 205, 480},
              {190.0f, 200.0f, 240.0f, 202.0f, 241.0f, 207.0f, 189.0f, 206.0f}},
             {"mirrored, subtracted, off the screen's corner", BLENDMODE_SUB, 255, {255, 255, 255}, 1, false, all,
+             // clang-format on
              {650.0f, 470.0f, 610.0f, 475.0f, 612.0f, 500.0f, 648.0f, 490.0f}},
         };
         for (const Case &c : cases) {
@@ -1032,9 +1042,9 @@ TEST_F(SoftwareScreenTest, FourCornerDrawsGiveTheModelsPixels) {
             std::memcpy(screen.base->pixels, want.data(), want.size());
             want = softtest::ReferenceTriangle(screen, view, second, s, 0);
             std::memcpy(screen.base->pixels, painted.data(), painted.size());
-            ASSERT_EQ(DrawGraphCorners(c.c[0], c.c[1], c.c[2], c.c[3], c.c[4], c.c[5], c.c[6], c.c[7], graph,
-                                       c.transparent),
-                      0);
+            ASSERT_EQ(
+                DrawGraphCorners(c.c[0], c.c[1], c.c[2], c.c[3], c.c[4], c.c[5], c.c[6], c.c[7], graph, c.transparent),
+                0);
             EXPECT_TRUE(want != painted);
             EXPECT_TRUE(ScreenBytes() == want);
         }

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <functional>
 
-
 namespace {
 
 class ShaderPackTest : public RenderTest {
@@ -21,9 +20,9 @@ protected:
         FreeShaderPack();
         g_graphics.deviceState.programmableShaders = 1;
         // One declaration per table position, told apart by their pointers.
-        const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                              D3DDECL_END()};
-        for (int i = 0; i < 57; ++i) ASSERT_EQ(dev->CreateVertexDeclaration(elements, &g_graphics.deviceState.vertexDecls[i]), D3D_OK);
+        const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+        for (int i = 0; i < 57; ++i)
+            ASSERT_EQ(dev->CreateVertexDeclaration(elements, &g_graphics.deviceState.vertexDecls[i]), D3D_OK);
     }
     void TearDown() override {
         FreeShaderPack();
@@ -51,8 +50,7 @@ protected:
         UsePack(BuildShaderPackEntry(Shaders(false, {0, 7, 2048, 8192 + 2048 + 3, 98303}), Shaders(true, {1, 27647})));
     }
     // The number a created shader carries in its comment token.
-    template <typename S>
-    static int NumberIn(S *shader) {
+    template <typename S> static int NumberIn(S *shader) {
         UINT size = 0;
         shader->GetFunction(nullptr, &size);
         std::vector<DWORD> code(size / 4);
@@ -170,8 +168,10 @@ TEST_F(ShaderPackTest, DeclarationFollowsTheTangentBitAndTheSkinningKind) {
         int number, index;
     };
     // layout = bit 11 x 3 + (n / 8192) mod 3; position layout x 9 + 1.
+    // clang-format off
     const Case cases[] = {{0, 1},          {2047, 1},         {2048, 28},         {8192, 10},
                           {16384, 19},     {24576, 1},        {8192 + 2048, 37},  {16384 + 2048 + 5, 46},
+                          // clang-format on
                           {0x6000 + 4096, 1}};
     for (const Case &c : cases) EXPECT_EQ(ShaderDeclarationIndex(c.number), c.index) << c.number;
 
@@ -189,6 +189,7 @@ struct BrokenPack {
 class BrokenPackTest : public ShaderPackTest, public ::testing::WithParamInterface<int> {};
 
 const BrokenPack kBroken[] = {
+    // clang-format off
     {"entry name", [] { return BuildEmbeddedShaderPack(BuildShaderPackEntry({{0, SyntheticShaderCode(false, 0)}}, {}), "Other.bin"); }},
     {"code past the end", [] { return BuildEmbeddedShaderPack(BuildShaderPackEntry({{0, SyntheticShaderCode(false, 0)}}, {}, 20)); }},
     {"size not whole tokens", [] { return BuildEmbeddedShaderPack(BuildShaderPackEntry({{0, SyntheticShaderCode(false, 0)}, {1, SyntheticShaderCode(false, 1)}}, {}, 6)); }},
@@ -200,6 +201,7 @@ const BrokenPack kBroken[] = {
          return b;
      }},
     {"not an archive", [] {
+         // clang-format on
          std::vector<uint8_t> junk(4096, 0x5A);
          return EncodeLzBlock(junk.data(), junk.size());
      }},

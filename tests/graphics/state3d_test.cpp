@@ -10,7 +10,6 @@
 
 #include <cmath>
 
-
 namespace {
 
 class State3DTest : public RenderTest {
@@ -86,7 +85,8 @@ TEST_F(State3DTest, DeviceProjectionKeepsThePictureInPlaceWithinTheDrawArea) {
 
     const float p[4] = {30.0f, -20.0f, 200.0f, 1.0f};
     auto apply = [](const float in[4], const MAT44 &m, float out[4]) {
-        for (int c = 0; c < 4; ++c) out[c] = in[0] * m.m[c] + in[1] * m.m[4 + c] + in[2] * m.m[8 + c] + in[3] * m.m[12 + c];
+        for (int c = 0; c < 4; ++c)
+            out[c] = in[0] * m.m[c] + in[1] * m.m[4 + c] + in[2] * m.m[8 + c] + in[3] * m.m[12 + c];
     };
     float clip[4], ndc[4], pixel[4];
     apply(p, g_graphics.state3D.projection, clip);
@@ -396,8 +396,8 @@ TEST_F(ShaderConstantTest, LightConstantsFollowTheView) {
     EXPECT_FLOAT_EQ(c[3], 1.0f);
     EXPECT_FLOAT_EQ(c[4 + 2], 1.0f);  // direction: no translation
     EXPECT_FLOAT_EQ(c[4 + 3], 0.0f);
-    EXPECT_FLOAT_EQ(c[8], 0.5f);      // diffuse
-    EXPECT_FLOAT_EQ(c[20], 9.0f);     // range squared
+    EXPECT_FLOAT_EQ(c[8], 0.5f);   // diffuse
+    EXPECT_FLOAT_EQ(c[20], 9.0f);  // range squared
     EXPECT_NEAR(c[27], 1.0f / (std::cos(0.5f) - std::cos(1.0f)), 1e-4f);
     EXPECT_FLOAT_EQ(PixelF(9 + 3, 1)[1], 0.25f);
     std::vector<BOOL> b = D3D9TestShaderConstantsB(dev, false, 5 + 3, 2);
@@ -465,8 +465,11 @@ INSTANTIATE_TEST_SUITE_P(
     LightSets, ShaderSelectionTest,
     ::testing::Values(SelectionCase{1, {0, 0, 0}, 0, 0, 0}, SelectionCase{0, {0, 0, 0}, 0, 0x6000, 1728},
                       SelectionCase{0, {D3DLIGHT_DIRECTIONAL, 0, 0}, 0, 0x6000 + 4096 + 384, 1728 + 432 + 144},
-                      SelectionCase{0, {D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT, D3DLIGHT_SPOT}, 3,
-                                    16 + 384 + 0x6000 + 4096 + 32 + 1536, 1728 + 432 + 144 + 24 + 8},
+                      SelectionCase{0,
+                                    {D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT, D3DLIGHT_SPOT},
+                                    3,
+                                    16 + 384 + 0x6000 + 4096 + 32 + 1536,
+                                    1728 + 432 + 144 + 24 + 8},
                       SelectionCase{1, {0, D3DLIGHT_SPOT, 0}, 1, 4096 + 64 + 512, 432 + 24}));
 
 }  // namespace

@@ -71,10 +71,8 @@ int FakeGlyph(int, const unsigned char *c, int length, TEXTGLYPH *out) {
             bool box = y == 0 || y == h - 1 || x == 0 || x == w - 1;
             bool inner = !box && (hash >> ((y - 1) * 4 + (x - 1)) & 1);
             uint32_t v = Stored(type, box, inner);
-            if (bits == 1)
-                cell[y] |= (uint8_t)(v << (7 - x));
-            else
-                cell[(size_t)y * pitch + x] = (uint8_t)v;
+            if (bits == 1) cell[y] |= (uint8_t)(v << (7 - x));
+            else cell[(size_t)y * pitch + x] = (uint8_t)v;
         }
     out->bits = GLYPHBITS{cell.data(), pitch, bits, w, h};
     return 0;
@@ -122,8 +120,7 @@ void FakeBlit(MEMIMG *, MEMIMG *src, int x, int y, int, MEMIMG *) {
     g_blits.push_back({x, y});
     g_blitArea = g_graphics.drawArea;
     ReleaseMemImg(&g_lastWork);
-    SetupMemImg(&g_lastWork, src->width, src->height, -1, 0, src->base->pixelType, 0, src->base->alphaFlag, 0,
-                nullptr);
+    SetupMemImg(&g_lastWork, src->width, src->height, -1, 0, src->base->pixelType, 0, src->base->alphaFlag, 0, nullptr);
     CopyMemImg(&g_lastWork, src, nullptr, 0, 0);
     g_lastWork.base->transparentCode = src->base->transparentCode;
 }
@@ -203,17 +200,16 @@ TEST_F(TextDraw, LoadingTextGolden) {
     Screen(MEMIMG_TYPE_RGB32, 36, 10);
     ASSERT_EQ(DrawTextWithFont(2, 0, "ロード中", 0xFFFFFFFF, kFont, 0, 0), 0);
     // Four 6 x 8 boxes, one every 8 pixels from x 3 (pen 2 + x offset 1), y offset 1.
-    const char *golden =
-        "....................................\n"
-        "...######..######..######..######...\n"
-        "...###..#..##...#..###..#..#.#..#...\n"
-        "...##..##..###..#..##..##..######...\n"
-        "...#.#..#..##.###..##.###..#..###...\n"
-        "...#..###..###..#..#.#..#..#....#...\n"
-        "...##..##..#.##.#..###..#..#.##.#...\n"
-        "...#.##.#..###..#..##.###..##.#.#...\n"
-        "...######..######..######..######...\n"
-        "....................................\n";
+    const char *golden = "....................................\n"
+                         "...######..######..######..######...\n"
+                         "...###..#..##...#..###..#..#.#..#...\n"
+                         "...##..##..###..#..##..##..######...\n"
+                         "...#.#..#..##.###..##.###..#..###...\n"
+                         "...#..###..###..#..#.#..#..#....#...\n"
+                         "...##..##..#.##.#..###..#..#.##.#...\n"
+                         "...#.##.#..###..#..##.###..##.#.#...\n"
+                         "...######..######..######..######...\n"
+                         "....................................\n";
     EXPECT_EQ(Picture(g_screen, 0), golden);
     EXPECT_EQ(At(g_screen, 3, 1), 0xFFFFFFFFu);
 }
@@ -261,7 +257,7 @@ TEST_F(TextDraw, MeasureGapSpacesAndDoubleByteCounts) {
     EXPECT_EQ(MeasureTextWithFont("AB", 1, kFont, 0), 4 + 2);
     EXPECT_EQ(MeasureTextWithFont("AB", 99, kFont, 0), 12);
     g_fake.info.charGap = 0;
-    EXPECT_EQ(MeasureTextWithFont("中A", 1, kFont, 0), 8);  // both bytes of the first character
+    EXPECT_EQ(MeasureTextWithFont("中A", 1, kFont, 0), 8);    // both bytes of the first character
     EXPECT_EQ(MeasureTextWithFont("\x82", -1, kFont, 0), 4);  // a lone lead byte at the end
     EXPECT_EQ(MeasureTextWithFont("A", -1, 12345, 0), -1);
 
@@ -329,8 +325,8 @@ TEST_F(TextDraw, AntialiasedTextGoesThroughTheAlphaWorkImage) {
             EXPECT_EQ(box >> alphaShift & 0xFF, 240u);
             EXPECT_EQ(box & (type == MEMIMG_TYPE_RGB16 ? 0xFFFFu : 0xFFFFFFu),
                       fontType == 2 ? (type == MEMIMG_TYPE_RGB16 ? 0xFFFFu : 0xFFFFFFu) : 0u);
-            EXPECT_EQ(At(g_lastWork, 0, 0), 0u);  // cleared with 0
-            EXPECT_EQ(g_graphics.drawArea.right, 32);      // the area is back
+            EXPECT_EQ(At(g_lastWork, 0, 0), 0u);       // cleared with 0
+            EXPECT_EQ(g_graphics.drawArea.right, 32);  // the area is back
         }
     }
 }

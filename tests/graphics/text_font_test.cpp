@@ -33,8 +33,7 @@ void CaptureBlit(MEMIMG *dst, MEMIMG *src, int x, int y, int transparent, MEMIMG
     ++g_blits;
     g_blitArea = g_graphics.drawArea;
     ReleaseMemImg(&g_blitted);
-    SetupMemImg(&g_blitted, src->width, src->height, -1, 0, src->base->pixelType, 0, src->base->alphaFlag, 0,
-                nullptr);
+    SetupMemImg(&g_blitted, src->width, src->height, -1, 0, src->base->pixelType, 0, src->base->alphaFlag, 0, nullptr);
     CopyMemImg(&g_blitted, src, nullptr, 0, 0);
     BlitMemImg(dst, src, x, y, transparent, blend);
 }
@@ -203,7 +202,7 @@ TEST_F(TextFont, AntialiasedLevelsReachTheWorkImage) {
                     ++checked;
                 } else if (level >= 2) {
                     int body = level - 1;
-                    EXPECT_GE(px >> 24, (uint32_t)body * 16);  // the edge adds to the body's cover
+                    EXPECT_GE(px >> 24, (uint32_t)body * 16);    // the edge adds to the body's cover
                     EXPECT_EQ(px >> 16 & 0xFF, px >> 8 & 0xFF);  // a mix of blue toward white
                     ++checked;
                 }

@@ -27,20 +27,25 @@ TEST(GlyphPixel, ValuesOfEachFontType) {
         uint32_t stored, rgb;
         int alpha;
     } cases[] = {
-        {0, 0, 0, 0},          {0, 1, kText, 255},     {1, 1, kText, 255},   {1, 2, kEdge, 255},
-        {2, 0, 0, 0},          {2, 1, kText, 16},      {2, 15, kText, 240},  // never opaque
-        {3, 0x0F, kText, 255}, {3, 0xF0, kEdge, 240},  {3, 0x30, kEdge, 48},
+        {0, 0, 0, 0},
+        {0, 1, kText, 255},
+        {1, 1, kText, 255},
+        {1, 2, kEdge, 255},
+        {2, 0, 0, 0},
+        {2, 1, kText, 16},
+        {2, 15, kText, 240},  // never opaque
+        {3, 0x0F, kText, 255},
+        {3, 0xF0, kEdge, 240},
+        {3, 0x30, kEdge, 48},
         // body 4, edge 8: alpha 64 + 88 = 152, colour 64/152 of the way from edge to text.
-        {3, 0x84, 0x102030 + (((0xFF - 0x10) * 64 / 152) << 16) + (((0x80 - 0x20) * 64 / 152) << 8) +
-                      ((0x40 - 0x30) * 64 / 152),
+        {3, 0x84,
+         0x102030 + (((0xFF - 0x10) * 64 / 152) << 16) + (((0x80 - 0x20) * 64 / 152) << 8) + ((0x40 - 0x30) * 64 / 152),
          152},
     };
     for (const Case &c : cases) {
         GLYPHPIXEL p = GlyphPixelColour(c.type, c.stored, kText, kEdge);
         EXPECT_EQ(p.alpha, c.alpha) << c.type << " " << c.stored;
-        if (c.alpha) {
-            EXPECT_EQ(p.rgb, c.rgb) << c.type << " " << c.stored;
-        }
+        if (c.alpha) { EXPECT_EQ(p.rgb, c.rgb) << c.type << " " << c.stored; }
     }
 }
 
@@ -78,7 +83,7 @@ TEST(GlyphWriter, EdgedBytesVerticalTurnAndClipping) {
     WriteGlyphToMemImg(&clip.m, area, 4, 2, 0, g, 1, kText, kEdge);
     EXPECT_NE(clip.At(4, 2), 0u);
     EXPECT_NE(clip.At(5, 2), 0u);
-    EXPECT_EQ(clip.At(5, 3), 0u);  // below the area
+    EXPECT_EQ(clip.At(5, 3), 0u);                                    // below the area
     WriteGlyphToMemImg(&clip.m, kAll, 8, 9, 0, g, 1, kText, kEdge);  // past the image: clipped
     EXPECT_NE(clip.At(8, 9), 0u);
 }

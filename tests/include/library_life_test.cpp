@@ -184,7 +184,8 @@ TEST_F(LibraryLife, AnAsynchronousReadIsWaitedForThroughTheIdleCheck) {
         const char *path;
         const std::vector<uint8_t> *content;
     };
-    for (const Case &c : {Case{"big.bin", &big}, Case{"stored\\small.bin", &small}, Case{"packed\\small.bin", &small}}) {
+    for (const Case &c :
+         {Case{"big.bin", &big}, Case{"stored\\small.bin", &small}, Case{"packed\\small.bin", &small}}) {
         SCOPED_TRACE(c.path);
         const int size = (int)c.content->size();
         for (int round = 0; round < 8; ++round) {
@@ -215,8 +216,8 @@ TEST_F(LibraryLife, AnAsynchronousReadIsWaitedForThroughTheIdleCheck) {
 // The end flag: set by a read made at the end, not by the read that reaches it; a seek clears it.
 TEST_F(LibraryLife, TheEndFlagIsSetByAReadMadeAtTheEnd) {
     Write("ten.bin", "0123456789");
-    ASSERT_TRUE(WriteKlaFile(dir_ / "arc.kla", KlaFolder("", {KlaFile("ten.bin", std::string("0123456789"))}),
-                             KlaOptions{}));
+    ASSERT_TRUE(
+        WriteKlaFile(dir_ / "arc.kla", KlaFolder("", {KlaFile("ten.bin", std::string("0123456789"))}), KlaOptions{}));
     for (const char *path : {"ten.bin", "arc\\ten.bin"}) {
         SCOPED_TRACE(path);
         const uintptr_t file = OpenDataFile(path, 0, 0, 0);
@@ -238,7 +239,8 @@ TEST_F(LibraryLife, AFileMissingFromItsFoldersArchiveIsNotFound) {
     std::filesystem::create_directories("arc");
     Write("arc/plain.txt", "plain");
     Write("arc/both.txt", "plain");
-    ASSERT_TRUE(WriteKlaFile(dir_ / "ARC.kla", KlaFolder("", {KlaFile("both.txt", std::string("packed"))}), KlaOptions{}));
+    ASSERT_TRUE(
+        WriteKlaFile(dir_ / "ARC.kla", KlaFolder("", {KlaFile("both.txt", std::string("packed"))}), KlaOptions{}));
     EXPECT_EQ(OpenDataFile("arc\\plain.txt", 0, 0, 0), 0u);
     const uintptr_t both = OpenDataFile("arc\\both.txt", 0, 0, 0);
     ASSERT_NE(both, 0u);

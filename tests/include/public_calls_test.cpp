@@ -167,16 +167,19 @@ TEST_F(PublicCalls, ARefusedLoadNamesTheFileAndTheReasonInTheLog) {
     Start();
     Write("ten.bin", "0123456789");
     EXPECT_EQ(LoadModel("ten.bin"), -1);
-    EXPECT_TRUE(LogHas("モデルファイル ten.bin は対応している形式 ( MV1 / MQO / X / PMD ) のどれとしても読み込めませんでした\r\n"));
+    EXPECT_TRUE(LogHas(
+        "モデルファイル ten.bin は対応している形式 ( MV1 / MQO / X / PMD ) のどれとしても読み込めませんでした\r\n"));
     const struct {
         const char *what;
         std::function<int()> call;
         const char *line;
     } nulls[] = {
-        {"OpenImageAsGraph", [] { return OpenImageAsGraph(nullptr, 1); }, "グラフィックファイル名が NULL です in LoadGraphFile\r\n"},
+        {"OpenImageAsGraph", [] { return OpenImageAsGraph(nullptr, 1); },
+         "グラフィックファイル名が NULL です in LoadGraphFile\r\n"},
         {"LoadSound", [] { return LoadSound(nullptr, 1, -1); }, "音声ファイル名が NULL です in LoadSound\r\n"},
         {"LoadModel", [] { return LoadModel(nullptr); }, "モデルファイル名が NULL です in LoadModel\r\n"},
-        {"OpenMovie", [] { return OpenMovie(nullptr, nullptr, nullptr, 0); }, "ムービーファイル名が NULL です in OpenMovie\r\n"},
+        {"OpenMovie", [] { return OpenMovie(nullptr, nullptr, nullptr, 0); },
+         "ムービーファイル名が NULL です in OpenMovie\r\n"},
     };
     for (const auto &n : nulls) {
         EXPECT_EQ(n.call(), -1) << n.what;
@@ -196,7 +199,8 @@ TEST_F(PublicCalls, AModelWithoutTheThreeDeviceIsRefusedWithItsReason) {
 
 TEST_F(PublicCalls, BeforeInitLibraryTheFrameAndMakingCallsFail) {
     Write("clip.ogv", "");
-    ASSERT_EQ(std::system("ffmpeg -loglevel error -y -f lavfi -i testsrc=d=0.2:s=32x32:r=10 -c:v libtheora clip.ogv"), 0);
+    ASSERT_EQ(std::system("ffmpeg -loglevel error -y -f lavfi -i testsrc=d=0.2:s=32x32:r=10 -c:v libtheora clip.ogv"),
+              0);
     ExpectAll({
         {"ProcessWindowMessages", [] { return ProcessWindowMessages(); }, -1},
         {"ClearDrawTarget", [] { return ClearDrawTarget(); }, -1},
@@ -257,7 +261,8 @@ TEST_F(PublicCalls, AFontTooLargeForItsGlyphCacheIsRefusedWithItsReason) {
     // Every size from 46,341 once overflowed size x size; negative sizes ask for the em height.
     for (int size : {100000, 46341, 2000, INT_MAX, -100000, INT_MIN + 1}) {
         EXPECT_EQ(CreateFontToHandle(nullptr, size, -1, -1, -1, -1, 0), -1) << size;
-        EXPECT_TRUE(LogHas("フォントのサイズ " + std::to_string(size) + " ( 縁 1 ) は大きすぎます：縁を含めて 1024 ピクセルまでです\r\n"))
+        EXPECT_TRUE(LogHas("フォントのサイズ " + std::to_string(size) +
+                           " ( 縁 1 ) は大きすぎます：縁を含めて 1024 ピクセルまでです\r\n"))
             << size;
     }
     // The edges count: 1,000 pixels with edges of 20 are 1,040 pixels.
@@ -283,8 +288,9 @@ TEST_F(PublicCalls, ALineFeedTakesNoRoomAndARefusedImageLeavesItsReasons) {
     EXPECT_EQ(OpenImageAsGraph("broken.png", 1), -1);
     WriteLog("next line\n");
     const std::string log = Log();
-    EXPECT_TRUE(LineStartsWith(log, "ファイル:broken.png が開けませんでしたムービーファイルオープン処理時にエラーが発生しました"
-                                    "右記のグラフィックファイルのロードに失敗しました：broken.png \r\n"))
+    EXPECT_TRUE(
+        LineStartsWith(log, "ファイル:broken.png が開けませんでしたムービーファイルオープン処理時にエラーが発生しました"
+                            "右記のグラフィックファイルのロードに失敗しました：broken.png \r\n"))
         << log;
     EXPECT_TRUE(LineStartsWith(log, "next line\r\n")) << log;
 }

@@ -61,12 +61,8 @@ TEST_F(PublicEdges, ACharacterGapAtTheEndsOfTheIntRangeIsHeldWithinIt) {
             int gap;
             int measured;
         } cases[] = {
-            {INT_MAX, INT_MAX},
-            {INT_MAX / 6, INT_MAX},
-            {INT_MIN, INT_MIN},
-            {INT_MIN / 6 - 100, INT_MIN},
-            {1000000, plain + 6000000},
-            {-1000, plain - 6000},
+            {INT_MAX, INT_MAX},           {INT_MAX / 6, INT_MAX},     {INT_MIN, INT_MIN},
+            {INT_MIN / 6 - 100, INT_MIN}, {1000000, plain + 6000000}, {-1000, plain - 6000},
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(c.gap);
@@ -97,7 +93,8 @@ TEST_F(PublicEdges, ASeekOriginOtherThanTheThreeIsRefused) {
         for (const int origin : {-1, 3, 99, INT_MIN, INT_MAX}) {
             EXPECT_EQ(SeekDataFile(file, 2, origin), -1) << origin;
             EXPECT_EQ(TellDataFile(file), 4) << origin;
-            EXPECT_TRUE(LogHas("シークの基準 " + std::to_string(origin) + " は使えません in SeekDataFile\r\n")) << origin;
+            EXPECT_TRUE(LogHas("シークの基準 " + std::to_string(origin) + " は使えません in SeekDataFile\r\n"))
+                << origin;
         }
         char byte = 0;
         EXPECT_EQ(ReadDataFile(&byte, 1, 1, file), 1);
@@ -121,8 +118,7 @@ TEST_F(PublicEdges, BytesLeftAfterAnElementTooLargeForThemCanStillBeRead) {
             EXPECT_EQ(ReadDataFile(bytes, 8, 1, file), 0);
             EXPECT_EQ(EofDataFile(file), -1);
             EXPECT_EQ(ReadDataFile(bytes, 2, 2, file), 2);
-            while (IsDataFileIdle(file) == 0) {
-            }
+            while (IsDataFileIdle(file) == 0) {}
             EXPECT_EQ(std::string(bytes, 4), "6789");
             EXPECT_EQ(CloseDataFile(file), 0);
         }
@@ -217,9 +213,8 @@ TEST_F(PublicEdges, AFontThicknessBeyondZeroToNineIsHeldToIt) {
         int size, thickness;
         int keptSize, keptThickness;
     } cases[] = {
-        {-1, -1, 16, 6},     {20, 0, 20, 0},      {20, 9, 20, 9},          {20, 10, 20, 9},
-        {20, 1000, 20, 9},   {20, INT_MAX, 20, 9}, {20, -2, 20, 0},         {20, INT_MIN, 20, 0},
-        {-20, 6, -20, 6},
+        {-1, -1, 16, 6},      {20, 0, 20, 0},  {20, 9, 20, 9},       {20, 10, 20, 9},  {20, 1000, 20, 9},
+        {20, INT_MAX, 20, 9}, {20, -2, 20, 0}, {20, INT_MIN, 20, 0}, {-20, 6, -20, 6},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + ", " + std::to_string(c.thickness));

@@ -21,7 +21,8 @@ protected:
         unsetenv("KELMOR_NO_3D");
         saved_ = std::filesystem::current_path();
         std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("kelmor-public-" + std::to_string(rd()) + std::to_string(rd()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("kelmor-public-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
     }

@@ -62,7 +62,8 @@ TEST_P(PublicGraphicsOnBoth, AScreenModeNoScreenCanHaveIsRefusedAndTheScreenStay
         const char *line;
     } refused[] = {
         {-5, -5, 8, -1, "画面サイズ -5 x -5 は使えません ( 1 から 16384 まで ) in ChangeScreenMode\r\n"},
-        {100000, 100000, 32, -1, "画面サイズ 100000 x 100000 は使えません ( 1 から 16384 まで ) in ChangeScreenMode\r\n"},
+        {100000, 100000, 32, -1,
+         "画面サイズ 100000 x 100000 は使えません ( 1 から 16384 まで ) in ChangeScreenMode\r\n"},
         {800, 0, -1, -1, "画面サイズ 800 x 0 は使えません ( 1 から 16384 まで ) in ChangeScreenMode\r\n"},
         {-1, -1, 24, -1, "カラービット数 24 は使えません ( 16 か 32 ) in ChangeScreenMode\r\n"},
         {640, 480, 8, -1, "カラービット数 8 は使えません ( 16 か 32 ) in ChangeScreenMode\r\n"},
@@ -163,7 +164,8 @@ TEST_P(PublicGraphicsOnBoth, DrawsAtTheEndsOfTheIntRangeAreTakenWithoutOverflow)
         {"DrawGraphAt INT_MIN", [&] { return DrawGraphAt(INT_MIN, INT_MIN, graph, 0); }},
         {"DrawGraphMirrored far", [&] { return DrawGraphMirrored(far, far, graph, 1); }},
         {"DrawGraphMirrored low", [&] { return DrawGraphMirrored(low, low, graph, 1); }},
-        {"DrawGraphStretched whole range", [&] { return DrawGraphStretched(INT_MIN, INT_MIN, INT_MAX, INT_MAX, graph, 1); }},
+        {"DrawGraphStretched whole range",
+         [&] { return DrawGraphStretched(INT_MIN, INT_MIN, INT_MAX, INT_MAX, graph, 1); }},
         {"DrawGraphStretched turned", [&] { return DrawGraphStretched(INT_MAX, INT_MAX, INT_MIN, INT_MIN, graph, 1); }},
         {"DrawGraphStretched far", [&] { return DrawGraphStretched(far, far, INT_MAX, INT_MAX, graph, 1); }},
         {"DrawGraphPart far", [&] { return DrawGraphPart(far, far, 0, 0, 16, 16, graph, 1, 0); }},
@@ -178,7 +180,8 @@ TEST_P(PublicGraphicsOnBoth, DrawsAtTheEndsOfTheIntRangeAreTakenWithoutOverflow)
         {"DrawGraphRotated huge scale", [&] { return DrawGraphRotated(100, 100, 1e300, 0.5, graph, 1, 1); }},
         {"DrawGraphRotated huge place", [&] { return DrawGraphRotated(huge, -huge, 2.0, 0.0, graph, 1, 0); }},
         {"DrawGraphRotated no number", [&] { return DrawGraphRotated(none, none, 1.0, 0.0, graph, 1, 0); }},
-        {"DrawGraphCorners huge", [&] { return DrawGraphCorners(-huge, -huge, huge, -huge, huge, huge, -huge, huge, graph, 1); }},
+        {"DrawGraphCorners huge",
+         [&] { return DrawGraphCorners(-huge, -huge, huge, -huge, huge, huge, -huge, huge, graph, 1); }},
         {"DrawGraphCorners no number", [&] { return DrawGraphCorners(none, 0, 10, 0, 10, 10, 0, none, graph, 1); }},
         {"DrawFormattedText far", [&] { return DrawFormattedText(far, far, 0xFFFFFF, "%s", "text"); }},
         {"DrawFormattedText INT_MIN", [&] { return DrawFormattedText(INT_MIN, INT_MIN, 0xFFFFFF, "%s", "text"); }},
@@ -232,7 +235,8 @@ TEST_P(PublicGraphicsOnBoth, WhatTheGraphCallsRefuseLeavesNoHandleAndNamesTheRea
     WriteBmp("sheet.bmp", 64, 64, 0xFF808080);
     int cells[6] = {-7, -7, -7, -7, -7, -7};
     EXPECT_EQ(OpenImageAsDivGraphs("sheet.bmp", 6, 2, 2, 16, 16, cells, 1), -1);
-    EXPECT_TRUE(LogHas("分割の指定 ( 総数 6 横 2 縦 2 大きさ 16 x 16 ) は使えません in CreateDivGraphFromGraphImage\r\n"));
+    EXPECT_TRUE(
+        LogHas("分割の指定 ( 総数 6 横 2 縦 2 大きさ 16 x 16 ) は使えません in CreateDivGraphFromGraphImage\r\n"));
     for (int c : cells) EXPECT_EQ(c, -7) << "the array is not written";
     EXPECT_EQ(OpenImageAsDivGraphs("sheet.bmp", 4, 3, 2, 40, 40, cells, 1), -1);
     EXPECT_TRUE(LogHas("グラフィックの分割に失敗しました in CreateDivGraphFromGraphImage\r\n"));

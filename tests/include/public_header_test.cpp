@@ -3,11 +3,11 @@
 #include <kelmor/kelmor.h>
 
 // None of the stand-in's Windows macros may reach a program.
-#if defined(TRUE) || defined(FALSE) || defined(FAILED) || defined(SUCCEEDED) || defined(MAX_PATH) ||            \
-    defined(WINAPI) || defined(CALLBACK) || defined(S_OK) || defined(E_FAIL) || defined(HRESULT) ||             \
-    defined(WM_QUIT) || defined(MB_OK) || defined(INFINITE) || defined(INVALID_HANDLE_VALUE) ||                 \
-    defined(MEM_ALLOC) || defined(MEM_FREE) || defined(SOUND_MAX_HANDLES) || defined(ARCHIVE_KEY_SIZE) ||       \
-    defined(FILE_DIR_BUFFER) || defined(PATH_BUFFER_SIZE) || defined(min) || defined(max)
+#if defined(TRUE) || defined(FALSE) || defined(FAILED) || defined(SUCCEEDED) || defined(MAX_PATH) ||                   \
+    defined(WINAPI) || defined(CALLBACK) || defined(S_OK) || defined(E_FAIL) || defined(HRESULT) ||                    \
+    defined(WM_QUIT) || defined(MB_OK) || defined(INFINITE) || defined(INVALID_HANDLE_VALUE) || defined(MEM_ALLOC) ||  \
+    defined(MEM_FREE) || defined(SOUND_MAX_HANDLES) || defined(ARCHIVE_KEY_SIZE) || defined(FILE_DIR_BUFFER) ||        \
+    defined(PATH_BUFFER_SIZE) || defined(min) || defined(max)
 #error "the public header lets an internal macro through"
 #endif
 
@@ -55,11 +55,13 @@ struct PublicCall {
     const void *address;
 };
 
-#define CALL(f) PublicCall{#f, reinterpret_cast<const void *>(&f)}
+#define CALL(f)                                                                                                        \
+    PublicCall { #f, reinterpret_cast < const void *>(&f) }
 
 // Every call the header declares. Linking this table with the library shows each declaration
 // has its definition: a parameter that differs is another function to the linker.
 const PublicCall kPublicCalls[] = {
+    // clang-format off
     CALL(InitLibrary), CALL(EndLibrary), CALL(ChangeWindowMode), CALL(SetMainWindowTitle),
     CALL(ChangeWindowIcon), CALL(ProcessWindowMessages), CALL(IsWindowMode), CALL(IsWindowActive),
     CALL(GetDesktopSize), CALL(GetMousePosition), CALL(SetMouseDisplay), CALL(SetDrawTarget),
@@ -102,14 +104,14 @@ const PublicCall kPublicCalls[] = {
     CALL(MakeViewportMatrix), CALL(MakeLookAtMatrix), CALL(TransformVector), CALL(NormalizeVector),
     CALL(AddVector), CALL(SubtractVector), CALL(CrossVectors), CALL(DotVectors), CALL(GetMillisecondCount),
     CALL(GetMicrosecondCount), CALL(GetLocalDateTime),
+    // clang-format on
 };
 
 #undef CALL
 
 // The names the header declares, read from the header itself: a line that starts with a letter
 // and holds a parenthesis declares the function named just before it.
-std::set<std::string> DeclaredNames()
-{
+std::set<std::string> DeclaredNames() {
     std::ifstream in(KELMOR_TESTS_DIR "/../include/kelmor/kelmor.h");
     std::set<std::string> names;
     std::string line;
@@ -126,14 +128,12 @@ std::set<std::string> DeclaredNames()
 // The file a piece of code was loaded from: the library is linked into this program, so each of
 // its calls lies in the program's own image, not in a shared library that happens to define the
 // same name.
-const void *ImageOf(const void *code)
-{
+const void *ImageOf(const void *code) {
     Dl_info info{};
     return dladdr(code, &info) != 0 ? info.dli_fbase : nullptr;
 }
 
-TEST(PublicHeader, EveryDeclaredCallLinksToTheLibrary)
-{
+TEST(PublicHeader, EveryDeclaredCallLinksToTheLibrary) {
     const void *program = ImageOf(reinterpret_cast<const void *>(&DeclaredNames));
     ASSERT_NE(program, nullptr);
     std::set<std::string> listed;
@@ -151,4 +151,4 @@ TEST(PublicHeader, EveryDeclaredCallLinksToTheLibrary)
     EXPECT_EQ(listed.size(), declared.size());
 }
 
-} // namespace
+}  // namespace

@@ -18,7 +18,9 @@ std::string TexturedTriangleX(const std::string &texture) {
            " 1;\n 3; 0, 1, 2;;\n"
            " MeshMaterialList {\n  1;\n  1;\n  0;;\n"
            "  Material {\n   1.0; 1.0; 1.0; 1.0;;\n   5.0;\n   0.0; 0.0; 0.0;;\n   0.0; 0.0; 0.0;;\n"
-           "   TextureFilename { \"" + texture + "\"; }\n"
+           "   TextureFilename { \"" +
+           texture +
+           "\"; }\n"
            "  }\n }\n"
            " MeshTextureCoords {\n  3;\n  0.0; 0.0;,\n  1.0; 0.0;,\n  0.0; 1.0;;\n }\n"
            "}\n";
@@ -41,17 +43,21 @@ TEST_F(PublicModels, ATextureThatReadsAsNoPictureIsDrawnWhiteAndNamedWithWhy) {
     rgb.pixels.assign(8 * 8 * 3, 200);
     const std::vector<uint8_t> png = EncodePng(rgb);
     const std::vector<uint8_t> cmyk(4 * 4 * 4, 100);
-    std::string greyTga = std::string("\0\0\3", 3) + std::string(9, '\0') + LittleEndian(4, 2) + LittleEndian(4, 2) + "\x08";
+    std::string greyTga =
+        std::string("\0\0\3", 3) + std::string(9, '\0') + LittleEndian(4, 2) + LittleEndian(4, 2) + "\x08";
     greyTga += std::string(1, '\0') + std::string(16, '\x80');
     const struct {
         const char *file;
         std::vector<uint8_t> bytes;
         const char *why;
     } cases[] = {
-        {"tex.png", {'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'},
+        {"tex.png",
+         {'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'},
          "読める画像形式 ( BMP / JPEG / PNG / TGA / DDS ) のどれでもありません"},
-        {"cmyk.jpg", EncodeJpeg(4, 4, 4, cmyk.data(), 90), "JPEG ですが CMYK など読めない種類か、途中で切れているか壊れています"},
-        {"grey.tga", std::vector<uint8_t>(greyTga.begin(), greyTga.end()), "TGA ですがグレースケールなど読めない種類か壊れています"},
+        {"cmyk.jpg", EncodeJpeg(4, 4, 4, cmyk.data(), 90),
+         "JPEG ですが CMYK など読めない種類か、途中で切れているか壊れています"},
+        {"grey.tga", std::vector<uint8_t>(greyTga.begin(), greyTga.end()),
+         "TGA ですがグレースケールなど読めない種類か壊れています"},
         {"cut.png", std::vector<uint8_t>(png.begin(), png.begin() + (long)png.size() / 2),
          "PNG ですが途中で切れているか壊れています"},
     };

@@ -17,12 +17,12 @@
 #include <vector>
 
 static int g_checked = 0, g_failed = 0;
-#define CLAIM(what, cond)                                                     \
-    do {                                                                      \
-        ++g_checked;                                                          \
-        const bool ok_ = (cond);                                              \
-        if (!ok_) ++g_failed;                                                 \
-        std::printf("%-4s %s\n", ok_ ? "ok" : "FAIL", what);                  \
+#define CLAIM(what, cond)                                                                                              \
+    do {                                                                                                               \
+        ++g_checked;                                                                                                   \
+        const bool ok_ = (cond);                                                                                       \
+        if (!ok_) ++g_failed;                                                                                          \
+        std::printf("%-4s %s\n", ok_ ? "ok" : "FAIL", what);                                                           \
     } while (0)
 
 static std::string Slurp(const char *name) {
@@ -150,7 +150,8 @@ int main(int argc, char **argv) {
     {
         uintptr_t f = OpenDataFile("plain/ten.bin", 1, 0, 0);
         char buf[16] = {};
-        CLAIM("useCache 1 reads the file", f != 0 && ReadDataFile(buf, 1, 10, f) == 10 && std::string(buf) == "0123456789");
+        CLAIM("useCache 1 reads the file",
+              f != 0 && ReadDataFile(buf, 1, 10, f) == 10 && std::string(buf) == "0123456789");
         CloseDataFile(f);
     }
     {
@@ -187,15 +188,22 @@ int main(int argc, char **argv) {
         {
             // A stream sound keeps its file open: one fewer for the program.
             std::string pcm(8000, '\0');
-            auto le = [](uint32_t v, int n) { std::string b; for (int i = 0; i < n; i++) b += (char)(v >> (8 * i)); return b; };
+            auto le = [](uint32_t v, int n) {
+                std::string b;
+                for (int i = 0; i < n; i++) b += (char)(v >> (8 * i));
+                return b;
+            };
             Put("tone.wav", "RIFF" + le(36 + (uint32_t)pcm.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
-                                le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le((uint32_t)pcm.size(), 4) + pcm);
+                                le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2) + "data" +
+                                le((uint32_t)pcm.size(), 4) + pcm);
             SetSoundCreateType(SOUND_CREATE_STREAM);
             const int sound = LoadSound("tone.wav", 1, -1);
             SetSoundCreateType(SOUND_CREATE_PLAIN);
             std::vector<uintptr_t> more;
-            for (uintptr_t f; more.size() < 600 && (f = OpenDataFile("plain/ten.bin", 0, 0, 0)) != 0;) more.push_back(f);
-            CLAIM("the 512 count the files the library keeps open (a stream sound's)", sound != -1 && more.size() == 510);
+            for (uintptr_t f; more.size() < 600 && (f = OpenDataFile("plain/ten.bin", 0, 0, 0)) != 0;)
+                more.push_back(f);
+            CLAIM("the 512 count the files the library keeps open (a stream sound's)",
+                  sound != -1 && more.size() == 510);
             for (uintptr_t f : more) CloseDataFile(f);
             DeleteSoundHandle(sound);
         }
@@ -219,7 +227,8 @@ int main(int argc, char **argv) {
             CLAIM("WriteLogFmt cuts to 1,024 bytes with its line end",
                   at != std::string::npos && end != std::string::npos && end + 1 - at <= 1024 && end - at > 900);
         }
-        CLAIM("RaiseLogIndent indents the lines after it one tab more", log.find("\tindented\r\n") != std::string::npos);
+        CLAIM("RaiseLogIndent indents the lines after it one tab more",
+              log.find("\tindented\r\n") != std::string::npos);
         {
             size_t at = log.find("not indented");
             CLAIM("LowerLogIndent takes the tab back", at != std::string::npos && log[at - 1] != '\t');
@@ -234,7 +243,8 @@ int main(int argc, char **argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const int ms1 = GetMillisecondCount();
         const uint64_t us1 = GetMicrosecondCount(0), ts1 = GetMicrosecondCount(1);
-        CLAIM("GetMillisecondCount is not negative and counts milliseconds", ms0 >= 0 && ms1 - ms0 >= 45 && ms1 - ms0 < 1000);
+        CLAIM("GetMillisecondCount is not negative and counts milliseconds",
+              ms0 >= 0 && ms1 - ms0 >= 45 && ms1 - ms0 < 1000);
         CLAIM("GetMicrosecondCount(0) counts microseconds", us1 - us0 >= 45000 && us1 - us0 < 1000000);
         CLAIM("GetMicrosecondCount(1) counts microseconds", ts1 - ts0 >= 45000 && ts1 - ts0 < 1000000);
         DATEREC d{};
@@ -244,22 +254,23 @@ int main(int argc, char **argv) {
 
         // ---- end
         CLAIM("EndLibrary gives 0", EndLibrary() == 0);
-        CLAIM("EndLibrary closed the data file left open (its handle gives -1)", TellDataFile(files[0]) == -1 &&
-                                                                                    CloseDataFile(files[0]) == -1);
+        CLAIM("EndLibrary closed the data file left open (its handle gives -1)",
+              TellDataFile(files[0]) == -1 && CloseDataFile(files[0]) == -1);
     }
     log = Slurp("Log.txt");
     CLAIM("ProcessWindowMessages after EndLibrary gives -1", ProcessWindowMessages() == -1);
     CLAIM("no graph can be made after EndLibrary", CreateBlankGraph(8, 8) == -1);
     WriteLog("after the end\n");
     CLAIM("a line written after EndLibrary follows the end's lines in the log",
-          Slurp("Log.txt").compare(0, log.size(), log) == 0 && Slurp("Log.txt").substr(log.size()).find("after the end\r\n") != std::string::npos);
+          Slurp("Log.txt").compare(0, log.size(), log) == 0 &&
+              Slurp("Log.txt").substr(log.size()).find("after the end\r\n") != std::string::npos);
     CLAIM("the log lists no block of the data file left open", log.find("diskfile") == std::string::npos);
     // ---- a start after the end; plain files only
     SetUsePlainFiles(1);
     CLAIM("the next InitLibrary starts again", InitLibrary() == 0);
     CLAIM("the log is recreated by the next start", Slurp("Log.txt").find("program line") == std::string::npos);
-    CLAIM("SetUsePlainFiles(1): archives are not looked for", ReadAll("ARC\\both.txt") == "plain" &&
-                                                                  ReadAll("ARC\\plainonly.txt") == "plain only");
+    CLAIM("SetUsePlainFiles(1): archives are not looked for",
+          ReadAll("ARC\\both.txt") == "plain" && ReadAll("ARC\\plainonly.txt") == "plain only");
     EndLibrary();
     SetUsePlainFiles(0);
     std::printf("%d claims checked, %d failed\n", g_checked, g_failed);

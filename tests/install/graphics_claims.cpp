@@ -41,9 +41,8 @@ static void Files() {
     }
     std::ofstream("junk.bin") << "no picture and no movie";
     // four-colour quadrants
-    Bmp24("quad.bmp", 16, 16, [](int x, int y) {
-        return x < 8 ? (y < 8 ? 0xFF0000u : 0x0000FFu) : (y < 8 ? 0x00FF00u : 0xFFFF00u);
-    });
+    Bmp24("quad.bmp", 16, 16,
+          [](int x, int y) { return x < 8 ? (y < 8 ? 0xFF0000u : 0x0000FFu) : (y < 8 ? 0x00FF00u : 0xFFFF00u); });
 }
 
 static void Start(bool software, int window = 1) {
@@ -106,24 +105,27 @@ static void Common(bool software) {
 
     // bad handles
     const std::string before = Log();
-    Check("H-bad-handle", DrawGraphAt(0, 0, 0x7654321, 0) == -1 && GetGraphSize(0x7654321, nullptr, nullptr) == -1 &&
-                              DestroyGraph(0x7654321) == -1 && FreeFontHandle(0x7654321) == -1,
+    Check("H-bad-handle",
+          DrawGraphAt(0, 0, 0x7654321, 0) == -1 && GetGraphSize(0x7654321, nullptr, nullptr) == -1 &&
+              DestroyGraph(0x7654321) == -1 && FreeFontHandle(0x7654321) == -1,
           "a bad handle gives -1");
     Check("H-bad-handle-nolog", Log() == before, "... without a log line");
-    Check("H-bad-font-log", DrawTextWithFont(0, 0, "a", c, 0x7654321, 0, 0) == -1 && LogHas("フォントハンドル値が異常です"),
+    Check("H-bad-font-log",
+          DrawTextWithFont(0, 0, "a", c, 0x7654321, 0, 0) == -1 && LogHas("フォントハンドル値が異常です"),
           "DrawTextWithFont logs a bad font");
     int gone = CreateBlankGraph(4, 4);
     DestroyGraph(gone);
     Check("H-stale", DrawGraphAt(0, 0, gone, 0) == -1 && IsGraphHandleValid(gone) == 0, "a stale graph handle: -1");
     // null pointers
     Check("H-null-light", CreateDirectionalLight(nullptr) == -1, "CreateDirectionalLight(null) -1");
-    Check("H-null-matrix", SetWorldMatrix(nullptr) == -1 && SetViewMatrix(nullptr) == -1 &&
-                               SetProjectionMatrix(nullptr) == -1,
+    Check("H-null-matrix",
+          SetWorldMatrix(nullptr) == -1 && SetViewMatrix(nullptr) == -1 && SetProjectionMatrix(nullptr) == -1,
           "matrix setters refuse null");
     Check("H-null-div", OpenImageAsDivGraphs("red.bmp", 1, 1, 1, 8, 8, nullptr, 1) == -1, "div handles null -1");
     Check("H-null-open", OpenImageAsGraph(nullptr, 1) == -1, "OpenImageAsGraph(null) -1");
     int font = CreateFontToHandle(nullptr, -1, -1, -1, -1, -1, 0);
-    Check("H-null-text", DrawTextWithFont(0, 0, nullptr, c, font, 0, 0) == 0 && DrawTextWithFont(0, 0, "", c, font, 0, 0) == 0,
+    Check("H-null-text",
+          DrawTextWithFont(0, 0, nullptr, c, font, 0, 0) == 0 && DrawTextWithFont(0, 0, "", c, font, 0, 0) == 0,
           "a null or empty text draws nothing (0)");
     Check("H-null-measure", MeasureTextWithFont(nullptr, -1, font, 0) == -1, "MeasureTextWithFont(null) -1");
     Check("H-null-font-query", QueryFontHandle(nullptr, nullptr, nullptr, font) == 0, "QueryFontHandle nulls");
@@ -146,12 +148,14 @@ static void Common(bool software) {
     }
     Check("H-font-38", fonts.size() == 38, "a program can make 38 fonts");
     for (int f : fonts) FreeFontHandle(f);
-    Check("H-font-1024", CreateFontToHandle(nullptr, 1023, -1, FONTTYPE_EDGE, -1, 1, 0) == -1 &&
-                             CreateFontToHandle(nullptr, 1022, -1, FONTTYPE_EDGE, -1, 1, 0) != -1,
+    Check("H-font-1024",
+          CreateFontToHandle(nullptr, 1023, -1, FONTTYPE_EDGE, -1, 1, 0) == -1 &&
+              CreateFontToHandle(nullptr, 1022, -1, FONTTYPE_EDGE, -1, 1, 0) != -1,
           "a font taller than 1,024 px with its edges gives -1");
     font = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0);
     const int wab = MeasureTextWithFont("ab", -1, font, 0);
-    Check("H-lf-room", MeasureTextWithFont("a\nb", -1, font, 0) == wab && MeasureTextWithFont("a\tb", -1, font, 0) == wab,
+    Check("H-lf-room",
+          MeasureTextWithFont("a\nb", -1, font, 0) == wab && MeasureTextWithFont("a\tb", -1, font, 0) == wab,
           "a line feed or tab takes no room");
     Check("H-measure-bytes", MeasureTextWithFont("abcd", 2, font, 0) == wab, "byteCount counts bytes");
     SetFontCharGap(5, font);
@@ -171,8 +175,8 @@ static void Common(bool software) {
     Check("H-colourbits", SetGraphColourBits(24) == -1 && SetGraphColourBits(16) == 0 && GetGraphColourBits() == 16,
           "graph colour bits 16/32/0");
     SetGraphColourBits(0);
-    Check("H-blank-range", CreateBlankGraph(0, 5) == -1 && CreateBlankGraph(65537, 1) == -1 &&
-                               LogHas("in CreateBlankGraph"),
+    Check("H-blank-range",
+          CreateBlankGraph(0, 5) == -1 && CreateBlankGraph(65537, 1) == -1 && LogHas("in CreateBlankGraph"),
           "CreateBlankGraph refuses sizes outside 1..65536 with a log line");
     {
         int big = CreateBlankGraph(65536, 1);
@@ -250,7 +254,8 @@ static void Common(bool software) {
     ClearDrawTarget();
     DrawGraphAt(300, 100, alpha, 1);
     Shot();
-    Check("H-alpha", Px(305, 102) == 0 && Px(305, 112) == 0xFFFFFF, "an image's alpha is see-through with transparent 1");
+    Check("H-alpha", Px(305, 102) == 0 && Px(305, 112) == 0xFFFFFF,
+          "an image's alpha is see-through with transparent 1");
 
     // turn and mirror
     const int halves = OpenImageAsGraph("halves.bmp", 1);
@@ -280,8 +285,8 @@ static void Common(bool software) {
     ClearDrawTarget();
     DrawGraphCorners(500, 100, 532, 100, 532, 132, 500, 132, quad, 0);
     Shot();
-    Check("H-corners", Px(505, 105) == 0xFF0000 && Px(527, 105) == 0x00FF00 && Px(527, 127) == 0xFFFF00 &&
-                           Px(505, 127) == 0x0000FF,
+    Check("H-corners",
+          Px(505, 105) == 0xFF0000 && Px(527, 105) == 0x00FF00 && Px(527, 127) == 0xFFFF00 && Px(505, 127) == 0x0000FF,
           "DrawGraphCorners: top-left, top-right, bottom-right, bottom-left");
 
     // blend modes
@@ -354,10 +359,12 @@ static void Common(bool software) {
         case 6: e = software ? target : per([&](int) { return src; }); break;
         case 10: e = per([&](int d) { return (d * (255 - p) + (255 - src) * p) / 255; }); break;
         case 1: e = per([&](int d) { return (d * (255 - p) + src * p) / 255; }); break;
+        // clang-format off
         case 5: if (software) { e = target; break; } [[fallthrough]];
         case 2: e = per([&](int d) { return d + src * p / 255; }); break;
         case 3: e = per([&](int d) { return d - src * p / 255; }); break;
         case 4: case 11: e = per([&](int d) { return d * src / 255; }); break;
+        // clang-format on
         case 8: e = target; break;
         }
         Check("H-blend", Near(t, e, software ? 10 : 6), bl.what);
@@ -471,7 +478,8 @@ static void Common(bool software) {
     if (firstLight != -1) ++made;
     while (made < 10000 && CreateDirectionalLight(&down) != -1) ++made;
     Check("H-lights", made == 4095 && LogHas("CreateLight"), "a program can make 4,095 lights; the next logs");
-    Check("H-delete-light", DeleteLight(firstLight) == 0 && CreateDirectionalLight(&down) != -1, "DeleteLight frees one");
+    Check("H-delete-light", DeleteLight(firstLight) == 0 && CreateDirectionalLight(&down) != -1,
+          "DeleteLight frees one");
     DeleteAllLights();
     Check("H-lighting", EnableLighting(1) == 0 && EnableLighting(0) == 0, "EnableLighting");
     Check("H-viewport", SetDrawAreaViewport(0, 0, 320, 240) == 0, "SetDrawAreaViewport");
@@ -482,8 +490,8 @@ static void Common(bool software) {
     GetScreenSettings(&w, &h, &b);
     Check("H-mode-keep2", w == 800 && h == 480, "... the height stayed");
     Check("H-mode-force", ChangeScreenMode(-1, -1, -1, 1, -1) == 0, "force rebuilds");
-    Check("H-mode-releases", IsGraphHandleValid(red) == 0 && IsValidFontHandle(font) == 0 &&
-                                 GetDrawTarget() == FRONT_PAGE,
+    Check("H-mode-releases",
+          IsGraphHandleValid(red) == 0 && IsValidFontHandle(font) == 0 && GetDrawTarget() == FRONT_PAGE,
           "a mode change releases the graphs and fonts and makes FRONT_PAGE the target");
     ChangeScreenMode(640, 480, -1, 0, -1);
     Check("H-mode-refuse", ChangeScreenMode(640, 480, 24, 0, -1) == -1, "24 bits refused");
@@ -531,8 +539,7 @@ int main(int argc, char **argv) {
         Start(false);
         Common(false);
         EndLibrary();
-    }
-    else if (g_phase == "sw") Software();
+    } else if (g_phase == "sw") Software();
     else if (g_phase == "full") Full();
     else if (g_phase == "no3d") No3D();
     std::printf("%s: %d checked, %d failed\n", g_phase.c_str(), g_checked, g_failed);

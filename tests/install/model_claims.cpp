@@ -167,8 +167,9 @@ static void Hardware() {
 
     // Setters.
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    Check("M-nan", SetModelPosition(x, nan, 0, 0) == -1 && SetModelScale(x, 1, inf, 1) == -1 &&
-                       SetModelRotation(x, 0, 0, nan) == -1 && SetModelAlphaRate(x, nan) == -1,
+    Check("M-nan",
+          SetModelPosition(x, nan, 0, 0) == -1 && SetModelScale(x, 1, inf, 1) == -1 &&
+              SetModelRotation(x, 0, 0, nan) == -1 && SetModelAlphaRate(x, nan) == -1,
           "the float setters refuse NaN and infinities");
     ClearDrawTarget();
     RenderModel(x);
@@ -179,7 +180,8 @@ static void Hardware() {
     ClearDrawTarget();
     RenderModel(x);
     Shot();
-    Check("M-radians", Px(280, 260) != 0 && Px(320, 220) == 0, "SetModelRotation takes radians (pi turns it half round)");
+    Check("M-radians", Px(280, 260) != 0 && Px(320, 220) == 0,
+          "SetModelRotation takes radians (pi turns it half round)");
     SetModelRotation(x, 0, 0, 0);
     SetModelAlphaRate(x, 0.5f);
     DrawAlone(x, 100, 100);
@@ -214,7 +216,8 @@ static void Hardware() {
     Check("M-tex-far", DrawnAt("models/far.x") == white && LogHas("C:\\Users\\me\\blue.bmp"),
           "another machine's absolute path draws white and is named, though the file is beside the model");
     Bmp24("blue.bmp", 8, 8, [](int, int) { return 0x0000FFu; });
-    Check("M-tex-bare", Near(DrawnAt("models/far.x"), 0x0000FF), "... and is taken by its bare name in the current folder");
+    Check("M-tex-bare", Near(DrawnAt("models/far.x"), 0x0000FF),
+          "... and is taken by its bare name in the current folder");
 
     // Texture filters: point draws only the two colours of a two-pixel texture, linear blends them.
     auto blended = [](int halves, int mode) {
@@ -229,8 +232,8 @@ static void Hardware() {
         return mixed;
     };
     const int halves = LoadModel("models/halves.x");
-    Check("M-filter", halves != -1 && blended(halves, 0) == 0 && blended(halves, 1) > 0 &&
-                          SetModelTextureFilter(halves, 0, 2) == 0,
+    Check("M-filter",
+          halves != -1 && blended(halves, 0) == 0 && blended(halves, 1) > 0 && SetModelTextureFilter(halves, 0, 2) == 0,
           "SetModelTextureFilter: 0 point, 1 linear, 2 anisotropic");
     Check("M-filter-refused", SetModelTextureFilter(halves, 0, 3) == -1 && SetModelTextureFilter(halves, 1, 0) == -1,
           "other modes and texture numbers give -1");
@@ -253,13 +256,15 @@ static void Hardware() {
           RenderModel(-1) == -1 && RenderModel(0x10000000 | 999) == -1 && SetModelPosition(0x08000000, 0, 0, 0) == -1 &&
               DeleteModel(-5) == -1 && RenderModel(x | 0x10000) == -1 && Log().size() == quiet,
           "a bad handle gives -1 without a log line");
-    Check("M-handle-bits", RenderModel(x | 0x00FE0000) == 0, "the model calls look at the type bits and the low 17 only");
+    Check("M-handle-bits", RenderModel(x | 0x00FE0000) == 0,
+          "the model calls look at the type bits and the low 17 only");
     DeleteModel(x);
     Check("M-stale", RenderModel(x) == -1 && Log().size() == quiet, "a deleted model's handle gives -1, no log line");
     const int last = LoadModel("tri.x");
     DeleteModel(last);
     const int next = LoadModel("tri.x");
-    Check("M-handle-again", next != -1 && next == last, "a deleted model's handle names the next model when it was made last");
+    Check("M-handle-again", next != -1 && next == last,
+          "a deleted model's handle names the next model when it was made last");
 
     EndLibrary();
 }
@@ -267,8 +272,8 @@ static void Hardware() {
 static void NoModels(const char *how) {
     Check("M-none-load", LoadModel("tri.x") == -1 && LogHas("tri.x"), how);
     Check("M-none-calls",
-          RenderModel(0x10000000) == -1 && SetModelPosition(0x10000000, 0, 0, 0) == -1 && DeleteModel(0x10000000) == -1 &&
-              ComputeModelExtents(0x10000000, nullptr, nullptr) == -1,
+          RenderModel(0x10000000) == -1 && SetModelPosition(0x10000000, 0, 0, 0) == -1 &&
+              DeleteModel(0x10000000) == -1 && ComputeModelExtents(0x10000000, nullptr, nullptr) == -1,
           "every model call returns -1");
 }
 

@@ -19,8 +19,7 @@ struct ReadData {
     MODELLOADDATA *get() { return &data; }
 };
 
-template <class T>
-T *LoadArray(MODELLOADDATA *data, size_t count) {
+template <class T> T *LoadArray(MODELLOADDATA *data, size_t count) {
     return static_cast<T *>(AllocModelLoadBlock(data, sizeof(T) * (count ? count : 1)));
 }
 

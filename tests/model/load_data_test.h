@@ -33,8 +33,7 @@ protected:
         LogStartTest::TearDown();
     }
 
-    template <class T>
-    static const T *Named(const T *first, const char *name) {
+    template <class T> static const T *Named(const T *first, const char *name) {
         for (const T *r = first; r; r = r->next)
             if (std::strcmp(r->name, name) == 0) return r;
         return nullptr;

@@ -14,8 +14,7 @@
 
 namespace {
 
-template <class T>
-T *Chain(MV1BASE *base, size_t count) {
+template <class T> T *Chain(MV1BASE *base, size_t count) {
     return static_cast<T *>(AllocChainBlock(sizeof(T) * (count ? count : 1), &base->chain));
 }
 
@@ -100,15 +99,14 @@ void ModelBuilder::AddShapeVertex(int shape, int mesh, int vertex, VEC3 position
 
 int ModelBuilder::AddCube(int frame, int material, float h, const uint32_t colours[6], bool shared) {
     int p[8];
-    for (int i = 0; i < 8; ++i)
-        p[i] = AddPosition(frame, VEC3{(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h});
+    for (int i = 0; i < 8; ++i) p[i] = AddPosition(frame, VEC3{(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h});
     // Faces: outward axis, then four corners around it.
     struct FACE {
         VEC3 n;
         int c[4];
     };
     const FACE faces[6] = {
-        {{-1, 0, 0}, {0, 2, 6, 4}}, {{1, 0, 0}, {1, 5, 7, 3}}, {{0, -1, 0}, {0, 4, 5, 1}},
+        {{-1, 0, 0}, {0, 2, 6, 4}}, {{1, 0, 0}, {1, 5, 7, 3}},  {{0, -1, 0}, {0, 4, 5, 1}},
         {{0, 1, 0}, {2, 3, 7, 6}},  {{0, 0, -1}, {0, 1, 3, 2}}, {{0, 0, 1}, {4, 6, 7, 5}},
     };
     const int mesh = AddMesh(frame, material, 1);
@@ -430,7 +428,8 @@ int ModelBuilder::Build() {
             for (const ShapeVertex &v : s.vertices) n += v.mesh == targets[t];
             sm.vertices = Chain<MV1SHAPEVERTEX>(base, (size_t)n);
             for (const ShapeVertex &v : s.vertices)
-                if (v.mesh == targets[t]) sm.vertices[sm.vertexCount++] = MV1SHAPEVERTEX{v.vertex, v.position, v.normal};
+                if (v.mesh == targets[t])
+                    sm.vertices[sm.vertexCount++] = MV1SHAPEVERTEX{v.vertex, v.position, v.normal};
         }
     }
 

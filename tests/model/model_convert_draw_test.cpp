@@ -13,8 +13,7 @@ namespace {
 class ConvertDrawTest : public ModelScreenTest {};
 
 TEST_F(ConvertDrawTest, AConvertedCubeDrawsTheBuiltCubesPixels) {
-    static const uint32_t kColours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
-                                         0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+    static const uint32_t kColours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
     const VEC3 r{0.5f, 0.7f, 0.1f}, s{40, 40, 40}, t{160.3f, 119.6f, 0};
     const int built = Model(BuildCubeBase(1.0f, kColours));
     PlaceModel(built, r, s, t);
@@ -55,7 +54,8 @@ TEST_F(ConvertDrawTest, ATexturedCubeWithOneWildTextureCoordinateDraws) {
             ReadData data;
             MODELLOADMESH *mesh = AddReadDataCube(data.get(), 1.0f, kWhite);
             mesh->materials[0]->diffuseLayerCount = 1;
-            mesh->materials[0]->diffuseLayers[0] = AddModelLoadTexture(data.get(), "wild", "wild.png", nullptr, 0, 0, 1);
+            mesh->materials[0]->diffuseLayers[0] =
+                AddModelLoadTexture(data.get(), "wild", "wild.png", nullptr, 0, 0, 1);
             std::vector<std::pair<float, float>> uv;
             for (int i = 0; i < 8; ++i) uv.push_back({(float)(i & 1), (float)(i >> 1 & 1)});
             (axis ? uv[0].second : uv[0].first) = wild;

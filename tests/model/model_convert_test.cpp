@@ -27,8 +27,7 @@ const uint32_t kWhite[6] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
 
 // A frame "root" with `bones` bone frames below it and one mesh of `triangles` separate
 // triangles; vertex v of triangle t is driven by the bones boneOf(t, v) (equal weights).
-template <class F>
-MODELLOADMESH *SkinnedTriangles(MODELLOADDATA *d, int bones, int triangles, F boneOf) {
+template <class F> MODELLOADMESH *SkinnedTriangles(MODELLOADDATA *d, int bones, int triangles, F boneOf) {
     MODELLOADFRAME *root = AddModelLoadFrame(d, "root", nullptr);
     for (int b = 0; b < bones; ++b) AddModelLoadFrame(d, ("b" + std::to_string(b)).c_str(), root);
     MODELLOADMESH *mesh = AddModelLoadMesh(d, root);
@@ -180,9 +179,7 @@ TEST_F(ConvertTest, SkinWeightsOfOneBoneAndMatrixShareOneEntry) {
         const MV1BASE *base = Convert(d.get());
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(base->skinBoneCount, differ ? 2 : 1) << differ;
-        if (!differ) {
-            EXPECT_EQ(base->skinBones[0].useCount, 2);
-        }
+        if (!differ) { EXPECT_EQ(base->skinBones[0].useCount, 2); }
         EXPECT_EQ(base->frames[1].firstSkinBone, 0);
         EXPECT_EQ(base->frames[1].skinBoneCount, differ ? 2 : 1);
         ReleaseModelBase(base_);

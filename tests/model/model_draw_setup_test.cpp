@@ -52,12 +52,12 @@ TEST_F(DrawSetupTest, BoxesOutsideOneSideOfTheViewAreCulled) {
 }
 
 TEST_F(DrawSetupTest, EveryBlendModeStartsFromModeZero) {
-    g_graphics.renderState.srcBlend = 9, g_graphics.renderState.destBlend = 10, g_graphics.renderState.blendOp = 3;  // the layer's words
+    g_graphics.renderState.srcBlend = 9, g_graphics.renderState.destBlend = 10,
+    g_graphics.renderState.blendOp = 3;  // the layer's words
     struct Case {
         int mode, enable, src, dest, op;
-    } cases[] = {{0, 0, 9, 10, 3},  {1, 1, 5, 6, 1},  {2, 1, 5, 2, 1}, {3, 0, 9, 10, 3},
-                 {4, 1, 1, 3, 1},   {5, 0, 9, 10, 3}, {9, 0, 9, 10, 3}, {10, 1, 5, 6, 1},
-                 {11, 1, 1, 3, 1}};
+    } cases[] = {{0, 0, 9, 10, 3}, {1, 1, 5, 6, 1},  {2, 1, 5, 2, 1},  {3, 0, 9, 10, 3}, {4, 1, 1, 3, 1},
+                 {5, 0, 9, 10, 3}, {9, 0, 9, 10, 3}, {10, 1, 5, 6, 1}, {11, 1, 1, 3, 1}};
     DRAWSTATEBLOCK block{};
     for (const Case &c : cases) {
         SetModelBlendBlock(&block, 1, 255, 1.0f);  // a block left by an alpha-blended mesh

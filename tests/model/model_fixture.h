@@ -42,8 +42,7 @@ inline void PlaceModel(int model, VEC3 rotation, VEC3 scale, VEC3 position) {
 
 // One frame with a cube of the given half size and face colours (default: six distinct ones).
 inline int BuildCubeBase(float half = 1.0f, const uint32_t *colours = nullptr) {
-    static const uint32_t kColours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
-                                         0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+    static const uint32_t kColours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
     ModelBuilder b;
     const int frame = b.AddFrame("cube");
     const int material = b.AddMaterial();
@@ -52,8 +51,7 @@ inline int BuildCubeBase(float half = 1.0f, const uint32_t *colours = nullptr) {
 }
 
 // A PNG file of w x h pixels, colour(x, y) as 0xAARRGGBB (alpha kept only when `alpha`).
-template <class F>
-std::vector<uint8_t> ColourPng(int w, int h, F colour, bool alpha = false) {
+template <class F> std::vector<uint8_t> ColourPng(int w, int h, F colour, bool alpha = false) {
     PngSpec spec;
     spec.width = w;
     spec.height = h;

@@ -123,9 +123,9 @@ TEST_F(GeometryTest, OnlyExactlyEqualPositionsAndVerticesMerge) {
     const int bone = b.AddFrame("bone", frame);
     const int r = b.AddSkinRef(frame, bone);
     const int p[6] = {b.AddPosition(frame, VEC3{0, 0, 0}, {{r, 1.0f}}),
-                      b.AddPosition(frame, VEC3{0, 0, 0}, {{r, 1.0f}}),   // merges into p0
+                      b.AddPosition(frame, VEC3{0, 0, 0}, {{r, 1.0f}}),      // merges into p0
                       b.AddPosition(frame, VEC3{0, -0.0f, 0}, {{r, 1.0f}}),  // -0.0: stays
-                      b.AddPosition(frame, VEC3{0, 0, 0}, {{r, 0.5f}}),   // other weight: stays
+                      b.AddPosition(frame, VEC3{0, 0, 0}, {{r, 0.5f}}),      // other weight: stays
                       b.AddPosition(frame, VEC3{1, 0, 0}, {{r, 1.0f}}),
                       b.AddPosition(frame, VEC3{0, 1, 0}, {{r, 1.0f}})};
     const int n = b.AddNormal(frame, VEC3{0, 0, -1});

@@ -41,8 +41,13 @@ TEST_F(HandleTest, BadHandlesAreRefused) {
     const int base = BuildCubeBase();
     const int model = AddModelSlot();
     ASSERT_EQ(CreateModelFromBase(model, base), 0);
-    const int bad[] = {-1, model | 0x10000, (model & 0xFFFF) | 0x08000000, (model & 0xFFFF) | 0x18000000,
-                       model + 1, 0x10000000 | 4000, base};
+    const int bad[] = {-1,
+                       model | 0x10000,
+                       (model & 0xFFFF) | 0x08000000,
+                       (model & 0xFFFF) | 0x18000000,
+                       model + 1,
+                       0x10000000 | 4000,
+                       base};
     for (int h : bad) {
         EXPECT_EQ(SetModelPosition(h, 1, 2, 3), -1) << std::hex << h;
         EXPECT_EQ(RenderModel(h), -1) << std::hex << h;

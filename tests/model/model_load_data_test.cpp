@@ -151,8 +151,7 @@ TEST_F(LoadDataTest, PolygonsOf4To7And32CornersTileThemselvesWithTheirWinding) {
         ReadData d;
         MODELLOADMESH *mesh = PolygonMesh(d.get(), {n});
         std::vector<VEC3> p;
-        for (int i = 0; i < n; ++i)
-            p.push_back(VEC3{std::cos(6.2831853f * i / n), std::sin(6.2831853f * i / n), 0});
+        for (int i = 0; i < n; ++i) p.push_back(VEC3{std::cos(6.2831853f * i / n), std::sin(6.2831853f * i / n), 0});
         SetPositions(d.get(), mesh, p);
         ASSERT_EQ(TriangulateModelLoadMesh(d.get(), mesh), 1);
         ASSERT_EQ(mesh->faceCount, n - 2) << n;

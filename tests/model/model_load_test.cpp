@@ -102,7 +102,8 @@ TEST_F(LoadTest, FilesNoReaderTakesAreNamedInTheLog) {
         const char *name, *line;
     } files[] = {
         {"empty.mv1", "モデルファイル empty.mv1 は空です ( 0 バイト )\r\n"},
-        {"other.dat", "モデルファイル other.dat は対応している形式 ( MV1 / MQO / X / PMD ) のどれとしても読み込めませんでした\r\n"},
+        {"other.dat",
+         "モデルファイル other.dat は対応している形式 ( MV1 / MQO / X / PMD ) のどれとしても読み込めませんでした\r\n"},
     };
     for (const auto &f : files) {
         calls_.clear();
@@ -114,7 +115,9 @@ TEST_F(LoadTest, FilesNoReaderTakesAreNamedInTheLog) {
     // The built-in readers refuse a file of no kind they know without a word of their own.
     std::memcpy(g_modelReaders, saved_, sizeof saved_);
     EXPECT_EQ(LoadModel("other.dat"), -1);
-    EXPECT_EQ(Log(), "モデルファイル other.dat は対応している形式 ( MV1 / MQO / X / PMD ) のどれとしても読み込めませんでした\r\n");
+    EXPECT_EQ(
+        Log(),
+        "モデルファイル other.dat は対応している形式 ( MV1 / MQO / X / PMD ) のどれとしても読み込めませんでした\r\n");
     EXPECT_EQ(LoadModel("missing.mv1"), -1);
     EXPECT_NE(Log().find("モデルファイル missing.mv1 が読み込めませんでした"), std::string::npos);
     EXPECT_EQ(g_modelSystem.bases.used + g_modelSystem.models.used, 0);

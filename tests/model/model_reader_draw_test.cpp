@@ -72,7 +72,8 @@ std::vector<XNode> XCube() {
     XNode mesh = XObj("Mesh");
     mesh.Ints({8}).Floats(positions).Ints(faces);
     XNode vc = XObj("MeshVertexColors").Ints({8});
-    for (int i = 0; i < 8; ++i) vc.Ints({(double)i}).Floats({Channel(kCorner[i], 16), Channel(kCorner[i], 8), Channel(kCorner[i], 0), 1});
+    for (int i = 0; i < 8; ++i)
+        vc.Ints({(double)i}).Floats({Channel(kCorner[i], 16), Channel(kCorner[i], 8), Channel(kCorner[i], 0), 1});
     mesh.Child(vc);
     return {XObj("Frame", "Root").Child(mesh)};
 }
@@ -103,8 +104,10 @@ std::vector<XNode> XLitCube(double half) {
 
 TEST_F(ModelReaderDrawTest, LitCubeIsLitAlikeAtEveryScale) {
     EnableLighting(1);
+    // clang-format off
     WriteFile("small.x", [] { std::string t = XText(XLitCube(1)); return std::vector<uint8_t>(t.begin(), t.end()); }());
     WriteFile("large.x", [] { std::string t = XText(XLitCube(30)); return std::vector<uint8_t>(t.begin(), t.end()); }());
+    // clang-format on
     auto draw = [&](const char *file, float scale) {
         const int model = LoadModel(file);
         EXPECT_NE(model, -1);
@@ -146,7 +149,8 @@ TEST_F(ModelReaderDrawTest, MqoFileDrawsAsItsReadData) {
         file += line;
         for (int k = 0; k < 4; ++k) {
             const uint32_t c = kCorner[q[k]];  // ARGB -> the file's ABGR
-            std::snprintf(line, sizeof line, "%u%s", (c & 0xFF00FF00u) | (c >> 16 & 0xFF) | (c & 0xFF) << 16, k < 3 ? " " : ")\r\n");
+            std::snprintf(line, sizeof line, "%u%s", (c & 0xFF00FF00u) | (c >> 16 & 0xFF) | (c & 0xFF) << 16,
+                          k < 3 ? " " : ")\r\n");
             file += line;
         }
     }
@@ -159,8 +163,9 @@ TEST_F(ModelReaderDrawTest, MqoFileDrawsAsItsReadData) {
 TEST_F(ModelReaderDrawTest, PmdFileDrawsAsItsReadData) {
     PmdFile pmd;
     for (const VEC3 &p : CubePositions(1.0f)) pmd.vertices.push_back({{p.x, p.y, p.z}});
-    for (const auto &q : OutwardCubeQuads()) pmd.indices.insert(pmd.indices.end(), {(uint16_t)q[0], (uint16_t)q[1], (uint16_t)q[2],
-                                                                        (uint16_t)q[0], (uint16_t)q[2], (uint16_t)q[3]});
+    for (const auto &q : OutwardCubeQuads())
+        pmd.indices.insert(pmd.indices.end(), {(uint16_t)q[0], (uint16_t)q[1], (uint16_t)q[2], (uint16_t)q[0],
+                                               (uint16_t)q[2], (uint16_t)q[3]});
     PmdMaterial m;
     m.corners = 36;
     pmd.materials = {m};
@@ -193,7 +198,9 @@ std::vector<XNode> XTexturedTriangle(const std::string &texture) {
     mesh.Ints({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Ints({1, 3, 0, 1, 2});
     mesh.Child(XObj("MeshMaterialList")
                    .Ints({1, 1, 0})
-                   .Child(XObj("Material").Floats({1, 1, 1, 1, 5, 0, 0, 0, 0, 0, 0}).Child(XObj("TextureFilename").Str(texture))));
+                   .Child(XObj("Material")
+                              .Floats({1, 1, 1, 1, 5, 0, 0, 0, 0, 0, 0})
+                              .Child(XObj("TextureFilename").Str(texture))));
     mesh.Child(XObj("MeshTextureCoords").Ints({3}).Floats({0, 0, 1, 0, 0, 1}));
     return {XObj("Frame", "Root").Child(mesh)};
 }

@@ -131,7 +131,8 @@ TEST_F(RenderTest, ASkinnedArmBendsAtTheElbow) {
             double q[3] = {0, 0, 0};
             for (const auto &w : arm.weights[(int)std::lround(p.x)]) {
                 const D3DMATRIX &m = skin[w.first];
-                for (int j = 0; j < 3; ++j) q[j] += w.second * (p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j]);
+                for (int j = 0; j < 3; ++j)
+                    q[j] += w.second * (p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j]);
             }
             tri.p[k] = RefProject(vp, viewport, q[0], q[1], q[2]);
         }
@@ -153,7 +154,8 @@ TEST_F(RenderTest, LitAndFoggedVerticesFollowTheFormulas) {
     ModelBuilder::Material m;
     m.diffuse = COLOUR_F{0.6f, 0.4f, 0.2f, 1};
     m.ambient = COLOUR_F{0.2f, 0.3f, 0.4f, 1};
-    const int mesh = b.AddCube(frame, b.AddMaterial(m), 40, std::array<uint32_t, 6>{~0u, ~0u, ~0u, ~0u, ~0u, ~0u}.data());
+    const int mesh =
+        b.AddCube(frame, b.AddMaterial(m), 40, std::array<uint32_t, 6>{~0u, ~0u, ~0u, ~0u, ~0u, ~0u}.data());
     b.MeshAt(mesh).vertexDiffuse = 0;
     const int base = b.Build();
     const int model = Model(base);
@@ -207,7 +209,9 @@ TEST_F(RenderTest, LitAndFoggedVerticesFollowTheFormulas) {
 
 TEST_F(RenderTest, ATexturedCubeShowsItsTexels) {
     // 64 x 64 in blocks of 8: a colour per block.
-    auto texel = [](int x, int y) { return (uint32_t)((x / 8) * 32 + 16) << 16 | (uint32_t)((y / 8) * 32 + 16) << 8 | 0x80; };
+    auto texel = [](int x, int y) {
+        return (uint32_t)((x / 8) * 32 + 16) << 16 | (uint32_t)((y / 8) * 32 + 16) << 8 | 0x80;
+    };
     WriteFile("blocks.png", ColourPng(64, 64, texel));
     const int base = BuildTexturedCubeBase((dir_ / "blocks.png").string());
     ASSERT_NE(base, -1);
@@ -221,8 +225,8 @@ TEST_F(RenderTest, ATexturedCubeShowsItsTexels) {
     // Perspective-correct texture coordinates of the nearest front face at chosen pixels.
     const MV1BASE *bb = BuiltBase(base);
     const MV1MESH &mesh = bb->meshes[0];
-    const D3DMATRIX wvp = RefMultiply(RefMultiply(ModelMatrix(r, s, t), DeviceTransform(D3DTS_VIEW)),
-                                      DeviceTransform(D3DTS_PROJECTION));
+    const D3DMATRIX wvp =
+        RefMultiply(RefMultiply(ModelMatrix(r, s, t), DeviceTransform(D3DTS_VIEW)), DeviceTransform(D3DTS_PROJECTION));
     D3DVIEWPORT9 vp;
     g_graphics.deviceState.device->GetViewport(&vp);
     int checked = 0;

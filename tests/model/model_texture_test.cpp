@@ -79,8 +79,8 @@ TEST_F(TextureTest, AMissingFileBecomesTheWhiteImageAndIsLogged) {
 TEST_F(TextureTest, SidesGrowToPowersOfTwoWithinTheDeviceMaximum) {
     struct Case {
         int w, h, most, graphW, graphH;
-    } cases[] = {{100, 60, 0, 128, 64}, {64, 64, 0, 64, 64}, {200, 100, 64, 64, 64}, {300, 20, 128, 128, 32},
-                 {2, 1, 0, 8, 8},        {4, 16, 0, 8, 16}};
+    } cases[] = {{100, 60, 0, 128, 64},   {64, 64, 0, 64, 64}, {200, 100, 64, 64, 64},
+                 {300, 20, 128, 128, 32}, {2, 1, 0, 8, 8},     {4, 16, 0, 8, 16}};
     for (const Case &c : cases) {
         g_graphics.graphs.userMaxTexture = c.most;
         WriteFile("t.png", ColourPng(c.w, c.h, [](int x, int y) { return (uint32_t)(x * 7 + y * 13); }));
@@ -101,7 +101,8 @@ TEST_F(TextureTest, SidesGrowToPowersOfTwoWithinTheDeviceMaximum) {
     ASSERT_EQ(ComposeModelTextureImages(&colour, &alpha, halves.data(), (int)halves.size(), nullptr, 0, 0, 0), 0);
     EXPECT_EQ(colour.width, 8);
     EXPECT_EQ(colour.height, 8);
-    for (const auto &[x, y, red, green] : {std::array<int, 4>{0, 0, 255, 0}, {3, 7, 255, 0}, {4, 0, 0, 255}, {7, 7, 0, 255}}) {
+    for (const auto &[x, y, red, green] :
+         {std::array<int, 4>{0, 0, 255, 0}, {3, 7, 255, 0}, {4, 0, 0, 255}, {7, 7, 0, 255}}) {
         int r = -1, g = -1;
         ReadBaseImagePixel(&colour, x, y, &r, &g, nullptr, nullptr);
         EXPECT_EQ(r, red) << x << ", " << y;
@@ -121,8 +122,9 @@ TEST_F(TextureTest, UsesAlphaFollowsTheFirstPixelBelowOpaqueOrAnAlphaFile) {
                  {"no alpha channel", 0x00808080u, false, false, 0},
                  {"an alpha file", 0xFF808080u, false, true, 1}};
     for (const Case &c : cases) {
-        WriteFile("c.png", ColourPng(8, 4, [&](int x, int y) { return x == 3 && y == 2 ? c.pixel : 0xFF808080u; },
-                                     c.alphaChannel));
+        WriteFile("c.png",
+                  ColourPng(
+                      8, 4, [&](int x, int y) { return x == 3 && y == 2 ? c.pixel : 0xFF808080u; }, c.alphaChannel));
         WriteFile("a.png", ColourPng(8, 4, [](int, int) { return 0xFFFFFFFFu; }));
         LOADED t;
         Load(t, "c.png", c.alphaFile ? "a.png" : nullptr);

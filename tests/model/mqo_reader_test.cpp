@@ -37,8 +37,8 @@ std::vector<float> Vec(const float *v, int n) { return std::vector<float>(v, v +
 
 TEST_F(MqoReaderTest, MaterialsTakeEveryAttributeWithEitherLineEnd) {
     std::vector<std::string> lines = kMaterials;
-    lines.insert(lines.end(), {"Object \"o\" {", "\tvertex 3 {", "\t\t0 0 0", "\t\t1 0 0", "\t\t0 1 0", "\t}", "\tface 1 {",
-                               "\t\t3 V(0 1 2) M(0)", "\t}", "}", "Eof"});
+    lines.insert(lines.end(), {"Object \"o\" {", "\tvertex 3 {", "\t\t0 0 0", "\t\t1 0 0", "\t\t0 1 0", "\t}",
+                               "\tface 1 {", "\t\t3 V(0 1 2) M(0)", "\t}", "}", "Eof"});
     for (const char *eol : {"\r\n", "\n"}) {
         SCOPED_TRACE(std::strlen(eol));
         ASSERT_EQ(Fill(Mqo(lines, eol)), 0) << Log();
@@ -67,6 +67,7 @@ TEST_F(MqoReaderTest, MaterialsTakeEveryAttributeWithEitherLineEnd) {
 TEST_F(MqoReaderTest, ObjectsTakeDepthVisibilityTransformsAndFaces) {
     std::vector<std::string> lines = kMaterials;
     lines.insert(lines.end(), {
+                                  // clang-format off
         "Scene {", "\tpos 0 0 1500", "\tdirlights 1 {", "\t\tlight {", "\t\t}", "\t}", "}",
         "Object \"root\" {", "\tdepth 0", "\tvisible 15", "\tfacet 59.5", "\tscale 2 2 2", "\trotation 90 0 -180",
         "\ttranslation 1 2 3", "\tvertex 5 {", "\t\t1 2 3", "\t\t0 0 0", "\t\t1 0 0", "\t\t1 1 0", "\t\t0 1 0", "\t}",
@@ -87,6 +88,7 @@ TEST_F(MqoReaderTest, ObjectsTakeDepthVisibilityTransformsAndFaces) {
         "\t}", "}",
         "Eof",
     });
+    // clang-format on
     ASSERT_EQ(Fill(Mqo(lines)), 0) << Log();
     const MODELLOADFRAME *root = Frame("root");
     ASSERT_NE(root, nullptr);
@@ -134,6 +136,7 @@ TEST_F(MqoReaderTest, BlocksAndFaceAttributesOfNewerFilesAreSteppedOver) {
     // reader does not use: the object keeps its faces and the next object is read.
     std::vector<std::string> lines = kMaterials;
     lines.insert(lines.end(), {
+                                  // clang-format off
         "Object \"first\" {", "\tuid 1", "\tvertex 3 {", "\t\t0 0 0", "\t\t1 0 0", "\t\t0 1 0", "\t}",
         "\tvertexattr {", "\t\tuid {", "\t\t\t1", "\t\t\t2", "\t\t\t3", "\t\t}", "\t}",
         "\tface 2 {", "\t\t3 V(0 1 2) M(0) UID(1) UV(0 0 1 0 0 1)", "\t\t3 V(2 1 0) M(0)", "\t}",
@@ -142,6 +145,7 @@ TEST_F(MqoReaderTest, BlocksAndFaceAttributesOfNewerFilesAreSteppedOver) {
         "\tface 1 {", "\t\t3 V(0 1 2) M(0)", "\t}", "}",
         "Eof",
     });
+    // clang-format on
     ASSERT_EQ(Fill(Mqo(lines)), 0) << Log();
     ASSERT_NE(Frame("first"), nullptr);
     ASSERT_NE(Frame("second"), nullptr);
@@ -158,8 +162,8 @@ TEST_F(MqoReaderTest, MirrorsAlongOneAxisSharingPlaneVertices) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.axis);
         ASSERT_EQ(Fill(Mqo({"Object \"m\" {", "\tmirror 1", "\tmirror_axis " + std::to_string(c.axis), "\tvertex 3 {",
-                            "\t\t0 0 0", "\t\t2 2 -2", "\t\t2 0 0", "\t}", "\tface 1 {", "\t\t3 V(0 1 2) UV(0 0 1 0 1 1)",
-                            "\t}", "}"})),
+                            "\t\t0 0 0", "\t\t2 2 -2", "\t\t2 0 0", "\t}", "\tface 1 {",
+                            "\t\t3 V(0 1 2) UV(0 0 1 0 1 1)", "\t}", "}"})),
                   0)
             << Log();
         const MODELLOADMESH *mesh = data_.firstMesh;
@@ -208,8 +212,10 @@ TEST_F(MqoReaderTest, FileWithoutMaterialsUsesNoMaterialEverywhere) {
 
 TEST_F(MqoReaderTest, DamagedFilesAreRefusedWithALineAndNothingKept) {
     auto object = [](std::vector<std::string> body) {
+        // clang-format off
         std::vector<std::string> lines = {"Material 1 {", "\t\"m\" col(1 1 1 1)", "}", "Object \"o\" {", "\tvertex 3 {",
                                           "\t\t0 0 0", "\t\t1 0 0", "\t\t0 1 0", "\t}"};
+        // clang-format on
         lines.insert(lines.end(), body.begin(), body.end());
         lines.push_back("}");
         return Mqo(lines);
@@ -233,14 +239,16 @@ TEST_F(MqoReaderTest, DamagedFilesAreRefusedWithALineAndNothingKept) {
         {Mqo({"Object \"o\" (", "}"}), "Object チャンク名の後に { がありません"},
         {Mqo({"Object \"o\" {", "\tdepth 1024", "}"}), "Object o チャンクの depth( 1024 )が不正です"},
         {Mqo({"Object \"o\" {", "\tvertex 1 (", "}"}), "Object o チャンクの vertex 後に { がありません"},
-        {Mqo({"Object \"o\" {", "\tvertex 1 {", "\t\t0 0 0 0", "}"}), "Object o チャンクの vertex の終端に } がありません"},
+        {Mqo({"Object \"o\" {", "\tvertex 1 {", "\t\t0 0 0 0", "}"}),
+         "Object o チャンクの vertex の終端に } がありません"},
         {Mqo({"Object \"o\" {", "\tvertex 99999999 {", "}"}), "Object o チャンクの頂点数が不正です"},
         {Mqo({"Object \"o\" {", "\t~", "}"}), "予期せぬ EOF です"},
         {Mqo({"Material 0 {", "}", "Object \"o\" {", "\t~", "}"}), "Object o チャンクの解析中にエラーが発生しました"},
         {object({"\tface 1 (", "\t}"}), "Object o チャンクの face 後に { がありません"},
         {object({"\tface 1 {", "\t\t3 (0 1 2)", "\t}"}), "Object o チャンクの face の頂点数の数の後に V がありません"},
         {object({"\tface 1 {", "\t\t3 V 0 1 2", "\t}"}), "Object o チャンクの face の V の ( がありません"},
-        {object({"\tface 1 {", "\t\t3 V(0 1 3)", "\t}"}), "Object o チャンクの face の 2番目の V の頂点インデックスが不正です"},
+        {object({"\tface 1 {", "\t\t3 V(0 1 3)", "\t}"}),
+         "Object o チャンクの face の 2番目の V の頂点インデックスが不正です"},
         {object({"\tface 1 {", "\t\t3 V(0 1 2 0)", "\t}"}), "Object o チャンクの face の V の ) がありません"},
         {object({"\tface 1 {", "\t\t33 V(0 1 2)", "\t}"}), "Object o チャンクの face の頂点数( 33 )が不正です"},
         {object({"\tface 1 {", "\t\t3 V(0 1 2) M 0", "\t}"}), "Object o チャンクの face の M の ( がありません"},
@@ -248,9 +256,11 @@ TEST_F(MqoReaderTest, DamagedFilesAreRefusedWithALineAndNothingKept) {
         {object({"\tface 1 {", "\t\t3 V(0 1 2) M(0 0)", "\t}"}), "Object o チャンクの face の M の ) がありません"},
         {object({"\tface 1 {", "\t\t3 V(0 1 2) UV(0 0)", "\t}"}), "Object o チャンクの face の UV の値が不正です"},
         {object({"\tface 1 {", "\t\t3 V(0 1 2) COL 1", "\t}"}), "Object o チャンクの face の COL の ( がありません"},
-        {object({"\tface 1 {", "\t\t3 V(0 1 2) COL(1 1 1 1)", "\t}"}), "Object o チャンクの face の COL の ) がありません"},
+        {object({"\tface 1 {", "\t\t3 V(0 1 2) COL(1 1 1 1)", "\t}"}),
+         "Object o チャンクの face の COL の ) がありません"},
         {object({"\tface 2 {", "\t\t3 V(0 1 2)", "\t}"}), "Object o チャンクの face の頂点数( -1 )が不正です"},
-        {object({"\tface 1 {", "\t\t3 V(0 1 2)", "\t\t3 V(0 1 2)"}), "Object o チャンクの face の終端に } がありません"},
+        {object({"\tface 1 {", "\t\t3 V(0 1 2)", "\t\t3 V(0 1 2)"}),
+         "Object o チャンクの face の終端に } がありません"},
     };
     Log();
     const int before = LiveMemBlocks();
@@ -262,17 +272,18 @@ TEST_F(MqoReaderTest, DamagedFilesAreRefusedWithALineAndNothingKept) {
         EXPECT_EQ(LiveMemBlocks(), before);
     }
     // Another kind of file: silently refused. Every cut of a good file: read or refused with a line.
-    for (const std::string &other : {std::string("xof 0302txt 0032"), std::string("Metasequoia Document"), std::string()}) {
+    for (const std::string &other :
+         {std::string("xof 0302txt 0032"), std::string("Metasequoia Document"), std::string()}) {
         EXPECT_EQ(Fill(other), -1);
         EXPECT_EQ(Log(), "");
     }
-    const std::string good = object({"\tmirror 1", "\tmirror_axis 1", "\tface 1 {", "\t\t3 V(0 1 2) M(0) UV(0 0 1 0 1 1) COL(1 2 3)", "\t}"}) + "Eof\r\n";
+    const std::string good = object({"\tmirror 1", "\tmirror_axis 1", "\tface 1 {",
+                                     "\t\t3 V(0 1 2) M(0) UV(0 0 1 0 1 1) COL(1 2 3)", "\t}"}) +
+                             "Eof\r\n";
     ASSERT_EQ(Fill(good), 0) << Log();
     Release();
     for (size_t cut = 42; cut < good.size(); ++cut) {
-        if (Fill(good.substr(0, cut)) != 0) {
-            EXPECT_NE(Log().find("MQO Load Error : "), std::string::npos) << cut;
-        }
+        if (Fill(good.substr(0, cut)) != 0) { EXPECT_NE(Log().find("MQO Load Error : "), std::string::npos) << cut; }
         Release();
         EXPECT_EQ(LiveMemBlocks(), before) << cut;
     }

@@ -48,14 +48,17 @@ TEST_F(MV1FileTest, FixturesWrittenReadAndWrittenAgainAreByteIdentical) {
         MV1WRITEOPTIONS options;
     } kCases[] = {
         {"minimal", false, {}},
-        {"s8 normals, u16 UVs, shared colours", false, opt([](auto &o) { o.normals = 1, o.uvU16 = true, o.shareColours = true; })},
-        {"s16 normals, u16 and u32 indices", false, opt([](auto &o) { o.normals = 2, o.meshIndexBytes = 2, o.listVertexBytes = 4, o.listIndexBytes = 2; })},
+        {"s8 normals, u16 UVs, shared colours", false,
+         opt([](auto &o) { o.normals = 1, o.uvU16 = true, o.shareColours = true; })},
+        {"s16 normals, u16 and u32 indices", false,
+         opt([](auto &o) { o.normals = 2, o.meshIndexBytes = 2, o.listVertexBytes = 4, o.listIndexBytes = 2; })},
         {"no normals", false, opt([](auto &o) { o.normals = 0; })},
         {"quantised", false, opt([](auto &o) { o.quantisePositions = true; })},
         {"skinned, u8 bones and weights", true, {}},
         {"skinned, quantised, u8 bones and weights", true, opt([](auto &o) { o.quantisePositions = true; })},
         {"skinned, u16 bones and weights", true, opt([](auto &o) { o.boneU16 = true, o.weightU16 = true; })},
-        {"animated with a shape, keys packed", true, opt([](auto &o) { o.quantisePositions = true, o.packKeys = true; })},
+        {"animated with a shape, keys packed", true,
+         opt([](auto &o) { o.quantisePositions = true, o.packKeys = true; })},
         {"animated with a shape, keys as floats", true, opt([](auto &o) { o.normals = 2; })},
     };
     Log();
@@ -117,8 +120,9 @@ TEST_F(MV1FileTest, PackedFloatHeadersDecode) {
 
 TEST_F(MV1FileTest, FilesOfAnotherKindAreRefusedWithoutALine) {
     Log();
-    for (const std::vector<uint8_t> &file : {std::vector<uint8_t>{'M', 'V', '1'}, std::vector<uint8_t>{'M', 'V', '1', '0', 0, 0, 0, 0},
-                                             std::vector<uint8_t>{}}) {
+    for (const std::vector<uint8_t> &file :
+         {std::vector<uint8_t>{'M', 'V', '1'}, std::vector<uint8_t>{'M', 'V', '1', '0', 0, 0, 0, 0},
+          std::vector<uint8_t>{}}) {
         EXPECT_EQ(Read(file), -1);
         EXPECT_EQ(Log(), "");
     }
@@ -196,7 +200,8 @@ TEST_F(MV1DamageTest, ByteFlipsAcrossTheBody) {
 
 TEST_F(MV1DamageTest, HugeCountsAndOffsetsPastTheEnd) {
     for (size_t at = 8; at < MV1_HEADER_BYTES; at += 4)
-        for (uint32_t v : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, (uint32_t)image_.size(), (uint32_t)image_.size() - 2}) {
+        for (uint32_t v :
+             {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, (uint32_t)image_.size(), (uint32_t)image_.size() - 2}) {
             std::vector<uint8_t> damaged = image_;
             SetWord(damaged, at, v);
             Expect(PackMV1Image(damaged), "header " + std::to_string(at) + " = " + std::to_string(v));

@@ -65,12 +65,8 @@ TEST_F(PmdReaderTest, ATextureFieldWithASphereMapGivesOnlyItsColourTexture) {
     const struct {
         const char *field, *texture;
     } cases[] = {
-        {"skin.bmp*glow.sph", "skin.bmp"},
-        {"表.bmp*glow.spa", "表.bmp"},
-        {"glow.sph", "glow.sph"},
-        {"GLOW.SPA", "GLOW.SPA"},
-        {"skin.bmp", "skin.bmp"},
-        {"*glow.sph", nullptr},
+        {"skin.bmp*glow.sph", "skin.bmp"}, {"表.bmp*glow.spa", "表.bmp"}, {"glow.sph", "glow.sph"},
+        {"GLOW.SPA", "GLOW.SPA"},          {"skin.bmp", "skin.bmp"},      {"*glow.sph", nullptr},
     };
     for (const auto &c : cases) {
         PmdFile file = PmdTriangle();
@@ -89,7 +85,8 @@ TEST_F(PmdReaderTest, ATextureFieldWithASphereMapGivesOnlyItsColourTexture) {
 
 TEST_F(PmdReaderTest, BonesWeightsAndEmptyMaterials) {
     PmdFile file = PmdTriangle();
-    file.bones = {{"root", 0xFFFF, {0, 1, 0}}, {"arm", 0, {2, 3, 0}}, {"late", 3, {0, 0, 5}}, {"end", 0xFFFF, {1, 1, 1}}};
+    file.bones = {
+        {"root", 0xFFFF, {0, 1, 0}}, {"arm", 0, {2, 3, 0}}, {"late", 3, {0, 0, 5}}, {"end", 0xFFFF, {1, 1, 1}}};
     file.vertices[0].bone0 = 0, file.vertices[0].bone1 = 0, file.vertices[0].weight = 30;  // one bone twice
     file.vertices[1].bone0 = 0, file.vertices[1].bone1 = 1, file.vertices[1].weight = 30;
     file.vertices[2].bone0 = 1, file.vertices[2].bone1 = 1, file.vertices[2].weight = 0;
@@ -215,6 +212,7 @@ TEST_F(PmdReaderTest, DamagedFilesAreRefusedWithALineAndNothingKept) {
         const char *line;
     } cases[] = {
         {with([](PmdFile &f) { f.version = 1.1f; }), "バージョン１．０以外は読み込めません"},
+        // clang-format off
         {with([](PmdFile &f) { f.indices = {0, 1, 3}; }), "面の頂点インデックス( 3 )が頂点の数( 3 )を超えています"},
         {with([](PmdFile &f) { f.vertices[1].bone1 = 1; }), "頂点 1 のボーン( 0, 1 )がありません"},
         {with([](PmdFile &f) { f.bones[0].parent = 1; }), "ボーン center の親ボーン( 1 )がありません"},
@@ -224,6 +222,7 @@ TEST_F(PmdReaderTest, DamagedFilesAreRefusedWithALineAndNothingKept) {
         {with([](PmdFile &f) { f.iks = {{0, 0, 4, 1, {7}}}; }), "No.0 の ＩＫ のボーンがありません"},
         {with([](PmdFile &f) { f.morphs = {{"base", {{3, {0, 0, 0}}}}}; }), "No.0 の表情の頂点インデックス( 3 )が不正です"},
         {with([](PmdFile &f) { f.morphs = {{"base", {{0, {0, 0, 0}}}}, {"m", {{1, {0, 0, 0}}}}}; }),
+         // clang-format on
          "No.1 の表情の頂点インデックス( 1 )が不正です"},
         {with([](PmdFile &f) {
              f.materials.resize(257, f.materials[0]);

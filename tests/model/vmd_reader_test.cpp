@@ -118,8 +118,8 @@ TEST_F(VmdReaderTest, IkMovedBonesGetAKeyForEveryFrame) {
 TEST_F(VmdReaderTest, FramesWhoseChainsHoldKeepTheLastSolution) {
     // A leg whose IK target hangs under "base": moving "base" moves the goal. "arm" reads no chain.
     PmdFile leg = PmdTriangle();
-    leg.bones = {{"leg", 0xFFFF, {0, 10, 0}}, {"ひざ", 0, {0, 5, 0}},     {"ankle", 1, {0, 0, 0}},
-                 {"base"},                   {"target", 3, {0, 2, 2}}, {"arm", 0xFFFF, {3, 8, 0}}};
+    leg.bones = {{"leg", 0xFFFF, {0, 10, 0}}, {"ひざ", 0, {0, 5, 0}},    {"ankle", 1, {0, 0, 0}}, {"base"},
+                 {"target", 3, {0, 2, 2}},    {"arm", 0xFFFF, {3, 8, 0}}};
     leg.iks = {{4, 2, 40, 1, {1, 0}}};
     VmdFile vmd;
     vmd.bones = {Key("base", 0, 0), Key("base", 10, 0), Key("arm", 0, 0), Key("arm", 40, 0, {0, 0.7f, 0, 0.7f})};
@@ -151,7 +151,8 @@ TEST_F(VmdReaderTest, AMotionBakesAtMostItsAllowanceOfKeysForEachKeyItHolds) {
         EXPECT_EQ(Fill(Model(ik), {{0, motion(ik, allowance)}}), 0);
         EXPECT_EQ(data_.animSetCount, 0);
         const std::string line = "VMD Load Error : フレームごとのキーが " + std::to_string(allowance + 1) +
-                                 " 個になり、キー 2 個のモーションで扱える " + std::to_string(allowance) + " 個を超えています";
+                                 " 個になり、キー 2 個のモーションで扱える " + std::to_string(allowance) +
+                                 " 個を超えています";
         EXPECT_NE(Log().find(line), std::string::npos) << line;
         EXPECT_EQ(Fill(Model(ik), {{0, motion(ik, allowance - 1)}}), 0);
         EXPECT_EQ(data_.animSetCount, 1) << Log();
@@ -161,8 +162,9 @@ TEST_F(VmdReaderTest, AMotionBakesAtMostItsAllowanceOfKeysForEachKeyItHolds) {
     Log();
     EXPECT_EQ(Fill(PmdLeg(), {{0, PmdLegMillionFrameMotion()}}), 0);
     EXPECT_EQ(data_.animSetCount, 0);
-    EXPECT_NE(Log().find("VMD Load Error : フレームごとのキーが 3000004 個になり、キー 3 個のモーションで扱える 262144 個を"),
-              std::string::npos);
+    EXPECT_NE(
+        Log().find("VMD Load Error : フレームごとのキーが 3000004 個になり、キー 3 個のモーションで扱える 262144 個を"),
+        std::string::npos);
 }
 
 // The leg's IK pass turns its two links 40 times a frame. 276 bytes whose keys on the leg lie 64,245
@@ -187,8 +189,9 @@ TEST_F(VmdReaderTest, AMotionTurnsIkLinksAtMostItsAllowanceForEachKeyItHolds) {
     ASSERT_EQ(Fill(leg, {{0, costly}}), 0);
     EXPECT_EQ(data_.animSetCount, 0);
     EXPECT_EQ(data_.keyDataSize, 0) << "nothing was baked";
-    const std::string line = "p000.vmd : ＩＫの計算が 64246 フレームで 5139680 回になり、キー 2 個のモーションで扱える " +
-                             std::to_string(VMD_IK_TURNS_PER_KEY * 3) + " 回を超えています";
+    const std::string line =
+        "p000.vmd : ＩＫの計算が 64246 フレームで 5139680 回になり、キー 2 個のモーションで扱える " +
+        std::to_string(VMD_IK_TURNS_PER_KEY * 3) + " 回を超えています";
     const std::string log = Log();
     EXPECT_NE(log.find("VMD Load Error : "), std::string::npos) << log;
     EXPECT_NE(log.find(line), std::string::npos) << log;

@@ -180,9 +180,12 @@ TEST_F(XConvertTest, NormalsColoursAndSkinWeightsReachTheMesh) {
     mesh.Child(XObj("MeshNormals").Ints({2}).Floats({0, 0, 1, 0, 0, -1}).Ints({2, 3, 0, 0, 0, 3, 1, 1, 1}));
     mesh.Child(XObj("MeshVertexColors")
                    .Ints({3})
-                   .Ints({2}).Floats({1, 0, 0, 1})
-                   .Ints({0}).Floats({0, 1, 0, 1})
-                   .Ints({2}).Floats({0, 0, 1, 0.5}));
+                   .Ints({2})
+                   .Floats({1, 0, 0, 1})
+                   .Ints({0})
+                   .Floats({0, 1, 0, 1})
+                   .Ints({2})
+                   .Floats({0, 0, 1, 0.5}));
     mesh.Child(XObj("SkinWeights")
                    .Str("Bone")
                    .Ints({2, 1, 3})
@@ -276,9 +279,12 @@ TEST_F(XConvertTest, MatrixKeysBecomeTranslationAndQuaternionOnceNormalised) {
         for (const MODELLOADKEYSET *k = data_.firstAnim->firstKeySet; k; k = k->nextInAnim) {
             ASSERT_GE(k->keyCount, 1);
             bytes += k->keyCount * ModelKeyValueSize(k->dataType) + (k->timeType == 1 ? 4 * k->keyCount : 0);
-            if (k->kind == MODELKEY_TRANSLATE && k->dataType == MODELKEY_VECTOR) std::memcpy(translation, k->values, 12);
-            else if (k->kind > MODELKEY_TRANSLATE && k->kind <= MODELKEY_TRANSLATE + 3) translation[k->kind - 11] = k->values[0];
-            else if (k->kind == MODELKEY_ROTATE && k->dataType == MODELKEY_QUATERNION_COLUMN) std::memcpy(quaternion, k->values, 16);
+            if (k->kind == MODELKEY_TRANSLATE && k->dataType == MODELKEY_VECTOR)
+                std::memcpy(translation, k->values, 12);
+            else if (k->kind > MODELKEY_TRANSLATE && k->kind <= MODELKEY_TRANSLATE + 3)
+                translation[k->kind - 11] = k->values[0];
+            else if (k->kind == MODELKEY_ROTATE && k->dataType == MODELKEY_QUATERNION_COLUMN)
+                std::memcpy(quaternion, k->values, 16);
             else ADD_FAILURE() << "kind " << (int)k->kind << " type " << (int)k->dataType;
         }
         EXPECT_EQ(std::vector<float>(translation, translation + 3), (std::vector<float>{1, 2, 3}));
@@ -302,13 +308,16 @@ TEST_F(XConvertTest, InconsistentFilesAreRefusedWithTheirLineAndNothingKept) {
         {"three materials declared, two found",
          {meshWith(XObj("MeshMaterialList").Ints({3, 2, 0, 1}).Child(material).Child(material))},
          "マテリアルリストのマテリアル数( 3 )と実際のマテリアルの数( 2 )が違いました"},
-        {"uv count", {meshWith(XObj("MeshTextureCoords").Ints({3}).Floats({0, 0, 1, 0, 1, 1}))},
+        {"uv count",
+         {meshWith(XObj("MeshTextureCoords").Ints({3}).Floats({0, 0, 1, 0, 1, 1}))},
          "テクスチャ座標の数( 3 )と頂点座標の数( 4 )が違いました"},
-        {"normal face count", {meshWith(XObj("MeshNormals").Ints({1}).Floats({0, 0, 1}).Ints({1, 3, 0, 0, 0}))},
+        {"normal face count",
+         {meshWith(XObj("MeshNormals").Ints({1}).Floats({0, 0, 1}).Ints({1, 3, 0, 0, 0}))},
          "メッシュリストの面の数( 2 )と法線の面の数( 1 )が違いました"},
         {"normal face corners",
          {meshWith(XObj("MeshNormals").Ints({1}).Floats({0, 0, 1}).Ints({2, 3, 0, 0, 0, 4, 0, 0, 0, 0}))},
          "1 番目の面の頂点数( 3 )と法線の面の頂点数( 4 )が違いました"},
+        // clang-format off
         {"colour vertex", {meshWith(XObj("MeshVertexColors").Ints({1}).Ints({4}).Floats({1, 1, 1, 1}))},
          "頂点カラーの頂点インデックス( 4 )が頂点の数( 4 )を超えています"},
         {"skin vertex",
@@ -322,6 +331,7 @@ TEST_F(XConvertTest, InconsistentFilesAreRefusedWithTheirLineAndNothingKept) {
         {"short rotation key",
          {XObj("Frame", "F"),
           XObj("AnimationSet").Child(XObj("Animation").Ref("F").Child(XObj("AnimationKey").Ints({0, 1, 0, 3}).Floats({1, 0, 0})))},
+         // clang-format on
          "アニメーションキーの値の数( 3 )が足りません( 4 個必要です )"},
     };
     Log();
@@ -339,9 +349,11 @@ TEST_F(XConvertTest, InconsistentFilesAreRefusedWithTheirLineAndNothingKept) {
 TEST_F(XConvertTest, SkinWeightsBeyondTheMeshTableAreRefused) {
     XNode mesh = XMesh("", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
     const std::vector<double> one{1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    for (int i = 0; i <= MODELLOAD_MESH_SKINWEIGHTS; ++i) mesh.Child(XObj("SkinWeights").Str("B").Ints({1, 0}).Floats(one));
+    for (int i = 0; i <= MODELLOAD_MESH_SKINWEIGHTS; ++i)
+        mesh.Child(XObj("SkinWeights").Str("B").Ints({1, 0}).Floats(one));
     EXPECT_EQ(Fill(XBinary({XObj("Frame", "B"), mesh})), -1);
-    EXPECT_NE(Log().find("Load XFile : メッシュのスキンウエイトの数( 4097 )が上限の 4096 を超えています"), std::string::npos);
+    EXPECT_NE(Log().find("Load XFile : メッシュのスキンウエイトの数( 4097 )が上限の 4096 を超えています"),
+              std::string::npos);
 }
 
 }  // namespace

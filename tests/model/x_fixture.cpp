@@ -138,13 +138,12 @@ std::vector<XNode> XMinimalDocument() {
     return {root};
 }
 
-const char kXMinimalText[] =
-    "xof 0302txt 0032\n"
-    "Frame Root {\n"
-    " FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n"
-    " Mesh { 4; -1;-1;0;, 1;-1;0;, 1;1;0;, -1;1;0;;\n"
-    "  1; 4;0,1,2,3;;\n"
-    "  MeshMaterialList { 1; 1; 0;;\n"
-    "   Material { 1;1;1;1;; 10; 0;0;0;; 0;0;0;;\n"
-    "    TextureFilename { \"tex.bmp\"; } } }\n"
-    "  MeshTextureCoords { 4; 0;1;, 1;1;, 1;0;, 0;0;; } } }\n";
+const char kXMinimalText[] = "xof 0302txt 0032\n"
+                             "Frame Root {\n"
+                             " FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n"
+                             " Mesh { 4; -1;-1;0;, 1;-1;0;, 1;1;0;, -1;1;0;;\n"
+                             "  1; 4;0,1,2,3;;\n"
+                             "  MeshMaterialList { 1; 1; 0;;\n"
+                             "   Material { 1;1;1;1;; 10; 0;0;0;; 0;0;0;;\n"
+                             "    TextureFilename { \"tex.bmp\"; } } }\n"
+                             "  MeshTextureCoords { 4; 0;1;, 1;1;, 1;0;, 0;0;; } } }\n";

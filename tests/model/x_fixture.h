@@ -16,8 +16,8 @@ struct XGroup {
 };
 
 struct XNode {
-    std::string templ;       // empty for a reference
-    std::string name;        // the object's name, or the name a reference names
+    std::string templ;  // empty for a reference
+    std::string name;   // the object's name, or the name a reference names
     std::vector<XGroup> groups;
     std::vector<XNode> children;
 

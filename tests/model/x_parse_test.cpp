@@ -37,7 +37,8 @@ protected:
         std::string inner;
         for (const XOBJECT *c = o->firstChild; c; c = c->nextSibling) inner += (inner.empty() ? "" : ",") + Describe(c);
         for (int i = 0; i < o->refCount; ++i)
-            if (o->refObjects[i] && o->refNames[i]) inner += (inner.empty() ? "->" : ",->") + std::string(o->refObjects[i]->name);
+            if (o->refObjects[i] && o->refNames[i])
+                inner += (inner.empty() ? "->" : ",->") + std::string(o->refObjects[i]->name);
         return inner.empty() ? s : s + "[" + inner + "]";
     }
     std::string Tree() const { return Describe(Root()); }
@@ -96,8 +97,10 @@ TEST_F(XParseTest, MinimalFileGivesOneTreeInEveryForm) {
     const std::string forms[] = {kXMinimalText, XText(doc), XBinary(doc, true), XBinary(doc, false)};
     for (const std::string &file : forms) {
         ASSERT_EQ(Parse(file), 0) << Log();
-        EXPECT_EQ(Tree(), "Frame:XTopFrame[Frame:Root[FrameTransformMatrix:,Mesh:[MeshMaterialList:[Material:[TextureFilename:]],"
-                          "MeshTextureCoords:]]]");
+        EXPECT_EQ(
+            Tree(),
+            "Frame:XTopFrame[Frame:Root[FrameTransformMatrix:,Mesh:[MeshMaterialList:[Material:[TextureFilename:]],"
+            "MeshTextureCoords:]]]");
         auto *matrix = static_cast<XFRAMETRANSFORMMATRIX *>(All(list_, XT_FRAMETRANSFORMMATRIX)[0]->data);
         for (int i = 0; i < 16; ++i) EXPECT_EQ(matrix->m[i], i % 5 == 0 ? 1.0f : 0.0f);
         auto *mesh = static_cast<XMESH *>(All(list_, XT_MESH)[0]->data);
@@ -159,8 +162,10 @@ TEST_F(XParseTest, FacesOfThirtyTwoCornersAreTakenThirtyThreeRefused) {
                 EXPECT_EQ(Faces(static_cast<XMESH *>(All(list_, XT_MESH)[0]->data)->faces, 1).size(), 33u);
             } else {
                 EXPECT_EQ(result, -1);
-                EXPECT_NE(log.find("Load XFile : 一つの面で使用できる頂点数の最大数 32 を超えた面がありました( 33 個の頂点 )"),
-                          std::string::npos)
+                EXPECT_NE(
+                    log.find(
+                        "Load XFile : 一つの面で使用できる頂点数の最大数 32 を超えた面がありました( 33 個の頂点 )"),
+                    std::string::npos)
                     << log;
             }
         }
@@ -179,8 +184,8 @@ TEST_F(XParseTest, DeclarationsAndUnknownObjectsAreSkippedWhole) {
     // Binary: a declaration (keyword tokens, a GUID) and an unknown object with nested objects.
     std::string guid(18, '\0');
     guid[0] = 5;
-    const std::string binary = std::string("xof 0303bin 0064") + XBinCode(31) + XBinName("Frame") + XBinCode(10) + guid +
-                               XBinCode(14) + XBinCode(18) + XBinCode(11) + XBinName("Unknown") + XBinCode(10) +
+    const std::string binary = std::string("xof 0303bin 0064") + XBinCode(31) + XBinName("Frame") + XBinCode(10) +
+                               guid + XBinCode(14) + XBinCode(18) + XBinCode(11) + XBinName("Unknown") + XBinCode(10) +
                                XBinName("Frame") + XBinName("Inside") + XBinCode(10) + XBinCode(11) +
                                XBinIntList({1, 2, 3}) + XBinCode(11) + XBinName("Frame") + XBinName("Kept") +
                                XBinCode(10) + XBinCode(11);
@@ -212,11 +217,13 @@ TEST_F(XParseTest, ShiftJisNamesAreReadWholeAndCommentsSkipped) {
     ASSERT_EQ((uint8_t)name[1], 0x7B);
     ASSERT_EQ((uint8_t)name[3], 0x7D);
     const std::string text = "xof 0302txt 0032\n# a comment { not an object\n"
+                             // clang-format off
                              "Frame " + name + "{ // a comment } too\n"
                              " Frame " + name + "x { }\n}\n"
                              "AnimationSet { Animation { {" + name + "} } }\n";
     ASSERT_EQ(Parse(text), 0) << Log();
     EXPECT_EQ(Tree(), "Frame:XTopFrame[Frame:" + name + "[Frame:" + name + "x],AnimationSet:[Animation:[->" + name + "]]]");
+    // clang-format on
 }
 
 TEST_F(XParseTest, ReferencesResolveBothWaysToTheFirstObjectOfTheName) {
@@ -246,10 +253,13 @@ TEST_F(XParseTest, TemplateMembersInBothForms) {
     colours.Ints({0}).Floats({1, 0, 0, 1}).Ints({2}).Floats({0, 0.5, 0, 0.25});
     mesh.Child(colours);
     mesh.Child(XObj("XSkinMeshHeader").Ints({2, 4, 1}));
-    mesh.Child(XObj("SkinWeights").Str("Bone").Ints({2, 0, 2}).Floats({0.25, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}));
+    mesh.Child(XObj("SkinWeights")
+                   .Str("Bone")
+                   .Ints({2, 0, 2})
+                   .Floats({0.25, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}));
     XNode key = XObj("AnimationKey").Ints({0, 2, 0, 4}).Floats({1, 0, 0, 0}).Ints({10, 4}).Floats({0, 1, 0, 0});
-    XNode set = XObj("AnimationSet", "S").Child(
-        XObj("Animation").Ref("M").Child(XObj("AnimationOption").Ints({1, 0})).Child(key));
+    XNode set = XObj("AnimationSet", "S")
+                    .Child(XObj("Animation").Ref("M").Child(XObj("AnimationOption").Ints({1, 0})).Child(key));
     const std::vector<XNode> doc = {XObj("Frame", "F").Child(mesh), set};
     for (const std::string &file : {XText(doc), XBinary(doc), XBinary(doc, false)}) {
         ASSERT_EQ(Parse(file), 0) << Log();
@@ -299,21 +309,28 @@ TEST_F(XParseTest, DamagedFilesAreRefusedWithALine) {
         {head + "Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 2;0,1;; }", "( Mesh ) 解析中にエラー"},
         {head + "Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; } }",
          "( MeshNormals ) 解析中にエラー"},
-        {head + "MeshMaterialList { 1; 2; 0, 1;; }", "Load XFile : nMaterials より大きいマテリアルインデックスがありました"},
-        {head + "MeshMaterialList { 257; 0;; }", "Load XFile : メッシュのマテリアルの数( 257 )が上限の 256 を超えています"},
+        {head + "MeshMaterialList { 1; 2; 0, 1;; }",
+         "Load XFile : nMaterials より大きいマテリアルインデックスがありました"},
+        {head + "MeshMaterialList { 257; 0;; }",
+         "Load XFile : メッシュのマテリアルの数( 257 )が上限の 256 を超えています"},
         {head + "AnimationKey { 0; 1000000000; }", "( AnimationKey ) 解析中にエラー"},
         {head + "SkinWeights { \"B\"; 900000000; }", "( SkinWeights ) 解析中にエラー"},
         {"xof 0303bin 0064" + XBinName("Frame") + XBinCode(10), "予期しない EOF です"},
         {"xof 0303bin 0064" + XBinCode(11), "解析中にエラー"},
-        {"xof 0303bin 0064" + XBinName("Mesh") + XBinCode(10) + XBinIntList({1}) + XBinCode(7) + std::string("\xff\xff\xff\x7f", 4),
+        {"xof 0303bin 0064" + XBinName("Mesh") + XBinCode(10) + XBinIntList({1}) + XBinCode(7) +
+             std::string("\xff\xff\xff\x7f", 4),
          "Load XFile : Mesh FloadList"},
-        {"xof 0303bin 0064" + XBinName("Material") + XBinCode(10) + XBinIntList({1}), "Load XFile : Material FloadList"},
-        {"xof 0303bin 0064" + XBinName("MeshMaterialList") + XBinCode(10) + XBinCode(7), "MeshMaterialList IntergerList"},
-        {"xof 0303bin 0064" + XBinName("XSkinMeshHeader") + XBinCode(10) + XBinIntList({1, 2}), "XSkinMeshHeader Not 3 ( 2 )"},
+        {"xof 0303bin 0064" + XBinName("Material") + XBinCode(10) + XBinIntList({1}),
+         "Load XFile : Material FloadList"},
+        {"xof 0303bin 0064" + XBinName("MeshMaterialList") + XBinCode(10) + XBinCode(7),
+         "MeshMaterialList IntergerList"},
+        {"xof 0303bin 0064" + XBinName("XSkinMeshHeader") + XBinCode(10) + XBinIntList({1, 2}),
+         "XSkinMeshHeader Not 3 ( 2 )"},
         {XBinary({XObj("SkinWeights").Str("B").Ints({2147483647})}), "SkinWeights TargetVertex Not 2147483648 ( 1 )"},
         {"xof 0303bin 0064" + XBinName("FrameTransformMatrix") + XBinCode(10) + XBinIntList({1}),
          "FrameTransformMatrix FloadList"},
-        {"xof 0303bin 0064" + XBinName("Frame") + XBinCode(1) + std::string("\xff\xff\xff\xff", 4), "予期しない EOF です"},
+        {"xof 0303bin 0064" + XBinName("Frame") + XBinCode(1) + std::string("\xff\xff\xff\xff", 4),
+         "予期しない EOF です"},
     };
     const int blocks = LiveMemBlocks();
     for (const Case &c : cases) {
@@ -330,9 +347,7 @@ TEST_F(XParseTest, DamagedFilesAreRefusedWithALine) {
         Log();
         const int result = Parse(text.substr(0, cut));
         EXPECT_EQ(result, cut > text.find_last_of('}') ? 0 : -1) << cut;
-        if (result != 0) {
-            EXPECT_NE(Log(), "") << cut;
-        }
+        if (result != 0) { EXPECT_NE(Log(), "") << cut; }
     }
     for (size_t cut = 17; cut < binary.size(); ++cut) {
         Log();

@@ -116,7 +116,9 @@ TEST_P(MovieCommandTest, PlaysFromItsFirstPictureEveryFrameInOrderWithItsSound) 
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLineFiles, MovieCommandTest, ::testing::ValuesIn(MovieCommandKinds()),
-                         [](const ::testing::TestParamInfo<MovieCommandKind> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MovieCommandKind> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // A long WebM movie played through: the demuxer notes a seek hint for every sound packet it reads
 // (about 43 a second of Vorbis), and those it keeps stay bounded however long the movie plays.

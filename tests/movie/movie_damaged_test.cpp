@@ -43,7 +43,8 @@ std::vector<uint8_t> HugeSizes(std::vector<uint8_t> b) {
 std::vector<Damaged> Corpus(const std::vector<uint8_t> &file) {
     std::vector<Damaged> out;
     for (size_t keep : {file.size() / 2, file.size() / 8, (size_t)300})
-        out.push_back({"cut to " + std::to_string(keep) + " bytes", std::vector<uint8_t>(file.begin(), file.begin() + keep)});
+        out.push_back(
+            {"cut to " + std::to_string(keep) + " bytes", std::vector<uint8_t>(file.begin(), file.begin() + keep)});
     for (uint32_t seed : {1u, 2u, 3u}) {
         // Flips spread over the file, and a few more in its first two kilobytes (the headers).
         std::vector<uint8_t> b = file;
@@ -61,10 +62,8 @@ std::vector<Damaged> Corpus(const std::vector<uint8_t> &file) {
 
 // A call of FFmpeg's that the stand-in makes through its table, counted: the work asked of the
 // decoder and the resampler, whichever thread asks. Put back by the test's end.
-template <int Call, class F>
-struct Counted;
-template <int Call, class R, class... A>
-struct Counted<Call, R (*)(A...)> {
+template <int Call, class F> struct Counted;
+template <int Call, class R, class... A> struct Counted<Call, R (*)(A...)> {
     static inline R (*real)(A...) = nullptr;
     static inline std::atomic<long> calls{0};
     static R Through(A... a) {
@@ -120,7 +119,8 @@ TEST_F(MovieFileTest, DamagedFilesAreRefusedOrPlayAsFarAsTheyDecode) {
         if (!WriteKind(k)) continue;
         const std::vector<uint8_t> &file = movies::EncodedMovie(k.spec);
         for (const Damaged &d : Corpus(file)) {
-            const std::string name = std::string(k.name) + " " + std::to_string(k.spec.width) + " x " + std::to_string(k.spec.height);
+            const std::string name =
+                std::string(k.name) + " " + std::to_string(k.spec.width) + " x " + std::to_string(k.spec.height);
             SCOPED_TRACE(name + ": " + d.name);
             WriteFile(k.file, d.bytes);
             const int graph = LoadMovie(k.file);  // the log starts anew
@@ -188,9 +188,7 @@ TEST_F(MovieFileTest, ASoundTrackAtARateNoBufferPlaysLeavesThePicturesSilent) {
                 for (ULONGLONG ms = 0; ms <= 2000; ms += 20) {
                     At(base_, ms);
                     const int shown = Shown(graph, 160, 120);
-                    if (ms % 100 == 0 && ms < 1000) {
-                        EXPECT_EQ(shown, (int)(ms / 40)) << "at " << ms << " ms";
-                    }
+                    if (ms % 100 == 0 && ms < 1000) { EXPECT_EQ(shown, (int)(ms / 40)) << "at " << ms << " ms"; }
                 }
                 size_t count = 0;
                 const int16_t *mix = SoundTestCaptured(&count);

@@ -34,8 +34,7 @@ protected:
     }
     int TempFilesLeft() const {
         int n = 0;
-        for (const auto &e : std::filesystem::directory_iterator(dir_))
-            n += e.path().extension() == ".tmp" ? 1 : 0;
+        for (const auto &e : std::filesystem::directory_iterator(dir_)) n += e.path().extension() == ".tmp" ? 1 : 0;
         return n;
     }
     // The log from `from` on.

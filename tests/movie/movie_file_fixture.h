@@ -77,7 +77,10 @@ protected:
     bool WriteKind(const movies::FileKind &k) {
         if (!MovieEncoderAvailable(k.spec.videoCodec, k.spec.container) ||
             (!k.spec.audioCodec.empty() && !MovieEncoderAvailable(k.spec.audioCodec))) {
-            [&] { GTEST_SKIP() << k.name << ": this machine has no " << k.spec.videoCodec << " or " << k.spec.audioCodec << " encoder"; }();
+            [&] {
+                GTEST_SKIP() << k.name << ": this machine has no " << k.spec.videoCodec << " or " << k.spec.audioCodec
+                             << " encoder";
+            }();
             return false;
         }
         const std::vector<uint8_t> &bytes = movies::EncodedMovie(k.spec);

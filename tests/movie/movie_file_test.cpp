@@ -114,7 +114,8 @@ TEST_F(MovieFileTest, PicturesGoStraightToTheTextureAndTheFrameImageToACallbackT
             ASSERT_EQ(Shown(graph, kWidth, kHeight), n);
         }
         int staging = 0;
-        for (const std::string &call : D3D9TestTakeCalls()) staging += call.rfind("CreateOffscreenPlainSurface(", 0) == 0;
+        for (const std::string &call : D3D9TestTakeCalls())
+            staging += call.rfind("CreateOffscreenPlainSurface(", 0) == 0;
         D3D9TestRecordCalls(false);
         EXPECT_EQ(staging, 1) << "one staging strip for all the pictures";
         EXPECT_EQ(DShowTestRgb24Conversions(), 0) << "no 24-bit picture on the way";
@@ -125,7 +126,9 @@ TEST_F(MovieFileTest, PicturesGoStraightToTheTextureAndTheFrameImageToACallbackT
         static int filled;
         seen = rec;
         filled = 0;
-        ASSERT_EQ(SetMovieFrameCallback(movie, [](int, int) { filled += seen->frameImage.pixels != nullptr; }, 0), 0);
+        ASSERT_EQ(SetMovieFrameCallback(
+                      movie, [](int, int) { filled += seen->frameImage.pixels != nullptr; }, 0),
+                  0);
         for (int n = 10; n < 15; n++) {
             At(base_, n * kFrameMs + kFrameMs / 2);
             AdvanceMovieFrame(movie);
@@ -317,9 +320,7 @@ TEST_F(MovieFileTest, ASoundTrackLongerThanThePicturesIsHeardToItsEnd) {
         for (ULONGLONG ms = 10; ms <= 2500 && !endedAt; ms += 10) {
             At(base_, ms);
             const int shown = Shown(graph, kWidth, kHeight);
-            if (ms >= 30 * kFrameMs + 20) {
-                EXPECT_EQ(shown, 29) << ms << " ms";
-            }
+            if (ms >= 30 * kFrameMs + 20) { EXPECT_EQ(shown, 29) << ms << " ms"; }
             if (rec->stopped) endedAt = ms;
         }
         size_t count = 0;

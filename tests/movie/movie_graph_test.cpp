@@ -122,8 +122,8 @@ TEST_F(MovieGraphTest, AMovieWithSoundPlaysFromAnArchive) {
     TheoraSpec spec;
     spec.frames = 60;
     spec.sound = true;
-    ASSERT_TRUE(WriteKlaFile(dir_ / "data.kla", KlaFolder("", {KlaFile("movie.ogv", EncodeOggTheora(spec))}),
-                             KlaOptions{}));
+    ASSERT_TRUE(
+        WriteKlaFile(dir_ / "data.kla", KlaFolder("", {KlaFile("movie.ogv", EncodeOggTheora(spec))}), KlaOptions{}));
     Start(false);
     const int graph = LoadGraphFile("data\\movie.ogv", 0, 0, 0);
     ASSERT_NE(graph, -1);
@@ -269,8 +269,8 @@ protected:
 TEST_F(MovieSoundTrackTest, EveryPictureShowsAtItsTimeWhicheverTrackIsLonger) {
     for (int soundTenths : {20, 39, 41, 60}) {
         for (bool loop : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << soundTenths / 10 << "." << soundTenths % 10 << " s of sound"
-                                              << (loop ? ", looped" : ""));
+            SCOPED_TRACE(::testing::Message()
+                         << soundTenths / 10 << "." << soundTenths % 10 << " s of sound" << (loop ? ", looped" : ""));
             PlayThrough(soundTenths / 10.0, loop);
             EndLibrary();
         }
@@ -333,9 +333,7 @@ TEST_F(MovieSoundTrackTest, APausedMoviePlaysOnFromThePictureItShowed) {
             } else {
                 ASSERT_TRUE(frame == last || frame == last + 1) << frame << " after " << last << " at " << ms << " ms";
             }
-            if (wrapped && frame == 15) {
-                EXPECT_EQ(IsSoundHandlePlaying(rec->sound), 1) << "the next pass's sound";
-            }
+            if (wrapped && frame == 15) { EXPECT_EQ(IsSoundHandlePlaying(rec->sound), 1) << "the next pass's sound"; }
             last = frame;
         }
         EXPECT_EQ(wrapped, c.loop);

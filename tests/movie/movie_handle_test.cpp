@@ -24,7 +24,7 @@ TEST(MoviePacing, FrameFollowsTheClockUntilTheLongerTrackEnds) {
         {4000, 100, 0, 1, 20, 3333333},  // looping: 120 wraps to 20
         {4000, 100, 0, 0, 99, 0},        // not looping: the last frame
         {0, 100, 0, 0, 0, 0},
-        {33, 100, 0, 0, 0, 0},           // not yet a whole frame
+        {33, 100, 0, 0, 0, 0},  // not yet a whole frame
         {34, 100, 0, 0, 1, 0},
         {-10, 100, 0, 0, 0, 0},
         {4000, 100, 2000, 1, 20, 3333333},  // a shorter sound: the pictures make the pass
@@ -130,7 +130,8 @@ TEST_F(MovieHandleTest, PlaysPausesAndResumesOnTheClock) {
     MOVIEREC *rec = GetMovieRecord(movie);
     static std::vector<std::pair<int, int>> calls;
     calls.clear();
-    SetMovieFrameCallback(movie, [](int m, int value) { calls.emplace_back(m, value); }, 77);
+    SetMovieFrameCallback(
+        movie, [](int m, int value) { calls.emplace_back(m, value); }, 77);
     auto shown = [&] { return GetTheoraFrameNumber(rec->decoder); };
 
     EXPECT_EQ(AdvanceMovieFrame(movie), 0);

@@ -41,9 +41,7 @@ TEST_F(MovieFileTest, EveryWidthConvertsInsideThePicture) {
                 At(base_, n * 40 + 20);
                 const int shown = Shown(graph, s.width, s.height);
                 // The frame number reads where its blocks are a few pixels across and on the screen.
-                if (s.width >= 64 && s.width <= 640 && s.height >= 8) {
-                    EXPECT_EQ(shown, n);
-                }
+                if (s.width >= 64 && s.width <= 640 && s.height >= 8) { EXPECT_EQ(shown, n); }
                 EXPECT_EQ(TextureDiffersFromFrameImage(graph), 0) << "picture " << n;
             }
             EXPECT_GE(DShowTestDelivered(), 4);

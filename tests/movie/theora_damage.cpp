@@ -21,7 +21,8 @@ uint32_t Serial(const OggPageBytes &page) {
 int TheoraBeginning(const std::vector<OggPageBytes> &pages) {
     for (size_t i = 0; i < pages.size(); i++) {
         const OggPageBytes &p = pages[i];
-        if ((p.bytes[5] & 2) && p.bytes.size() >= BodyStart(p) + 7 && memcmp(&p.bytes[BodyStart(p)], "\x80theora", 7) == 0)
+        if ((p.bytes[5] & 2) && p.bytes.size() >= BodyStart(p) + 7 &&
+            memcmp(&p.bytes[BodyStart(p)], "\x80theora", 7) == 0)
             return (int)i;
     }
     return -1;

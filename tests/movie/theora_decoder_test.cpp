@@ -136,12 +136,11 @@ TEST_F(DecoderTest, SeekDecodesFromTheKeyframeBeforeTheTarget) {
     struct Case {
         int target, shown, decoded;
     } cases[] = {
-        {8, 8, 1},    // a keyframe
-        {13, 13, 6},  // 8 .. 13
-        {39, 39, 8},  // 32 .. 39
-        {0, 0, 1},
-        {0, 0, 0},    // the same target again
-        {70, 39, 8},  // past the end: the last frame
+        {8, 8, 1},               // a keyframe
+        {13, 13, 6},             // 8 .. 13
+        {39, 39, 8},             // 32 .. 39
+        {0, 0, 1},   {0, 0, 0},  // the same target again
+        {70, 39, 8},             // past the end: the last frame
         {-5, 0, 1},
     };
     for (const Case &c : cases) {
@@ -261,7 +260,7 @@ TEST_F(DecoderTest, CutDataPlaysWhatItHoldsAndBrokenStreamsGiveUp) {
     d = Open(movie, 2, &stream);
     ASSERT_NE(d, nullptr);
     while (d->state != THEORA_STOCK_FULL) Sleep(1);  // the thread leaves the stream alone now
-    stream->size /= 2;  // the data ends early from now on
+    stream->size /= 2;                               // the data ends early from now on
     StepTheoraFrames(d, 35);
     EXPECT_EQ(ConvertTheoraFrame(d, 1, 0), 0);
     EXPECT_EQ(d->decodeError, 1);

@@ -109,8 +109,8 @@ void WriteBigBitmap() {
     const uint32_t bits = 14 + 40 + (uint32_t)palette.size();
     OutOfMemory::Write("big.bmp", "BM" + le(bits + (uint32_t)rle.size(), 4) + le(0, 4) + le(bits, 4) + le(40, 4) +
                                       le(side, 4) + le(side, 4) + le(1, 2) + le(8, 2) + le(1, 4) +
-                                      le((uint32_t)rle.size(), 4) + le(2835, 4) + le(2835, 4) + le(256, 4) +
-                                      le(0, 4) + palette + rle);
+                                      le((uint32_t)rle.size(), 4) + le(2835, 4) + le(2835, 4) + le(256, 4) + le(0, 4) +
+                                      palette + rle);
 }
 
 const Call kCalls[] = {
@@ -120,8 +120,8 @@ const Call kCalls[] = {
      "メモリイメージの作成に失敗しました\r\n"},
     {"GraphFromAFile", false, WriteBigBitmap, [] { return OpenImageAsGraph("big.bmp", 0); }, -1,
      "右記のグラフィックファイルのロードに失敗しました：big.bmp"},
-    {"DrawableGraph", false, [] { SetDrawableGraphMode(1); },
-     [] { return CreateBlankGraph(16384, 16384); }, -1, "テクスチャの作成に失敗しました\r\n"},
+    {"DrawableGraph", false, [] { SetDrawableGraphMode(1); }, [] { return CreateBlankGraph(16384, 16384); }, -1,
+     "テクスチャの作成に失敗しました\r\n"},
     {"ScreenOnTheDevice", false, nullptr, [] { return ChangeScreenMode(16384, 16384, 32, 0, -1); }, -1,
      "Direct3DDevice9 の作成に失敗しました"},
     {"ScreenOnTheSoftwareRenderer", true, nullptr, [] { return ChangeScreenMode(16384, 16384, 32, 0, -1); }, -1,
@@ -132,15 +132,14 @@ const Call kCalls[] = {
      [] {
          const auto le = OutOfMemory::LittleEndian;
          Wave() = "RIFF" + le(36 + kBigBytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(44100, 4) +
-                   le(44100 * 4, 4) + le(4, 2) + le(16, 2) + "data" + le(kBigBytes, 4) + std::string(kBigBytes, '\0');
+                  le(44100 * 4, 4) + le(4, 2) + le(16, 2) + "data" + le(kBigBytes, 4) + std::string(kBigBytes, '\0');
      },
-     [] { return LoadSoundFromMemory(Wave().data(), (int)Wave().size(), 3, -1); }, -1, "DirectSoundBuffer の作成に失敗しました"},
-    {"MovieHandle", false,
-     WriteBigMovie,
-     [] { return OpenMovie("big.ogv", nullptr, nullptr, 0); }, -1, "ムービーファイルオープン処理時にエラーが発生しました"},
-    {"MovieGraph", false,
-     WriteBigMovie,
-     [] { return OpenImageAsGraph("big.ogv", 0); }, -1, "右記のグラフィックファイルのロードに失敗しました：big.ogv"},
+     [] { return LoadSoundFromMemory(Wave().data(), (int)Wave().size(), 3, -1); }, -1,
+     "DirectSoundBuffer の作成に失敗しました"},
+    {"MovieHandle", false, WriteBigMovie, [] { return OpenMovie("big.ogv", nullptr, nullptr, 0); }, -1,
+     "ムービーファイルオープン処理時にエラーが発生しました"},
+    {"MovieGraph", false, WriteBigMovie, [] { return OpenImageAsGraph("big.ogv", 0); }, -1,
+     "右記のグラフィックファイルのロードに失敗しました：big.ogv"},
     {"Model", false,
      [] {
          const std::vector<uint8_t> zeros(kBigBytes);
@@ -152,9 +151,9 @@ const Call kCalls[] = {
      [] {
          KlaOptions options;
          options.pack = KlaPack::Always;
-         OutOfMemory::Write("DATA.KLA", Bytes(BuildKlaImage(KlaFolder("", {KlaFile("BIG.BIN", std::vector<uint8_t>(
-                                                                                                  kBigBytes))}),
-                                                              options)));
+         OutOfMemory::Write(
+             "DATA.KLA",
+             Bytes(BuildKlaImage(KlaFolder("", {KlaFile("BIG.BIN", std::vector<uint8_t>(kBigBytes))}), options)));
      },
      [] { return (int)OpenDataFile("DATA\\BIG.BIN", 0, 0, 0); }, 0, "Alloc memory dump"},
 };

@@ -234,8 +234,7 @@ TEST_F(Blit, RunTableDrawsWithoutTheFastPathsOfClippedDraws) {
         {"half blend: weighted, not halved", 1, 1, 128, 0, 0x0000FF, 0x000001, 0x000080, 0x00007F},
         {"16-bit blend: signed products, not the 6-bit table", 0, 1, 100, 0, 0x07E0, 0x0000, 24u << 5, 25u << 5},
         {"add at 255: general masked add", 1, 2, 255, 0, 0x000300, 0x000300, 0x000500, 0x000400},
-        {"add at 255: exact saturation with the vector units", 1, 2, 255, 1, 0x000300, 0x000300, 0x000500,
-         0x000600},
+        {"add at 255: exact saturation with the vector units", 1, 2, 255, 1, 0x000300, 0x000300, 0x000500, 0x000600},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

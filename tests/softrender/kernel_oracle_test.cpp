@@ -97,8 +97,7 @@ struct CASE {
     }
 };
 
-template <typename Kernel, typename Model>
-void RunMatrix(Kernel kernel, Model model, int srcW, int srcH) {
+template <typename Kernel, typename Model> void RunMatrix(Kernel kernel, Model model, int srcW, int srcH) {
     std::mt19937 rng(1234);
     const int modes[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     const int params[] = {0, 1, 127, 128, 254, 255};
@@ -144,9 +143,10 @@ TEST_F(CopyOracle, OneToOneMatchesTheModel) {
     // Placed so the draw area cuts one corner; whole images elsewhere take their run tables.
     for (const POINT at : {POINT{5, 3}, POINT{-2, 9}}) {
         SCOPED_TRACE(at.x);
-        RunMatrix([&](MEMIMG *d, MEMIMG *s, int t, MEMIMG *g) { BlitMemImg(d, s, at.x, at.y, t, g); },
-                  [&](const MEMIMG &d, const MEMIMG &s, const ORACLESETTINGS &o) { return OracleBlit(d, s, at.x, at.y, o); },
-                  13, 7);
+        RunMatrix(
+            [&](MEMIMG *d, MEMIMG *s, int t, MEMIMG *g) { BlitMemImg(d, s, at.x, at.y, t, g); },
+            [&](const MEMIMG &d, const MEMIMG &s, const ORACLESETTINGS &o) { return OracleBlit(d, s, at.x, at.y, o); },
+            13, 7);
     }
 }
 
@@ -158,9 +158,10 @@ TEST_F(CopyOracle, StretchedMatchesTheModel) {
     for (const RECT &r : rects) {
         SCOPED_TRACE(r.left);
         const RECT given = r.left == 3 ? RECT{16, 2, 3, 9} : r;
-        RunMatrix([&](MEMIMG *d, MEMIMG *s, int t, MEMIMG *g) { StretchBlitMemImg(d, s, &given, t, g); },
-                  [&](const MEMIMG &d, const MEMIMG &s, const ORACLESETTINGS &o) { return OracleStretch(d, s, given, o); },
-                  13, 7);
+        RunMatrix(
+            [&](MEMIMG *d, MEMIMG *s, int t, MEMIMG *g) { StretchBlitMemImg(d, s, &given, t, g); },
+            [&](const MEMIMG &d, const MEMIMG &s, const ORACLESETTINGS &o) { return OracleStretch(d, s, given, o); },
+            13, 7);
     }
 }
 
@@ -172,11 +173,13 @@ TEST_F(CopyOracle, RotatedMatchesTheModel) {
         int cosine, sine;
         float scale;
         int x, y;
-    } geometries[] = {{0, 1, 0, 1, 5, 4}, {(float)(3.14159265358979323846 / 2), 0, 1, 2, 14, 8},
+    } geometries[] = {{0, 1, 0, 1, 5, 4},
+                      {(float)(3.14159265358979323846 / 2), 0, 1, 2, 14, 8},
                       {(float)3.14159265358979323846, -1, 0, 0.5f, 20, 9}};
     for (const Geometry &g : geometries) {
         SCOPED_TRACE(g.angle);
-        RunMatrix([&](MEMIMG *d, MEMIMG *s, int t, MEMIMG *b) { BlitMemImgRotated(d, s, g.x, g.y, g.angle, g.scale, t, 0, b); },
+        RunMatrix([&](MEMIMG *d, MEMIMG *s, int t,
+                      MEMIMG *b) { BlitMemImgRotated(d, s, g.x, g.y, g.angle, g.scale, t, 0, b); },
                   [&](const MEMIMG &d, const MEMIMG &s, const ORACLESETTINGS &o) {
                       return OracleRotated(d, s, g.x, g.y, g.cosine, g.sine, g.scale, o);
                   },

@@ -164,8 +164,8 @@ uint32_t OracleCopyPixel(ORACLEPOLICY policy, const ORACLESETTINGS &s, const MEM
     const bool graph = s.graph != nullptr;
     const bool noFactors = !graph && !tint && !alphaSource;
     // The 1:1 kernel's plain copy ignores an alpha source's alpha when the flag is off.
-    if ((policy == POLICY_BLIT || policy == POLICY_BLIT_RUNS) && mode == 0 && alphaSource && !s.transparent &&
-        !graph && !tint)
+    if ((policy == POLICY_BLIT || policy == POLICY_BLIT_RUNS) && mode == 0 && alphaSource && !s.transparent && !graph &&
+        !tint)
         return wide ? raw : raw & 0xFFFF;
 
     std::vector<int64_t> factors;
@@ -212,8 +212,8 @@ uint32_t OracleCopyPixel(ORACLEPOLICY policy, const ORACLESETTINGS &s, const MEM
         return f.Pack(out) | fourth;
     case 2:
     case 3: {
-        const bool p255Path = p == 255 && noFactors &&
-                              ((policy == POLICY_BLIT) || (policy == POLICY_STRETCH && mode == 3));
+        const bool p255Path =
+            p == 255 && noFactors && ((policy == POLICY_BLIT) || (policy == POLICY_STRETCH && mode == 3));
         if (p255Path && wide && s.mmx) {
             for (int i = 0; i < 3; ++i) out[i] = std::clamp<int64_t>(mode == 2 ? dc[i] + sc[i] : dc[i] - sc[i], 0, 255);
             return f.Pack(out) | fourth;
@@ -224,8 +224,7 @@ uint32_t OracleCopyPixel(ORACLEPOLICY policy, const ORACLESETTINGS &s, const MEM
             if (p255Path) t[i] = sc[i];
             else if (wide) t[i] = k == 0 ? sc[i] * p / 255 : sc[i] * W * p / (unit * 256);
             // The shape kernels weigh a 16-bit texel by its alpha alone before the tint.
-            else if (shape && !graph && a >= 0 && tint)
-                t[i] = (f.Get(colour, i) * a / 256) * bright / 255 * p / 255;
+            else if (shape && !graph && a >= 0 && tint) t[i] = (f.Get(colour, i) * a / 256) * bright / 255 * p / 255;
             else t[i] = sc[i] * W / unit * p / 255;
         }
         int carry = 0;
@@ -260,8 +259,8 @@ bool Refused(const MEMIMG &dst, const MEMIMG &src) {
 
 // The draw area within the destination view.
 RECT Area(const MEMIMG &dst) {
-    return RECT{std::max(0, g_graphics.drawArea.left), std::max(0, g_graphics.drawArea.top), std::min(dst.width, g_graphics.drawArea.right),
-                std::min(dst.height, g_graphics.drawArea.bottom)};
+    return RECT{std::max(0, g_graphics.drawArea.left), std::max(0, g_graphics.drawArea.top),
+                std::min(dst.width, g_graphics.drawArea.right), std::min(dst.height, g_graphics.drawArea.bottom)};
 }
 
 }  // namespace
@@ -281,8 +280,7 @@ std::vector<uint8_t> OracleBlit(const MEMIMG &dst, const MEMIMG &src, int x, int
             const int sx = px - x, sy = py - y;
             if (s.graph && (sx >= s.graph->width || sy >= s.graph->height)) continue;
             const uint32_t d = ReadPixel(dst, px, py);
-            WritePixel(body, dst, px, py,
-                       OracleCopyPixel(runs ? POLICY_BLIT_RUNS : POLICY_BLIT, s, src, sx, sy, d));
+            WritePixel(body, dst, px, py, OracleCopyPixel(runs ? POLICY_BLIT_RUNS : POLICY_BLIT, s, src, sx, sy, d));
         }
     return body;
 }
@@ -297,7 +295,8 @@ std::vector<uint8_t> OracleStretch(const MEMIMG &dst, const MEMIMG &src, const R
     const int left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
     const int top = std::min(rect.top, rect.bottom), bottom = std::max(rect.top, rect.bottom);
     const bool mx = rect.left > rect.right, my = rect.top > rect.bottom;
-    if (right - left == src.width && bottom - top == src.height && !mx && !my) return OracleBlit(dst, src, left, top, s);
+    if (right - left == src.width && bottom - top == src.height && !mx && !my)
+        return OracleBlit(dst, src, left, top, s);
     std::vector<uint8_t> body = BodyBytes(dst);
     if (Refused(dst, src) || left == right || top == bottom) return body;
     const RECT area = Area(dst);

@@ -95,7 +95,8 @@ std::vector<uint8_t> ReferenceTriangle(const MEMIMG &dst, const MEMIMG *src, con
     };
 
     const int64_t top = std::max(g_graphics.drawArea.top, 0), bottom = std::min(g_graphics.drawArea.bottom, dst.height);
-    const int64_t areaLeft = std::max(g_graphics.drawArea.left, 0), areaRight = std::min(g_graphics.drawArea.right, dst.width);
+    const int64_t areaLeft = std::max(g_graphics.drawArea.left, 0),
+                  areaRight = std::min(g_graphics.drawArea.right, dst.width);
     const size_t origin = (size_t)(dst.pixels - db->pixels);
     const int64_t firstRow = FloorDiv(Y[t], one);
     for (int64_t k = 0; k < rowsTB; ++k) {

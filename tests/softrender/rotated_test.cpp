@@ -57,8 +57,8 @@ TEST_F(Rotated, QuarterTurnsAndScalesMatchTheExactMap) {
         float angle;
         int cosine, sine;
         float scale;
-    } cases[] = {{0, 1, 0, 2}, {0, 1, 0, 0.5f}, {kQuarter, 0, 1, 1}, {kQuarter, 0, 1, 2}, {kHalf, -1, 0, 1},
-                 {kHalf, -1, 0, 0.5f}, {-kQuarter, 0, -1, 2}};
+    } cases[] = {{0, 1, 0, 2},      {0, 1, 0, 0.5f},      {kQuarter, 0, 1, 1},  {kQuarter, 0, 1, 2},
+                 {kHalf, -1, 0, 1}, {kHalf, -1, 0, 0.5f}, {-kQuarter, 0, -1, 2}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.angle << " x" << c.scale);
         TestImage dst(1, 32, 24, 1);
@@ -116,9 +116,8 @@ TEST_F(Rotated, ADrawUnderAnAreaIsTheFullDrawKeptInsideIt) {
     src.base()->transparentCode = src.Get(3, 3);
     base.Randomise(rng);
     Settings(BLENDMODE_ADD, 180, 0xFFFFFF);
-    ExpectDrawsKeptInsideAreas(base, {{10, 8, 30, 25}, {21, 0, 22, 40}, {0, 30, 48, 40}}, [&](MEMIMG *d) {
-        BlitMemImgRotated(d, src.img(), 22, 19, 0.6f, 1.7f, 1, 0, nullptr);
-    });
+    ExpectDrawsKeptInsideAreas(base, {{10, 8, 30, 25}, {21, 0, 22, 40}, {0, 30, 48, 40}},
+                               [&](MEMIMG *d) { BlitMemImgRotated(d, src.img(), 22, 19, 0.6f, 1.7f, 1, 0, nullptr); });
 }
 
 TEST_F(Rotated, TheTurnFlagDrawsTheUnturnedImageMirrored) {
@@ -135,8 +134,8 @@ TEST_F(Rotated, TheTurnFlagDrawsTheUnturnedImageMirrored) {
         for (const POINT size : {POINT{8, 4}, POINT{10, 6}})
             for (const float scale : {1.0f, 2.0f})
                 for (const float angle : {0.0f, kHalf, kQuarter, -kQuarter}) {
-                    SCOPED_TRACE(testing::Message() << "type " << type << " " << size.x << "x" << size.y << " x" << scale
-                                                    << " angle " << angle);
+                    SCOPED_TRACE(testing::Message() << "type " << type << " " << size.x << "x" << size.y << " x"
+                                                    << scale << " angle " << angle);
                     const uint32_t canary = type == 1 ? kCanary : 0xBEEF;
                     TestImage src(type, size.x, size.y, 1), unturned(type, 40, 30, 1), turned(type, 40, 30, 1);
                     for (int y = 0; y < size.y; ++y)
@@ -151,7 +150,8 @@ TEST_F(Rotated, TheTurnFlagDrawsTheUnturnedImageMirrored) {
                         for (int y = 0; y < 30; ++y)
                             for (int x = 0; x < 40; ++x)
                                 if (img.Get(x, y) != canary)
-                                    b = BOX{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
+                                    b = BOX{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x),
+                                            std::max(b.bottom, y)};
                         return b;
                     };
                     const BOX u = boxOf(unturned), t = boxOf(turned);
@@ -159,13 +159,11 @@ TEST_F(Rotated, TheTurnFlagDrawsTheUnturnedImageMirrored) {
                     ASSERT_EQ((upright ? u.right - u.left : u.bottom - u.top) + 1, (int)(size.x * scale));
                     ASSERT_EQ(t.right - t.left, u.right - u.left);
                     ASSERT_EQ(t.bottom - t.top, u.bottom - u.top);
-                    if (angle == 0.0f) {
-                        ASSERT_TRUE(t.left == u.left && t.top == u.top);
-                    }
+                    if (angle == 0.0f) { ASSERT_TRUE(t.left == u.left && t.top == u.top); }
                     for (int y = 0; y <= t.bottom - t.top; ++y)
                         for (int x = 0; x <= t.right - t.left; ++x) {
-                            const uint32_t want = upright ? unturned.Get(u.right - x, u.top + y)
-                                                          : unturned.Get(u.left + x, u.bottom - y);
+                            const uint32_t want =
+                                upright ? unturned.Get(u.right - x, u.top + y) : unturned.Get(u.left + x, u.bottom - y);
                             ASSERT_EQ(turned.Get(t.left + x, t.top + y), want) << x << "," << y;
                         }
                 }

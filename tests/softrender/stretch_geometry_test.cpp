@@ -28,13 +28,10 @@ TEST_F(Stretch, ColumnsAndRowsFollowTheClosedForm) {
         std::vector<int> columns;  // the source column of each destination column
     };
     const Case cases[] = {
-        {2, 3, false, {0, 0, 1}},
-        {8, 4, false, {0, 2, 4, 6}},
-        {3, 6, false, {0, 0, 1, 1, 2, 2}},
-        {3, 6, true, {2, 2, 1, 1, 0, 0}},
+        {2, 3, false, {0, 0, 1}},          {8, 4, false, {0, 2, 4, 6}},
+        {3, 6, false, {0, 0, 1, 1, 2, 2}}, {3, 6, true, {2, 2, 1, 1, 0, 0}},
         {5, 3, false, {0, 1, 3}},  // shrinking need not reach the last column
-        {4, 4, true, {3, 2, 1, 0}},
-        {7, 10, false, {0, 0, 1, 2, 2, 3, 4, 4, 5, 6}},
+        {4, 4, true, {3, 2, 1, 0}},        {7, 10, false, {0, 0, 1, 2, 2, 3, 4, 4, 5, 6}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.srcW << " -> " << c.dstW << (c.mirrored ? " mirrored" : ""));
@@ -47,7 +44,8 @@ TEST_F(Stretch, ColumnsAndRowsFollowTheClosedForm) {
             EXPECT_EQ(dst.Get(x, 0) & 0xFF, (uint32_t)c.columns[x]) << "column " << x;
             EXPECT_EQ(StretchSourceColumn(x, c.dstW, c.srcW, c.mirrored), c.columns[x]) << "model, column " << x;
             // Rows follow the same rule (the rectangle is square).
-            EXPECT_EQ(dst.Get(0, x) >> 8 & 0xFF, (uint32_t)StretchSourceColumn(x, c.dstW, c.srcW, false)) << "row " << x;
+            EXPECT_EQ(dst.Get(0, x) >> 8 & 0xFF, (uint32_t)StretchSourceColumn(x, c.dstW, c.srcW, false))
+                << "row " << x;
         }
     }
 }

@@ -17,9 +17,9 @@
 
 namespace {
 
+using softtest::OracleSettings;
 using softtest::ReferenceTriangle;
 using softtest::TestImage;
-using softtest::OracleSettings;
 
 // Source kinds: pixel type, alpha, palette; no source at all draws a flat colour.
 struct KIND {
@@ -28,8 +28,8 @@ struct KIND {
     bool flat;
 };
 constexpr KIND kKinds[] = {
-    {"16-bit", 0, 0, 0, false},        {"16-bit alpha", 0, 1, 0, false}, {"16-bit palette", 0, 0, 1, false},
-    {"16-bit flat", 0, 0, 0, true},    {"32-bit", 1, 0, 0, false},       {"32-bit alpha", 1, 1, 0, false},
+    {"16-bit", 0, 0, 0, false},         {"16-bit alpha", 0, 1, 0, false}, {"16-bit palette", 0, 0, 1, false},
+    {"16-bit flat", 0, 0, 0, true},     {"32-bit", 1, 0, 0, false},       {"32-bit alpha", 1, 1, 0, false},
     {"32-bit palette", 1, 0, 1, false}, {"32-bit flat", 1, 0, 0, true},
 };
 constexpr int kSrcW = 13, kSrcH = 11, kDstW = 40, kDstH = 30;
@@ -38,19 +38,19 @@ constexpr int kSrcW = 13, kSrcH = 11, kDstW = 40, kDstH = 30;
 // source on purpose): flat top, flat bottom, the middle vertex left and right of the long edge,
 // slivers, coordinates above and left of the destination and past it, degenerate ones.
 const std::vector<std::vector<int32_t>> kShapes = {
-    {2, 3, 0, 0, 30, 3, 13, 0, 15, 25, 6, 11},       // flat top
-    {15, 2, 6, 0, 3, 26, 0, 11, 33, 26, 13, 11},     // flat bottom
-    {20, 1, 13, 0, 2, 14, 0, 5, 28, 28, 13, 11},     // middle vertex left
-    {10, 1, 0, 0, 36, 12, 14, 4, 4, 27, -1, 12},     // middle vertex right
-    {0, 5, 0, 0, 39, 6, 13, 5, 39, 7, 13, 11},       // sliver
-    {19, -4, 3, -2, 20, 33, 12, 13, 21, 2, 5, 4},    // tall sliver
-    {-7, -5, 0, 0, 25, -2, 13, 0, 5, 20, 0, 11},     // above and left of the area
-    {-3, -9, 2, 9, 12, 4, 12, 0, 1, 8, 0, 1},        // top above row 0, two segments on the left
-    {30, 20, 0, 0, 50, 25, 13, 0, 35, 45, 0, 11},    // past the right and the bottom
-    {1, 1, 0, 0, 10, 10, 5, 5, 20, 20, 13, 11},      // collinear
-    {5, 5, 0, 0, 5, 5, 13, 0, 20, 3, 0, 11},         // two equal vertices
-    {0, 0, 0, 0, 40, 0, 13, 0, 0, 30, 0, 11},        // the whole view
-    {39, 29, 13, 11, 0, 29, 0, 11, 39, 0, 13, 0},    // reversed winding
+    {2, 3, 0, 0, 30, 3, 13, 0, 15, 25, 6, 11},         // flat top
+    {15, 2, 6, 0, 3, 26, 0, 11, 33, 26, 13, 11},       // flat bottom
+    {20, 1, 13, 0, 2, 14, 0, 5, 28, 28, 13, 11},       // middle vertex left
+    {10, 1, 0, 0, 36, 12, 14, 4, 4, 27, -1, 12},       // middle vertex right
+    {0, 5, 0, 0, 39, 6, 13, 5, 39, 7, 13, 11},         // sliver
+    {19, -4, 3, -2, 20, 33, 12, 13, 21, 2, 5, 4},      // tall sliver
+    {-7, -5, 0, 0, 25, -2, 13, 0, 5, 20, 0, 11},       // above and left of the area
+    {-3, -9, 2, 9, 12, 4, 12, 0, 1, 8, 0, 1},          // top above row 0, two segments on the left
+    {30, 20, 0, 0, 50, 25, 13, 0, 35, 45, 0, 11},      // past the right and the bottom
+    {1, 1, 0, 0, 10, 10, 5, 5, 20, 20, 13, 11},        // collinear
+    {5, 5, 0, 0, 5, 5, 13, 0, 20, 3, 0, 11},           // two equal vertices
+    {0, 0, 0, 0, 40, 0, 13, 0, 0, 30, 0, 11},          // the whole view
+    {39, 29, 13, 11, 0, 29, 0, 11, 39, 0, 13, 0},      // reversed winding
     {8, 8, 26, 22, 30, 12, -13, 22, 14, 27, 26, -11},  // texture scaled up and mirrored
 };
 
@@ -68,7 +68,8 @@ std::string FirstDifference(const TestImage &img, const std::vector<uint8_t> &go
             const size_t pitch = (size_t)img.base()->pitch, bytes = (size_t)img.bytes();
             const long x = (long)(i % pitch / bytes) - img.pad, y = (long)(i / pitch) - img.pad;
             std::ostringstream s;
-            s << "pixel (" << x << ", " << y << ") byte " << i % bytes << ": " << (int)got[i] << " want " << (int)want[i];
+            s << "pixel (" << x << ", " << y << ") byte " << i % bytes << ": " << (int)got[i] << " want "
+              << (int)want[i];
             return s.str();
         }
     return "";
@@ -362,7 +363,8 @@ TEST_F(QuadTest, SourceOntoItsOwnRectangleIsTheOneToOneCopy) {
             for (int x = 0; x < 20; ++x) {
                 const bool inside = x >= 3 && x < 14 && y >= 2 && y < 9;
                 const uint32_t d = original.Get(x, y);
-                const uint32_t want = inside ? softtest::OracleCopyPixel(softtest::POLICY_TRIANGLE, s, *src.img(), x - 3, y - 2, d) : d;
+                const uint32_t want =
+                    inside ? softtest::OracleCopyPixel(softtest::POLICY_TRIANGLE, s, *src.img(), x - 3, y - 2, d) : d;
                 ASSERT_EQ(added.Get(x, y), want) << type << ": " << x << "," << y;
             }
     }

@@ -70,9 +70,8 @@ public:
         ASSERT_LT(pcm.size(), 4 * f.nAvgBytesPerSec);  // the first fill holds it all
         const Bytes ring = BufferBytes(h, 4 * f.nAvgBytesPerSec);
         EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), ring.begin()));
-        EXPECT_TRUE(std::all_of(ring.begin() + (long)pcm.size(), ring.end(), [&](uint8_t b) {
-            return b == (f.wBitsPerSample == 8 ? 127 : 0);
-        }));
+        EXPECT_TRUE(std::all_of(ring.begin() + (long)pcm.size(), ring.end(),
+                                [&](uint8_t b) { return b == (f.wBitsPerSample == 8 ? 127 : 0); }));
         ASSERT_EQ(PlaySoundHandle(h, SOUND_PLAY_BACKGROUND, 1), 0);
         // The mix runs at 44.1 kHz whatever the sound's rate.
         const int64_t frames = (int64_t)(pcm.size() / f.nBlockAlign) * 44100 / rate;
@@ -103,7 +102,8 @@ TEST_F(LoadModes, EmptyAndPipedWaves) {
     ASSERT_EQ(empty.size(), 44u);
     ExpectLoadsAgree("empty data", empty, {}, 44100);
     ExpectLoadsAgree("piped, no data", fixtures::PipedWave(empty), {}, 44100);
-    ExpectLoadsAgree("piped, half a second", fixtures::PipedWave(fixtures::PcmWave(pcm, 2, 44100)), AsBytes(pcm), 44100);
+    ExpectLoadsAgree("piped, half a second", fixtures::PipedWave(fixtures::PcmWave(pcm, 2, 44100)), AsBytes(pcm),
+                     44100);
     // A data size of 0 in a finished file (its RIFF size told) is an empty data chunk.
     Bytes told = fixtures::PcmWave(pcm, 2, 44100);
     memset(told.data() + 40, 0, 4);
@@ -114,7 +114,8 @@ TEST_F(LoadModes, EmptyAndPipedWaves) {
 // PCM it holds; other sub-formats and shapes no buffer holds stay refused by every load.
 TEST_F(LoadModes, ExtensiblePcmWaves) {
     const Bytes stereo96k = AsBytes(fixtures::Tone(48000, 2, 96000));
-    ExpectLoadsAgree("96 kHz 16-bit stereo", fixtures::ExtensibleWave(2, 96000, 16, 16, 1, stereo96k), stereo96k, 96000);
+    ExpectLoadsAgree("96 kHz 16-bit stereo", fixtures::ExtensibleWave(2, 96000, 16, 16, 1, stereo96k), stereo96k,
+                     96000);
     Bytes bytes8(11025);
     for (size_t i = 0; i < bytes8.size(); i++) bytes8[i] = (uint8_t)(128 + 60 * std::sin(i * 0.05));
     ExpectLoadsAgree("22 kHz 8-bit mono", fixtures::ExtensibleWave(1, 22050, 8, 8, 1, bytes8), bytes8, 22050);

@@ -66,10 +66,8 @@ TEST_F(Mp3Music, CommonSettingsLoadPlainFromMemoryAndAsAStream) {
                 << name;
             // An MP3's frames are counted; a WAVE's length is the codec's bound for its data.
             const int decodedMs = (int)(want.size() / 2 * 1000 / s.rate);
-            if (f.kind[0] == 'm')
-                EXPECT_NEAR(GetStreamLengthTime(stream), decodedMs, 1152 * 1000 / s.rate + 1) << name;
-            else
-                EXPECT_GE(GetStreamLengthTime(stream), decodedMs) << name;
+            if (f.kind[0] == 'm') EXPECT_NEAR(GetStreamLengthTime(stream), decodedMs, 1152 * 1000 / s.rate + 1) << name;
+            else EXPECT_GE(GetStreamLengthTime(stream), decodedMs) << name;
             for (int h : {plain, memory, stream}) DeleteSoundHandle(h);
         }
     }

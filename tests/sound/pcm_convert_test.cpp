@@ -72,21 +72,32 @@ TEST(WaveWalk, TableOfGoodAndBrokenFiles) {
     };
     std::vector<Case> cases = {
         {"plain", Riff().Chunk("fmt ", fmt16).Chunk("data", data).Done(), true, 44, 400},
-        {"18-byte fmt", Riff().Chunk("fmt ", FmtBody(1, 1, 8000, 8000, 1, 8, &kNoExtra)).Chunk("data", data).Done(), true, 46, 400},
-        {"LIST before data", Riff().Chunk("fmt ", fmt16).Chunk("LIST", Quiet(30)).Chunk("data", data).Done(), true, 82, 400},
-        {"odd chunk and its pad", Riff().Chunk("fmt ", fmt16).Chunk("note", Quiet(7)).Chunk("data", data).Done(), true, 60, 400},
+        {"18-byte fmt", Riff().Chunk("fmt ", FmtBody(1, 1, 8000, 8000, 1, 8, &kNoExtra)).Chunk("data", data).Done(),
+         true, 46, 400},
+        {"LIST before data", Riff().Chunk("fmt ", fmt16).Chunk("LIST", Quiet(30)).Chunk("data", data).Done(), true, 82,
+         400},
+        {"odd chunk and its pad", Riff().Chunk("fmt ", fmt16).Chunk("note", Quiet(7)).Chunk("data", data).Done(), true,
+         60, 400},
         {"data runs past the file", Riff().Chunk("fmt ", fmt16).Chunk("data", data, 100000).Done(), true, 44, 400},
         {"data size 0xFFFFFFF8", Riff().Chunk("fmt ", fmt16).Chunk("data", data, 0xFFFFFFF8).Done(), true, 44, 400},
         {"zero-length data", Riff().Chunk("fmt ", fmt16).Chunk("data", nullptr, 0).Done(), true, 44, 0},
         {"fmt not first", Riff().Chunk("LIST", Quiet(30)).Chunk("fmt ", fmt16).Chunk("data", data).Done(), false, 0, 0},
         {"no data chunk", Riff().Chunk("fmt ", fmt16).Chunk("LIST", Quiet(30)).Done(), false, 0, 0},
-        {"skip of 0xFFFFFFF8", Riff().Chunk("fmt ", fmt16).Chunk("junk", Quiet(8), 0xFFFFFFF8).Chunk("data", data).Done(), false, 0, 0},
-        {"skip of 0x7FFFFFFF", Riff().Chunk("fmt ", fmt16).Chunk("junk", Quiet(8), 0x7FFFFFFF).Chunk("data", data).Done(), false, 0, 0},
+        {"skip of 0xFFFFFFF8",
+         Riff().Chunk("fmt ", fmt16).Chunk("junk", Quiet(8), 0xFFFFFFF8).Chunk("data", data).Done(), false, 0, 0},
+        {"skip of 0x7FFFFFFF",
+         Riff().Chunk("fmt ", fmt16).Chunk("junk", Quiet(8), 0x7FFFFFFF).Chunk("data", data).Done(), false, 0, 0},
         {"channels 0", Riff().Chunk("fmt ", FmtBody(1, 0, 44100, 0, 4, 16)).Chunk("data", data).Done(), false, 0, 0},
         {"block align 0", Riff().Chunk("fmt ", FmtBody(1, 2, 44100, 0, 0, 16)).Chunk("data", data).Done(), false, 0, 0},
         {"fmt of 14 bytes", Riff().Chunk("fmt ", Quiet(14)).Chunk("data", data).Done(), false, 0, 0},
         {"fmt larger than the file", Riff().Chunk("fmt ", fmt16, 0xFFFFFFFF).Done(), false, 0, 0},
-        {"not RIFF", [] { auto v = Riff().Chunk("fmt ", FmtBody(1, 2, 44100, 176400, 4, 16)).Done(); v[0] = 'X'; return v; }(), false, 0, 0},
+        {"not RIFF",
+         [] {
+             auto v = Riff().Chunk("fmt ", FmtBody(1, 2, 44100, 176400, 4, 16)).Done();
+             v[0] = 'X';
+             return v;
+         }(),
+         false, 0, 0},
         {"header cut short", std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A'}, false, 0, 0},
     };
     for (Case &c : cases) {
@@ -161,7 +172,8 @@ TEST(AcmWave, AdpcmWavesDecodeToTheEncodersPcm) {
         EXPECT_EQ(whole, ms.decoded);
         // Seeks: forward drops blocks, backward starts the conversion again.
         SeekSoundConvert(&b.conv, 20000);
-        EXPECT_EQ(b.Read(8), std::vector<int16_t>(ms.decoded.begin() + 20000 * ch, ms.decoded.begin() + 20000 * ch + 4));
+        EXPECT_EQ(b.Read(8),
+                  std::vector<int16_t>(ms.decoded.begin() + 20000 * ch, ms.decoded.begin() + 20000 * ch + 4));
         SeekSoundConvert(&b.conv, 7);
         EXPECT_EQ(b.Read(8), std::vector<int16_t>(ms.decoded.begin() + 7 * ch, ms.decoded.begin() + 7 * ch + 4));
     }
@@ -205,7 +217,10 @@ TEST(AcmWave, MsAdpcmStepAndPredictionStayInRange) {
 }
 
 TEST(AcmWave, CompressedFormatWithoutACodecIsRefused) {
-    Conv a(Riff().Chunk("fmt ", FmtBody(WAVE_FORMAT_ALAW, 1, 8000, 8000, 1, 8, &kNoExtra)).Chunk("data", Quiet(100)).Done());
+    Conv a(Riff()
+               .Chunk("fmt ", FmtBody(WAVE_FORMAT_ALAW, 1, 8000, 8000, 1, 8, &kNoExtra))
+               .Chunk("data", Quiet(100))
+               .Done());
     EXPECT_EQ(a.rc, -1);
     // Extras that claim more than the chunk holds.
     std::vector<uint8_t> extra{0xF9, 0x01};
@@ -373,7 +388,8 @@ TEST(Mp3, FrameWalkSkipsTagsAndCountsFrames) {
         return v;
     };
     auto id3v2 = [](int major, int flags, int size) {
-        std::vector<uint8_t> v{'I', 'D', '3', (uint8_t)major, 0, (uint8_t)flags, 0, 0, (uint8_t)(size >> 7), (uint8_t)(size & 0x7F)};
+        std::vector<uint8_t> v{
+            'I', 'D', '3', (uint8_t)major, 0, (uint8_t)flags, 0, 0, (uint8_t)(size >> 7), (uint8_t)(size & 0x7F)};
         v.resize(10 + size + ((flags & 0x10) ? 10 : 0), 0);
         return v;
     };
@@ -395,7 +411,7 @@ TEST(Mp3, FrameWalkSkipsTagsAndCountsFrames) {
     // Text with one frame header in it: the frame walk finds a frame, but no PCM comes of it.
     auto text = [](size_t before, size_t after) {
         std::vector<uint8_t> v;
-        for (size_t i = 0; i < before + after; i++) v.push_back((uint8_t)"Shopping list: apples, bread. "[i % 30]);
+        for (size_t i = 0; i < before + after; i++) v.push_back((uint8_t) "Shopping list: apples, bread. "[i % 30]);
         const uint8_t header[] = {0xFF, 0xFB, 0x90, 0x00};
         v.insert(v.begin() + (long)before, header, header + 4);
         return v;

@@ -28,7 +28,7 @@ public:
 };
 
 TEST_F(SoundHandles, HandleCodesAndTheirChecks) {
-    g_sound.nextCheckId = 0; // the counter is the process's: sounds of earlier tests moved it on
+    g_sound.nextCheckId = 0;  // the counter is the process's: sounds of earlier tests moved it on
     int a = AddSoundData(-1);
     int b = AddSoundData(-1);
     EXPECT_EQ(a, 0x10000000);
@@ -169,8 +169,8 @@ TEST_F(SoundHandles, VolumeLaw) {
     struct Case {
         int volume;
         LONG hundredths;
-    } cases[] = {{255, 0}, {200, -105}, {128, -299}, {40, -804}, {30, -929}, {20, -1105},
-                 {9, -1452}, {1, -2406}, {0, -10000}, {-5, -10000}, {256, 0}, {1000, 0}};
+    } cases[] = {{255, 0},   {200, -105}, {128, -299}, {40, -804},   {30, -929}, {20, -1105},
+                 {9, -1452}, {1, -2406},  {0, -10000}, {-5, -10000}, {256, 0},   {1000, 0}};
     for (const Case &c : cases) {
         ASSERT_EQ(SetSoundHandleVolume(c.volume, h), 0);
         for (int i = 0; i < 2; i++) {
@@ -193,10 +193,19 @@ TEST_F(SoundHandles, UnplayableFilesAreRefusedWithoutAHandle) {
         const char *line;
     } cases[] = {
         {"not a sound", std::vector<uint8_t>(1000, 0x11), "音声ファイルのＰＣＭへの変換に失敗しました"},
-        {"text with an MP3 frame header", std::vector<uint8_t>(text.begin(), text.end()), "音声ファイルのＰＣＭへの変換に失敗しました"},
-        {"zero-length data", fixtures::Riff().Chunk("fmt ", fixtures::FmtBody(1, 2, 44100, 0, 4, 16)).Chunk("data", nullptr, 0).Done(), "DirectSoundBuffer の作成に失敗しました"},
-        {"three channels", fixtures::PcmWave(fixtures::Tone(300, 3, 44100), 3, 44100), "DirectSoundBuffer の作成に失敗しました"},
-        {"24-bit", fixtures::Riff().Chunk("fmt ", fixtures::FmtBody(1, 2, 44100, 0, 6, 24)).Chunk("data", std::vector<uint8_t>(600, 1)).Done(), "DirectSoundBuffer の作成に失敗しました"},
+        {"text with an MP3 frame header", std::vector<uint8_t>(text.begin(), text.end()),
+         "音声ファイルのＰＣＭへの変換に失敗しました"},
+        {"zero-length data",
+         fixtures::Riff().Chunk("fmt ", fixtures::FmtBody(1, 2, 44100, 0, 4, 16)).Chunk("data", nullptr, 0).Done(),
+         "DirectSoundBuffer の作成に失敗しました"},
+        {"three channels", fixtures::PcmWave(fixtures::Tone(300, 3, 44100), 3, 44100),
+         "DirectSoundBuffer の作成に失敗しました"},
+        {"24-bit",
+         fixtures::Riff()
+             .Chunk("fmt ", fixtures::FmtBody(1, 2, 44100, 0, 6, 24))
+             .Chunk("data", std::vector<uint8_t>(600, 1))
+             .Done(),
+         "DirectSoundBuffer の作成に失敗しました"},
     };
     for (const Case &c : cases) {
         int used = g_sound.usedCount;

@@ -22,8 +22,7 @@ public:
     }
     // Renders in steps of the given sizes, refilling after each, until the sound stops or the
     // frame budget is spent; the frames rendered until the stop was seen.
-    template <class Step>
-    int64_t Run(int h, int64_t budget, Step step) {
+    template <class Step> int64_t Run(int h, int64_t budget, Step step) {
         int64_t frames = 0;
         while (frames < budget && IsSoundHandlePlaying(h) == 1) {
             int n = step();
@@ -58,8 +57,7 @@ TEST_F(StreamSounds, TwentySecondOggComesOutBitIdentical) {
         int64_t ran = Run(h, frames + rate * 10, p.step);
         auto got = Captured();
         ASSERT_GE((int64_t)got.size(), 2 * frames) << p.name;
-        for (int64_t i = 0; i < 2 * frames; i++)
-            ASSERT_EQ(got[i], decoded[i]) << p.name << " sample " << i;
+        for (int64_t i = 0; i < 2 * frames; i++) ASSERT_EQ(got[i], decoded[i]) << p.name << " sample " << i;
         for (size_t i = 2 * frames; i < got.size(); i++) ASSERT_EQ(got[i], 0) << p.name;
         EXPECT_EQ(IsSoundHandlePlaying(h), 0) << p.name;
         EXPECT_LT(ran, frames + rate * 3) << p.name;
@@ -188,8 +186,8 @@ TEST_F(StreamSounds, AVeryShortLoopTellsItsPlayTimeEveryPass) {
                 const int got = GetSoundHandlePlayTime(h);
                 // At a pass's end either side of the restart is right.
                 const int off = std::abs(got - want);
-                EXPECT_TRUE(off <= 1 || off >= loopMs - 1) << loopMs << " ms loop at " << frames * 1000 / rate
-                                                           << " ms: " << got << ", not " << want;
+                EXPECT_TRUE(off <= 1 || off >= loopMs - 1)
+                    << loopMs << " ms loop at " << frames * 1000 / rate << " ms: " << got << ", not " << want;
             }
             frames += 735;
             return 735;
@@ -206,7 +204,8 @@ TEST_F(StreamSounds, BrokenOrUnplayableStreamsLeaveNoHandle) {
     EXPECT_EQ(LoadSound(WriteFile("junk.ogg", std::vector<uint8_t>(500, 0x22)).c_str(), 1, -1), -1);
     EXPECT_TRUE(LogHas("音声データのオープンに失敗しました"));
     EXPECT_TRUE(LogHas("右記のＷＡＶファイルのセットアップに失敗しました：junk.ogg \n"));
-    EXPECT_EQ(LoadSound(WriteFile("six.wav", fixtures::PcmWave(fixtures::Tone(100, 6, 44100), 6, 44100)).c_str(), 1, -1), -1);
+    EXPECT_EQ(
+        LoadSound(WriteFile("six.wav", fixtures::PcmWave(fixtures::Tone(100, 6, 44100), 6, 44100)).c_str(), 1, -1), -1);
     SetSoundCreateType(0);
     EXPECT_EQ(g_sound.usedCount, 0);
     EXPECT_EQ(SoundTestLiveBuffers(), 2);

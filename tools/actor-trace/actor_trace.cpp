@@ -29,8 +29,7 @@
 
 namespace {
 
-int Usage()
-{
+int Usage() {
     std::fprintf(stderr, "usage: actor-trace (--ascii FILE | --map FILE) [--at X,Y] [--frames N]\n"
                          "                   (--buttons SCRIPT | --keys KEYSCRIPT [--from FRAME])\n");
     return 2;
@@ -39,8 +38,7 @@ int Usage()
 // The keys held on each trace frame (index 0 = frame 1).
 using KeyFrames = std::vector<std::set<int>>;
 
-bool ButtonRuns(const std::string &script, KeyFrames *frames)
-{
+bool ButtonRuns(const std::string &script, KeyFrames *frames) {
     const char *letters = "LURDSJ";
     const int buttons[] = {BUTTON_LEFT, BUTTON_UP, BUTTON_RIGHT, BUTTON_DOWN, BUTTON_SHOT, BUTTON_JUMP};
     std::istringstream in(script);
@@ -61,11 +59,10 @@ bool ButtonRuns(const std::string &script, KeyFrames *frames)
     return true;
 }
 
-bool KeyScript(const char *path, int from, KeyFrames *frames)
-{
+bool KeyScript(const char *path, int from, KeyFrames *frames) {
     std::ifstream in(path);
     if (!in) return false;
-    std::map<int, std::vector<std::pair<bool, int>>> events; // frame -> (down, key)
+    std::map<int, std::vector<std::pair<bool, int>>> events;  // frame -> (down, key)
     int last = from;
     std::string line;
     while (std::getline(in, line)) {
@@ -90,10 +87,9 @@ bool KeyScript(const char *path, int from, KeyFrames *frames)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const char *ascii = nullptr, *mapFile = nullptr, *buttons = nullptr, *keys = nullptr;
     int from = 1, count = -1;
     float startX = -1, startY = -1;

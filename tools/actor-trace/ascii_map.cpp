@@ -3,8 +3,7 @@
 #include <cstring>
 #include <fstream>
 
-bool AsciiCell(char c, uint32_t *cell)
-{
+bool AsciiCell(char c, uint32_t *cell) {
     auto attribute = [](int a) { return (uint32_t)a << 8; };
     auto water = [](int b) { return (uint32_t)b << 24; };
     switch (c) {
@@ -33,8 +32,7 @@ bool AsciiCell(char c, uint32_t *cell)
     return false;
 }
 
-bool BuildAsciiMap(const std::vector<std::string> &rows, MapGrid &grid, std::string *error)
-{
+bool BuildAsciiMap(const std::vector<std::string> &rows, MapGrid &grid, std::string *error) {
     auto fail = [&](const std::string &why) {
         FreeMapGrid(grid);
         if (error) *error = why;
@@ -44,7 +42,8 @@ bool BuildAsciiMap(const std::vector<std::string> &rows, MapGrid &grid, std::str
     const size_t width = rows[0].size();
     std::vector<uint32_t> cells;
     for (size_t r = 0; r < rows.size(); r++) {
-        if (rows[r].size() != width) return fail("row " + std::to_string(r) + " is not " + std::to_string(width) + " wide");
+        if (rows[r].size() != width)
+            return fail("row " + std::to_string(r) + " is not " + std::to_string(width) + " wide");
         for (size_t c = 0; c < width; c++) {
             uint32_t cell = 0;
             if (!AsciiCell(rows[r][c], &cell))
@@ -60,8 +59,7 @@ bool BuildAsciiMap(const std::vector<std::string> &rows, MapGrid &grid, std::str
     return true;
 }
 
-bool LoadAsciiMap(const char *path, MapGrid &grid, std::string *error)
-{
+bool LoadAsciiMap(const char *path, MapGrid &grid, std::string *error) {
     std::ifstream in(path);
     if (!in) {
         FreeMapGrid(grid);

@@ -4,8 +4,7 @@
 
 #include "game/actors/actor_map.h"
 
-void RunHeroFrame(Player &player, Companion &companion)
-{
+void RunHeroFrame(Player &player, Companion &companion) {
     if (companion.mode == COMPANION_FOLLOW) {
         UpdatePlayerMovement(player);
         UpdateLookOffset(companion);
@@ -16,8 +15,7 @@ void RunHeroFrame(Player &player, Companion &companion)
     UpdatePlayerScreenPosition(player);
 }
 
-std::string HeroTraceLine(int frame, const Player &p, const Companion &c)
-{
+std::string HeroTraceLine(int frame, const Player &p, const Companion &c) {
     CameraPoint camera = ActorCamera(c);
     char line[320];
     std::snprintf(line, sizeof line,

@@ -65,7 +65,6 @@ void WriteBmp(const fs::path &p, const Image &img) {
     WriteFileBytes(p, b);
 }
 
-
 FT_Library g_ft = nullptr;
 FT_Face g_face = nullptr;
 FT_Face g_smallFace = nullptr;
@@ -81,8 +80,7 @@ bool OpenFont() {
         g_smallFace = nullptr;
     }
     // Its outlines are squares on an 8-pixel grid: at 8 pixels each lands on one pixel.
-    if (FT_New_Face(g_ft, kCellFontFile, 0, &g_cellFace) != 0 ||
-        FT_Set_Pixel_Sizes(g_cellFace, 0, 8) != 0) {
+    if (FT_New_Face(g_ft, kCellFontFile, 0, &g_cellFace) != 0 || FT_Set_Pixel_Sizes(g_cellFace, 0, 8) != 0) {
         if (g_cellFace) FT_Done_Face(g_cellFace);
         g_cellFace = nullptr;
     }
@@ -116,14 +114,12 @@ int DrawGlyph(Image &img, int x, int baseline, uint32_t cp, int pixels, Rgb colo
             int a;
             if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
                 a = (bm.buffer[row * bm.pitch + col / 8] >> (7 - col % 8)) & 1 ? 255 : 0;
-            else
-                a = bm.buffer[row * bm.pitch + col];
+            else a = bm.buffer[row * bm.pitch + col];
             img.Blend(x + g->bitmap_left + (int)col, baseline - g->bitmap_top + (int)row, colour, a);
         }
     }
     return (int)(g->advance.x >> 6);
 }
-
 
 int DrawAscii(Image &img, int x, int baseline, const char *text, int pixels, Rgb colour, bool mono) {
     for (const char *p = text; *p; p++) x += DrawGlyph(img, x, baseline, (unsigned char)*p, pixels, colour, mono);
@@ -177,7 +173,7 @@ std::vector<WriterEntry> &Writers() {
     static std::vector<WriterEntry> writers;
     return writers;
 }
-} // namespace
+}  // namespace
 
 int RegisterDemoWriter(const char *name, int order, DemoWriter write) {
     Writers().push_back({name, order, write});

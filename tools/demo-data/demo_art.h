@@ -61,8 +61,7 @@ void CloseFont();
 // Draws one code point with its pen at (x, baseline); returns the advance. mono: threshold the
 // coverage so small glyphs stay crisp on a colour-keyed sheet. A face given is used at its own
 // bitmap size.
-int DrawGlyph(Image &img, int x, int baseline, uint32_t cp, int pixels, Rgb colour, bool mono,
-              FT_Face face = nullptr);
+int DrawGlyph(Image &img, int x, int baseline, uint32_t cp, int pixels, Rgb colour, bool mono, FT_Face face = nullptr);
 int DrawAscii(Image &img, int x, int baseline, const char *text, int pixels, Rgb colour, bool mono = false);
 int MeasureAscii(const char *text, int pixels);
 // Shift-JIS (two bytes or one) -> code point, 0 when it has none.
@@ -74,12 +73,13 @@ int MeasureSjis(const char *text, int pixels);
 
 // ---- the writers ----
 struct DemoOptions {
-    fs::path folder; // the game's working folder (MAP/, the world-state and save files)
-    fs::path data;   // folder / "DataForWork"
+    fs::path folder;  // the game's working folder (MAP/, the world-state and save files)
+    fs::path data;    // folder / "DataForWork"
     bool shortMusic = false;
 };
 using DemoWriter = void (*)(const DemoOptions &);
 // Each writer file registers itself; writers run in ascending order, then by name.
 int RegisterDemoWriter(const char *name, int order, DemoWriter write);
 void RunDemoWriters(const DemoOptions &options);
-#define DEMO_WRITER(name, order, fn) [[maybe_unused]] static const int demoWriterAt_##fn = RegisterDemoWriter(name, order, fn)
+#define DEMO_WRITER(name, order, fn)                                                                                   \
+    [[maybe_unused]] static const int demoWriterAt_##fn = RegisterDemoWriter(name, order, fn)

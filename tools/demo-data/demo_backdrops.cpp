@@ -35,7 +35,8 @@ void Gradient(Image &img, int x0, int y0, int w, int h, const Sky &s, int horizo
         for (int x = 0; x < w; x++) img.Set(x0 + x, y0 + y, Mix(s.top, s.horizon, std::min(1.0, (double)y / horizon)));
     if (s.night)
         for (int i = 0; i < 90; i++) {
-            const int x = (int)(Noise(i, 0, x0 + y0) % (uint32_t)w), y = (int)(Noise(i, 1, x0 + y0) % (uint32_t)horizon);
+            const int x = (int)(Noise(i, 0, x0 + y0) % (uint32_t)w),
+                      y = (int)(Noise(i, 1, x0 + y0) % (uint32_t)horizon);
             img.Set(x0 + x, y0 + y, i % 4 ? Rgb{200, 200, 230} : Rgb{255, 255, 255});
         }
     // The sun or moon with a soft glow.
@@ -44,7 +45,8 @@ void Gradient(Image &img, int x0, int y0, int w, int h, const Sky &s, int horizo
             const double d = std::hypot(x, y);
             const int px = x0 + (int)s.sunX + x, py = y0 + (int)s.sunY + y;
             if (px < x0 || py < y0 || px >= x0 + w || py >= y0 + horizon) continue;
-            if (d < 12) img.Set(px, py, s.night && std::hypot(x + 5, y - 3) < 10 ? Mix(s.top, s.horizon, 0.2) : s.light);
+            if (d < 12)
+                img.Set(px, py, s.night && std::hypot(x + 5, y - 3) < 10 ? Mix(s.top, s.horizon, 0.2) : s.light);
             else if (d < 30) img.Blend(px, py, s.light, (int)(60 * (1 - (d - 12) / 18)));
         }
 }
@@ -108,9 +110,10 @@ struct SkyPart {
     int x, y;
     const Sky *sky;
 };
-constexpr SkyPart kSeaParts[] = {{0, 0, &kDay},     {320, 0, &kMorning},   {640, 0, &kRedSky},   {0, 256, &kNight},
-                                 {320, 256, &kEvening}, {0, 512, &kDeepNight}, {320, 512, &kAfternoon}};
-constexpr SkyPart kCloudParts[] = {{0, 0, &kDay},       {320, 0, &kMorning},   {0, 300, &kNight},
+constexpr SkyPart kSeaParts[] = {{0, 0, &kDay},          {320, 0, &kMorning},   {640, 0, &kRedSky},
+                                 {0, 256, &kNight},      {320, 256, &kEvening}, {0, 512, &kDeepNight},
+                                 {320, 512, &kAfternoon}};
+constexpr SkyPart kCloudParts[] = {{0, 0, &kDay},         {320, 0, &kMorning},   {0, 300, &kNight},
                                    {320, 300, &kEvening}, {0, 600, &kDeepNight}, {320, 600, &kAfternoon}};
 
 void WriteBackdrops(const DemoOptions &o) {
@@ -124,6 +127,6 @@ void WriteBackdrops(const DemoOptions &o) {
     WriteBmp(dir / "back1.bmp", Pattern());
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("backdrops", 10, WriteBackdrops);

@@ -79,8 +79,7 @@ Image Haze() {
     img.Fill(8, 0, 120, 512, {230, 222, 196});
     img.Fill(4, 0, 124, 10, {110, 70, 40});
     img.Fill(4, 502, 124, 512, {110, 70, 40});
-    for (int i = 0; i < 5; i++)
-        DrawSjis(img, 48, 60 + i * 90, i % 2 ? "静" : "夢", 40, {30, 20, 20});
+    for (int i = 0; i < 5; i++) DrawSjis(img, 48, 60 + i * 90, i % 2 ? "静" : "夢", 40, {30, 20, 20});
     return img;
 }
 
@@ -105,6 +104,6 @@ void WriteEffectPictures(const DemoOptions &o) {
     WriteBmp(o.data / "fade2.bmp", cover);
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("effect pictures", 10, WriteEffectPictures);

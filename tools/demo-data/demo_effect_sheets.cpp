@@ -17,8 +17,7 @@ double Noise(int x, int y, int salt) {
 }
 
 // Fills the pixels of a w x h frame whose value (0 clear .. 1 full) beats the noise; colour by value.
-template <class Shade>
-void Paint(Image &img, int x0, int y0, int w, int h, int salt, Shade shade) {
+template <class Shade> void Paint(Image &img, int x0, int y0, int w, int h, int salt, Shade shade) {
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             double u = (x + 0.5) / w * 2 - 1, v = (y + 0.5) / h * 2 - 1;
@@ -115,15 +114,17 @@ void Bubbles(Image &img, int x, int y, int w, int h) {
             for (int px = (int)(bx - r); px <= (int)(bx + r); px++) {
                 double d = std::hypot(px + 0.5 - bx, py + 0.5 - by);
                 if (d > r || px < x || px >= x + w || py < y || py >= y + h) continue;
-                img.Set(px, py, d > r - 1.2 ? Rgb{200, 240, 255} : d < r * 0.35 ? Rgb{255, 255, 255} : Rgb{90, 160, 220});
+                img.Set(px, py,
+                        d > r - 1.2    ? Rgb{200, 240, 255}
+                        : d < r * 0.35 ? Rgb{255, 255, 255}
+                                       : Rgb{90, 160, 220});
             }
     }
 }
 
 // Frames of a w x h picture at (x, y), stepping along x or y; frame 0 is the last one shown
 // (the frame number falls with the life), so its t is 1.
-template <class Draw>
-void Frames(int x, int y, int w, int h, int count, bool alongX, Draw draw) {
+template <class Draw> void Frames(int x, int y, int w, int h, int count, bool alongX, Draw draw) {
     for (int f = 0; f < count; f++) {
         double t = count > 1 ? 1.0 - (double)f / (count - 1) : 0.5;
         draw(alongX ? x + f * w : x, alongX ? y : y + f * h, t);
@@ -158,7 +159,8 @@ void DrawDigits(Image &img, int row, Rgb colour) {
                 bool near = false;
                 for (int j = -1; j <= 1; j++)
                     for (int i = -1; i <= 1; i++)
-                        if (x + i >= 0 && x + i < 8 && y + j >= 0 && y + j < 8 && g.Get(x + i, y + j).r > 128) near = true;
+                        if (x + i >= 0 && x + i < 8 && y + j >= 0 && y + j < 8 && g.Get(x + i, y + j).r > 128)
+                            near = true;
                 if (near) img.Set(d * 8 + x, row + y, {30, 20, 20});
             }
         for (int y = 0; y < 8; y++)
@@ -171,7 +173,7 @@ void WriteNumberSheet(const fs::path &dir) {
     Image s(1024, 895, kClear);
     // Big pieces first.
     TableFrames(s, 43, 0);
-    for (int f = 0; f < 5; f++) Explosion(s, 384, 160 + f * 128, 256, 128, 1.0 - f / 4.0); // type 16
+    for (int f = 0; f < 5; f++) Explosion(s, 384, 160 + f * 128, 256, 128, 1.0 - f / 4.0);  // type 16
     TableFrames(s, 1, 0);
     TableFrames(s, 15, 0);
     TableFrames(s, 30, 0);
@@ -187,21 +189,21 @@ void WriteNumberSheet(const fs::path &dir) {
     TableFrames(s, 23, 3);
     TableFrames(s, 42, 4);
     TableFrames(s, 28, 1);
-    for (int f = 0; f < 7; f++) Smoke(s, f * 16, 48, 16, 16, f / 6.0);                              // type 6
-    for (int f = 0; f < 4; f++) Flash(s, f * 16, 64, 16, 16, f / 3.0, {255, 220, 120});             // types 7, 26
-    for (int f = 0; f < 4; f++) Flash(s, f * 16, 80, 16, 16, f / 3.0, {120, 180, 255});             // type 8
-    for (int f = 0; f < 4; f++) Smoke(s, f * 16, 96, 16, 16, f / 3.0);                              // type 9
-    for (int f = 0; f < 4; f++) Glow(s, f * 16, 112, 16, 16, 0.25 + f / 6.0, {120, 220, 255});      // types 10-12
-    Slash(s, 64, 64, 16, 16, -1);                                                                    // types 33, 36
-    Slash(s, 80, 64, 16, 16, 1);                                                                     // types 34, 37
-    for (int f = 0; f < 6; f++) Sparkle(s, f * 8, 40, 8, 8, f / 5.0, {255, 240, 160});             // types 5, 35
-    Sparkle(s, 80, 40, 8, 8, 0.4, {255, 230, 120});                                                 // type 27
-    Sparkle(s, 104, 40, 8, 8, 0.4, {160, 230, 255});                                                // type 32
+    for (int f = 0; f < 7; f++) Smoke(s, f * 16, 48, 16, 16, f / 6.0);                          // type 6
+    for (int f = 0; f < 4; f++) Flash(s, f * 16, 64, 16, 16, f / 3.0, {255, 220, 120});         // types 7, 26
+    for (int f = 0; f < 4; f++) Flash(s, f * 16, 80, 16, 16, f / 3.0, {120, 180, 255});         // type 8
+    for (int f = 0; f < 4; f++) Smoke(s, f * 16, 96, 16, 16, f / 3.0);                          // type 9
+    for (int f = 0; f < 4; f++) Glow(s, f * 16, 112, 16, 16, 0.25 + f / 6.0, {120, 220, 255});  // types 10-12
+    Slash(s, 64, 64, 16, 16, -1);                                                               // types 33, 36
+    Slash(s, 80, 64, 16, 16, 1);                                                                // types 34, 37
+    for (int f = 0; f < 6; f++) Sparkle(s, f * 8, 40, 8, 8, f / 5.0, {255, 240, 160});          // types 5, 35
+    Sparkle(s, 80, 40, 8, 8, 0.4, {255, 230, 120});                                             // type 27
+    Sparkle(s, 104, 40, 8, 8, 0.4, {160, 230, 255});                                            // type 32
     const Rgb rarity[5] = {{240, 240, 240}, {120, 240, 120}, {110, 170, 255}, {220, 120, 255}, {255, 210, 60}};
-    for (int e = 0; e < 5; e++) Sparkle(s, 112 + e * 8, 40, 8, 8, 0.4, rarity[e]);                  // types 46-50
+    for (int e = 0; e < 5; e++) Sparkle(s, 112 + e * 8, 40, 8, 8, 0.4, rarity[e]);  // types 46-50
     TableFrames(s, 41, 2);
     TableFrames(s, 45, 2);
-    for (int f = 0; f < 4; f++) Sparkle(s, 89 + f * 8, 1, 7, 6, f / 3.0, {255, 250, 200});          // type 13
+    for (int f = 0; f < 4; f++) Sparkle(s, 89 + f * 8, 1, 7, 6, f / 3.0, {255, 250, 200});  // type 13
     // Sparks (types 2, 4) and the small dot of type 3.
     const Rgb spark[4] = {{255, 255, 200}, {255, 220, 80}, {255, 160, 40}, {255, 255, 255}};
     for (int i = 0; i < 4; i++) s.Fill(80 + 2 * i, 0, 82 + 2 * i, 2, spark[i]);
@@ -214,15 +216,15 @@ void WriteNumberSheet(const fs::path &dir) {
     s.Fill(126, 1, 128, 4, {140, 100, 60});
     DrawDigits(s, 0, {255, 255, 255});
     DrawDigits(s, 192, {255, 90, 80});
-    s.Fill(2, 80, 5, 83, kClear); // the minus mark: a bar through the middle of 3 x 3
+    s.Fill(2, 80, 5, 83, kClear);  // the minus mark: a bar through the middle of 3 x 3
     s.Fill(2, 81, 5, 82, {255, 255, 255});
     WriteBmp(dir / "number.dds", s);
 }
 
 void WriteOtherSheets(const fs::path &dir) {
     Image tall(512, 1024, kClear);
-    Beam(tall, 0, 0, 256, 1024);     // type 18
-    Bubbles(tall, 256, 0, 256, 1024); // type 19
+    Beam(tall, 0, 0, 256, 1024);       // type 18
+    Bubbles(tall, 256, 0, 256, 1024);  // type 19
     WriteBmp(dir / "number2.dds", tall);
 
     Image back(512, 1280, kClear);
@@ -230,7 +232,7 @@ void WriteOtherSheets(const fs::path &dir) {
     WriteBmp(dir / "back4.dds", back);
 
     Image wind(512, 1024, kClear);
-    Wind(wind, 0, 0, 512, 512, 0); // type 17's two frames
+    Wind(wind, 0, 0, 512, 512, 0);  // type 17's two frames
     Wind(wind, 0, 512, 512, 512, 1);
     WriteBmp(dir / "kaze.dds", wind);
 }
@@ -240,6 +242,6 @@ void WriteEffectSheets(const DemoOptions &o) {
     WriteOtherSheets(o.data);
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("effect sheets", 10, WriteEffectSheets);

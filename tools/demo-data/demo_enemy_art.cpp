@@ -38,7 +38,7 @@ struct Cell {
                 const double d1 = (px - bx) * (ay - by) - (ax - bx) * (py - by);
                 const double d2 = (px - cx) * (by - cy) - (bx - cx) * (py - cy);
                 const double d3 = (px - ax) * (cy - ay) - (cx - ax) * (py - ay);
-                const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+                const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
                 if (!(neg && pos)) img.Set(x, y, c);
             }
     }
@@ -75,8 +75,7 @@ int CellX(int kind, int column) { return kEnemyKinds[kind].sourceX + 2 * kEnemyK
 int CellY(int kind, int row) { return kEnemyKinds[kind].sourceY + 2 * kEnemyKinds[kind].anchorY * row; }
 
 // ---- the mushroom: four steps, facing right (row 1) and left (row 0) ----
-Cell Mushroom(int step, Rgb cap, Rgb spots, Rgb stem)
-{
+Cell Mushroom(int step, Rgb cap, Rgb spots, Rgb stem) {
     Cell c(16, 16);
     c.Box(4, 8, 12, 13, stem);
     c.Box(5, 13, 11, 14, Shade(stem, -0.15));
@@ -93,8 +92,7 @@ Cell Mushroom(int step, Rgb cap, Rgb spots, Rgb stem)
 }
 
 // ---- the bat: wings up, level, down ----
-Cell Bat(int frame)
-{
+Cell Bat(int frame) {
     Cell c(16, 16);
     const Rgb wing = {96, 62, 128}, body = {62, 40, 86};
     const double tip = frame == 0 ? 2 : frame == 1 ? 7 : 12;
@@ -112,8 +110,7 @@ Cell Bat(int frame)
 }
 
 // ---- the stone: resting, crouched, in the air ----
-Cell Stone(int frame)
-{
+Cell Stone(int frame) {
     Cell c(16, 16);
     const Rgb grey = {132, 128, 138};
     if (frame == 0) c.Ball(8, 10, 7, 5.5, grey);
@@ -129,8 +126,7 @@ Cell Stone(int frame)
 }
 
 // ---- the vine: its seed, a link, its thorny bulb ----
-Cell Seed(int frame)
-{
+Cell Seed(int frame) {
     Cell c(16, 16);
     c.Tri(8, 1, 3, 5, 7, 6, {70, 150, 60});
     c.Tri(8, 1, 13, 4, 9, 6, {90, 170, 70});
@@ -139,14 +135,13 @@ Cell Seed(int frame)
         c.Box(6, 7, 10, 11, {250, 244, 200});
         c.Box(8, 8, 10, 10, {150, 20, 30});
     } else {
-        c.Box(6, 9, 10, 10, kInk); // blinking
+        c.Box(6, 9, 10, 10, kInk);  // blinking
     }
     c.Outline();
     return c;
 }
 
-Cell Link()
-{
+Cell Link() {
     Cell c(8, 8);
     c.Ball(4, 4, 3.5, 3.5, {58, 110, 48});
     c.Box(3, 2, 5, 3, {110, 170, 80});
@@ -154,8 +149,7 @@ Cell Link()
     return c;
 }
 
-Cell Bulb()
-{
+Cell Bulb() {
     Cell c(16, 16);
     for (int i = 0; i < 8; i++) {
         const double a = i * 3.14159265 / 4;
@@ -169,11 +163,11 @@ Cell Bulb()
 }
 
 // ---- ガルド: a great cave salamander facing left; its row 1 is the angry one ----
-Cell Garudo(int step, bool angry)
-{
+Cell Garudo(int step, bool angry) {
     Cell c(96, 64);
-    const Rgb skin = angry ? Rgb{168, 56, 40} : Rgb{120, 72, 50}, belly = angry ? Rgb{230, 150, 90} : Rgb{208, 170, 120};
-    c.Tri(78, 30, 95, 22, 82, 46, Shade(skin, -0.2)); // the tail
+    const Rgb skin = angry ? Rgb{168, 56, 40} : Rgb{120, 72, 50},
+              belly = angry ? Rgb{230, 150, 90} : Rgb{208, 170, 120};
+    c.Tri(78, 30, 95, 22, 82, 46, Shade(skin, -0.2));  // the tail
     const int lift = step == 0 ? 0 : 2;
     for (int leg = 0; leg < 4; leg++) {
         const int x = 30 + leg * 16 + ((leg % 2 == 0) == (step == 0) ? 0 : 3);
@@ -182,18 +176,17 @@ Cell Garudo(int step, bool angry)
     }
     c.Ball(54, 36, 30, 15, skin);
     c.Ball(54, 44, 24, 6, belly, 0.1);
-    for (int x = 34; x < 80; x += 9) c.Tri(x, 23, x + 4, 14, x + 8, 23, Shade(skin, 0.25)); // the ridge
+    for (int x = 34; x < 80; x += 9) c.Tri(x, 23, x + 4, 14, x + 8, 23, Shade(skin, 0.25));  // the ridge
     c.Ball(20, 34, 17, 12, skin);
-    c.Box(4, 40, 30, 43, belly);                                            // the jaw
-    for (int x = 6; x < 28; x += 4) c.Tri(x, 40, x + 2, 44 + angry, x + 4, 40, {245, 240, 225}); // teeth
+    c.Box(4, 40, 30, 43, belly);                                                                  // the jaw
+    for (int x = 6; x < 28; x += 4) c.Tri(x, 40, x + 2, 44 + angry, x + 4, 40, {245, 240, 225});  // teeth
     c.Box(10, 26, 17, 32, angry ? Rgb{255, 70, 40} : Rgb{255, 220, 60});
     c.Box(12, 27, 14, 32, kInk);
     c.Outline();
     return c;
 }
 
-Cell Crystal(Rgb hue)
-{
+Cell Crystal(Rgb hue) {
     Cell c(16, 16);
     c.Tri(8, 0.5, 2, 8, 14, 8, Shade(hue, 0.3));
     c.Tri(8, 15.5, 2, 8, 14, 8, Shade(hue, -0.2));
@@ -203,8 +196,7 @@ Cell Crystal(Rgb hue)
 }
 
 // ---- the riders of field objects' bodies ----
-Cell Imp(Rgb body)
-{
+Cell Imp(Rgb body) {
     Cell c(16, 16);
     c.Tri(4, 7, 3, 1, 7, 5, {230, 220, 200});
     c.Tri(12, 7, 13, 1, 9, 5, {230, 220, 200});
@@ -217,8 +209,7 @@ Cell Imp(Rgb body)
 }
 
 // ---- the spare creatures: a golem, a slime, a sentinel ----
-Cell Golem()
-{
+Cell Golem() {
     Cell c(32, 32);
     c.Box(4, 12, 28, 30, {110, 104, 96});
     c.Box(8, 2, 24, 13, {126, 120, 110});
@@ -231,8 +222,7 @@ Cell Golem()
     return c;
 }
 
-Cell Slime()
-{
+Cell Slime() {
     Cell c(16, 16);
     c.Tri(8, 2, 1, 15, 15, 15, {80, 200, 110});
     c.Ball(8, 11, 7, 4.5, {80, 200, 110});
@@ -242,8 +232,7 @@ Cell Slime()
     return c;
 }
 
-Cell Sentinel()
-{
+Cell Sentinel() {
     Cell c(16, 16);
     c.Ball(8, 8, 7, 7, {150, 150, 170});
     c.Ball(8, 8, 4, 4, {250, 250, 250});
@@ -253,16 +242,15 @@ Cell Sentinel()
 }
 
 // ---- the giant: a two-headed stone titan, 256 x 256 ----
-Cell Giant()
-{
+Cell Giant() {
     Cell c(256, 256);
     const Rgb stone = {116, 110, 124};
-    c.Box(70, 190, 110, 250, Shade(stone, -0.3)); // legs
+    c.Box(70, 190, 110, 250, Shade(stone, -0.3));  // legs
     c.Box(146, 190, 186, 250, Shade(stone, -0.3));
     c.Box(58, 236, 118, 252, Shade(stone, -0.45));
     c.Box(138, 236, 198, 252, Shade(stone, -0.45));
     c.Ball(128, 140, 84, 72, stone);
-    c.Ball(34, 150, 26, 60, Shade(stone, -0.15)); // arms
+    c.Ball(34, 150, 26, 60, Shade(stone, -0.15));  // arms
     c.Ball(222, 150, 26, 60, Shade(stone, -0.15));
     c.Ball(26, 214, 22, 18, Shade(stone, -0.25));
     c.Ball(230, 214, 22, 18, Shade(stone, -0.25));
@@ -279,8 +267,7 @@ Cell Giant()
 }
 
 // ---- the life bars: the small frame and fill, the boss frame and fill ----
-Image LifeBars()
-{
+Image LifeBars() {
     Image img(32, 16, kClear);
     img.Fill(0, 0, 12, 3, kInk);
     img.Fill(1, 1, 11, 2, {70, 50, 60});
@@ -292,8 +279,7 @@ Image LifeBars()
     return img;
 }
 
-void WriteEnemySheets(const DemoOptions &o)
-{
+void WriteEnemySheets(const DemoOptions &o) {
     const fs::path folder = o.data / "Obj";
     fs::create_directories(folder);
     auto file = [&](int sheet) {
@@ -316,7 +302,8 @@ void WriteEnemySheets(const DemoOptions &o)
 
     Image boss(256, 128, kClear);
     for (int row = 0; row < 2; row++)
-        for (int step = 0; step < 2; step++) Garudo(step, row == 1).Place(boss, CellX(KIND_BOSS, step), CellY(KIND_BOSS, row));
+        for (int step = 0; step < 2; step++)
+            Garudo(step, row == 1).Place(boss, CellX(KIND_BOSS, step), CellY(KIND_BOSS, row));
     Crystal({90, 210, 230}).Place(boss, CellX(KIND_BOSS_SPINE_1, 0), CellY(KIND_BOSS_SPINE_1, 0));
     Crystal({170, 120, 240}).Place(boss, CellX(KIND_BOSS_SPINE_2, 0), CellY(KIND_BOSS_SPINE_2, 0));
     Crystal({110, 230, 140}).Place(boss, CellX(KIND_BOSS_SPINE_3, 0), CellY(KIND_BOSS_SPINE_3, 0));
@@ -351,6 +338,6 @@ void WriteEnemySheets(const DemoOptions &o)
     WriteBmp(file(SHEET_LIFE_BARS), LifeBars());
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("enemy sheets", 40, WriteEnemySheets);

@@ -22,6 +22,6 @@ void WriteFlagGridSheet(const DemoOptions &o) {
     WriteBmp(o.data / "cursor.bmp", img);
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("flag grid sheet", 10, WriteFlagGridSheet);

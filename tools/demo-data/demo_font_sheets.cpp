@@ -81,7 +81,7 @@ void AsciiGlyph(int c, Image &g) {
     if (c < 0x7F) {
         const uint32_t cp = c == 0x5C ? 0xA5 : (uint32_t)c;
         if (g_smallFace) DrawGlyph(g, 1, 7, cp, 8, {255, 255, 255}, true, g_smallFace);
-        else CellGlyph(c == 0x5C ? 0xFFE5 : (uint32_t)c + 0xFEE0, g); // the full-width sign
+        else CellGlyph(c == 0x5C ? 0xFFE5 : (uint32_t)c + 0xFEE0, g);  // the full-width sign
         return;
     }
     if (c < 0xA1 || c > 0xDF) return;
@@ -126,11 +126,13 @@ void WriteAsciiSheet(const fs::path &dir) {
 }
 
 void WriteFontSheets(const DemoOptions &o) {
-    if (!g_cellFace) fprintf(stderr, "demo-data-gen: no 8 x 8 Japanese font found; the font sheets' kana and kanji are left blank\n");
+    if (!g_cellFace)
+        fprintf(stderr,
+                "demo-data-gen: no 8 x 8 Japanese font found; the font sheets' kana and kanji are left blank\n");
     WriteSjisSheets(o.data);
     WriteAsciiSheet(o.data);
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("font sheets", 10, WriteFontSheets);

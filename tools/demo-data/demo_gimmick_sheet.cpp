@@ -15,8 +15,7 @@ namespace {
 constexpr int kSheetW = 352, kSheetH = 288;
 
 // A picture in letters, one a pixel; '.' is the key colour.
-void Picture(Image &img, int x0, int y0, const char *const *rows, int h, const std::map<char, Rgb> &palette)
-{
+void Picture(Image &img, int x0, int y0, const char *const *rows, int h, const std::map<char, Rgb> &palette) {
     for (int y = 0; y < h; y++)
         for (int x = 0; rows[y][x]; x++) {
             if (rows[y][x] == '.') continue;
@@ -60,36 +59,31 @@ const char *const kChild[2][16] = {
 };
 
 // The shop's red lantern.
-const char *const kLantern[16] = {
-    "................", ".......kk.......", "......kkkk......", ".....RRRRRR.....", "....RRRRRRRR....",
-    "...RRyRRRRyRR...", "...RRRRyyRRRR...", "...RRyRRRRyRR...", "...RRRRyyRRRR...", "...RRyRRRRyRR...",
-    "....RRRRRRRR....", ".....RRRRRR.....", "......kkkk......", ".......yy.......", ".......yy.......",
-    "................"};
+const char *const kLantern[16] = {"................", ".......kk.......", "......kkkk......", ".....RRRRRR.....",
+                                  "....RRRRRRRR....", "...RRyRRRRyRR...", "...RRRRyyRRRR...", "...RRyRRRRyRR...",
+                                  "...RRRRyyRRRR...", "...RRyRRRRyRR...", "....RRRRRRRR....", ".....RRRRRR.....",
+                                  "......kkkk......", ".......yy.......", ".......yy.......", "................"};
 
 // The storage chest.
-const char *const kChest[16] = {
-    "................", "................", "................", "...kkkkkkkkkk...", "..kbbbbbbbbbbk..",
-    "..kbbbbbbbbbbk..", "..kyyyyyyyyyyk..", "..kbbbbyybbbbk..", "..kbbbbyybbbbk..", "..kbbbbbbbbbbk..",
-    "..kbbbbbbbbbbk..", "..kyyyyyyyyyyk..", "..kbbbbbbbbbbk..", "..kbbbbbbbbbbk..", "...kkkkkkkkkk...",
-    "................"};
+const char *const kChest[16] = {"................", "................", "................", "...kkkkkkkkkk...",
+                                "..kbbbbbbbbbbk..", "..kbbbbbbbbbbk..", "..kyyyyyyyyyyk..", "..kbbbbyybbbbk..",
+                                "..kbbbbyybbbbk..", "..kbbbbbbbbbbk..", "..kbbbbbbbbbbk..", "..kyyyyyyyyyyk..",
+                                "..kbbbbbbbbbbk..", "..kbbbbbbbbbbk..", "...kkkkkkkkkk...", "................"};
 
 // The closed sign: a post with a crossed board.
-const char *const kClosedSign[16] = {
-    "................", "..kkkkkkkkkkkk..", "..kbbbbbbbbbbk..", "..kbRbbbbbbRbk..", "..kbbRbbbbRbbk..",
-    "..kbbbRbbRbbbk..", "..kbbbbRRbbbbk..", "..kbbbRbbRbbbk..", "..kbbRbbbbRbbk..", "..kbRbbbbbbRbk..",
-    "..kkkkkkkkkkkk..", ".......tt.......", ".......tt.......", ".......tt.......", ".......tt.......",
-    "......tttt......"};
+const char *const kClosedSign[16] = {"................", "..kkkkkkkkkkkk..", "..kbbbbbbbbbbk..", "..kbRbbbbbbRbk..",
+                                     "..kbbRbbbbRbbk..", "..kbbbRbbRbbbk..", "..kbbbbRRbbbbk..", "..kbbbRbbRbbbk..",
+                                     "..kbbRbbbbRbbk..", "..kbRbbbbbbRbk..", "..kkkkkkkkkkkk..", ".......tt.......",
+                                     ".......tt.......", ".......tt.......", ".......tt.......", "......tttt......"};
 
 // The cave's sign: a post with a board, lines of writing on it.
-const char *const kCaveSign[16] = {
-    "................", "..kkkkkkkkkkkk..", "..kbbbbbbbbbbk..", "..kbkkkbkkkbbk..", "..kbbbbbbbbbbk..",
-    "..kbkkbkkkkbbk..", "..kbbbbbbbbbbk..", "..kbkkkkbkkbbk..", "..kbbbbbbbbbbk..", "..kkkkkkkkkkkk..",
-    ".......tt.......", ".......tt.......", ".......tt.......", ".......tt.......", ".......tt.......",
-    "......tttt......"};
+const char *const kCaveSign[16] = {"................", "..kkkkkkkkkkkk..", "..kbbbbbbbbbbk..", "..kbkkkbkkkbbk..",
+                                   "..kbbbbbbbbbbk..", "..kbkkbkkkkbbk..", "..kbbbbbbbbbbk..", "..kbkkkkbkkbbk..",
+                                   "..kbbbbbbbbbbk..", "..kkkkkkkkkkkk..", ".......tt.......", ".......tt.......",
+                                   ".......tt.......", ".......tt.......", ".......tt.......", "......tttt......"};
 
 // A glowing orb over four frames (radius and glow change); centre (8, 8).
-void Orb(Image &img, int x0, int y0, int frame)
-{
+void Orb(Image &img, int x0, int y0, int frame) {
     const double pulse[4] = {4.5, 5.5, 6.5, 5.5};
     const Rgb core = {255, 250, 200}, glow = {120, 200, 255};
     for (int y = 0; y < 16; y++)
@@ -102,8 +96,7 @@ void Orb(Image &img, int x0, int y0, int frame)
 }
 
 // The wisp, 12 x 12: a pale flame.
-void Wisp(Image &img, int x0, int y0)
-{
+void Wisp(Image &img, int x0, int y0) {
     const Rgb white = {240, 250, 255}, blue = {110, 170, 255};
     for (int y = 0; y < 12; y++)
         for (int x = 0; x < 12; x++) {
@@ -117,8 +110,7 @@ void Wisp(Image &img, int x0, int y0)
 }
 
 // The signboard to the woods, 64 x 32: a board on two posts with an arrow and a tree.
-void Signboard(Image &img, int x0, int y0)
-{
+void Signboard(Image &img, int x0, int y0) {
     const Rgb post = {90, 60, 30}, board = {180, 130, 70}, edge = {110, 75, 40}, mark = {40, 90, 40};
     img.Fill(x0 + 8, y0 + 14, x0 + 12, y0 + 32, post);
     img.Fill(x0 + 52, y0 + 14, x0 + 56, y0 + 32, post);
@@ -131,15 +123,14 @@ void Signboard(Image &img, int x0, int y0)
     img.Fill(x0 + 48, y0 + 13, x0 + 50, y0 + 16, post);
 }
 
-void WriteGimmickSheet(const DemoOptions &o)
-{
+void WriteGimmickSheet(const DemoOptions &o) {
     Image img(kSheetW, kSheetH, kClear);
     const std::map<char, Rgb> people = {{'w', {235, 235, 235}}, {'s', {240, 200, 160}}, {'e', {40, 30, 30}},
                                         {'r', {120, 80, 50}},   {'b', {200, 170, 60}},  {'k', {50, 35, 25}},
                                         {'t', {150, 110, 60}},  {'h', {240, 200, 160}}, {'n', {90, 50, 20}},
                                         {'g', {70, 150, 80}},   {'p', {60, 70, 120}}};
-    const std::map<char, Rgb> things = {{'k', {50, 35, 25}},  {'R', {200, 40, 30}}, {'y', {240, 200, 60}},
-                                        {'b', {150, 100, 50}}, {'t', {110, 75, 40}}};
+    const std::map<char, Rgb> things = {
+        {'k', {50, 35, 25}}, {'R', {200, 40, 30}}, {'y', {240, 200, 60}}, {'b', {150, 100, 50}}, {'t', {110, 75, 40}}};
     // Each drawn at the cell its kinds read.
     const GimmickKind &oldMan = kGimmickKinds[170], &child = kGimmickKinds[162], &lantern = kGimmickKinds[164];
     const GimmickKind &chest = kGimmickKinds[169], &closed = kGimmickKinds[1], &orb = kGimmickKinds[35];
@@ -156,6 +147,6 @@ void WriteGimmickSheet(const DemoOptions &o)
     WriteBmp(o.data / "npc.bmp", img);
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("gimmick sheet", 10, WriteGimmickSheet);

@@ -66,9 +66,8 @@ struct Costume {
 
 Rgb Darker(Rgb c, double f) { return Mix(c, {0, 0, 0}, f); }
 
-Costume CostumeColours(int costume, bool second)
-{
-    static const Rgb tunics[8] = {{44, 96, 196},  {186, 52, 52}, {52, 150, 78},  {200, 170, 60},
+Costume CostumeColours(int costume, bool second) {
+    static const Rgb tunics[8] = {{44, 96, 196},  {186, 52, 52}, {52, 150, 78},   {200, 170, 60},
                                   {120, 70, 170}, {60, 60, 70},  {230, 230, 240}, {230, 120, 40}};
     Rgb tunic = tunics[costume & 7];
     if (second) tunic = Mix(tunic, {255, 255, 255}, 0.35);
@@ -76,8 +75,7 @@ Costume CostumeColours(int costume, bool second)
             costume == 6 ? Rgb{200, 200, 220} : Rgb{52, 46, 70}, {82, 50, 28}};
 }
 
-void DrawHero(Image &img, int x0, int y0, int pose, bool left, const Costume &c)
-{
+void DrawHero(Image &img, int x0, int y0, int pose, bool left, const Costume &c) {
     Image cell(16, 16, kClear);
     for (int y = 0; y < 16; y++) {
         const char *row = kPoses[pose][y];
@@ -117,8 +115,7 @@ void DrawHero(Image &img, int x0, int y0, int pose, bool left, const Costume &c)
         for (int x = 0; x < 16; x++) img.Set(x0 + (left ? 15 - x : x), y0 + y, out.Get(x, y));
 }
 
-void WriteHeroSheet(const fs::path &file, bool second)
-{
+void WriteHeroSheet(const fs::path &file, bool second) {
     Image img(256, 176, kClear);
     for (int costume = 0; costume < 8; costume++) {
         Costume c = CostumeColours(costume, second);
@@ -130,8 +127,7 @@ void WriteHeroSheet(const fs::path &file, bool second)
 }
 
 // ---- the darkness around the hero: dark, with a hole in the clear colour ----
-void WriteLightMask(const fs::path &file)
-{
+void WriteLightMask(const fs::path &file) {
     Image img(1024, 1024, {6, 6, 14});
     for (int y = 512 - 140; y < 512 + 140; y++)
         for (int x = 512 - 140; x < 512 + 140; x++) {
@@ -146,8 +142,7 @@ void WriteLightMask(const fs::path &file)
 
 // ---- the companion: 32 x 32 cells at (0, 0) (it sees the hero), (32, 0), and three wing frames
 // down the first column ----
-void DrawCompanionCell(Image &img, int x0, int y0, int wing, bool eyesOpen)
-{
+void DrawCompanionCell(Image &img, int x0, int y0, int wing, bool eyesOpen) {
     auto disc = [&](double cx, double cy, double rx, double ry, Rgb in, Rgb rim) {
         for (int y = 0; y < 32; y++)
             for (int x = 0; x < 32; x++) {
@@ -174,8 +169,7 @@ void DrawCompanionCell(Image &img, int x0, int y0, int wing, bool eyesOpen)
     }
 }
 
-void WriteCompanionSheet(const fs::path &file)
-{
+void WriteCompanionSheet(const fs::path &file) {
     Image img(64, 128, kClear);
     DrawCompanionCell(img, 0, 0, 1, true);
     DrawCompanionCell(img, 32, 0, 1, false);
@@ -191,28 +185,32 @@ struct Stroke {
     Rgb colour;
 };
 
-const std::vector<Stroke> &WeaponStrokes(int column)
-{
+const std::vector<Stroke> &WeaponStrokes(int column) {
     static const std::vector<Stroke> kWeapons[5] = {
         // sword
-        {{-2, 0, 0, 0, {110, 70, 40}}, {1, 1, -2, 2, {210, 180, 60}}, {2, 11, 0, 0, {230, 235, 245}},
+        {{-2, 0, 0, 0, {110, 70, 40}},
+         {1, 1, -2, 2, {210, 180, 60}},
+         {2, 11, 0, 0, {230, 235, 245}},
          {2, 10, 1, 1, {150, 160, 180}}},
         // pistol
         {{0, 6, -1, 0, {60, 60, 70}}, {0, 1, 1, 2, {40, 34, 30}}, {6, 6, -1, -1, {120, 120, 130}}},
         // rifle
-        {{-3, 0, 0, 1, {120, 76, 40}}, {0, 11, -1, 0, {56, 56, 66}}, {2, 3, 1, 2, {40, 40, 48}},
+        {{-3, 0, 0, 1, {120, 76, 40}},
+         {0, 11, -1, 0, {56, 56, 66}},
+         {2, 3, 1, 2, {40, 40, 48}},
          {11, 12, -1, -1, {150, 150, 160}}},
         // spear
         {{-4, 9, 0, 0, {150, 100, 50}}, {10, 12, -1, 1, {220, 225, 235}}, {13, 13, 0, 0, {240, 240, 250}}},
         // bow
-        {{2, 2, -6, 6, {140, 90, 40}}, {3, 3, -7, -6, {140, 90, 40}}, {3, 3, 6, 7, {140, 90, 40}},
+        {{2, 2, -6, 6, {140, 90, 40}},
+         {3, 3, -7, -6, {140, 90, 40}},
+         {3, 3, 6, 7, {140, 90, 40}},
          {0, 0, -6, 6, {230, 230, 230}}},
     };
     return kWeapons[column];
 }
 
-void WriteWeaponSheet(const fs::path &file)
-{
+void WriteWeaponSheet(const fs::path &file) {
     Image img(120, 96, kClear);
     for (int column = 0; column < 5; column++)
         for (int dir = 0; dir < 6; dir++) {
@@ -235,8 +233,7 @@ void WriteWeaponSheet(const fs::path &file)
 }
 
 // ---- the weapon icons: 16 x 15 at (16 x class, 0), class 0 empty ----
-void WriteIconSheet(const fs::path &file)
-{
+void WriteIconSheet(const fs::path &file) {
     Image img(336, 15, kClear);
     for (int k = 1; k < 21; k++) {
         int x0 = 16 * k;
@@ -253,7 +250,8 @@ void WriteIconSheet(const fs::path &file)
             // A grenade.
             for (int y = 0; y < 15; y++)
                 for (int x = 0; x < 16; x++)
-                    if (std::hypot(x - 8, y - 8.5) < 4.5) img.Set(x0 + x, y, (x + y) % 2 ? Rgb{70, 110, 50} : Rgb{50, 84, 36});
+                    if (std::hypot(x - 8, y - 8.5) < 4.5)
+                        img.Set(x0 + x, y, (x + y) % 2 ? Rgb{70, 110, 50} : Rgb{50, 84, 36});
             img.Fill(x0 + 7, 2, x0 + 10, 4, {160, 160, 170});
         } else if (k == 4) {
             // A knife.
@@ -264,7 +262,8 @@ void WriteIconSheet(const fs::path &file)
             Rgb gem = Mix({240, 90, 90}, {90, 200, 240}, (k % 7) / 6.0);
             for (int y = 0; y < 15; y++)
                 for (int x = 0; x < 16; x++)
-                    if (std::abs(x - 8) + std::abs(y - 7) < 5) img.Set(x0 + x, y, Mix(gem, {255, 255, 255}, (y < 6) * 0.4));
+                    if (std::abs(x - 8) + std::abs(y - 7) < 5)
+                        img.Set(x0 + x, y, Mix(gem, {255, 255, 255}, (y < 6) * 0.4));
         }
     }
     WriteBmp(file, img);
@@ -275,21 +274,20 @@ struct ShotCell {
     int x, y, w, h;
 };
 const ShotCell kShotCells[] = {
-    {0, 0, 16, 16},    {160, 0, 8, 16},   {168, 0, 8, 16},   {256, 0, 16, 32},  {304, 0, 24, 8},
-    {304, 8, 24, 8},   {14, 14, 2, 2},    {0, 16, 8, 8},     {48, 16, 16, 16},  {128, 16, 16, 8},
-    {160, 16, 32, 16}, {304, 16, 16, 16}, {18, 18, 4, 4},    {16, 24, 4, 4},    {144, 24, 16, 8},
-    {0, 32, 16, 16},   {48, 32, 16, 16},  {128, 32, 16, 16}, {160, 32, 32, 16}, {256, 32, 16, 32},
-    {304, 32, 24, 16}, {0, 48, 128, 16},  {128, 48, 128, 16}, {304, 48, 24, 16}, {256, 64, 16, 16},
-    {272, 64, 32, 32}, {304, 64, 16, 24}, {304, 88, 16, 24}, {256, 96, 8, 8},   {256, 104, 8, 8},
-    {256, 112, 8, 32}, {264, 112, 8, 32}, {0, 160, 256, 32}, {0, 192, 64, 64},  {128, 192, 32, 32},
-    {192, 192, 64, 64}, {0, 256, 32, 32}, {224, 256, 96, 96}, {0, 288, 32, 32}, {0, 320, 32, 32},
-    {96, 320, 64, 64}, {0, 352, 32, 32},  {0, 384, 32, 32},  {144, 384, 32, 32}, {0, 416, 32, 32},
+    {0, 0, 16, 16},     {160, 0, 8, 16},   {168, 0, 8, 16},    {256, 0, 16, 32},   {304, 0, 24, 8},
+    {304, 8, 24, 8},    {14, 14, 2, 2},    {0, 16, 8, 8},      {48, 16, 16, 16},   {128, 16, 16, 8},
+    {160, 16, 32, 16},  {304, 16, 16, 16}, {18, 18, 4, 4},     {16, 24, 4, 4},     {144, 24, 16, 8},
+    {0, 32, 16, 16},    {48, 32, 16, 16},  {128, 32, 16, 16},  {160, 32, 32, 16},  {256, 32, 16, 32},
+    {304, 32, 24, 16},  {0, 48, 128, 16},  {128, 48, 128, 16}, {304, 48, 24, 16},  {256, 64, 16, 16},
+    {272, 64, 32, 32},  {304, 64, 16, 24}, {304, 88, 16, 24},  {256, 96, 8, 8},    {256, 104, 8, 8},
+    {256, 112, 8, 32},  {264, 112, 8, 32}, {0, 160, 256, 32},  {0, 192, 64, 64},   {128, 192, 32, 32},
+    {192, 192, 64, 64}, {0, 256, 32, 32},  {224, 256, 96, 96}, {0, 288, 32, 32},   {0, 320, 32, 32},
+    {96, 320, 64, 64},  {0, 352, 32, 32},  {0, 384, 32, 32},   {144, 384, 32, 32}, {0, 416, 32, 32},
     {144, 416, 32, 32}, {0, 448, 16, 32},
 };
 
-void DrawShotSprite(Image &img, const ShotCell &c, int index)
-{
-    static const Rgb hues[6] = {{255, 230, 120}, {255, 140, 80}, {140, 220, 255},
+void DrawShotSprite(Image &img, const ShotCell &c, int index) {
+    static const Rgb hues[6] = {{255, 230, 120}, {255, 140, 80},  {140, 220, 255},
                                 {200, 140, 255}, {160, 255, 150}, {255, 120, 170}};
     Rgb core = {255, 255, 240}, hue = hues[index % 6];
     bool beam = c.w >= 4 * c.h || c.h >= 4 * c.w;
@@ -302,8 +300,7 @@ void DrawShotSprite(Image &img, const ShotCell &c, int index)
         }
 }
 
-void WriteShotSheet(const fs::path &file)
-{
+void WriteShotSheet(const fs::path &file) {
     Image img(512, 512, kClear);
     std::vector<int> order(std::size(kShotCells));
     for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
@@ -315,8 +312,7 @@ void WriteShotSheet(const fs::path &file)
     WriteBmp(file, img);
 }
 
-void WriteHeroArt(const DemoOptions &o)
-{
+void WriteHeroArt(const DemoOptions &o) {
     fs::create_directories(o.data / "eq");
     WriteHeroSheet(o.data / "MyChar.bmp", false);
     WriteHeroSheet(o.data / "mychar2.bmp", true);
@@ -327,6 +323,6 @@ void WriteHeroArt(const DemoOptions &o)
     WriteShotSheet(o.data / "eq" / "tama.dds");
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("hero sheets", 10, WriteHeroArt);

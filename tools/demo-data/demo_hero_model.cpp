@@ -24,7 +24,8 @@ Image HeroTexture() {
         for (int y = 0; y < kCell; ++y)
             for (int x = 0; x < kCell; ++x) {
                 const double t = (x + y) / (2.0 * kCell);
-                img.Set(x0 + x, y0 + y, Mix(Mix(kCellColour[c], {255, 255, 255}, 0.25), Mix(kCellColour[c], {0, 0, 0}, 0.35), t));
+                img.Set(x0 + x, y0 + y,
+                        Mix(Mix(kCellColour[c], {255, 255, 255}, 0.25), Mix(kCellColour[c], {0, 0, 0}, 0.35), t));
             }
     }
     // The face: hair over the brow, eyes and a mouth.
@@ -78,16 +79,19 @@ void AddBox(MODELLOADDATA *d, MODELLOADFRAME *frame, MODELLOADMATERIAL *material
         for (int j = 0; j <= N; ++j)
             for (int i = 0; i <= N; ++i) {
                 const float a = (float)i / N, c = (float)j / N;
-                mesh->positions[base + j * (N + 1) + i] = {q.origin.x + q.u.x * a + q.v.x * c, q.origin.y + q.u.y * a + q.v.y * c,
+                mesh->positions[base + j * (N + 1) + i] = {q.origin.x + q.u.x * a + q.v.x * c,
+                                                           q.origin.y + q.u.y * a + q.v.y * c,
                                                            q.origin.z + q.u.z * a + q.v.z * c};
-                mesh->uvs[0][base + j * (N + 1) + i] = {(cu + a * (kCell - 1)) / 64.0f, (cv + c * (kCell - 1)) / 64.0f, 0};
+                mesh->uvs[0][base + j * (N + 1) + i] = {(cu + a * (kCell - 1)) / 64.0f, (cv + c * (kCell - 1)) / 64.0f,
+                                                        0};
             }
         for (int j = 0; j < N; ++j)
             for (int i = 0; i < N; ++i) {
                 int corners[4] = {base + j * (N + 1) + i, base + j * (N + 1) + i + 1, base + (j + 1) * (N + 1) + i + 1,
                                   base + (j + 1) * (N + 1) + i};
                 // Clockwise seen from outside: the cross product of the first two edges points out.
-                const VEC3 &p0 = mesh->positions[corners[0]], &p1 = mesh->positions[corners[1]], &p2 = mesh->positions[corners[2]];
+                const VEC3 &p0 = mesh->positions[corners[0]], &p1 = mesh->positions[corners[1]],
+                           &p2 = mesh->positions[corners[2]];
                 const VEC3 e1{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}, e2{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
                 VEC3 n;
                 CrossVectors(&n, &e1, &e2);

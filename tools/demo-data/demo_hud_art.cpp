@@ -12,7 +12,8 @@ Image BarSheet() {
     Image img(40, 48, kClear);
     // The bar: a red-to-orange fill with a highlight; drawn as wide as the value.
     for (int y = 0; y < 8; y++)
-        for (int x = 16; x < 32; x++) img.Set(x, y, y == 2 ? Rgb{255, 190, 170} : Mix({230, 40, 40}, {160, 10, 20}, y / 7.0));
+        for (int x = 16; x < 32; x++)
+            img.Set(x, y, y == 2 ? Rgb{255, 190, 170} : Mix({230, 40, 40}, {160, 10, 20}, y / 7.0));
     // Its frame: an outline with a clear inside.
     for (int x = 0; x < 16; x++) {
         img.Set(x, 8, {250, 240, 220});
@@ -93,7 +94,8 @@ Image CastRoll() {
     // screen as late as the picture lets it.
     for (int yy = 0; yy < 40; yy++)
         for (int x = 0; x < 40; x++)
-            if (std::hypot(x - 19.5, yy - 19.5) < 18 && std::hypot(x - 19.5, yy - 19.5) > 14) img.Set(44 + x, 1340 + yy, {240, 200, 90});
+            if (std::hypot(x - 19.5, yy - 19.5) < 18 && std::hypot(x - 19.5, yy - 19.5) > 14)
+                img.Set(44 + x, 1340 + yy, {240, 200, 90});
     const int w = MeasureSjis("おわり", 12);
     OutlinedText(img, (128 - w) / 2, 1402, "おわり", 12);
     return img;
@@ -105,6 +107,6 @@ void WriteHudArt(const DemoOptions &o) {
     WriteBmp(o.data / "map" / "cast.bmp", CastRoll());
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("HUD pictures", 10, WriteHudArt);

@@ -18,75 +18,51 @@ namespace {
 // The new-game room: an inn's two floors. The hero wakes beside the bed at cell (6, 10). The gap in
 // the bedroom floor leads down ledges three cells apart (a jump each back up) to the hall.
 constexpr const char *kRoomMap[] = {
-    "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB", // 0
-    "BB++++++++++++++++++++++++++++++++++++BB",
-    "BB....................................BB",
-    "BB..P.......O.....P......O.......SS...BB",
-    "BB..........O............O.......SS...BB",
-    "BB......l.........................l...BB",
-    "BBx..................................xBB",
-    "BBx..................................xBB",
-    "BBx..................................xBB",
+    "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",  // 0
+    "BB++++++++++++++++++++++++++++++++++++BB", "BB....................................BB",
+    "BB..P.......O.....P......O.......SS...BB", "BB..........O............O.......SS...BB",
+    "BB......l.........................l...BB", "BBx..................................xBB",
+    "BBx..................................xBB", "BBx..................................xBB",
     "BBx...H..............................xBB",
-    "BB..ZZH.T....p.........T.......C.C.p..BB", // 10
-    "BBBBBBBBBBBBBBBBBBBBBBBBBB.....BBBBBBBBB",
-    "BB::::::::::::::::::::::::::::::::::::BB",
-    "BB::::::::::::::::::::::::::::::::::::BB",
-    "BB:::::::::::::::::::::::=======::::::BB",
-    "BB::::::::::::::::::::::::::::::::::::BB",
-    "BB::::::::::::::::::::::::::::::::::::BB",
-    "BB+++++++++++++++++======+++++++++++++BB",
-    "BB....P......l.........O.........l....BB",
+    "BB..ZZH.T....p.........T.......C.C.p..BB",  // 10
+    "BBBBBBBBBBBBBBBBBBBBBBBBBB.....BBBBBBBBB", "BB::::::::::::::::::::::::::::::::::::BB",
+    "BB::::::::::::::::::::::::::::::::::::BB", "BB:::::::::::::::::::::::=======::::::BB",
+    "BB::::::::::::::::::::::::::::::::::::BB", "BB::::::::::::::::::::::::::::::::::::BB",
+    "BB+++++++++++++++++======+++++++++++++BB", "BB....P......l.........O.........l....BB",
     "BB.....................O..............BB",
-    "BB...SS......======.............I..A.HBB", // 20
-    "BB...SS.....T...p.....C..C......I....HBB",
-    "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-    "BB####################################BB",
-    "BB####################################BB",
-    "BB####################################BB",
-    "BB####################################BB",
-    "BB####################################BB",
-    "BB####################################BB",
+    "BB...SS......======.............I..A.HBB",  // 20
+    "BB...SS.....T...p.....C..C......I....HBB", "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
+    "BB####################################BB", "BB####################################BB",
+    "BB####################################BB", "BB####################################BB",
+    "BB####################################BB", "BB####################################BB",
     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
 };
 
 // The save point: a tall hall with three crystals over its altar and galleries on both sides.
 constexpr const char *kSaveMap[] = {
-    "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB", // 0
-    "BB++++++++++++++++++++++++++++++++++++BB",
-    "BB....................................BB",
-    "BB...n.......n..........n.......n.....BB",
-    "BB...n.......n..........n.......n.....BB",
-    "BB....................................BB",
-    "BB......l.........................l...BB",
-    "BBx..................................xBB",
-    "BBx..................................xBB",
+    "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",  // 0
+    "BB++++++++++++++++++++++++++++++++++++BB", "BB....................................BB",
+    "BB...n.......n..........n.......n.....BB", "BB...n.......n..........n.......n.....BB",
+    "BB....................................BB", "BB......l.........................l...BB",
+    "BBx..................................xBB", "BBx..................................xBB",
     "BBx....P........................P....xBB",
-    "BB....................................BB", // 10
-    "BB=======......................=======BB",
-    "BB....................................BB",
-    "BB..S..............................S..BB",
-    "BB..S..p..........l.....l.......p..S..BB",
-    "BB=======......................=======BB",
-    "BB....................................BB",
-    "BB...........I....yyy...I.............BB",
-    "BB...........I..........I.............BB",
+    "BB....................................BB",  // 10
+    "BB=======......................=======BB", "BB....................................BB",
+    "BB..S..............................S..BB", "BB..S..p..........l.....l.......p..S..BB",
+    "BB=======......................=======BB", "BB....................................BB",
+    "BB...........I....yyy...I.............BB", "BB...........I..........I.............BB",
     "BB...........I...=====..I.............BB",
-    "BB...........I..........I.............BB", // 20
-    "BB.H.........I==........I.........Q.H.BB",
-    "BB.H....p..C.I...T..T...I.C..p......H.BB",
-    "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-    "BB####################################BB",
-    "BB####################################BB",
-    "BB####################################BB",
-    "BB####################################BB",
-    "BB####################################BB",
+    "BB...........I..........I.............BB",  // 20
+    "BB.H.........I==........I.........Q.H.BB", "BB.H....p..C.I...T..T...I.C..p......H.BB",
+    "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB", "BB####################################BB",
+    "BB####################################BB", "BB####################################BB",
+    "BB####################################BB", "BB####################################BB",
     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
 };
 
 // The village: two houses (one the shop, with its sign), trees, a fence and a rise to the east.
 constexpr const char *kVillageMap[] = {
-    "................................................................", // 0
+    "................................................................",  // 0
     "................................................................",
     "................................................................",
     "................................................................",
@@ -96,7 +72,7 @@ constexpr const char *kVillageMap[] = {
     "................................................................",
     "................................................................",
     "................................................................",
-    "B..............................................................B", // 10
+    "B..............................................................B",  // 10
     "B..............................................................B",
     "B..............................................................B",
     "B..............................................................B",
@@ -106,7 +82,7 @@ constexpr const char *kVillageMap[] = {
     "B..........................................@@@@@@.....@@@@@@@..B",
     "B....................................@@@@@@@@@@@@@.....@@@@@...B",
     "B...................................@@@@@@@@@@@@@@@.....t......B",
-    "B...rrrrrrrrr.........................@@@@@.@@@@@.....==t==....B", // 20
+    "B...rrrrrrrrr.........................@@@@@.@@@@@.....==t==....B",  // 20
     "B...WWWWWWWWW......rrrrrrrrrrr..........t.....t.rrrr....t......B",
     "B...WoWWWWWoW......WWWWWsWWWWW..........t.....t.WoWW....t.....HB",
     "B...WWWWWWWWW......WoWWWWWWWoW..........t.....t.WWWW....t....*HB",
@@ -120,7 +96,7 @@ constexpr const char *kVillageMap[] = {
 
 // The field: a wooded hillside with branches to climb, a stone outcrop, pits and tunnels below.
 constexpr const char *kFieldMap[] = {
-    "B..............................................................B", // 0
+    "B..............................................................B",  // 0
     "B..............................................................B",
     "B..............................................................B",
     "B....@@@@@.............................@@@@@@..................B",
@@ -130,7 +106,7 @@ constexpr const char *kFieldMap[] = {
     "B......t...............t.................t..............@@@@@..B",
     "B......t...............t.................t.......BBB......t....B",
     "B......t.......===.....t......===........t.......BBB......t....B",
-    "B......t...............t.................t................t....B", // 10
+    "B......t...............t.................t................t....B",  // 10
     "B..===.t...............t.................t......====......t....B",
     "B......t...............t.........................t.j......t....B",
     "B......t...............t...........====..........t.j......t....B",
@@ -140,7 +116,7 @@ constexpr const char *kFieldMap[] = {
     "B.@@@..t.......*.......t........\"................t.....ab######B",
     "BH.t...t......###.....%t%......###...............t...ab#########",
     "BH.t..%t%....#####..ab###dc.......ab##...%.*.%...t.ab###########",
-    "#########...################dc..ab####...####BBB####..##########", // 20
+    "#########...################dc..ab####...####BBB####..##########",  // 20
     "##############################ab######...#######################",
     "################################################################",
     "################################################################",
@@ -156,7 +132,7 @@ constexpr const char *kFieldMap[] = {
 // out of water), conveyors both ways with a shaft between them down to a breakable wall, a drop
 // behind the wall into the lower cave and its door to the lair, sloped ceilings, spikes in the pits.
 constexpr const char *kCaveMap[] = {
-    "################################################################", // 0
+    "################################################################",  // 0
     "################################################################",
     "#####..............##############..............#################",
     "####....v.....v......v######v...v.....v....v.....v....##########",
@@ -166,7 +142,7 @@ constexpr const char *kCaveMap[] = {
     "###H.!......................###.......!......##########h.....###",
     "#######.................########.............############....###",
     "#########dc..........###########...v....v....########........###",
-    "###########dc....v......########.....................vv......###", // 10
+    "###########dc....v......########.....................vv......###",  // 10
     "#############dc.........####......................m...........##",
     "###############dc.......####...........RRRRRRRR######.LLLLLL####",
     "#################dc.....####....ab###################.#.......##",
@@ -176,7 +152,7 @@ constexpr const char *kCaveMap[] = {
     "##################===========##########..m...........m...XX..###",
     "#################~~~~~~~~~~~~##########BBBBBBBB==###########.###",
     "#################www))))((((www#########.....................###",
-    "##################wwwwwwwwwwww##########.....................###", // 20
+    "##################wwwwwwwwwwww##########.....................###",  // 20
     "###################wwwwwwwwww###########.....................###",
     "#####################wwwwww##########............###############",
     "##############################......v...........################",
@@ -186,7 +162,7 @@ constexpr const char *kCaveMap[] = {
     "#########.......................................###.....#.....##",
     "########.....m.................######.........................##",
     "#######......######..^^^^^^.####################...............#",
-    "######......#########^^^^^^###################ab####..........##", // 30
+    "######......#########^^^^^^###################ab####..........##",  // 30
     "#####......#########################...######ab######.........##",
     "#####..............###########.....v.......ab#########........##",
     "######......................................##########.......###",
@@ -200,35 +176,23 @@ constexpr const char *kCaveMap[] = {
 
 // The boss room: an arena with two ledges and spikes along the walls.
 constexpr const char *kBossMap[] = {
-    "########################################", // 0
-    "########################################",
-    "####v.....v......v.....v......v.....####",
+    "########################################",  // 0
+    "########################################", "####v.....v......v.....v......v.....####",
+    "###..................................###", "###..................................###",
+    "###..................................###", "###..!............................!..###",
+    "###..................................###", "###......=====..............=====....###",
     "###..................................###",
-    "###..................................###",
-    "###..................................###",
-    "###..!............................!..###",
-    "###..................................###",
-    "###......=====..............=====....###",
-    "###..................................###",
-    "###..................................###", // 10
-    "###..................................###",
-    "###..................................###",
-    "###................====..............###",
-    "###..................................###",
-    "###..H...............................###",
-    "###..Hm........................m.....###",
-    "#########......................#########",
+    "###..................................###",  // 10
+    "###..................................###", "###..................................###",
+    "###................====..............###", "###..................................###",
+    "###..H...............................###", "###..Hm........................m.....###",
+    "#########......................#########", "########################################",
     "########################################",
-    "########################################",
-    "########################################", // 20
-    "########################################",
-    "########################################",
-    "########################################",
-    "########################################",
-    "########################################",
-    "########################################",
-    "########################################",
-    "########################################",
+    "########################################",  // 20
+    "########################################", "########################################",
+    "########################################", "########################################",
+    "########################################", "########################################",
+    "########################################", "########################################",
     "########################################",
 };
 
@@ -243,53 +207,60 @@ constexpr int Gimmick(int kind) { return kind + 15; }
 // The doors: each a warp cell top and bottom, whose entry in the warp table lands on the door
 // that leads back. Gimmicks sit where the game makes them, at their cell's top-left.
 const std::vector<LinkCell> kRoomLinks = {
-    {6, 9, Warp(1)}, {6, 10, Warp(1)},   // beside the bed: to the village's inn door
-    {37, 20, Warp(2)}, {37, 21, Warp(2)}, // downstairs: to the save point's east door
-    {35, 20, Gimmick(99)},                // unseen, at the board by that door: where it leads
+    {6, 9, Warp(1)},       {6, 10, Warp(1)},   // beside the bed: to the village's inn door
+    {37, 20, Warp(2)},     {37, 21, Warp(2)},  // downstairs: to the save point's east door
+    {35, 20, Gimmick(99)},                     // unseen, at the board by that door: where it leads
 };
 const std::vector<LinkCell> kSaveLinks = {
-    {3, 21, Warp(1)}, {3, 22, Warp(1)},   // to the village's shrine
-    {36, 21, Warp(2)}, {36, 22, Warp(2)}, // to the room downstairs
+    {3, 21, Warp(1)},
+    {3, 22, Warp(1)},  // to the village's shrine
+    {36, 21, Warp(2)},
+    {36, 22, Warp(2)},  // to the room downstairs
     // The crystals' light along the altar: the prayer answers under any of the three crystals.
-    {18, 18, Gimmick(168)}, {19, 18, Gimmick(168)}, {20, 18, Gimmick(168)},
+    {18, 18, Gimmick(168)},
+    {19, 18, Gimmick(168)},
+    {20, 18, Gimmick(168)},
     // Past the crystals at the altar's east end, once the master's door has been reached (flag
     // 45): the wisp that takes the hero back to that door.
     {21, 18, Gimmick(8)},
-    {34, 21, Gimmick(70)}, // unseen, at the board by the east door: it leads into the inn
+    {34, 21, Gimmick(70)},  // unseen, at the board by the east door: it leads into the inn
 };
 const std::vector<LinkCell> kVillageLinks = {
-    {7, 24, Warp(1)},  {7, 25, Warp(1)},  // the inn: to the new-game room
-    {50, 24, Warp(2)}, {50, 25, Warp(2)}, // the shrine: to the save point
-    {62, 22, Warp(3)}, {62, 23, Warp(3)}, // the east gate: to the field
-    {37, 24, Gimmick(170)},               // the old man
-    {44, 25, Gimmick(162)},               // the child
-    {24, 24, Gimmick(164)},               // the shop's lantern at its door
-    {17, 25, Gimmick(169)},               // the storage chest
-    {60, 23, Gimmick(1)},                 // the closed sign, until flag 9
-    {57, 22, Gimmick(12)},                // the signboard to the woods, from flag 9
+    {7, 24, Warp(1)},       {7, 25, Warp(1)},   // the inn: to the new-game room
+    {50, 24, Warp(2)},      {50, 25, Warp(2)},  // the shrine: to the save point
+    {62, 22, Warp(3)},      {62, 23, Warp(3)},  // the east gate: to the field
+    {37, 24, Gimmick(170)},                     // the old man
+    {44, 25, Gimmick(162)},                     // the child
+    {24, 24, Gimmick(164)},                     // the shop's lantern at its door
+    {17, 25, Gimmick(169)},                     // the storage chest
+    {60, 23, Gimmick(1)},                       // the closed sign, until flag 9
+    {57, 22, Gimmick(12)},                      // the signboard to the woods, from flag 9
 };
 const std::vector<LinkCell> kFieldLinks = {
-    {1, 18, Warp(1)},  {1, 19, Warp(1)},  // to the village's east gate
-    {62, 15, Warp(2)}, {62, 16, Warp(2)}, // to the cave's entrance
-    {16, 8, Gimmick(33)},                 // the wisp over the platform, from flag 9 until flag 20
-    {21, 18, Gimmick(35)},                // a glowing orb that heals, in the mushroom's pen by the hill
-    {4, 19, Gimmick(4)},                  // unseen, on the way in: the event log's woods (flag 30)
+    {1, 18, Warp(1)},      {1, 19, Warp(1)},   // to the village's east gate
+    {62, 15, Warp(2)},     {62, 16, Warp(2)},  // to the cave's entrance
+    {16, 8, Gimmick(33)},                      // the wisp over the platform, from flag 9 until flag 20
+    {21, 18, Gimmick(35)},                     // a glowing orb that heals, in the mushroom's pen by the hill
+    {4, 19, Gimmick(4)},                       // unseen, on the way in: the event log's woods (flag 30)
 };
 const std::vector<LinkCell> kCaveLinks = {
-    {3, 6, Warp(1)},   {3, 7, Warp(1)},   // the entrance: to the field
-    {60, 34, Warp(2)}, {60, 35, Warp(2)}, // behind the breakable wall: to the master's lair
-    {12, 7, Gimmick(35)},                 // a glowing orb that comes to rest on the ramp's slope
-    {4, 7, Gimmick(5)},                   // unseen, on the way in: the event log's cave (flags 39, 40)
-    {58, 35, Gimmick(6)},                 // unseen, before the master's door (flag 45)
+    {3, 6, Warp(1)},
+    {3, 7, Warp(1)},  // the entrance: to the field
+    {60, 34, Warp(2)},
+    {60, 35, Warp(2)},     // behind the breakable wall: to the master's lair
+    {12, 7, Gimmick(35)},  // a glowing orb that comes to rest on the ramp's slope
+    {4, 7, Gimmick(5)},    // unseen, on the way in: the event log's cave (flags 39, 40)
+    {58, 35, Gimmick(6)},  // unseen, before the master's door (flag 45)
     // A glowing orb on the last stretch's floor: the drops down to the master's door are too high
     // to climb back, so the hero heals here, before the door, not only by a game over.
     {56, 35, Gimmick(35)},
-    {51, 11, Gimmick(166)},               // a sign before the shaft: the gun breaks the cracked wall
+    {51, 11, Gimmick(166)},  // a sign before the shaft: the gun breaks the cracked wall
 };
 const std::vector<LinkCell> kBossLinks = {
-    {5, 15, Warp(1)}, {5, 16, Warp(1)}, // back to the cave
-    {19, 17, Gimmick(81)},              // the wisp that wakes the master, until flag 50
-    {20, 16, Gimmick(82)},              // the light home, from flag 50
+    {5, 15, Warp(1)},
+    {5, 16, Warp(1)},       // back to the cave
+    {19, 17, Gimmick(81)},  // the wisp that wakes the master, until flag 50
+    {20, 16, Gimmick(82)},  // the light home, from flag 50
 };
 
 // An enemy spawn slot (1..15, of the area's enemy set) on a cell: its bits 12..15.
@@ -301,23 +272,23 @@ struct Spawn {
 // vine. Slots 8 and above always spawn, the others 4 times in 5. None is made near a door, and
 // the mushroom is penned by the ground between the mound and the hill.
 const std::vector<Spawn> kFieldSpawns = {
-    {19, 19, 8}, // a mushroom
-    {31, 10, 4}, // a vine
+    {19, 19, 8},  // a mushroom
+    {31, 10, 4},  // a vine
 };
 // The cave (area 15, enemy set 1): 1 drips under the stalactites, 2 the stone, 3 the hanging
 // mushroom, 4 the vine, 13 the bat.
 const std::vector<Spawn> kCaveSpawns = {
-    {8, 4, 1},   {21, 4, 1},  {38, 4, 1},  {45, 17, 2}, {12, 34, 2}, {10, 2, 3}, {40, 2, 3},
-    {35, 25, 4}, {50, 20, 13}, {20, 27, 13},
+    {8, 4, 1},  {21, 4, 1}, {38, 4, 1},  {45, 17, 2},  {12, 34, 2},
+    {10, 2, 3}, {40, 2, 3}, {35, 25, 4}, {50, 20, 13}, {20, 27, 13},
 };
 // The boss room (area 19, enemy set 2): ガルド in slot 9, closed once the boss is beaten.
 const std::vector<Spawn> kBossSpawns = {{19, 14, 9}};
 
 struct DemoMap {
-    std::vector<const char *> files; // under the game folder
+    std::vector<const char *> files;  // under the game folder
     const char *const *rows;
     int rowCount;
-    int background; // layer-1 tile of '.' and of the cells that only hold a front piece
+    int background;  // layer-1 tile of '.' and of the cells that only hold a front piece
     const std::vector<LinkCell> &links;
     std::vector<Spawn> spawns = {};
 };
@@ -332,7 +303,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return count_; }
     char At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width_ || y >= count_) return '#'; // the world goes on solid
+        if (x < 0 || y < 0 || x >= width_ || y >= count_) return '#';  // the world goes on solid
         return rows_[y][x];
     }
 
@@ -430,9 +401,7 @@ uint32_t CellOf(const MapText &m, int x, int y, int background) {
         else if (m.At(x + 1, y) != '@') front = TILE_LEAVES_RIGHT;
         return Cell(behind, 0, front);
     }
-    default:
-        fprintf(stderr, "demo-data-gen: no map cell for '%c' at %d,%d\n", c, x, y);
-        exit(1);
+    default: fprintf(stderr, "demo-data-gen: no map cell for '%c' at %d,%d\n", c, x, y); exit(1);
     }
 }
 
@@ -443,8 +412,8 @@ std::vector<uint8_t> MapFile(const DemoMap &map) {
     Put32(b, (uint32_t)m.Height());
     for (int y = 0; y < m.Height(); y++) {
         if ((int)strlen(map.rows[y]) != m.Width()) {
-            fprintf(stderr, "demo-data-gen: map %s row %d is %zu wide, not %d\n", map.files[0], y,
-                    strlen(map.rows[y]), m.Width());
+            fprintf(stderr, "demo-data-gen: map %s row %d is %zu wide, not %d\n", map.files[0], y, strlen(map.rows[y]),
+                    m.Width());
             exit(1);
         }
         for (int x = 0; x < m.Width(); x++) {
@@ -452,7 +421,8 @@ std::vector<uint8_t> MapFile(const DemoMap &map) {
             for (const LinkCell &l : map.links)
                 if (l.column == x && l.row == y) {
                     if (cell >> 24 != 0) {
-                        fprintf(stderr, "demo-data-gen: map %s cell %d,%d has a link byte already\n", map.files[0], x, y);
+                        fprintf(stderr, "demo-data-gen: map %s cell %d,%d has a link byte already\n", map.files[0], x,
+                                y);
                         exit(1);
                     }
                     cell |= (uint32_t)l.link << 24;
@@ -477,7 +447,9 @@ std::vector<uint8_t> MapFile(const DemoMap &map) {
 
 void WriteMaps(const DemoOptions &o) {
     const DemoMap maps[] = {
-        {{"MAP/kyoto/ride.bin", "MAP/kyoto/ridef.bin", "DataForWork/doust.bin"}, ROWS(kRoomMap), TILE_BACK_WALL,
+        {{"MAP/kyoto/ride.bin", "MAP/kyoto/ridef.bin", "DataForWork/doust.bin"},
+         ROWS(kRoomMap),
+         TILE_BACK_WALL,
          kRoomLinks},
         {{"MAP/kyoto/enkai.bin"}, ROWS(kSaveMap), TILE_BACK_WALL, kSaveLinks},
         {{"MAP/kyoto/kyoto1.bin"}, ROWS(kVillageMap), TILE_NONE, kVillageLinks},
@@ -491,6 +463,6 @@ void WriteMaps(const DemoOptions &o) {
     }
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("map grids", 10, WriteMaps);

@@ -102,8 +102,9 @@ void HeavyBlock(Image &img, const Cell &c) {
         for (int x = 0; x < 114; x++) {
             bool edge = x < 2 || y < 2 || x >= 112 || y >= 102;
             bool rivet = (x % 24 == 8 && y % 24 == 8);
-            Rgb p = edge ? Rgb{40, 40, 48} : rivet ? Rgb{200, 200, 210}
-                                                   : Mix({120, 120, 132}, {80, 80, 92}, (x + y) / 218.0);
+            Rgb p = edge    ? Rgb{40, 40, 48}
+                    : rivet ? Rgb{200, 200, 210}
+                            : Mix({120, 120, 132}, {80, 80, 92}, (x + y) / 218.0);
             img.Set(x0 + x, y0 + y, p);
         }
     DrawAscii(img, x0 + 30, y0 + 62, "9999", 20, {230, 200, 60});
@@ -127,11 +128,11 @@ struct Icon {
 
 Rgb IconInk(char c) {
     switch (c) {
-    case 'k': return {30, 30, 36};    // outline
-    case 'n': return {120, 120, 132}; // grey
-    case 's': return {196, 200, 212}; // steel
-    case 'S': return {250, 250, 255}; // shine
-    case 'b': return {150, 92, 44};   // wood, leather
+    case 'k': return {30, 30, 36};     // outline
+    case 'n': return {120, 120, 132};  // grey
+    case 's': return {196, 200, 212};  // steel
+    case 'S': return {250, 250, 255};  // shine
+    case 'b': return {150, 92, 44};    // wood, leather
     case 'B': return {88, 52, 22};
     case 'r': return {210, 40, 40};
     case 'R': return {120, 18, 18};
@@ -147,31 +148,36 @@ Rgb IconInk(char c) {
 }
 
 const Icon kItemIcons[] = {
-    {2, {"......Ss", ".....Ssk", "....Ssk.", "...Ssk..", "y.Ssk...", ".ySk....", ".By.....", "B..y...."}}, // blade
-    {3, {"...ss...", "..s.kk..", "..GgGg..", ".gGgGgG.", ".GgGgGg.", ".gGgGgG.", "..GgGg..", "...GG..."}}, // MK2
-    {4, {"........", "........", "......Sk", "BBb.SSsk", "BbBySssk", "BBb.kkk.", "........", "........"}}, // knife
-    {5, {"........", ".kkkkkkk", ".nnnnnnk", ".kknkkk.", ".kbk....", ".kbk....", ".kkk....", "........"}}, // P99
-    {7, {"...bb...", "..kwwk..", "..kwwk..", ".krrrrk.", ".krSrrk.", ".krrrrk.", ".krrrrk.", "..kkkk.."}}, // HP drug
-    {8, {"...bb...", "..kwwk..", "..kwwk..", ".kuuuuk.", ".kuSuuk.", ".kuuuuk.", ".kuuuuk.", "..kkkk.."}}, // MP drug
-    {9, {"........", ".rr..rr.", "rSrrrrrr", "rrrrrrrr", "rrrrrrrR", ".rrrrrR.", "..rrRR..", "...RR..."}}, // HP up
-    {10, {"...cc...", "..cuuc..", ".cuuuuc.", "cuuSuuuc", "cuuuuuuU", ".cuuuuU.", "..cuuU..", "...UU..."}}, // MP up
-    {11, {".bb..bb.", "bbbbbbbb", "bbbyybbb", ".bbBBbb.", ".bbbbbb.", ".bbbbbb.", ".bbbbbb.", ".BBBBBB."}}, // tunic
-    {12, {"......k.", "......k.", "..rr..k.", ".kkkkkkk", ".knnnnnk", ".knyynnk", ".knnnnnk", ".kkkkkkk"}}, // detonator
-    {13, {"kkkkkkkk", "kssyyssk", "kssyyssk", "kyyyyyyk", "kssyyssk", ".kssssk.", "..kssk..", "...kk..."}}, // shield
-    {14, {"........", "kkkkkkkk", "kwkwwkwk", "kwwkkwwk", "kwwwwwwk", "kwwwwrwk", "kkkkkkkk", "........"}}, // letter
-    {15, {"..kkkk..", ".kcuuuk.", "kcSuuuuk", "kcuuuuUk", "kuuuuuUk", "kuuuuUUk", ".kuUUUk.", "..kkkk.."}}, // orb
-    {17, {"....G...", "...Gg...", ".rrBrr..", "rSrrrrr.", "rrrrrrr.", "rrrrrrR.", ".rrrrR..", "..rRR..."}}, // apple
-    {18, {"......wS", ".....wSc", "....wwc.", "...wwc..", "..wwc...", ".wwc....", ".nc.....", "n......."}}, // feather
-    {19, {"........", "........", "r.....s.", ".rbbbbbS", "r.....s.", "........", "........", "........"}}, // arrow
-    {20, {"...bw...", "..b.w...", ".b..w...", ".b..w...", ".b..w...", ".b..w...", "..b.w...", "...bw..."}}, // bow
-    {21, {"........", "wwwwwwww", "wuuuuuuw", "uuuuuuuu", "uuu..uuu", "uu....uu", "uu....uu", "........"}}, // drawers
-    {23, {"........", "........", "......ck", "BBb.cccU", "BbBycccU", "BBb.UUU.", "........", "........"}}, // ice knife
-    {24, {".rr..rr.", "rrrrrrrr", "rrryyrrr", ".rrRRrr.", ".rryyrr.", ".rrrrrr.", ".rrrrrr.", ".RRRRRR."}}, // power suit
-    {25, {"........", "...uu...", ".uuuuu.u", "uSuyuuuu", "uuuuyuuu", ".uuuuu.u", "...uu...", "........"}}, // star fish
-    {26, {"........", "...yy...", ".yyyyy.y", "ykyyyyyy", "yyyyyyyy", ".yyyyy.y", "...yy...", "........"}}, // golden fish
-    {27, {"...nn...", "...gg...", "..gSgg..", "..gggg..", "..gwwg..", "..gggg..", "..gggg..", "...GG..."}}, // soda
-    {28, {"......k.", ".....k..", ".kkkkkkk", ".knnnnnk", ".kgnrnnk", ".knnnnnk", ".kkkkkkk", "........"}}, // ECM box
-    {29, {".cc..cc.", "cccccccc", "ccc..ccc", ".cc..cc.", ".cccccc.", ".cccccc.", ".cccccc.", ".cccccc."}}, // cloak
+    {2, {"......Ss", ".....Ssk", "....Ssk.", "...Ssk..", "y.Ssk...", ".ySk....", ".By.....", "B..y...."}},   // blade
+    {3, {"...ss...", "..s.kk..", "..GgGg..", ".gGgGgG.", ".GgGgGg.", ".gGgGgG.", "..GgGg..", "...GG..."}},   // MK2
+    {4, {"........", "........", "......Sk", "BBb.SSsk", "BbBySssk", "BBb.kkk.", "........", "........"}},   // knife
+    {5, {"........", ".kkkkkkk", ".nnnnnnk", ".kknkkk.", ".kbk....", ".kbk....", ".kkk....", "........"}},   // P99
+    {7, {"...bb...", "..kwwk..", "..kwwk..", ".krrrrk.", ".krSrrk.", ".krrrrk.", ".krrrrk.", "..kkkk.."}},   // HP drug
+    {8, {"...bb...", "..kwwk..", "..kwwk..", ".kuuuuk.", ".kuSuuk.", ".kuuuuk.", ".kuuuuk.", "..kkkk.."}},   // MP drug
+    {9, {"........", ".rr..rr.", "rSrrrrrr", "rrrrrrrr", "rrrrrrrR", ".rrrrrR.", "..rrRR..", "...RR..."}},   // HP up
+    {10, {"...cc...", "..cuuc..", ".cuuuuc.", "cuuSuuuc", "cuuuuuuU", ".cuuuuU.", "..cuuU..", "...UU..."}},  // MP up
+    {11, {".bb..bb.", "bbbbbbbb", "bbbyybbb", ".bbBBbb.", ".bbbbbb.", ".bbbbbb.", ".bbbbbb.", ".BBBBBB."}},  // tunic
+    {12,
+     {"......k.", "......k.", "..rr..k.", ".kkkkkkk", ".knnnnnk", ".knyynnk", ".knnnnnk", ".kkkkkkk"}},  // detonator
+    {13, {"kkkkkkkk", "kssyyssk", "kssyyssk", "kyyyyyyk", "kssyyssk", ".kssssk.", "..kssk..", "...kk..."}},  // shield
+    {14, {"........", "kkkkkkkk", "kwkwwkwk", "kwwkkwwk", "kwwwwwwk", "kwwwwrwk", "kkkkkkkk", "........"}},  // letter
+    {15, {"..kkkk..", ".kcuuuk.", "kcSuuuuk", "kcuuuuUk", "kuuuuuUk", "kuuuuUUk", ".kuUUUk.", "..kkkk.."}},  // orb
+    {17, {"....G...", "...Gg...", ".rrBrr..", "rSrrrrr.", "rrrrrrr.", "rrrrrrR.", ".rrrrR..", "..rRR..."}},  // apple
+    {18, {"......wS", ".....wSc", "....wwc.", "...wwc..", "..wwc...", ".wwc....", ".nc.....", "n......."}},  // feather
+    {19, {"........", "........", "r.....s.", ".rbbbbbS", "r.....s.", "........", "........", "........"}},  // arrow
+    {20, {"...bw...", "..b.w...", ".b..w...", ".b..w...", ".b..w...", ".b..w...", "..b.w...", "...bw..."}},  // bow
+    {21, {"........", "wwwwwwww", "wuuuuuuw", "uuuuuuuu", "uuu..uuu", "uu....uu", "uu....uu", "........"}},  // drawers
+    {23,
+     {"........", "........", "......ck", "BBb.cccU", "BbBycccU", "BBb.UUU.", "........", "........"}},  // ice knife
+    {24,
+     {".rr..rr.", "rrrrrrrr", "rrryyrrr", ".rrRRrr.", ".rryyrr.", ".rrrrrr.", ".rrrrrr.", ".RRRRRR."}},  // power suit
+    {25,
+     {"........", "...uu...", ".uuuuu.u", "uSuyuuuu", "uuuuyuuu", ".uuuuu.u", "...uu...", "........"}},  // star fish
+    {26,
+     {"........", "...yy...", ".yyyyy.y", "ykyyyyyy", "yyyyyyyy", ".yyyyy.y", "...yy...", "........"}},  // golden fish
+    {27, {"...nn...", "...gg...", "..gSgg..", "..gggg..", "..gwwg..", "..gggg..", "..gggg..", "...GG..."}},  // soda
+    {28, {"......k.", ".....k..", ".kkkkkkk", ".knnnnnk", ".kgnrnnk", ".knnnnnk", ".kkkkkkk", "........"}},  // ECM box
+    {29, {".cc..cc.", "cccccccc", "ccc..ccc", ".cc..cc.", ".cccccc.", ".cccccc.", ".cccccc.", ".cccccc."}},  // cloak
 };
 
 void ItemIcon(Image &img, const Cell &c, const Icon &icon) {
@@ -187,8 +193,8 @@ void DrawImage(std::map<int, Image> &sheets, int image) {
     if (c.sheet < 0) return;
     Image &img = sheets.at(c.sheet);
     switch (image) {
-    case 0: Disc(img, c, 3.0, {250, 200, 40}, {150, 100, 10}); break;  // coin
-    case 1: Disc(img, c, 2.0, {220, 220, 230}, {120, 120, 140}); break; // small coin
+    case 0: Disc(img, c, 3.0, {250, 200, 40}, {150, 100, 10}); break;    // coin
+    case 1: Disc(img, c, 2.0, {220, 220, 230}, {120, 120, 140}); break;  // small coin
     case 16: ItemBag(img, c); break;
     case 124: Crate(img, c, 8, 8, {186, 124, 60}); break;
     case 125: Barrel(img, c, 5.0); break;
@@ -196,22 +202,22 @@ void DrawImage(std::map<int, Image> &sheets, int image) {
     case 127: Lamp(img, c); break;
     case 128: ConveyorBlock(img, c); break;
     case 129: Crate(img, c, 5, 5, {200, 150, 80}); break;
-    case 130: // grenade: green with its lever
+    case 130:  // grenade: green with its lever
         Disc(img, c, 3.0, {70, 120, 50}, {30, 60, 20});
         img.Set(c.x + c.w / 2, c.y + c.h / 2 - 4, {200, 200, 210});
         img.Set(c.x + c.w / 2 + 1, c.y + c.h / 2 - 4, {200, 200, 210});
         break;
-    case 131: // bomb: black with a lit fuse
+    case 131:  // bomb: black with a lit fuse
     case 132:
         Disc(img, c, image == 131 ? 4.0 : 5.0, {60, 60, 70}, {20, 20, 24});
         img.Set(c.x + c.w / 2 + 1, c.y + c.h / 2 - (image == 131 ? 5 : 6), {250, 180, 40});
         break;
-    case 133: // shard: a grey splinter
+    case 133:  // shard: a grey splinter
         for (int k = 0; k < 4; k++) img.Set(c.x + c.w / 2 - 2 + k, c.y + c.h / 2 + 1 - k / 2, {170, 170, 180});
         break;
-    case 134: Disc(img, c, 2.0, {140, 110, 80}, {80, 60, 40}); break; // debris
-    case 149: Frame(img, c, 7, -5, 7, 6, 0); break;  // the boxes of compound variant 3
-    case 150: Frame(img, c, 4, -3, 4, 4, 1); break;  // and of variant 4
+    case 134: Disc(img, c, 2.0, {140, 110, 80}, {80, 60, 40}); break;  // debris
+    case 149: Frame(img, c, 7, -5, 7, 6, 0); break;                    // the boxes of compound variant 3
+    case 150: Frame(img, c, 4, -3, 4, 4, 1); break;                    // and of variant 4
     case 153: HeavyBlock(img, c); break;
     case 242: Crate(img, c, 12, 12, {160, 100, 50}); break;
     default:
@@ -260,6 +266,6 @@ void WriteObjectSheets(const DemoOptions &o) {
     }
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("item and object sheets", 10, WriteObjectSheets);

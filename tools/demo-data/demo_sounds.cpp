@@ -59,7 +59,10 @@ std::vector<int16_t> Effect(int n, int rate) {
         double f = f0 + (f1 - f0) * t;
         phase += f / rate;
         double p = phase - std::floor(phase);
-        double v = shape == 0 ? std::sin(2 * M_PI * p) : shape == 1 ? (p < 0.5 ? 1 : -1) : shape == 2 ? 2 * p - 1 : 1 - 4 * std::fabs(p - 0.5);
+        double v = shape == 0   ? std::sin(2 * M_PI * p)
+                   : shape == 1 ? (p < 0.5 ? 1 : -1)
+                   : shape == 2 ? 2 * p - 1
+                                : 1 - 4 * std::fabs(p - 0.5);
         v = v * (1 - noise) + (rnd() * 2 - 1) * noise;
         double env = std::min(1.0, t * 40) * (1 - t) * (1 - t);
         out[(size_t)i] = Clip(0.6 * v * env);
@@ -128,6 +131,6 @@ void WriteSounds(const fs::path &dir, bool shortMusic) {
 
 void WriteSoundFiles(const DemoOptions &o) { WriteSounds(o.data, o.shortMusic); }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("sounds", 10, WriteSoundFiles);

@@ -14,47 +14,38 @@ namespace {
 constexpr int T = 16;
 
 struct Style {
-    Rgb top, topLight;            // the walking surface: floorboards, grass, rock crust
+    Rgb top, topLight;  // the walking surface: floorboards, grass, rock crust
     Rgb ground, groundLight, groundDark;
     Rgb block, blockLight, blockDark;
-    Rgb wall, wallLight, wallDark; // the background wall behind rooms or caves
+    Rgb wall, wallLight, wallDark;  // the background wall behind rooms or caves
     Rgb wood, woodDark;
     Rgb leaf, leafLight, leafDark;
-    Rgb accent;                    // crystals, banners, flowers
+    Rgb accent;  // crystals, banners, flowers
     Rgb water, waterLight, waterDark;
 };
 
 const Style kRoomStyle = {
-    {150, 104, 60},  {196, 150, 96},                  // polished boards
-    {112, 92, 78},   {138, 116, 98},  {78, 62, 52},    // stone footing
-    {176, 160, 132}, {214, 200, 170}, {120, 104, 84},  // plastered blocks
-    {222, 206, 170}, {238, 226, 196}, {168, 148, 112}, // plaster walls
-    {128, 82, 44},   {86, 52, 26},
-    {70, 140, 60},   {120, 184, 90},  {36, 86, 40},
-    {196, 40, 48},
-    {52, 108, 196},  {120, 176, 236}, {24, 58, 130},
+    {150, 104, 60},  {196, 150, 96},                    // polished boards
+    {112, 92, 78},   {138, 116, 98},  {78, 62, 52},     // stone footing
+    {176, 160, 132}, {214, 200, 170}, {120, 104, 84},   // plastered blocks
+    {222, 206, 170}, {238, 226, 196}, {168, 148, 112},  // plaster walls
+    {128, 82, 44},   {86, 52, 26},    {70, 140, 60},   {120, 184, 90}, {36, 86, 40},
+    {196, 40, 48},   {52, 108, 196},  {120, 176, 236}, {24, 58, 130},
 };
 
 const Style kFieldStyle = {
-    {84, 160, 56},   {140, 206, 88},                   // grass
-    {122, 86, 52},   {152, 112, 70},  {84, 58, 34},    // earth
-    {128, 128, 120}, {170, 170, 160}, {82, 82, 80},    // stones
-    {64, 96, 70},    {90, 124, 92},   {40, 64, 48},
-    {112, 76, 44},   {72, 46, 24},
-    {52, 132, 52},   {104, 184, 80},  {24, 80, 36},
-    {236, 200, 60},
-    {48, 120, 180},  {120, 190, 230}, {22, 64, 112},
+    {84, 160, 56},   {140, 206, 88},                 // grass
+    {122, 86, 52},   {152, 112, 70},  {84, 58, 34},  // earth
+    {128, 128, 120}, {170, 170, 160}, {82, 82, 80},  // stones
+    {64, 96, 70},    {90, 124, 92},   {40, 64, 48},   {112, 76, 44},  {72, 46, 24},    {52, 132, 52},
+    {104, 184, 80},  {24, 80, 36},    {236, 200, 60}, {48, 120, 180}, {120, 190, 230}, {22, 64, 112},
 };
 
 const Style kCaveStyle = {
-    {108, 98, 118},  {150, 140, 162},                  // crusted rock
-    {70, 62, 80},    {94, 86, 106},   {44, 38, 52},
-    {96, 90, 104},   {130, 124, 140}, {56, 50, 62},
-    {36, 32, 46},    {52, 48, 64},    {22, 20, 30},
-    {110, 80, 52},   {70, 50, 30},
-    {60, 110, 90},   {96, 150, 120},  {30, 70, 56},
-    {110, 220, 230},
-    {30, 84, 150},   {90, 160, 220},  {14, 40, 90},
+    {108, 98, 118}, {150, 140, 162},  // crusted rock
+    {70, 62, 80},   {94, 86, 106},   {44, 38, 52},    {96, 90, 104}, {130, 124, 140}, {56, 50, 62},
+    {36, 32, 46},   {52, 48, 64},    {22, 20, 30},    {110, 80, 52}, {70, 50, 30},    {60, 110, 90},
+    {96, 150, 120}, {30, 70, 56},    {110, 220, 230}, {30, 84, 150}, {90, 160, 220},  {14, 40, 90},
 };
 
 // A repeatable pixel noise: the same picture on every run.
@@ -163,8 +154,8 @@ void Blocks(Image &img, const Style &s) {
     x.Speckle(0, 0, T, T, s.blockDark, s.block, s.groundDark, 8);
     x.Frame(s.groundDark);
     // Cracks.
-    const int crack[][2] = {{3, 2}, {4, 3}, {5, 4}, {5, 5}, {6, 6}, {8, 7}, {9, 8}, {9, 9}, {10, 10}, {12, 11},
-                            {7, 7}, {6, 9}, {5, 10}, {4, 12}, {10, 5}, {11, 4}, {12, 3}};
+    const int crack[][2] = {{3, 2},   {4, 3}, {5, 4}, {5, 5},  {6, 6},  {8, 7},  {9, 8},  {9, 9}, {10, 10},
+                            {12, 11}, {7, 7}, {6, 9}, {5, 10}, {4, 12}, {10, 5}, {11, 4}, {12, 3}};
     for (const auto &k : crack) x.Set(k[0], k[1], s.blockLight);
 
     Cell sp(img, TILE_SPIKES);
@@ -245,7 +236,8 @@ void BackWalls(Image &img, const Style &s) {
     const Rgb books[] = {{170, 50, 50}, {50, 90, 160}, {200, 170, 70}, {60, 130, 80}, {130, 70, 140}};
     for (int row = 0; row < 2; row++) {
         shelf.Fill(1, 7 + row * 8, 15, 8 + row * 8, s.wood);
-        for (int i = 0; i < 6; i++) shelf.Fill(2 + i * 2, 1 + row * 8, 4 + i * 2, 7 + row * 8, books[(i + row * 2) % 5]);
+        for (int i = 0; i < 6; i++)
+            shelf.Fill(2 + i * 2, 1 + row * 8, 4 + i * 2, 7 + row * 8, books[(i + row * 2) % 5]);
     }
 
     Cell pic(img, TILE_PICTURE);
@@ -318,7 +310,8 @@ void BackWalls(Image &img, const Style &s) {
     inn.Fill(7, 6, 12, 9, {60, 100, 170});
     inn.Fill(3, 9, 13, 10, s.woodDark);
     // A crystal over its altar.
-    for (int y = 4; y < 9; y++) hall.Fill(8 - (y < 6 ? y - 3 : 9 - y), y, 8 + (y < 6 ? y - 3 : 9 - y), y + 1, {90, 200, 230});
+    for (int y = 4; y < 9; y++)
+        hall.Fill(8 - (y < 6 ? y - 3 : 9 - y), y, 8 + (y < 6 ? y - 3 : 9 - y), y + 1, {90, 200, 230});
     hall.Fill(5, 9, 11, 10, s.woodDark);
 
     Cell crate(img, TILE_CRATE);
@@ -425,7 +418,8 @@ void FrontPieces(Image &img, const Style &s) {
     Cell grass(img, TILE_GRASS);
     for (int i = 0; i < 7; i++) {
         const int x = 1 + i * 2, h = 4 + (int)(Hash(i, 0, 64) % 5);
-        for (int y = 0; y < h; y++) grass.Set(x + (y > h / 2 ? 0 : (i % 2)), T - 1 - y, y < 2 ? s.leafDark : s.leafLight);
+        for (int y = 0; y < h; y++)
+            grass.Set(x + (y > h / 2 ? 0 : (i % 2)), T - 1 - y, y < 2 ? s.leafDark : s.leafLight);
     }
     Cell flowers(img, TILE_FLOWERS);
     for (int i = 0; i < 4; i++) {
@@ -557,14 +551,14 @@ Image TileSheet(const Style &s) {
 // Minimap pieces: one dot per cell kind at (0..6, 0) and the player's at (0, 1); the frame.
 Image MiniMapSheet() {
     Image img(kDemoSheetColumns * T, kDemoSheetRows * T, kClear);
-    img.Set(0, 0, {230, 230, 230}); // solid
-    img.Set(1, 0, {190, 130, 70});  // breakable
-    img.Set(2, 0, {24, 30, 60});    // open, and the warp mark
+    img.Set(0, 0, {230, 230, 230});  // solid
+    img.Set(1, 0, {190, 130, 70});   // breakable
+    img.Set(2, 0, {24, 30, 60});     // open, and the warp mark
     img.Set(3, 0, {24, 30, 60});
-    img.Set(4, 0, {230, 60, 60});   // deadly
-    img.Set(5, 0, {60, 130, 230});  // attribute 13
-    img.Set(6, 0, {240, 210, 60});  // conveyor
-    img.Set(0, 1, {120, 255, 120}); // the player
+    img.Set(4, 0, {230, 60, 60});    // deadly
+    img.Set(5, 0, {60, 130, 230});   // attribute 13
+    img.Set(6, 0, {240, 210, 60});   // conveyor
+    img.Set(0, 1, {120, 255, 120});  // the player
     for (int i = 0; i < 41; i++) {
         for (int w = 0; w < 2; w++) {
             const Rgb c = w == 0 ? Rgb{250, 230, 160} : Rgb{120, 90, 40};
@@ -589,6 +583,6 @@ void WriteTileSheets(const DemoOptions &o) {
     for (const char *name : {"umi.bmp", "sand.bmp"}) WriteBmp(dir / name, field);
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("tile sheets", 10, WriteTileSheets);

@@ -81,4 +81,4 @@ enum DemoTile {
 };
 
 constexpr int kDemoSheetColumns = 16;
-constexpr int kDemoSheetRows = 17; // the last row holds the animation's cells past 255
+constexpr int kDemoSheetRows = 17;  // the last row holds the animation's cells past 255

@@ -93,6 +93,6 @@ void WriteTitleArt(const DemoOptions &o) {
     WriteWindowArt(o.data);
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("title and windows", 10, WriteTitleArt);

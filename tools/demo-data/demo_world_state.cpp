@@ -12,8 +12,8 @@ namespace {
 
 struct Placement {
     int area;
-    float x, y; // pixels
-    int row;    // field-object row
+    float x, y;  // pixels
+    int row;     // field-object row
     float angle;
 };
 
@@ -82,6 +82,6 @@ void WriteWorldState(const DemoOptions &o) {
     WriteFileBytes(o.folder / "META_MUSIC_BUFFER_DATA.INT", store);
 }
 
-} // namespace
+}  // namespace
 
 DEMO_WRITER("initial world state", 10, WriteWorldState);

@@ -55,11 +55,11 @@ struct Scene {
     TileView view;
 
     bool Start(int area, const char *mapFile, const std::vector<uint8_t> &store) {
-        SetGameRandSeed(1); // as the game starts: every run draws the same numbers
+        SetGameRandSeed(1);  // as the game starts: every run draws the same numbers
         InitMapGrid(grid);
         SetMapGridPath(grid, mapFile);
         if (LoadMapGrid(grid) != 0) return false;
-        player.x = player.y = -1000; // the player's box stays off the map
+        player.x = player.y = -1000;  // the player's box stays off the map
         LinkFieldRecords(objects, physics, effects, grid, companion);
         physics.player = &player;
         physics.CreatePhysicsWorld();
@@ -109,7 +109,7 @@ bool ReadStore(std::vector<uint8_t> *store) {
     return got == store->size();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
     int frames = 600, sheet = 7, area = -1;
@@ -155,7 +155,7 @@ int main(int argc, char **argv) {
         }
         for (int frame = 1; status == 0 && frame <= frames && ProcessWindowMessages() == 0; frame++) {
             char keys[256];
-            GetAllKeyStates(keys); // the key script counts its frames by keyboard reads
+            GetAllKeyStates(keys);  // the key script counts its frames by keyboard reads
             g.clearDrawTarget();
             scene.Step(&first, frame);
             scene.Draw();
@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
             g.getDrawScreenGraph(0, 0, 320, 240, capture);
             g.drawGraphStretched(0, 0, 640, 480, capture, 0);
             g.presentBackScreen();
-            Sleep(2); // the keyboard is read at most once a millisecond
+            Sleep(2);  // the keyboard is read at most once a millisecond
         }
         FreeTileSheets(scene.view);
         FreeMapGrid(scene.grid);

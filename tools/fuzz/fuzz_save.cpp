@@ -23,11 +23,10 @@
 
 namespace {
 
-int g_started; // 0 not yet, 1 running, -1 failed to start
+int g_started;  // 0 not yet, 1 running, -1 failed to start
 std::unique_ptr<CurGame> g_game;
 
-bool Started()
-{
+bool Started() {
     if (g_started != 0) return g_started == 1;
     g_started = -1;
     setenv("KELMOR_HOST", "headless", 0);
@@ -38,7 +37,7 @@ bool Started()
     }
     ChangeWindowMode(1);
     if (StartBrisgalLibrary() != 0) return false;
-    D3D9TestSetPacing(false); // frames as fast as they draw
+    D3D9TestSetPacing(false);  // frames as fast as they draw
     g_game = std::make_unique<CurGame>();
     g_game->OnLoad();
     GetGameInput().inputLock = 0;
@@ -47,8 +46,7 @@ bool Started()
 }
 
 // One frame as the main loop runs it, with these keys down (the game's key codes; 0 is none).
-void Frame(std::initializer_list<int> keys = {})
-{
+void Frame(std::initializer_list<int> keys = {}) {
     char states[kKeyCounterCount] = {};
     for (int k : keys)
         if (k > 0 && k < kKeyCounterCount) states[k] = 1;
@@ -63,8 +61,7 @@ void Frame(std::initializer_list<int> keys = {})
 
 // One frame a key (0: none); a key pressed twice in a row gets a frame with none between, as a
 // press is the first frame a key is down.
-void Press(std::initializer_list<int> keys)
-{
+void Press(std::initializer_list<int> keys) {
     int last = 0;
     for (int key : keys) {
         if (key == last) Frame();
@@ -74,8 +71,7 @@ void Press(std::initializer_list<int> keys)
     Frame();
 }
 
-void WalkPlayerMenu()
-{
+void WalkPlayerMenu() {
     CurGame &game = *g_game;
     // STATUS opens the status page; the weapon page, its first entry into the hand, back.
     Press({GAMEKEY_A, 0, GAMEKEY_X, GAMEKEY_RIGHT, GAMEKEY_X, GAMEKEY_Z});
@@ -89,15 +85,14 @@ void WalkPlayerMenu()
     Press({0, 0});
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!Started()) return 0;
     std::ofstream(kSaveFileName, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char *>(data), (std::streamsize)size);
     CurGame &game = *g_game;
-    Press({GAMEKEY_UP, GAMEKEY_UP, GAMEKEY_DOWN, GAMEKEY_X}); // the cursor on NEW GAME, down to CONTINUE
+    Press({GAMEKEY_UP, GAMEKEY_UP, GAMEKEY_DOWN, GAMEKEY_X});  // the cursor on NEW GAME, down to CONTINUE
     if (game.topState == TOP_PLAY) WalkPlayerMenu();
     game.topState = TOP_TITLE;
     game.ClearFieldLists();
@@ -105,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return 0;
 }
 
-extern "C" void FuzzerEnd()
-{
+extern "C" void FuzzerEnd() {
     if (g_started == 1) {
         g_game.reset();
         EndLibrary();

@@ -44,7 +44,8 @@ std::vector<uint8_t> EncodePng(const PngSpec &s) {
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     if (!s.palette.empty()) {
-        for (size_t i = 0; i + 2 < s.palette.size(); i += 3) palette.push_back({s.palette[i], s.palette[i + 1], s.palette[i + 2]});
+        for (size_t i = 0; i + 2 < s.palette.size(); i += 3)
+            palette.push_back({s.palette[i], s.palette[i + 1], s.palette[i + 2]});
         png_set_PLTE(png, info, palette.data(), (int)palette.size());
     }
     png_color_16 key{};
@@ -54,7 +55,11 @@ std::vector<uint8_t> EncodePng(const PngSpec &s) {
         } else {
             auto at = [&](size_t i) { return (png_uint_16)(s.trns[i] << 8 | s.trns[i + 1]); };
             if (s.colourType == 0) key.gray = at(0);
-            else { key.red = at(0); key.green = at(2); key.blue = at(4); }
+            else {
+                key.red = at(0);
+                key.green = at(2);
+                key.blue = at(4);
+            }
             png_set_tRNS(png, info, nullptr, 0, &key);
         }
     }

@@ -16,16 +16,14 @@
 
 // Interrupted: the archive being written is only a temporary beside its final name; remove it
 // and end as the signal would have.
-static void RemovePartialArchive(int signalNumber)
-{
+static void RemovePartialArchive(int signalNumber) {
     const char *pending = KlaPendingTemporary();
     if (pending[0] != '\0') unlink(pending);
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
 
-static int Usage()
-{
+static int Usage() {
     fprintf(stderr,
             "usage: kla-pack [--version 0-3] [--pack | --pack-all] [--key STRING] [--second-key] FOLDER ARCHIVE\n"
             "  --pack      LZ-pack entries that get smaller (version 2 and later)\n"
@@ -33,8 +31,7 @@ static int Usage()
     return 2;
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     KlaOptions options;
     const char *folder = nullptr, *archive = nullptr;
     for (int i = 1; i < argc; i++) {

@@ -27,29 +27,22 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr size_t kPiece = size_t{1} << 20;
 
-void Put16(Bytes &b, size_t at, uint32_t v)
-{
+void Put16(Bytes &b, size_t at, uint32_t v) {
     b[at] = (uint8_t)v;
     b[at + 1] = (uint8_t)(v >> 8);
 }
 
-void Put32(Bytes &b, size_t at, uint32_t v)
-{
+void Put32(Bytes &b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
 }
 
-void Put64(Bytes &b, size_t at, uint64_t v)
-{
+void Put64(Bytes &b, size_t at, uint64_t v) {
     for (int i = 0; i < 8; i++) b[at + i] = (uint8_t)(v >> (8 * i));
 }
 
-bool IsLead(uint8_t c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-std::string Grouped(uint64_t n)
-{
+std::string Grouped(uint64_t n) {
     std::string digits = std::to_string(n), out;
     for (size_t i = 0; i < digits.size(); i++) {
         if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
@@ -58,14 +51,12 @@ std::string Grouped(uint64_t n)
     return out;
 }
 
-std::string SystemError(const std::string &what, const std::string &name)
-{
+std::string SystemError(const std::string &what, const std::string &name) {
     return "cannot " + what + " " + name + ": " + strerror(errno);
 }
 
 // Name record: word count, byte sum of the packed name, the packed name, the stored name.
-uint32_t AddName(Bytes &names, const std::string &name)
-{
+uint32_t AddName(Bytes &names, const std::string &name) {
     Bytes packed;
     for (size_t i = 0; i < name.size(); i++) {
         uint8_t c = (uint8_t)name[i];
@@ -77,7 +68,8 @@ uint32_t AddName(Bytes &names, const std::string &name)
         }
     }
     size_t words = packed.size() / 4 + 1;
-    if (words > 0xFFFF) throw std::runtime_error("a name of " + Grouped(name.size()) + " bytes does not fit an archive");
+    if (words > 0xFFFF)
+        throw std::runtime_error("a name of " + Grouped(name.size()) + " bytes does not fit an archive");
     uint32_t sum = 0;
     for (uint8_t c : packed) sum += c;
     packed.resize(words * 4, 0);
@@ -108,8 +100,7 @@ public:
 class MemorySink : public Sink {
 public:
     Bytes image;
-    void WriteAt(uint64_t at, const uint8_t *bytes, size_t n) override
-    {
+    void WriteAt(uint64_t at, const uint8_t *bytes, size_t n) override {
         if (image.size() < at + n) image.resize(at + n);
         memcpy(image.data() + at, bytes, n);
     }
@@ -118,8 +109,7 @@ public:
 class FileSink : public Sink {
 public:
     FileSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-    void WriteAt(uint64_t at, const uint8_t *bytes, size_t n) override
-    {
+    void WriteAt(uint64_t at, const uint8_t *bytes, size_t n) override {
         while (n > 0) {
             ssize_t done = pwrite(fd_, bytes, n, (off_t)at);
             if (done < 0 && errno == EINTR) continue;
@@ -143,8 +133,7 @@ public:
     uint64_t position = 0;
     std::string writing;  // what is being written, for the message when the archive overflows
 
-    void PutAt(uint64_t at, const uint8_t *bytes, size_t n)
-    {
+    void PutAt(uint64_t at, const uint8_t *bytes, size_t n) {
         if (at > kKlaMaxBytes || n > kKlaMaxBytes - at)
             throw std::runtime_error("the archive would pass " + Grouped(kKlaMaxBytes) +
                                      " bytes, the most the library reads, at " + writing);
@@ -158,8 +147,7 @@ public:
             n -= piece;
         }
     }
-    void Put(const uint8_t *bytes, size_t n)
-    {
+    void Put(const uint8_t *bytes, size_t n) {
         PutAt(position, bytes, n);
         position += n;
     }
@@ -174,21 +162,18 @@ private:
 // had when the tree was read.
 class Source {
 public:
-    explicit Source(const KlaNode &node) : node_(node)
-    {
+    explicit Source(const KlaNode &node) : node_(node) {
         if (node.source.empty()) return;
         fd_ = open(node.source.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) throw std::runtime_error(SystemError("read", node.source.string()));
     }
-    ~Source()
-    {
+    ~Source() {
         if (fd_ >= 0) close(fd_);
     }
     uint64_t Size() const { return node_.source.empty() ? node_.data.size() : node_.sourceSize; }
 
     // Up to n bytes; 0 only at the end of Size().
-    size_t Read(uint8_t *buffer, size_t n)
-    {
+    size_t Read(uint8_t *buffer, size_t n) {
         n = (size_t)std::min<uint64_t>(n, Size() - taken_);
         if (n == 0) return 0;
         if (fd_ < 0) {
@@ -205,15 +190,13 @@ public:
         return n;
     }
     // After the last byte: a file that grew meanwhile is refused too.
-    void End()
-    {
+    void End() {
         uint8_t byte;
         if (fd_ >= 0 && read(fd_, &byte, 1) > 0) throw Changed();
     }
 
 private:
-    std::runtime_error Changed() const
-    {
+    std::runtime_error Changed() const {
         return std::runtime_error(node_.source.string() + " changed while it was being packed");
     }
     const KlaNode &node_;
@@ -221,14 +204,10 @@ private:
     uint64_t taken_ = 0;
 };
 
-std::string NameOf(const KlaNode &node)
-{
-    return node.source.empty() ? node.name : node.source.string();
-}
+std::string NameOf(const KlaNode &node) { return node.source.empty() ? node.name : node.source.string(); }
 
 // Stored bytes, copied through in pieces.
-void WriteStored(ArchiveOut &out, const KlaNode &node)
-{
+void WriteStored(ArchiveOut &out, const KlaNode &node) {
     Source in(node);
     Bytes piece(std::min<uint64_t>(in.Size(), kPiece));
     for (size_t n; (n = in.Read(piece.data(), piece.size())) > 0;) out.Put(piece.data(), n);
@@ -236,8 +215,7 @@ void WriteStored(ArchiveOut &out, const KlaNode &node)
 }
 
 // An LZ block at the position; its size, or giveUpAt when it would reach that many bytes.
-uint64_t WritePacked(ArchiveOut &out, const KlaNode &node, uint64_t giveUpAt)
-{
+uint64_t WritePacked(ArchiveOut &out, const KlaNode &node, uint64_t giveUpAt) {
     uint64_t counts[256] = {};
     {
         Source in(node);
@@ -269,8 +247,7 @@ uint64_t WritePacked(ArchiveOut &out, const KlaNode &node, uint64_t giveUpAt)
 
 // Sizes known before anything is written: an entry past the limit, or stored entries that
 // cannot all fit, are refused at once.
-void CheckSizes(const KlaNode &node, const KlaOptions &options, uint64_t *stored)
-{
+void CheckSizes(const KlaNode &node, const KlaOptions &options, uint64_t *stored) {
     for (const KlaNode &child : node.children) {
         if (child.directory) {
             CheckSizes(child, options, stored);
@@ -278,15 +255,14 @@ void CheckSizes(const KlaNode &node, const KlaOptions &options, uint64_t *stored
         }
         uint64_t size = child.source.empty() ? child.data.size() : child.sourceSize;
         if (size > kKlaMaxBytes)
-            throw std::runtime_error(NameOf(child) + " is " + Grouped(size) + " bytes; an archive entry holds at most " +
-                                     Grouped(kKlaMaxBytes));
+            throw std::runtime_error(NameOf(child) + " is " + Grouped(size) +
+                                     " bytes; an archive entry holds at most " + Grouped(kKlaMaxBytes));
         if (options.pack == KlaPack::None || options.version < 2) *stored += size;
     }
 }
 
 // Writes the whole archive to the sink; returns its size.
-uint64_t WriteArchive(const KlaNode &root, const KlaOptions &options, Sink &sink)
-{
+uint64_t WriteArchive(const KlaNode &root, const KlaOptions &options, Sink &sink) {
     if (options.version < 0 || options.version > ARCHIVE_MAX_VERSION) throw std::invalid_argument("version");
     const uint32_t stride = options.version < 2 ? ARCHIVE_ENTRY_SIZE_V1 : ARCHIVE_ENTRY_SIZE;
     uint64_t storedBytes = ARCHIVE_HEAD_SIZE;
@@ -394,8 +370,7 @@ uint64_t WriteArchive(const KlaNode &root, const KlaOptions &options, Sink &sink
 char g_pending[4096];
 
 // Emptied first and its first byte written last, so that a handler sees a whole name or none.
-void SetPending(const std::string &name)
-{
+void SetPending(const std::string &name) {
     size_t n = std::min(name.size(), sizeof g_pending - 1);
     g_pending[0] = '\0';
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -408,21 +383,18 @@ void SetPending(const std::string &name)
 
 }  // namespace
 
-KlaNode KlaFile(const std::string &name, std::vector<uint8_t> data)
-{
+KlaNode KlaFile(const std::string &name, std::vector<uint8_t> data) {
     KlaNode n;
     n.name = name;
     n.data = std::move(data);
     return n;
 }
 
-KlaNode KlaFile(const std::string &name, const std::string &text)
-{
+KlaNode KlaFile(const std::string &name, const std::string &text) {
     return KlaFile(name, Bytes(text.begin(), text.end()));
 }
 
-KlaNode KlaFolder(const std::string &name, std::vector<KlaNode> children)
-{
+KlaNode KlaFolder(const std::string &name, std::vector<KlaNode> children) {
     KlaNode n;
     n.name = name;
     n.directory = true;
@@ -431,8 +403,7 @@ KlaNode KlaFolder(const std::string &name, std::vector<KlaNode> children)
 }
 
 // FILETIME: 100 ns ticks since 1601.
-static uint64_t FileTimeOf(const std::filesystem::directory_entry &e)
-{
+static uint64_t FileTimeOf(const std::filesystem::directory_entry &e) {
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::file_clock::to_sys(e.last_write_time()).time_since_epoch())
                        .count();
@@ -440,15 +411,13 @@ static uint64_t FileTimeOf(const std::filesystem::directory_entry &e)
 }
 
 // Host names are UTF-8; the archive keeps the library's Shift-JIS names.
-static std::string ArchiveName(const std::filesystem::path &p)
-{
+static std::string ArchiveName(const std::filesystem::path &p) {
     std::string sjis, utf8 = p.filename().string();
     if (!PlatformUtf8ToShiftJis(utf8, &sjis)) throw std::runtime_error("name not writable in Shift-JIS: " + utf8);
     return sjis;
 }
 
-KlaNode ReadKlaFolder(const std::filesystem::path &folder)
-{
+KlaNode ReadKlaFolder(const std::filesystem::path &folder) {
     KlaNode root;
     root.directory = true;
     root.name = ArchiveName(folder);
@@ -471,20 +440,16 @@ KlaNode ReadKlaFolder(const std::filesystem::path &folder)
     return root;
 }
 
-Bytes BuildKlaImage(const KlaNode &root, const KlaOptions &options)
-{
+Bytes BuildKlaImage(const KlaNode &root, const KlaOptions &options) {
     MemorySink sink;
     sink.image.resize(WriteArchive(root, options, sink));
     return std::move(sink.image);
 }
 
-const char *KlaPendingTemporary()
-{
-    return g_pending;
-}
+const char *KlaPendingTemporary() { return g_pending; }
 
-bool WriteKlaFile(const std::filesystem::path &file, const KlaNode &root, const KlaOptions &options, std::string *error)
-{
+bool WriteKlaFile(const std::filesystem::path &file, const KlaNode &root, const KlaOptions &options,
+                  std::string *error) {
     // Beside the archive, under a name the library never takes for one.
     std::string temporary;
     int fd = -1;
@@ -503,7 +468,8 @@ bool WriteKlaFile(const std::filesystem::path &file, const KlaNode &root, const 
         FileSink sink(fd, temporary);
         uint64_t size = WriteArchive(root, options, sink);
         // A packed attempt that came out larger than its data may have written past the end.
-        if (ftruncate(fd, (off_t)size) != 0 || fsync(fd) != 0) throw std::runtime_error(SystemError("write", temporary));
+        if (ftruncate(fd, (off_t)size) != 0 || fsync(fd) != 0)
+            throw std::runtime_error(SystemError("write", temporary));
         if (close(fd) != 0) {
             fd = -1;
             throw std::runtime_error(SystemError("write", temporary));

@@ -19,16 +19,16 @@ struct KlaNode {
 };
 
 enum class KlaPack {
-    None,        // every entry stored
-    WhenSmaller, // packed when the LZ block is smaller than the data
-    Always,      // every file packed (version 2 and later)
+    None,         // every entry stored
+    WhenSmaller,  // packed when the LZ block is smaller than the data
+    Always,       // every file packed (version 2 and later)
 };
 
 struct KlaOptions {
-    int version = 2;            // 0-3 are readable; below 2 every entry is stored
+    int version = 2;  // 0-3 are readable; below 2 every entry is stored
     KlaPack pack = KlaPack::None;
-    std::string keyString;      // empty: no key string
-    bool secondKey = false;     // scramble with the second key instead
+    std::string keyString;   // empty: no key string
+    bool secondKey = false;  // scramble with the second key instead
 };
 
 // The largest archive, and so the largest entry, the library reads: its file positions are ints.

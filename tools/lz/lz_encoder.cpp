@@ -29,8 +29,7 @@ size_t MatchCost(size_t length, size_t distance) { return 2 + (length > 35 ? 1 :
 class Window {
 public:
     Window(uint64_t size, const LzRead &read)
-        : size_(size), read_(read),
-          buffer_((size_t)std::min<uint64_t>(size, kMaxDistance + kMaxMatch + kPiece)) {}
+        : size_(size), read_(read), buffer_((size_t)std::min<uint64_t>(size, kMaxDistance + kMaxMatch + kPiece)) {}
 
     // Makes the bytes from pos to min(pos + ahead, size) readable; keeps the window behind pos.
     void Reach(uint64_t pos, size_t ahead) {

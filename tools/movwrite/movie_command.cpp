@@ -119,9 +119,10 @@ std::vector<uint8_t> EncodeMovieByCommand(const MovieSpec &spec, const std::vect
         if (!rgb) return {};
     }
     const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
-    std::vector<std::string> args = {"ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y",
-                                     "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
-                                     "-r", std::to_string(spec.fps), "-i", pictures.string()};
+    std::vector<std::string> args = {
+        "ffmpeg",   "-nostdin",       "-hide_banner", "-v", "error", "-y", "-f",
+        "rawvideo", "-pix_fmt",       "rgb24",        "-s", size,    "-r", std::to_string(spec.fps),
+        "-i",       pictures.string()};
     if (!spec.audioCodec.empty()) {
         const double seconds = spec.audioSeconds > 0 ? spec.audioSeconds : (double)spec.frames / spec.fps;
         char tone[256];

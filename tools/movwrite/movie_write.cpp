@@ -161,15 +161,10 @@ void AudioFrame(const MovieSpec &spec, Encoder &e, AVFrame *frame, int64_t first
             uint8_t *plane = frame->data[planar ? c : 0];
             switch (e.ctx->sample_fmt) {
             case AV_SAMPLE_FMT_S16:
-            case AV_SAMPLE_FMT_S16P:
-                reinterpret_cast<int16_t *>(plane)[at] = (int16_t)std::lround(v * 32767.0);
-                break;
+            case AV_SAMPLE_FMT_S16P: reinterpret_cast<int16_t *>(plane)[at] = (int16_t)std::lround(v * 32767.0); break;
             case AV_SAMPLE_FMT_FLT:
-            case AV_SAMPLE_FMT_FLTP:
-                reinterpret_cast<float *>(plane)[at] = (float)v;
-                break;
-            default:
-                break;
+            case AV_SAMPLE_FMT_FLTP: reinterpret_cast<float *>(plane)[at] = (float)v; break;
+            default: break;
             }
         }
     }

@@ -34,9 +34,9 @@ struct MovieSpec {
     int audioRate = 44100;
     int audioChannels = 2;
     double toneHz = 1000.0;
-    double toneLevel = 0.5;  // of full scale
-    double toneStart = 0;    // seconds of silence first
-    double audioSeconds = 0; // 0: as long as the video
+    double toneLevel = 0.5;   // of full scale
+    double toneStart = 0;     // seconds of silence first
+    double audioSeconds = 0;  // 0: as long as the video
 };
 
 // Whether this machine's libraries have the encoder (and the muxer).
@@ -54,8 +54,7 @@ void MoviePatternColourPoint(int width, int height, int *x, int *y);
 void MoviePatternPoint(int width, int height, int bit, int *x, int *y);
 
 // The frame number that a picture shows, from a reader of 0xRRGGBB at a point.
-template <class Rgb>
-int ReadMoviePatternNumber(int width, int height, Rgb rgb) {
+template <class Rgb> int ReadMoviePatternNumber(int width, int height, Rgb rgb) {
     int n = 0;
     for (int b = 0; b < kMoviePatternBits; b++) {
         int x, y;

@@ -59,8 +59,7 @@ struct IMAGE {
 
 // The u16 whose decoded value lies nearest x, taking the smallest of those that decode alike,
 // so that writing a decoded value again gives the same number. `decode` must not fall.
-template <class D>
-unsigned Canonical(float x, D decode) {
+template <class D> unsigned Canonical(float x, D decode) {
     unsigned lo = 0, hi = 65535;
     while (lo < hi) {
         const unsigned mid = (lo + hi) / 2;
@@ -226,8 +225,8 @@ BYTES MeshData(const WRITER &w, int i, uint8_t *packingOut, uint8_t *componentsO
             ownNormal = ownNormal && x->normal == v;
             largestPosition = std::max(largestPosition, (uint32_t)x->position);
             largestNormal = std::max(largestNormal, (uint32_t)x->normal);
-            sameColours = sameColours && x->diffuse == MeshVertex(&m, 0)->diffuse &&
-                          x->specular == MeshVertex(&m, 0)->specular;
+            sameColours =
+                sameColours && x->diffuse == MeshVertex(&m, 0)->diffuse && x->specular == MeshVertex(&m, 0)->specular;
             for (int s = 0; s < m.uvSetCount; ++s)
                 for (int k = 0; k < 2; ++k) unitUv = unitUv && x->uv[s][k] >= 0.0f && x->uv[s][k] <= 1.0f;
         }
@@ -343,7 +342,8 @@ BYTES KeyData(const WRITER &w, int i, uint16_t *flagsOut) {
             else d.F32(k.step);
         } else if (f & MV1K_TIMES_PACKED) {
             d.U8(packing.timeHeader[0]), d.U8(packing.timeHeader[1]);
-            const float minimum = PackedFloatMinimum(packing.timeHeader[0]), step = PackedFloatStep(packing.timeHeader[1]);
+            const float minimum = PackedFloatMinimum(packing.timeHeader[0]),
+                        step = PackedFloatStep(packing.timeHeader[1]);
             for (int t = 0; t < k.keyCount; ++t)
                 d.U16(Canonical(k.times[t], [&](unsigned u) { return PackedFloatValue(minimum, step, u); }));
         } else {
@@ -357,7 +357,8 @@ BYTES KeyData(const WRITER &w, int i, uint16_t *flagsOut) {
         for (int v = 0; v < n; ++v) d.U16(Canonical(k.values[v], [&](unsigned u) { return PackedAngle(u, isSigned); }));
     } else {
         d.U8(packing.valueHeader[0]), d.U8(packing.valueHeader[1]);
-        const float minimum = PackedFloatMinimum(packing.valueHeader[0]), step = PackedFloatStep(packing.valueHeader[1]);
+        const float minimum = PackedFloatMinimum(packing.valueHeader[0]),
+                    step = PackedFloatStep(packing.valueHeader[1]);
         for (int v = 0; v < n; ++v)
             d.U16(Canonical(k.values[v], [&](unsigned u) { return PackedFloatValue(minimum, step, u); }));
     }
@@ -366,10 +367,7 @@ BYTES KeyData(const WRITER &w, int i, uint16_t *flagsOut) {
 
 // ---- the image ---------------------------------------------------------------------------
 
-template <class T>
-int IndexIn(const T *array, const T *item) {
-    return item ? (int)(item - array) : -1;
-}
+template <class T> int IndexIn(const T *array, const T *item) { return item ? (int)(item - array) : -1; }
 
 }  // namespace
 
@@ -421,7 +419,9 @@ std::vector<uint8_t> BuildMV1Image(const MV1BASE *base, const MV1WRITEOPTIONS &o
     const uint32_t listsAt = img.Place((size_t)L * MV1_LIST_BYTES);
     const uint32_t skinsAt = img.Place((size_t)base->skinBoneCount * MV1_SKIN_BYTES);
     auto frameAt = [&](const MV1FRAME *f) { return f ? framesAt + (uint32_t)f->index * MV1_FRAME_BYTES : 0u; };
-    auto meshAt = [&](const MV1MESH *m) { return m ? meshesAt + (uint32_t)IndexIn(base->meshes, m) * MV1_MESH_BYTES : 0u; };
+    auto meshAt = [&](const MV1MESH *m) {
+        return m ? meshesAt + (uint32_t)IndexIn(base->meshes, m) * MV1_MESH_BYTES : 0u;
+    };
     auto skinAt = [&](int e) { return e >= 0 ? skinsAt + (uint32_t)e * MV1_SKIN_BYTES : 0u; };
 
     // Skin references of every frame and the skin data array.
@@ -470,9 +470,9 @@ std::vector<uint8_t> BuildMV1Image(const MV1BASE *base, const MV1WRITEOPTIONS &o
         img.U32(at + 168, f.skinRefCount > 0 ? skinRefsAt + 4 * (uint32_t)ref : 0);
         for (int r = 0; r < f.skinRefCount; ++r, ++ref)
             img.U32(skinRefsAt + 4 * (uint32_t)ref, skinAt(IndexIn(base->skinBones, f.skinRefs[r])));
-        img.U32(at + 172, f.attachment ? attachmentsAt + (uint32_t)IndexIn(base->attachments, f.attachment) *
-                                                             MV1_ATTACHMENT_BYTES
-                                       : 0);
+        img.U32(at + 172,
+                f.attachment ? attachmentsAt + (uint32_t)IndexIn(base->attachments, f.attachment) * MV1_ATTACHMENT_BYTES
+                             : 0);
         img.U16(at + 176, packing);
         img.U16(at + 178, (uint32_t)FramePositionPairs(&f));
         img.F32(at + 180, f.smoothingAngle);
@@ -534,8 +534,8 @@ std::vector<uint8_t> BuildMV1Image(const MV1BASE *base, const MV1WRITEOPTIONS &o
         faceTotal += m.faceCount;
         img.I32(at + 8, i);
         img.U32(at + 12, frameAt(m.frame));
-        img.U32(at + 16, m.material ? materialsAt + (uint32_t)IndexIn(base->materials, m.material) * MV1_MATERIAL_BYTES
-                                    : 0);
+        img.U32(at + 16,
+                m.material ? materialsAt + (uint32_t)IndexIn(base->materials, m.material) * MV1_MATERIAL_BYTES : 0);
         img.I32(at + 20, m.needsAlpha);
         const MV1FILEKEPT::MESH *k = w.kept ? &w.kept->meshes[i] : nullptr;
         for (int j = 0; j < 4; ++j) img.I32(at + 28 + 4 * (uint32_t)j, k ? k->words[j] : 0);
@@ -576,7 +576,8 @@ std::vector<uint8_t> BuildMV1Image(const MV1BASE *base, const MV1WRITEOPTIONS &o
         img.I32(at + 64, e.useCount);
         img.I32(at + 68, e.referenceCount);
         img.U32(at + 72, e.referenceCount > 0 ? skinDataAt + 8 * (uint32_t)d : 0);
-        for (int r = 0; r < 2 * e.referenceCount; ++r) img.I32(skinDataAt + 8 * (uint32_t)d + 4 * (uint32_t)r, e.references[r]);
+        for (int r = 0; r < 2 * e.referenceCount; ++r)
+            img.I32(skinDataAt + 8 * (uint32_t)d + 4 * (uint32_t)r, e.references[r]);
         d += e.referenceCount;
     }
 
@@ -599,7 +600,8 @@ std::vector<uint8_t> BuildMV1Image(const MV1BASE *base, const MV1WRITEOPTIONS &o
         img.I32(shapeHeader + 24, (int32_t)shapeVertices);
         img.I32(shapeHeader + 40, w.kept ? w.kept->shapeHeader[0] : 0);
         img.I32(shapeHeader + 44, MV1_SHAPE_VERTEX_BYTES);
-        for (int k = 0; k < 4; ++k) img.I32(shapeHeader + 48 + 4 * (uint32_t)k, w.kept ? w.kept->shapeHeader[1 + k] : 0);
+        for (int k = 0; k < 4; ++k)
+            img.I32(shapeHeader + 48 + 4 * (uint32_t)k, w.kept ? w.kept->shapeHeader[1 + k] : 0);
         for (int i = 0, sm = 0; i < base->shapeCount; ++i) {
             const MV1SHAPE &s = base->shapes[i];
             const uint32_t at = img.Chained(shapesAt, i, base->shapeCount, MV1_SHAPE_BYTES);
@@ -660,9 +662,10 @@ std::vector<uint8_t> BuildMV1Image(const MV1BASE *base, const MV1WRITEOPTIONS &o
         img.F32(at + 12, a.value);
         img.I32(at + 16, a.word);
         img.I32(at + 20, a.keySetCount);
-        img.U32(at + 24, a.keySetCount > 0
-                             ? keySetsAt + (uint32_t)IndexIn(base->keySets, (const MV1KEYSET *)a.keySets) * MV1_KEY_SET_BYTES
-                             : 0);
+        img.U32(at + 24,
+                a.keySetCount > 0
+                    ? keySetsAt + (uint32_t)IndexIn(base->keySets, (const MV1KEYSET *)a.keySets) * MV1_KEY_SET_BYTES
+                    : 0);
     }
     for (int i = 0; i < base->animSetCount; ++i) {
         const MV1ANIMSET &s = base->animSets[i];

@@ -45,7 +45,8 @@ bool ResealOggPage(OggPageBytes &page, const int64_t *granule) {
 std::vector<OggPageBytes> SplitOggPages(const std::vector<uint8_t> &file) {
     std::vector<OggPageBytes> pages;
     size_t at = 0;
-    while (at + 27 <= file.size() && file[at] == 'O' && file[at + 1] == 'g' && file[at + 2] == 'g' && file[at + 3] == 'S') {
+    while (at + 27 <= file.size() && file[at] == 'O' && file[at + 1] == 'g' && file[at + 2] == 'g' &&
+           file[at + 3] == 'S') {
         const size_t segments = file[at + 26];
         if (at + 27 + segments > file.size()) break;
         size_t length = 27 + segments;

@@ -14,8 +14,8 @@
 struct OggSpec {
     int channels = 2;
     int rate = 44100;
-    float quality = 0.3f;  // the encoder's VBR quality, -0.1 to 1
-    int serial = 1;        // the logical stream's serial number
+    float quality = 0.3f;                                   // the encoder's VBR quality, -0.1 to 1
+    int serial = 1;                                         // the logical stream's serial number
     std::vector<std::pair<std::string, std::string>> tags;  // comment tags, name and value
 };
 

@@ -81,8 +81,7 @@ TheoraPicture DrawTheoraPicture(const TheoraSpec &spec, int n) {
             uint8_t luma;
             if (y < band && block < kTheoraPatternBits)
                 luma = (number >> (kTheoraPatternBits - 1 - block)) & 1 ? 235 : 16;
-            else
-                luma = (uint8_t)(16 + ((x + 2 * y + 3 * n) * 5) % 220);
+            else luma = (uint8_t)(16 + ((x + 2 * y + 3 * n) * 5) % 220);
             p.y[(size_t)y * p.width + x] = luma;
         }
     for (int y = 0; y < p.chromaHeight; y++)
@@ -159,8 +158,10 @@ std::vector<uint8_t> EncodeOggTheora(const TheoraSpec &spec) {
             memcpy(&planes[0][(size_t)(picY + y) * fw + picX], &pic.y[(size_t)y * pic.width], (size_t)pic.width);
         const int cx = picX >> sx, cy = picY >> sy, cw = fw >> sx;
         for (int y = 0; y < pic.chromaHeight; y++) {
-            memcpy(&planes[1][(size_t)(cy + y) * cw + cx], &pic.u[(size_t)y * pic.chromaWidth], (size_t)pic.chromaWidth);
-            memcpy(&planes[2][(size_t)(cy + y) * cw + cx], &pic.v[(size_t)y * pic.chromaWidth], (size_t)pic.chromaWidth);
+            memcpy(&planes[1][(size_t)(cy + y) * cw + cx], &pic.u[(size_t)y * pic.chromaWidth],
+                   (size_t)pic.chromaWidth);
+            memcpy(&planes[2][(size_t)(cy + y) * cw + cx], &pic.v[(size_t)y * pic.chromaWidth],
+                   (size_t)pic.chromaWidth);
         }
         th_ycbcr_buffer buf;
         for (int i = 0; i < 3; i++) {

@@ -20,8 +20,8 @@ struct TheoraSpec {
     int fpsDenominator = 1;
     int frames = 40;
     int keyframeInterval = 8;
-    int quality = 48;       // 0 .. 63
-    int pixelFormat = 0;    // 0 = 4:2:0, 2 = 4:2:2, 3 = 4:4:4
+    int quality = 48;     // 0 .. 63
+    int pixelFormat = 0;  // 0 = 4:2:0, 2 = 4:2:2, 3 = 4:4:4
     int serial = 0x7E0;
     // A sine tone as the sound track, as long as the video (none when soundSeconds is 0 and
     // sound is false).
@@ -48,8 +48,7 @@ TheoraPicture DrawTheoraPicture(const TheoraSpec &spec, int n);
 // block.
 void TheoraPatternPoint(int width, int height, int bit, int *x, int *y);
 // The frame number that a picture shows, from a reader of luma-like brightness (0..255) at a point.
-template <class Bright>
-int ReadTheoraPatternNumber(int width, int height, Bright bright) {
+template <class Bright> int ReadTheoraPatternNumber(int width, int height, Bright bright) {
     int n = 0;
     for (int b = 0; b < kTheoraPatternBits; b++) {
         int x, y;

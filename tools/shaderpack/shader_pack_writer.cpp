@@ -28,7 +28,8 @@ std::vector<uint8_t> BuildShaderPackEntry(const std::vector<PackShader> &vertex,
                                           int sizeOverride) {
     std::vector<uint8_t> out(kCodeAt, 0);
     auto sorted = [](std::vector<PackShader> list) {
-        std::sort(list.begin(), list.end(), [](const PackShader &a, const PackShader &b) { return a.number < b.number; });
+        std::sort(list.begin(), list.end(),
+                  [](const PackShader &a, const PackShader &b) { return a.number < b.number; });
         return list;
     };
     std::vector<PackShader> vs = sorted(vertex), ps = sorted(pixel);

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kEscape = 1;   // DirectInput code
+constexpr int kEscape = 1;  // DirectInput code
 
 // The four corners of --corners as fractions of the screen: top-left, top-right, bottom-right,
 // bottom-left.
@@ -107,7 +107,7 @@ int main(int argc, char **argv) {
             std::fflush(stdout);
         }
         if (frames >= 0 && shown >= frames) break;
-        Sleep(16);   // about one frame
+        Sleep(16);  // about one frame
     }
     DestroyGraph(graph);
     EndLibrary();

@@ -57,7 +57,7 @@ int main(int argc, char **argv) {
             PostMessageA(GetMainWindow(), WM_CLOSE, 0, 0);
             closed = true;
         }
-        Sleep(16);   // about one frame
+        Sleep(16);  // about one frame
     }
     EndLibrary();
     return 0;

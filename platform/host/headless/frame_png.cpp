@@ -10,8 +10,8 @@ bool PlatformWriteFramePng(const char *path, const uint32_t *pixels, int width, 
     // 0x00RRGGBB words to RGB rows.
     std::vector<uint8_t> rgb((size_t)width * height * 3);
     for (int y = 0; y < height; ++y) {
-        const uint32_t *row = reinterpret_cast<const uint32_t *>(reinterpret_cast<const uint8_t *>(pixels) +
-                                                                 (size_t)y * pitchBytes);
+        const uint32_t *row =
+            reinterpret_cast<const uint32_t *>(reinterpret_cast<const uint8_t *>(pixels) + (size_t)y * pitchBytes);
         uint8_t *out = rgb.data() + (size_t)y * width * 3;
         for (int x = 0; x < width; ++x) {
             out[x * 3 + 0] = (uint8_t)(row[x] >> 16);

@@ -28,7 +28,9 @@ public:
         CatchEndSignals();
         if (std::find(windows_.begin(), windows_.end(), view.id) == windows_.end()) windows_.push_back(view.id);
     }
-    void RemoveWindowView(uintptr_t id) override { windows_.erase(std::remove(windows_.begin(), windows_.end(), id), windows_.end()); }
+    void RemoveWindowView(uintptr_t id) override {
+        windows_.erase(std::remove(windows_.begin(), windows_.end(), id), windows_.end());
+    }
     void SetCursorVisible(bool) override {}
     void PollEvents(std::vector<Event> &out) override {
         if (TakeEndSignal()) CloseEveryWindow(windows_, out);
@@ -39,13 +41,11 @@ public:
         case 3:  // yes, no, cancel
         case 4:  // yes, no
             return 6;
-        default:
-            return 1;
+        default: return 1;
         }
     }
     // A frame the key script marks is written as a PNG file.
-    bool PresentFrame(uintptr_t, const uint32_t *pixels, int width, int height, int pitchBytes,
-                      const int *) override {
+    bool PresentFrame(uintptr_t, const uint32_t *pixels, int width, int height, int pitchBytes, const int *) override {
         std::string path;
         if (PlatformKeyScriptTakeSave(&path)) PlatformWriteFramePng(path.c_str(), pixels, width, height, pitchBytes);
         return true;

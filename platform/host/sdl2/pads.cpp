@@ -22,7 +22,7 @@ struct Pads {
     // The rumble sink comes from the library's thread, the events from the window's.
     std::mutex lock;
     bool started = false;
-    std::vector<SdlPad> list;   // the stand-in's pads 0..N-1, in attach order
+    std::vector<SdlPad> list;  // the stand-in's pads 0..N-1, in attach order
 };
 
 Pads &P() {
@@ -116,7 +116,7 @@ void SdlPadsHandle(const SDL_Event &e) {
     if (e.type == SDL_JOYDEVICEADDED) TakeNewJoysticks();
     if (e.type == SDL_JOYDEVICEREMOVED) {
         Drop(e.jdevice.which);
-        TakeNewJoysticks();   // one left out while the pads were full
+        TakeNewJoysticks();  // one left out while the pads were full
     }
 }
 

@@ -66,8 +66,7 @@ public:
             // backend replace the window by one of another visual, under a new id.
             view.renderer = SDL_CreateRenderer(view.window, -1, SDL_RENDERER_SOFTWARE);
         }
-        if (SDL_strcmp(SDL_GetWindowTitle(view.window), v.title) != 0)
-            SDL_SetWindowTitle(view.window, v.title);
+        if (SDL_strcmp(SDL_GetWindowTitle(view.window), v.title) != 0) SDL_SetWindowTitle(view.window, v.title);
         int cw, ch, cx, cy;
         SDL_GetWindowSize(view.window, &cw, &ch);
         if (cw != w || ch != h) SDL_SetWindowSize(view.window, w, h);
@@ -132,8 +131,8 @@ public:
                 ev.x = e.button.x;
                 ev.y = e.button.y;
                 ev.down = e.type == SDL_MOUSEBUTTONDOWN;
-                ev.button = e.button.button == SDL_BUTTON_LEFT    ? 0
-                            : e.button.button == SDL_BUTTON_RIGHT ? 1
+                ev.button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                            : e.button.button == SDL_BUTTON_RIGHT  ? 1
                             : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                    : -1;
                 if (ev.button >= 0) out.push_back(ev);
@@ -141,8 +140,7 @@ public:
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 // Keys go to the input stand-in's virtual keyboard, not the message queue.
-                if (int dik = SdlScancodeToDik(e.key.keysym.scancode))
-                    PlatformInputSetKey(dik, e.type == SDL_KEYDOWN);
+                if (int dik = SdlScancodeToDik(e.key.keysym.scancode)) PlatformInputSetKey(dik, e.type == SDL_KEYDOWN);
                 break;
             case SDL_QUIT:
                 // A quit asked from outside closes every window as its close button would; after
@@ -150,11 +148,8 @@ public:
                 CloseEveryWindow(Windows(), out);
                 break;
             case SDL_JOYDEVICEADDED:
-            case SDL_JOYDEVICEREMOVED:
-                SdlPadsHandle(e);
-                break;
-            default:
-                break;
+            case SDL_JOYDEVICEREMOVED: SdlPadsHandle(e); break;
+            default: break;
             }
         }
         SdlPadsUpdate();
@@ -164,16 +159,13 @@ public:
     int MessageBox(const char *text, const char *caption, unsigned type) override {
         static const SDL_MessageBoxButtonData ok[] = {
             {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"}};
-        static const SDL_MessageBoxButtonData okCancel[] = {
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
-        static const SDL_MessageBoxButtonData yesNoCancel[] = {
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, "Yes"},
-            {0, 7, "No"},
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
-        static const SDL_MessageBoxButtonData yesNo[] = {
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, "Yes"},
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 7, "No"}};
+        static const SDL_MessageBoxButtonData okCancel[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+                                                            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
+        static const SDL_MessageBoxButtonData yesNoCancel[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, "Yes"},
+                                                               {0, 7, "No"},
+                                                               {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
+        static const SDL_MessageBoxButtonData yesNo[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, "Yes"},
+                                                         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 7, "No"}};
         SDL_MessageBoxData data{};
         switch (type & 0xF0u) {
         case 0x10: data.flags = SDL_MESSAGEBOX_ERROR; break;
@@ -209,10 +201,10 @@ public:
         return PresentFrame(window, pixels(), width, height, pitchBytes, dest);
     }
 
-    bool PresentFrame(uintptr_t window, const uint32_t *pixels, int width, int height,
-                      int pitchBytes, const int *dest) override {
+    bool PresentFrame(uintptr_t window, const uint32_t *pixels, int width, int height, int pitchBytes,
+                      const int *dest) override {
         auto it = views_.find(window);
-        if (it == views_.end()) return true;   // not on the screen: nothing to show
+        if (it == views_.end()) return true;  // not on the screen: nothing to show
         if (width <= 0 || height <= 0) return false;
         SdlView &view = it->second;
         if (!view.renderer) {
@@ -221,8 +213,8 @@ public:
         }
         if (!view.texture || view.textureWidth != width || view.textureHeight != height) {
             if (view.texture) SDL_DestroyTexture(view.texture);
-            view.texture = SDL_CreateTexture(view.renderer, SDL_PIXELFORMAT_RGB888,
-                                             SDL_TEXTUREACCESS_STREAMING, width, height);
+            view.texture =
+                SDL_CreateTexture(view.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
             if (!view.texture) return false;
             view.textureWidth = width;
             view.textureHeight = height;

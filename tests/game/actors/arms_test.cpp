@@ -208,4 +208,4 @@ TEST_F(ArmsTest, AimAtThePlayer) {
     EXPECT_FLOAT_EQ(vy, -4.0f);
 }
 
-} // namespace
+}  // namespace

@@ -13,10 +13,9 @@ TEST(AsciiMapTest, LegendCells) {
     const struct {
         int column, row, attribute, link, slot;
     } cases[] = {
-        {0, 0, 0, 0, 0},  {1, 0, 1, 0, 0},  {2, 0, 10, 0, 0}, {3, 0, 14, 0, 0}, {4, 0, 15, 0, 0},
-        {5, 0, 2, 0, 0},  {0, 1, 9, 0, 0},  {1, 1, 11, 0, 0}, {2, 1, 12, 0, 0}, {3, 1, 13, 0, 0},
-        {4, 1, 0, 13, 0}, {5, 1, 0, 14, 0}, {0, 2, 0, 15, 0}, {1, 2, 0, 0, 1},  {2, 2, 0, 0, 15},
-        {3, 2, 0, 0, 0},
+        {0, 0, 0, 0, 0},  {1, 0, 1, 0, 0},  {2, 0, 10, 0, 0}, {3, 0, 14, 0, 0}, {4, 0, 15, 0, 0}, {5, 0, 2, 0, 0},
+        {0, 1, 9, 0, 0},  {1, 1, 11, 0, 0}, {2, 1, 12, 0, 0}, {3, 1, 13, 0, 0}, {4, 1, 0, 13, 0}, {5, 1, 0, 14, 0},
+        {0, 2, 0, 15, 0}, {1, 2, 0, 0, 1},  {2, 2, 0, 0, 15}, {3, 2, 0, 0, 0},
     };
     for (const auto &c : cases) {
         uint32_t cell = CellAt(grid, c.column, c.row);
@@ -39,4 +38,4 @@ TEST(AsciiMapTest, RefusesUnevenRowsAndUnknownCharacters) {
     EXPECT_TRUE(grid.cells.empty());
 }
 
-} // namespace
+}  // namespace

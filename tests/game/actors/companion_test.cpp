@@ -27,8 +27,7 @@ protected:
     StatusWindow status;
 };
 
-std::vector<std::string> Empty(int width, int height)
-{
+std::vector<std::string> Empty(int width, int height) {
     return std::vector<std::string>(height, std::string(width, '.'));
 }
 
@@ -36,15 +35,14 @@ TEST_F(CompanionTest, CameraClampsAtTheFourEdgesAndOnASmallMap) {
     // 40 x 30 cells: the camera's centre runs from (160, 120) to (480, 360).
     struct Case {
         int width, height;
-        float x, y;           // the companion
-        float screenX, screenY; // expected
+        float x, y;              // the companion
+        float screenX, screenY;  // expected
     } cases[] = {
-        {40, 30, 100, 100, 100, 100}, // top-left: the screen does not scroll
-        {40, 30, 320, 240, 160, 120}, // mid-map: centred
-        {40, 30, 560, 100, 240, 100}, // right edge
-        {40, 30, 100, 400, 100, 160}, // bottom edge
-        {40, 30, 600, 470, 280, 230},
-        {12, 8, 50, 40, 178, 152},    // under 20 x 15: the far edge (32, 8) wins
+        {40, 30, 100, 100, 100, 100},                             // top-left: the screen does not scroll
+        {40, 30, 320, 240, 160, 120},                             // mid-map: centred
+        {40, 30, 560, 100, 240, 100},                             // right edge
+        {40, 30, 100, 400, 100, 160},                             // bottom edge
+        {40, 30, 600, 470, 280, 230}, {12, 8, 50, 40, 178, 152},  // under 20 x 15: the far edge (32, 8) wins
         {12, 8, 0, 0, 128, 112},
     };
     for (const Case &c : cases) {
@@ -161,7 +159,7 @@ TEST_F(CompanionTest, FollowsFiveFramesBehindWithASway) {
 
 TEST_F(CompanionTest, SteeredSpeedsBuildToFiveAndDecay) {
     Map(Empty(40, 30));
-    status.timers[0] = 5; // no kicks
+    status.timers[0] = 5;  // no kicks
     Steer(COMPANION_STEERED, 3, 0);
     companion.x = 300;
     companion.y = 200;
@@ -258,8 +256,8 @@ TEST_F(CompanionTest, DistanceLevelIsASignedSum) {
     struct Case {
         float dx, dy;
         int level;
-    } cases[] = {{-900, -900, 0}, {100, 100, 0}, {100, 101, 1}, {0, 401, 2}, {300, 300, 2},
-                 {0, 800, 3},     {500, 500, 4}, {0, 1002, 5}, {2000, -1500, 2}};
+    } cases[] = {{-900, -900, 0}, {100, 100, 0}, {100, 101, 1}, {0, 401, 2},     {300, 300, 2},
+                 {0, 800, 3},     {500, 500, 4}, {0, 1002, 5},  {2000, -1500, 2}};
     for (const Case &c : cases) {
         companion.x = player.x + c.dx;
         companion.y = player.y + c.dy;
@@ -331,4 +329,4 @@ TEST_F(CompanionTest, DrawnOnlyWhenSteered) {
                        }));
 }
 
-} // namespace
+}  // namespace

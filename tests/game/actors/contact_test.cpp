@@ -10,7 +10,7 @@ class ContactTest : public CombatTest {
 protected:
     ContactTest() {
         player.x = 100;
-        player.y = 100; // half sizes 3 x 6
+        player.y = 100;  // half sizes 3 x 6
     }
     EnemyNode *Solid(float x, float y, int damage = 4) {
         EnemyNode *e = Target(x, y);
@@ -20,30 +20,28 @@ protected:
     }
 };
 
-TEST_F(ContactTest, OnlyTheFirstTouchingEnemyHurtsButAllAreMarkedTouching)
-{
+TEST_F(ContactTest, OnlyTheFirstTouchingEnemyHurtsButAllAreMarkedTouching) {
     player.defence = 5;
     EnemyNode *a = Solid(105, 100, 3);
     EnemyNode *b = Solid(95, 100, 20);
-    EnemyNode *away = Solid(111, 100); // 111 - 8 = 103: the boxes only meet
+    EnemyNode *away = Solid(111, 100);  // 111 - 8 = 103: the boxes only meet
     away->touching = 1;
     UpdatePlayerEnemyContact(contact);
-    EXPECT_EQ(status.hp, 49); // 3 - 5, held at 1
+    EXPECT_EQ(status.hp, 49);  // 3 - 5, held at 1
     EXPECT_EQ(a->touching, 1);
     EXPECT_EQ(b->touching, 1);
     EXPECT_EQ(away->touching, 0);
     EXPECT_EQ(player.invulnerable, 100);
-    EXPECT_EQ(contact.countdown, 99); // set to 100, counted once
+    EXPECT_EQ(contact.countdown, 99);  // set to 100, counted once
     for (int i = 0; i < 98; i++) UpdatePlayerEnemyContact(contact);
     EXPECT_EQ(status.hp, 49);
     UpdatePlayerEnemyContact(contact);
     EXPECT_EQ(contact.countdown, 0);
-    UpdatePlayerEnemyContact(contact); // the countdown is over
+    UpdatePlayerEnemyContact(contact);  // the countdown is over
     EXPECT_EQ(status.hp, 48);
 }
 
-TEST_F(ContactTest, HurtOrHarmlessOrNonSolidEnemiesDealNoDamage)
-{
+TEST_F(ContactTest, HurtOrHarmlessOrNonSolidEnemiesDealNoDamage) {
     Solid(100, 100)->state = ENEMY_HURT;
     Solid(100, 100, 0);
     Solid(100, 100)->solid = 0;
@@ -52,20 +50,19 @@ TEST_F(ContactTest, HurtOrHarmlessOrNonSolidEnemiesDealNoDamage)
     EXPECT_EQ(contact.countdown, 0);
 }
 
-TEST_F(ContactTest, ThePlayerRidesFallingOntoAnEnemyPushedFromBelowAndFromTheSides)
-{
+TEST_F(ContactTest, ThePlayerRidesFallingOntoAnEnemyPushedFromBelowAndFromTheSides) {
     struct Row {
         float px, py, vy;
         int state;
         int support;
         float carriedX, carriedY;
     } table[] = {
-        {100, 89, 1, ENEMY_RUNNING, 1, 102, 87},  // on top, carried with the enemy's (2, 1)
-        {100, 89, 1, ENEMY_HURT, 1, 100, 86},     // on a hurt enemy: not carried along
-        {100, 111, 0, ENEMY_RUNNING, 2, 100, 114}, // under it, rising
-        {90, 100, 0, ENEMY_RUNNING, 0, 89, 0},    // from the left
-        {110.5f, 100, 0, ENEMY_RUNNING, 0, 111, 0}, // from the right
-        {100, 100, 0, ENEMY_RUNNING, 0, 0, 0},    // inside: nowhere
+        {100, 89, 1, ENEMY_RUNNING, 1, 102, 87},     // on top, carried with the enemy's (2, 1)
+        {100, 89, 1, ENEMY_HURT, 1, 100, 86},        // on a hurt enemy: not carried along
+        {100, 111, 0, ENEMY_RUNNING, 2, 100, 114},   // under it, rising
+        {90, 100, 0, ENEMY_RUNNING, 0, 89, 0},       // from the left
+        {110.5f, 100, 0, ENEMY_RUNNING, 0, 111, 0},  // from the right
+        {100, 100, 0, ENEMY_RUNNING, 0, 0, 0},       // inside: nowhere
     };
     for (const Row &row : table) {
         SCOPED_TRACE(testing::Message() << row.px << ", " << row.py);
@@ -84,8 +81,7 @@ TEST_F(ContactTest, ThePlayerRidesFallingOntoAnEnemyPushedFromBelowAndFromTheSid
     }
 }
 
-TEST_F(ContactTest, ArmourOf150MayBreakOnContact)
-{
+TEST_F(ContactTest, ArmourOf150MayBreakOnContact) {
     Item(21, ITEM_ARMOUR);
     Item(150, ITEM_ARMOUR);
     arms.armour2 = 150;
@@ -95,14 +91,8 @@ TEST_F(ContactTest, ArmourOf150MayBreakOnContact)
     EXPECT_EQ(arms.armour2, 21);
 }
 
-TEST_F(ContactTest, DeadlyCellsAndTheEdgeMarginTakeEverything)
-{
-    Map({"............",
-         "............",
-         ".....!......",
-         "............",
-         "............",
-         "............"}); // 192 x 96
+TEST_F(ContactTest, DeadlyCellsAndTheEdgeMarginTakeEverything) {
+    Map({"............", "............", ".....!......", "............", "............", "............"});  // 192 x 96
     struct Row {
         float x, y;
         bool caught;
@@ -111,10 +101,8 @@ TEST_F(ContactTest, DeadlyCellsAndTheEdgeMarginTakeEverything)
         {76, 40, false},  // 76 + 3 = 79: one short
         {77, 40, true},   // 77 + 3 = 80
         {88, 54, false},  // the top at 48
-        {88, 53, true},
-        {7, 60, true},   {8, 60, false},  {60, 7, true},  {60, 8, false},
-        {185, 60, true}, {184, 60, false}, {60, 89, true}, {60, 88, false},
-        {60, 500, true}, // fallen out of the map
+        {88, 53, true},  {7, 60, true},    {8, 60, false}, {60, 7, true},   {60, 8, false},
+        {185, 60, true}, {184, 60, false}, {60, 89, true}, {60, 88, false}, {60, 500, true},  // fallen out of the map
     };
     for (const Row &row : table) {
         SCOPED_TRACE(testing::Message() << row.x << ", " << row.y);
@@ -126,7 +114,7 @@ TEST_F(ContactTest, DeadlyCellsAndTheEdgeMarginTakeEverything)
         CheckDeadlyCells(contact);
         EXPECT_EQ(status.hp, row.caught ? 50 - 9999 : 50);
         EXPECT_EQ(contact.countdown, row.caught ? 100 : 0);
-        EXPECT_EQ(player.invulnerable, 0); // no blink: nothing left
+        EXPECT_EQ(player.invulnerable, 0);  // no blink: nothing left
     }
     // Safe while the countdown runs; enough HP survives with the blink.
     player.x = 88;
@@ -143,4 +131,4 @@ TEST_F(ContactTest, DeadlyCellsAndTheEdgeMarginTakeEverything)
     EXPECT_EQ(world.popups, (std::vector<RecordedEffect>{{88, 40, 9999}}));
 }
 
-} // namespace
+}  // namespace

@@ -11,7 +11,7 @@ protected:
     EnemyDrawTest() {
         for (int i = 0; i < 7; i++) enemies.sheets[i] = 100 + i;
         Map(std::vector<std::string>(100, std::string(100, '.')));
-        companion.x = 800, companion.y = 800; // the camera centre, away from the clamps
+        companion.x = 800, companion.y = 800;  // the camera centre, away from the clamps
     }
     EnemyNode *Sprite(int screenX, int screenY, int anchor = 8) {
         EnemyNode *n = Bare(0, 0);
@@ -24,12 +24,11 @@ protected:
 
 TEST_F(EnemyDrawTest, ScreenPlacesWithin256PixelsOfTheScreenAreKept) {
     const struct {
-        float dx, dy;     // from the camera's top-left corner (640, 680)
-        float sx, sy;     // expected
+        float dx, dy;  // from the camera's top-left corner (640, 680)
+        float sx, sy;  // expected
     } cases[] = {
-        {10.7f, 20.2f, 10, 20},   {-10.7f, 5, -10, 5},      {-255, 0, -255, 0},   {-256, 0, -32, -32},
-        {575, 0, 575, 0},         {576, 0, -32, -32},       {0, -255.5f, 0, -255}, {0, 495.9f, 0, 495},
-        {0, 496, -32, -32},       {0, -256, -32, -32},
+        {10.7f, 20.2f, 10, 20}, {-10.7f, 5, -10, 5},   {-255, 0, -255, 0},  {-256, 0, -32, -32}, {575, 0, 575, 0},
+        {576, 0, -32, -32},     {0, -255.5f, 0, -255}, {0, 495.9f, 0, 495}, {0, 496, -32, -32},  {0, -256, -32, -32},
     };
     for (const auto &c : cases) {
         EnemyNode *n = Bare(640 + c.dx, 680 + c.dy);
@@ -57,9 +56,9 @@ TEST_F(EnemyDrawTest, SpritesByFrameSkippingHiddenNodes) {
     EnemyNode *offSheet = Sprite(0, 0);
     offSheet->sheet = 9;
     DrawEnemies(enemies);
-    EXPECT_EQ(TakeCalls(), std::vector<DrawCall>({Part(92, 82, 16 + 32, 32 + 16, 16, 16, 102, 1),
-                                                  Part(168, 76, 0, 0, 64, 48, 101, 1),
-                                                  Part(-8, -8, 0, 0, 16, 16, -1, 1)}));
+    EXPECT_EQ(TakeCalls(),
+              std::vector<DrawCall>({Part(92, 82, 16 + 32, 32 + 16, 16, 16, 102, 1),
+                                     Part(168, 76, 0, 0, 64, 48, 101, 1), Part(-8, -8, 0, 0, 16, 16, -1, 1)}));
 }
 
 TEST_F(EnemyDrawTest, HitsShakeOrdinaryEnemiesButNotBossesAndTheDarkDrawsSilhouettes) {
@@ -69,23 +68,23 @@ TEST_F(EnemyDrawTest, HitsShakeOrdinaryEnemiesButNotBossesAndTheDarkDrawsSilhoue
     posed->state = ENEMY_HURT;
     boss->boss = 1;
     DrawEnemies(enemies);
-    EXPECT_EQ(TakeCalls(), std::vector<DrawCall>({Part(91, 92, 0, 0, 16, 16, 102, 1), Part(143, 92, 0, 0, 16, 16, 102, 1),
-                                                  Part(192, 92, 0, 0, 16, 16, 102, 1),
-                                                  Part(242, 92, 0, 0, 16, 16, 102, 1)}));
+    EXPECT_EQ(TakeCalls(),
+              std::vector<DrawCall>({Part(91, 92, 0, 0, 16, 16, 102, 1), Part(143, 92, 0, 0, 16, 16, 102, 1),
+                                     Part(192, 92, 0, 0, 16, 16, 102, 1), Part(242, 92, 0, 0, 16, 16, 102, 1)}));
     enemies.darkness = 1;
     DrawEnemies(enemies);
     const DrawCall dark = Bright(0, 0, 0), back = Bright(254, 254, 254);
-    EXPECT_EQ(TakeCalls(), std::vector<DrawCall>({dark, Part(91, 92, 0, 0, 16, 16, 102, 1), back,
-                                                  dark, Part(143, 92, 0, 0, 16, 16, 102, 1), back,
-                                                  dark, Part(192, 92, 0, 0, 16, 16, 102, 1), back,
-                                                  Part(242, 92, 0, 0, 16, 16, 102, 1)}))
+    EXPECT_EQ(TakeCalls(),
+              std::vector<DrawCall>({dark, Part(91, 92, 0, 0, 16, 16, 102, 1), back, dark,
+                                     Part(143, 92, 0, 0, 16, 16, 102, 1), back, dark,
+                                     Part(192, 92, 0, 0, 16, 16, 102, 1), back, Part(242, 92, 0, 0, 16, 16, 102, 1)}))
         << "a hit boss is drawn in colour";
 }
 
 TEST_F(EnemyDrawTest, SmallBarsShowWithTheArmourAndNeverPastTheirFrame) {
     const struct {
         int hp, maxHp;
-        int fill; // 0: none drawn
+        int fill;  // 0: none drawn
     } cases[] = {{30, 30, 10}, {15, 30, 5}, {2, 30, 0}, {0, 30, 0}, {-4, 30, 0}, {299, 99, 10}, {999, 37, 10}};
     for (const auto &c : cases) {
         EnemyNode *n = Sprite(100, 80);
@@ -115,17 +114,21 @@ TEST_F(EnemyDrawTest, BossBarsStackFrom151AndAFifthBossGetsNone) {
     }
     EnemyNode *undying = Sprite(0, 0);
     undying->boss = 1, undying->noDeath = 1, undying->hp = undying->maxHp = 1500;
-    enemies.tail->prev->next = nullptr; // put the undying one first: it takes no place
+    enemies.tail->prev->next = nullptr;  // put the undying one first: it takes no place
     enemies.tail = enemies.tail->prev;
     undying->next = enemies.head, undying->prev = nullptr;
     enemies.head->prev = undying;
     enemies.head = undying;
     DrawEnemySpeech(enemies);
     EXPECT_EQ(TakeCalls(), std::vector<DrawCall>({
-                               Part(280, 151, 0, 9, 32, 4, 106, 1), Part(281, 152, 1, 13, 30, 2, 106, 1),
-                               Part(280, 142, 0, 9, 32, 4, 106, 1), Part(281, 143, 1, 13, 15, 2, 106, 1),
-                               Part(280, 133, 0, 9, 32, 4, 106, 1), Part(281, 134, 1, 13, 1, 2, 106, 1),
-                               Part(280, 124, 0, 9, 32, 4, 106, 1), Part(281, 125, 1, 13, 1, 2, 106, 1),
+                               Part(280, 151, 0, 9, 32, 4, 106, 1),
+                               Part(281, 152, 1, 13, 30, 2, 106, 1),
+                               Part(280, 142, 0, 9, 32, 4, 106, 1),
+                               Part(281, 143, 1, 13, 15, 2, 106, 1),
+                               Part(280, 133, 0, 9, 32, 4, 106, 1),
+                               Part(281, 134, 1, 13, 1, 2, 106, 1),
+                               Part(280, 124, 0, 9, 32, 4, 106, 1),
+                               Part(281, 125, 1, 13, 1, 2, 106, 1),
                            }));
     EXPECT_EQ(enemies.bossBars, 5) << "the fifth counted, not drawn";
     DrawEnemySpeech(enemies);
@@ -148,4 +151,4 @@ TEST_F(EnemyDrawTest, SpeechStaysFor201Frames) {
     (void)n;
 }
 
-} // namespace
+}  // namespace

@@ -24,13 +24,16 @@ protected:
 TEST_F(MotionTest, EachMotionClassMovesTheNodeItsOwnWay) {
     const struct {
         int operation;
-        float x, y; // after one pass from (100, 100) with velocity (1.5, -1)
+        float x, y;  // after one pass from (100, 100) with velocity (1.5, -1)
     } cases[] = {
-        {OP_WALK, 101.5f, 102.2f},        {OP_FLY, 101.5f, 99},          {OP_BOUNCE_FLY, 101.5f, 99},
-        {OP_KNOCKABLE, 100, 102.2f},      {OP_STAND, 100, 102.2f},       {OP_LOOP, 100, 102.2f},
-        {OP_JUMP, 101.5f, 99.13f},        {OP_SINK_STILL, 100, 100},     {OP_HURT, 100, 100},
-        {OP_CEILING_WALK, 101.5f, 97.8f}, {OP_STOP_105, 100, 97.8f},     {OP_JUMP_112, 101.5f, 98.87f},
-        {OP_STILL, 100, 100},             {OP_DIE, 100, 100},            {OP_HOME, 101.5f, 99},
+        {OP_WALK, 101.5f, 102.2f},   {OP_FLY, 101.5f, 99},
+        {OP_BOUNCE_FLY, 101.5f, 99}, {OP_KNOCKABLE, 100, 102.2f},
+        {OP_STAND, 100, 102.2f},     {OP_LOOP, 100, 102.2f},
+        {OP_JUMP, 101.5f, 99.13f},   {OP_SINK_STILL, 100, 100},
+        {OP_HURT, 100, 100},         {OP_CEILING_WALK, 101.5f, 97.8f},
+        {OP_STOP_105, 100, 97.8f},   {OP_JUMP_112, 101.5f, 98.87f},
+        {OP_STILL, 100, 100},        {OP_DIE, 100, 100},
+        {OP_HOME, 101.5f, 99},
     };
     for (const auto &c : cases) {
         EnemyNode *n = Mover(100, 100, c.operation, 1.5f, -1, 6, 6, 0);
@@ -171,13 +174,12 @@ TEST_F(MotionTest, EnemiesWalkTheirOwnSlopeLines) {
     // Each slope cell at column 2 of row 3 (top at 48), the node's foot at x.
     const struct {
         char slope;
-        float x, y; // the centre after landing, half height 6
+        float x, y;  // the centre after landing, half height 6
     } cases[] = {
-        {'2', 40, 48 + 12 - 6},  // 16 at the left edge, 8 at the right: 12 in the middle
-        {'3', 40, 48 + 5 - 6},   // 8 to 2 (the player's line runs 8 to -2)
-        {'3', 47, 48 + 2.375f - 6},
-        {'4', 36, 48 + 10 - 6},  // 8 to 16
-        {'5', 36, 48 + 3.5f - 6}, // 2 to 8
+        {'2', 40, 48 + 12 - 6},                              // 16 at the left edge, 8 at the right: 12 in the middle
+        {'3', 40, 48 + 5 - 6},                               // 8 to 2 (the player's line runs 8 to -2)
+        {'3', 47, 48 + 2.375f - 6}, {'4', 36, 48 + 10 - 6},  // 8 to 16
+        {'5', 36, 48 + 3.5f - 6},                            // 2 to 8
     };
     for (const auto &c : cases) {
         Map({
@@ -251,7 +253,7 @@ TEST_F(MotionTest, AKnockedBackNodeFliesBouncesAndSettles) {
     n->hit = 1, n->hitShake = 15;
     bool bounced = false;
     float lastVy = n->vy;
-    rand.Add({4}); // even: the settled node drifts right
+    rand.Add({4});  // even: the settled node drifts right
     int frames = 0;
     while (n->hit && frames++ < 600) {
         EnemyFrame();
@@ -276,7 +278,7 @@ TEST_F(MotionTest, AKnockedBackNodeFliesBouncesAndSettles) {
 
 TEST_F(MotionTest, AmbientDripsSparklesAndTheDistanceWord) {
     EnemyNode *hidden = Bare(100, 50, OP_HIDDEN), *sparkle = Bare(10, 20, OP_SPARKLE);
-    rand.Add({200, 37, 75, 1}); // drip (x + 37 % 16), sparkle; then neither
+    rand.Add({200, 37, 75, 1});  // drip (x + 37 % 16), sparkle; then neither
     rand.Add({1});
     UpdateEnemyAmbient(enemies);
     EXPECT_EQ(world.effects, std::vector<RecordedEffect>({{105, 50, 2}, {22, 26, 13}}));
@@ -303,7 +305,7 @@ TEST_F(MotionTest, QueriesMarkFindAimAndMeasure) {
     EXPECT_TRUE(FindNearestEnemyAngle(enemies, 0, 95, 100, &angle));
     EXPECT_FLOAT_EQ(angle, std::atan2(30.0f, -35.0f)) << "a and b are right: c at 65 wins";
     EXPECT_FALSE(FindNearestEnemyAngle(enemies, 1, 100, 100, &angle)) << "a best sum of 0";
-    Bare(100, 90); // a tie with a from (100, 95) keeps the earlier node
+    Bare(100, 90);  // a tie with a from (100, 95) keeps the earlier node
     EXPECT_TRUE(FindNearestEnemyAngle(enemies, 1, 100, 95, &angle));
     EXPECT_FLOAT_EQ(angle, std::atan2(5.0f, 0.0f));
     FreeEnemyList(enemies);
@@ -324,11 +326,11 @@ TEST_F(MotionTest, TheSightRayReadsOutsideTheGridAsEmpty) {
         "....",
         "....",
     });
-    player.x = 40, player.y = -40; // above the grid
+    player.x = 40, player.y = -40;  // above the grid
     EXPECT_EQ(CheckLineToPlayer(enemies, 40, 20, 100), 1);
     EXPECT_EQ(CheckLineToPlayer(enemies, 40, 20, 40), 0) << "too few steps";
     player.x = -300, player.y = 20;
     EXPECT_EQ(CheckLineToPlayer(enemies, 40, 20, 400), 1);
 }
 
-} // namespace
+}  // namespace

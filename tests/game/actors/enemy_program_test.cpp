@@ -59,7 +59,8 @@ TEST_F(ProgramTest, LoopsCountPassesWithinOneFrame) {
     loop->stepState = 1;
     loop->stepCounter = 7;
     // 52: rises first, next below a, else back to 0 and jump b; the counter is left alone.
-    EnemyNode *count = Node(0, 0, {S(OP_ANIMATE_COLUMN, 1, 99), S(OP_COUNT_LOOP, 3, 2), S(OP_JUMP_BY, -2), S(OP_STILL)});
+    EnemyNode *count =
+        Node(0, 0, {S(OP_ANIMATE_COLUMN, 1, 99), S(OP_COUNT_LOOP, 3, 2), S(OP_JUMP_BY, -2), S(OP_STILL)});
     count->stepCounter = 7;
     // 40 sets the count.
     EnemyNode *set = Node(0, 0, {S(OP_SET_LOOP, 0, 5), S(OP_STILL)});
@@ -78,9 +79,9 @@ TEST_F(ProgramTest, RandomBranchesTakeTheScriptedDraws) {
     auto program = {S(OP_RANDOM, 4, 1, 3), S(OP_SET_FRAME, 0, 1, -1), S(OP_STILL), S(OP_SET_FRAME, 0, 2, -1),
                     S(OP_STILL)};
     EnemyNode *nonZero = Node(0, 0, program), *zero = Node(0, 0, program);
-    EnemyNode *never = Node(0, 0, {S(OP_RANDOM, 0, 1, 3), S(OP_SET_FRAME, 0, 1, -1), S(OP_STILL),
-                                   S(OP_SET_FRAME, 0, 2, -1), S(OP_STILL)});
-    rand.Add({5, 8}); // 5 % 4 = 1: b; 8 % 4 = 0: c; a count of 0 draws nothing and takes c
+    EnemyNode *never = Node(
+        0, 0, {S(OP_RANDOM, 0, 1, 3), S(OP_SET_FRAME, 0, 1, -1), S(OP_STILL), S(OP_SET_FRAME, 0, 2, -1), S(OP_STILL)});
+    rand.Add({5, 8});  // 5 % 4 = 1: b; 8 % 4 = 0: c; a count of 0 draws nothing and takes c
     RunEnemyPrograms(enemies);
     EXPECT_EQ(nonZero->frameColumn, 1);
     EXPECT_EQ(zero->frameColumn, 2);
@@ -90,9 +91,7 @@ TEST_F(ProgramTest, RandomBranchesTakeTheScriptedDraws) {
     FreeEnemyList(enemies);
     std::vector<EnemyStep> steps(29, S(OP_STILL));
     steps[1] = S(OP_RANDOM_9);
-    const struct {
-        int draw, step;
-    } cases[] = {{0, 2}, {1, 5}, {4, 14}, {7, 23}, {8, 28}, {17, 28}, {9, 2}};
+    const struct { int draw, step; } cases[] = {{0, 2}, {1, 5}, {4, 14}, {7, 23}, {8, 28}, {17, 28}, {9, 2}};
     for (const auto &c : cases) {
         EnemyNode *n = Node(0, 0, steps);
         n->step = 1;
@@ -130,7 +129,7 @@ TEST_F(ProgramTest, FireMakesAnEnemyShotWithTheStepsDamagePlusTheNodesAndItsOwne
 TEST_F(ProgramTest, FireEveryAFramesAndNeverForACountOfZero) {
     EnemyNode *every = Node(100, 100, {S(OP_FIRE_EVERY, 3, 6, 1), S(OP_WALK, 9999, 0), S(OP_JUMP_BY, -2)});
     EnemyNode *never = Node(100, 100, {S(OP_FIRE_EVERY, 0, 6, 1), S(OP_WALK, 9999, 0), S(OP_JUMP_BY, -2)});
-    for (int i = 0; i < 7; i++) RunEnemyPrograms(enemies); // counters 0..6
+    for (int i = 0; i < 7; i++) RunEnemyPrograms(enemies);  // counters 0..6
     EXPECT_EQ(Shots().size(), 3u) << "at counters 0, 3 and 6";
     EXPECT_EQ(never->stepCounter, 7);
     EXPECT_EQ(every->stepCounter, 7);
@@ -138,7 +137,7 @@ TEST_F(ProgramTest, FireEveryAFramesAndNeverForACountOfZero) {
 
 TEST_F(ProgramTest, SpeechIsCopiedWholeCharactersUpTo255Bytes) {
     std::string ascii255(255, 'a'), ascii254(254, 'b');
-    const std::string twoByte = ascii254 + "あ"; // 256 bytes: the last character does not fit
+    const std::string twoByte = ascii254 + "あ";  // 256 bytes: the last character does not fit
     const struct {
         std::string text;
         size_t kept;
@@ -173,7 +172,7 @@ TEST_F(ProgramTest, SpawnMakesAKindWithoutDropsWhenTheCounterEqualsA) {
 }
 
 TEST_F(ProgramTest, PartsHangFromTheirParentOneLevelDeeperAndTakeTheNextSlotAtTheLastLevel) {
-    player.enemySet = 4; // slot 5 the vine's link, slot 6 its bulb
+    player.enemySet = 4;  // slot 5 the vine's link, slot 6 its bulb
     // A test root: a first child at depth 0 < 1 (slot 5); no part past the depth.
     EnemyNode *root = Node(100, 100, {S(OP_SPAWN_PART, 0, 5, 1, 4, 2), S(OP_STILL)});
     RunEnemyPrograms(enemies);
@@ -214,7 +213,8 @@ TEST_F(ProgramTest, TheShippedVineGrowsItsWholeChainInOneFrame) {
     const struct {
         EnemyNode *node, *parent;
         int depth, program;
-    } chain[] = {{link1, seed, 1, PROGRAM_CHAIN_LINK}, {link2, link1, 2, PROGRAM_CHAIN_LINK},
+    } chain[] = {{link1, seed, 1, PROGRAM_CHAIN_LINK},
+                 {link2, link1, 2, PROGRAM_CHAIN_LINK},
                  {bulb, link2, 3, PROGRAM_CHAIN_TIP}};
     for (const auto &c : chain) {
         EXPECT_EQ(Linked(c.node->parent), c.parent) << "depth " << c.depth;
@@ -379,9 +379,7 @@ TEST_F(ProgramTest, ABossDiesThroughItsExplosionsAndCountsTowardTheFightsEnd) {
             explosions++;
         }
         EnemyFrame();
-        if (Count() == 1) {
-            EXPECT_EQ(boss->operation, OP_DYING);
-        }
+        if (Count() == 1) { EXPECT_EQ(boss->operation, OP_DYING); }
     }
     EXPECT_EQ(explosions, 3);
     EXPECT_EQ(Count(), 0);
@@ -420,23 +418,29 @@ TEST_F(ProgramTest, StepsThatSetAndBranch) {
         std::function<void(const EnemyNode &)> check;
     } cases[] = {
         {"velocity", S(OP_SET_VELOCITY, 0, 1.5f, -2), nullptr,
+         // clang-format off
          [](const EnemyNode &n) { EXPECT_EQ(n.vx, 1.5f); EXPECT_EQ(n.vy, -2); }},
         {"frame keeps negatives", S(OP_SET_FRAME, 0, -1, 4), [](EnemyNode &n) { n.frameColumn = 2; },
          [](const EnemyNode &n) { EXPECT_EQ(n.frameColumn, 2); EXPECT_EQ(n.frameRow, 4); }},
+        // clang-format on
         {"column every 1, past b to 0", S(OP_ANIMATE_COLUMN, 1, 2), [](EnemyNode &n) { n.frameColumn = 2; },
          [](const EnemyNode &n) { EXPECT_EQ(n.frameColumn, 0); }},
         {"row", S(OP_ANIMATE_ROW, 1, 5), nullptr, [](const EnemyNode &n) { EXPECT_EQ(n.frameRow, 1); }},
         {"column with a of 0 never steps", S(OP_ANIMATE_COLUMN, 0, 5), nullptr,
+         // clang-format off
          [](const EnemyNode &n) { EXPECT_EQ(n.frameColumn, 0); EXPECT_EQ(n.step, 1); }},
         {"body, damage, solid", S(OP_SET_BODY, 1, 1, 33), nullptr,
          [](const EnemyNode &n) { EXPECT_EQ(n.tileCollision, 1); EXPECT_EQ(n.damage, 33); EXPECT_EQ(n.solid, 1); }},
+        // clang-format on
         {"damage", S(OP_SET_DAMAGE, 0, 12), nullptr, [](const EnemyNode &n) { EXPECT_EQ(n.damage, 12); }},
         {"no death", S(OP_NO_DEATH, 0, 1), nullptr, [](const EnemyNode &n) { EXPECT_EQ(n.noDeath, 1); }},
         {"calm", S(OP_CALM), [](EnemyNode &n) { n.alerted = 1; }, [](const EnemyNode &n) { EXPECT_EQ(n.alerted, 0); }},
         {"source", S(OP_SET_SOURCE, 0, 32, 48), nullptr,
+         // clang-format off
          [](const EnemyNode &n) { EXPECT_EQ(n.sourceX, 32); EXPECT_EQ(n.sourceY, 48); }},
         {"anchor", S(OP_SET_ANCHOR, 0, 16.7f, 8), nullptr,
          [](const EnemyNode &n) { EXPECT_EQ(n.anchorX, 16); EXPECT_EQ(n.anchorY, 8); }},
+        // clang-format on
         {"player to the right", S(OP_PLAYER_SIDE, 0, 1, 2), nullptr, [](const EnemyNode &n) { EXPECT_EQ(n.step, 1); }},
         {"alerted", S(OP_ALERTED, 0, 2, 1), [](EnemyNode &n) { n.alerted = 1; },
          [](const EnemyNode &n) { EXPECT_EQ(n.step, 2); }},
@@ -449,9 +453,11 @@ TEST_F(ProgramTest, StepsThatSetAndBranch) {
          [](const EnemyNode &n) { EXPECT_EQ(n.step, 2); }},
         {"has no parent", S(OP_HAS_PARENT, 0, 2, 1), nullptr, [](const EnemyNode &n) { EXPECT_EQ(n.step, 1); }},
         {"held shot 1: b, cleared", S(OP_HELD_SHOT, 0, 2, 1, 1, 1), nullptr,
+         // clang-format off
          [&](const EnemyNode &n) { EXPECT_EQ(n.step, 2); EXPECT_EQ(arms.heldShot, 0); }},
         {"follows its body", S(OP_FOLLOW_BODY, 5), [](EnemyNode &n) { n.linkedBody = 5; },
          [](const EnemyNode &n) { EXPECT_EQ(n.x, 120); EXPECT_EQ(n.y, 130); EXPECT_EQ(n.step, 0); }},
+        // clang-format on
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -467,9 +473,10 @@ TEST_F(ProgramTest, StepsThatTalkToTheWorld) {
     Map(std::vector<std::string>(40, std::string(40, '.')));
     player.x = 150, player.y = 100;
     world.bodies[5] = FakeBody{10, 10};
-    EnemyNode *n = Node(100, 100, {S(OP_SOUND, 0, 17), S(OP_SOUND, 0, 0), S(OP_EFFECT, 9, 3, -4),
-                                   S(OP_MAKE_OBJECT, 0, 12, -666, 2, 3), S(OP_DRIVE_BODY, 0, 4.7f, -2.2f),
-                                   S(OP_DRIVE_BODY, 1, 30), S(OP_DARKNESS, 0, 1), S(OP_CLEAR_HELD_SHOT), S(OP_STILL)});
+    EnemyNode *n = Node(100, 100,
+                        {S(OP_SOUND, 0, 17), S(OP_SOUND, 0, 0), S(OP_EFFECT, 9, 3, -4),
+                         S(OP_MAKE_OBJECT, 0, 12, -666, 2, 3), S(OP_DRIVE_BODY, 0, 4.7f, -2.2f),
+                         S(OP_DRIVE_BODY, 1, 30), S(OP_DARKNESS, 0, 1), S(OP_CLEAR_HELD_SHOT), S(OP_STILL)});
     n->linkedBody = 5;
     n->vx = 1;
     arms.heldShot = 3;
@@ -492,7 +499,7 @@ TEST_F(ProgramTest, SightJumpsAndRaisesTheTalkTriggerWhereTheAreaAllowsIt) {
     Map({
         "............",
         "............",
-        ".....#......", // the wall: x 80-95, y 32-47
+        ".....#......",  // the wall: x 80-95, y 32-47
         "............",
         "............",
         "............",
@@ -560,4 +567,4 @@ TEST_F(ProgramTest, GuardsHoldAJumpOutOfTheProgramAndALoopWithoutEnd) {
     EXPECT_EQ(after->frameColumn, 1) << "the other nodes run on";
 }
 
-} // namespace
+}  // namespace

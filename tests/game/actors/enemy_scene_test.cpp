@@ -22,7 +22,8 @@ protected:
         std::random_device rd;
         g_data = fs::temp_directory_path() / ("kelmor-scene-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(g_data);
-        const std::string cmd = std::string(KELMOR_DEMO_DATA_GEN) + " --short-music " + g_data.string() + " > /dev/null 2>&1";
+        const std::string cmd =
+            std::string(KELMOR_DEMO_DATA_GEN) + " --short-music " + g_data.string() + " > /dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     static void TearDownTestSuite() {
@@ -148,7 +149,7 @@ TEST_F(EnemySceneTest, TheVinesBulbKeepsItsRadiusRoundTheSeedOverATurn) {
 }
 
 TEST_F(EnemySceneTest, GarudoAtZeroHpDiesThroughItsExplosionsAndTheGiantThroughItsSpecialDeath) {
-    player.enemySet = 2; // ガルド's crystals come from the boss room's set
+    player.enemySet = 2;  // ガルド's crystals come from the boss room's set
     EnemyNode *boss = SpawnEnemy(KIND_BOSS + 1, enemies, 30 * 16, 14 * 16, 0, -1);
     ASSERT_NE(boss, nullptr);
     enemies.bossMode = 1;
@@ -156,7 +157,7 @@ TEST_F(EnemySceneTest, GarudoAtZeroHpDiesThroughItsExplosionsAndTheGiantThroughI
     ASSERT_EQ(Count(), 4) << "ガルド and its three crystals";
     // A shot's killing hit: HP 0, the hit byte, a shake of 200.
     boss->hp = 0, boss->hit = 1, boss->hitShake = 200;
-    const EnemyRef bossRef = RefTo(boss); // taken while it lives: the node is freed in the loop
+    const EnemyRef bossRef = RefTo(boss);  // taken while it lives: the node is freed in the loop
     int frames = 0;
     while (IsEnemyListed(enemies, bossRef) && frames < 400) {
         EnemyFrame();
@@ -188,4 +189,4 @@ TEST_F(EnemySceneTest, GarudoAtZeroHpDiesThroughItsExplosionsAndTheGiantThroughI
     EXPECT_EQ(world.objects.size(), 11u * 4) << "four pieces of debris every 20 frames";
 }
 
-} // namespace
+}  // namespace

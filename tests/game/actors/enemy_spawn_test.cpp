@@ -148,4 +148,4 @@ TEST_F(SpawnTest, AMapChangeClearsTheEnemySide) {
     EXPECT_EQ(enemies.speechFrames, 40);
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,7 @@ namespace {
 
 class EnemyTablesTest : public LogStartTest {};
 
-EnemyStep S(EnemyOperation op, int a = 0, float b = 0, float c = 0, float e = 0, float f = 0)
-{
+EnemyStep S(EnemyOperation op, int a = 0, float b = 0, float c = 0, float e = 0, float f = 0) {
     return EnemyStep{op, a, b, c, nullptr, e, f};
 }
 
@@ -70,9 +69,7 @@ TEST_F(EnemyTablesTest, EveryShippedProgramPasses) {
     EXPECT_EQ(LogBytes().find("InitEnemyTables"), std::string::npos) << LogBytes();
     // Every kind's program is one that runs.
     for (int k = 0; k < kEnemyKindCount; k++)
-        if (kEnemyKinds[k].program) {
-            EXPECT_NE(enemies.programs[kEnemyKinds[k].program], nullptr) << "kind " << k;
-        }
+        if (kEnemyKinds[k].program) { EXPECT_NE(enemies.programs[kEnemyKinds[k].program], nullptr) << "kind " << k; }
 }
 
 // The field's and the cave's creatures are what a new game's hero (4 HP) meets first: none of
@@ -82,9 +79,7 @@ TEST_F(EnemyTablesTest, NoFieldOrCaveCreatureEndsANewHeroInOneHit) {
     for (int set : {4, 1})
         for (int kind : kAreaEnemySets[set].kinds) {
             const EnemyKind &k = kEnemyKinds[kind];
-            if (k.solid) {
-                EXPECT_LT(k.damage, kNewHeroHp) << "a touch of kind " << kind;
-            }
+            if (k.solid) { EXPECT_LT(k.damage, kNewHeroHp) << "a touch of kind " << kind; }
             const EnemyProgram &program = kEnemyPrograms[k.program];
             for (int i = 0; k.program && i < program.count; i++) {
                 const EnemyStep &step = program.steps[i];
@@ -160,8 +155,9 @@ TEST_F(EnemyTablesTest, ABrokenProgramIsRefusedPerRuleWithItsLogLine) {
     for (size_t i = 0; i < std::size(cases); i++) {
         const int n = 2 + (int)i;
         EXPECT_EQ(enemies.programs[n], nullptr) << "program " << n;
-        const std::string line = "敵の行動プログラム " + std::to_string(n) + " の手順 " + std::to_string(cases[i].step) +
-                                 " が使えません: " + cases[i].rule + " in InitEnemyTables";
+        const std::string line = "敵の行動プログラム " + std::to_string(n) + " の手順 " +
+                                 std::to_string(cases[i].step) + " が使えません: " + cases[i].rule +
+                                 " in InitEnemyTables";
         EXPECT_NE(log.find(line), std::string::npos) << "program " << n << " rule " << i;
     }
 
@@ -172,7 +168,7 @@ TEST_F(EnemyTablesTest, ABrokenProgramIsRefusedPerRuleWithItsLogLine) {
     node->program = 4;
     node->steps = enemies.programs[4];
     node->operation = OP_STILL;
-    node->hit = 1; // no hurt step either
+    node->hit = 1;  // no hurt step either
     RunEnemyPrograms(enemies);
     EXPECT_EQ(node->operation, OP_STILL);
     EXPECT_EQ(node->step, 0);
@@ -188,12 +184,9 @@ TEST_F(EnemyTablesTest, SpawnsAndShotsOutsideTheirTablesAreRefusedWithALogLine) 
         int n, set;
         const char *line;
     } spawns[] = {
-        {16, 4, "敵の出現番号 16 は使えません in SpawnEnemy"},
-        {0, 4, "敵の出現番号 0 は使えません in SpawnEnemy"},
-        {-3, 4, "敵の出現番号 -3 は使えません in SpawnEnemy"},
-        {147, 4, "敵の種類 146 は表にありません in SpawnEnemy"},
-        {1, 43, "敵の組 43 は表にありません in SpawnEnemy"},
-        {9, -1, "敵の組 -1 は表にありません in SpawnEnemy"},
+        {16, 4, "敵の出現番号 16 は使えません in SpawnEnemy"}, {0, 4, "敵の出現番号 0 は使えません in SpawnEnemy"},
+        {-3, 4, "敵の出現番号 -3 は使えません in SpawnEnemy"}, {147, 4, "敵の種類 146 は表にありません in SpawnEnemy"},
+        {1, 43, "敵の組 43 は表にありません in SpawnEnemy"},   {9, -1, "敵の組 -1 は表にありません in SpawnEnemy"},
     };
     for (const auto &c : spawns) {
         player.enemySet = c.set;
@@ -213,4 +206,4 @@ TEST_F(EnemyTablesTest, SpawnsAndShotsOutsideTheirTablesAreRefusedWithALogLine) 
     FreeEnemyList(enemies);
 }
 
-} // namespace
+}  // namespace

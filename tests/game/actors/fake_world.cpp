@@ -127,26 +127,22 @@ struct FakeWorldCalls {
     }
 };
 
-FakeWorld::FakeWorld()
-{
+FakeWorld::FakeWorld() {
     EXPECT_EQ(current_, nullptr) << "one fake world at a time";
     current_ = this;
     WorldServices() = FakeWorldCalls::Table();
 }
 
-FakeWorld::~FakeWorld()
-{
+FakeWorld::~FakeWorld() {
     WorldServices() = DefaultWorldServices();
     current_ = nullptr;
 }
 
-void FakeWorld::NextFrame()
-{
+void FakeWorld::NextFrame() {
     for (int b = 0; b < BUTTON_COUNT; b++) counts_[b] = held_[b] ? counts_[b] + 1 : 0;
 }
 
-void FakeWorld::ClearRecords()
-{
+void FakeWorld::ClearRecords() {
     sounds.clear();
     music.clear();
     effects.clear();

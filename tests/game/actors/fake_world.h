@@ -19,22 +19,20 @@ struct RecordedEffect {
     bool operator==(const RecordedEffect &o) const { return x == o.x && y == o.y && kind == o.kind; }
 };
 
-inline std::ostream &operator<<(std::ostream &os, const RecordedEffect &e)
-{
+inline std::ostream &operator<<(std::ostream &os, const RecordedEffect &e) {
     return os << "kind " << e.kind << " at (" << e.x << ", " << e.y << ")";
 }
 
 struct RecordedText {
     int x, y;
-    std::string text; // empty for a number
+    std::string text;  // empty for a number
     int number;
     bool operator==(const RecordedText &o) const {
         return x == o.x && y == o.y && text == o.text && number == o.number;
     }
 };
 
-inline std::ostream &operator<<(std::ostream &os, const RecordedText &t)
-{
+inline std::ostream &operator<<(std::ostream &os, const RecordedText &t) {
     return os << "\"" << t.text << "\" " << t.number << " at (" << t.x << ", " << t.y << ")";
 }
 
@@ -71,18 +69,18 @@ public:
 
     // ---- item rows ----
     ItemKind &Item(int id) { return items_[id]; }
-    std::map<int, int> identified; // item -> identified count
+    std::map<int, int> identified;  // item -> identified count
 
     // ---- what was asked ----
     std::vector<int> sounds;
     std::vector<int> music;
     std::vector<RecordedEffect> effects;
-    std::vector<RecordedEffect> popups; // kind holds the number
+    std::vector<RecordedEffect> popups;  // kind holds the number
     std::vector<RecordedText> texts;
     std::vector<std::string> notifications;
-    std::vector<std::string> messages; // shown in the message box
+    std::vector<std::string> messages;  // shown in the message box
     std::vector<RecordedObject> objects;
-    int nextObjectBody = 100; // body id the next field object gets; -1 refuses objects
+    int nextObjectBody = 100;  // body id the next field object gets; -1 refuses objects
     std::map<int, FakeBody> bodies;
     // Combat: objects a body touches (kind -> where, taken once), any object touching, the bodies
     // made dynamic, money, the bag's answer and what went into it, the MP asked for and the
@@ -93,7 +91,7 @@ public:
     int money = 0;
     int carriedAnswer = -1;
     std::vector<int> carried;
-    std::vector<int> removedSlots; // carried slots removed (the real removal runs on the bag given)
+    std::vector<int> removedSlots;  // carried slots removed (the real removal runs on the bag given)
     int mpAnswer = -1;
     std::vector<int> mpAsked;
     int drops = 0;

@@ -8,14 +8,13 @@ namespace {
 
 class FieldPushTest : public CombatTest {};
 
-TEST_F(FieldPushTest, ABlastScattersEachObjectWithItsOwnDiagonal)
-{
+TEST_F(FieldPushTest, ABlastScattersEachObjectWithItsOwnDiagonal) {
     ShotNode *s = Shot(27);
     s->burstCode = 1;
     s->hitHalfWidth = s->hitHalfHeight = 32;
     FieldObjectNode &a = Object(90, 100, 5);
     FieldObjectNode &b = Object(110, 90, 5);
-    FieldObjectNode &far = Object(140, 100, 5); // 140 - 4 = 136 > 132
+    FieldObjectNode &far = Object(140, 100, 5);  // 140 - 4 = 136 > 132
     rand.Add({1, 0, 2, 3});
     PushFieldObjects(contact);
     EXPECT_EQ(a.pendingVelocity, 1);
@@ -26,20 +25,19 @@ TEST_F(FieldPushTest, ABlastScattersEachObjectWithItsOwnDiagonal)
     EXPECT_EQ(far.pendingVelocity, 0);
 }
 
-TEST_F(FieldPushTest, PushingShotsPushByTheirMode)
-{
+TEST_F(FieldPushTest, PushingShotsPushByTheirMode) {
     struct Row {
         float paramC, direction;
         int burstCode;
         float objectX, objectY;
         int vx, vy;
     } table[] = {
-        {0, 0, 0, 100, 100, 3, -4},      // their own velocity
-        {0, -1, 0, 100, 100, -3, 4},     // turned by the direction
-        {999, 0, 0, 103, 100, -3, 0},    // toward the shot (to its left)
-        {777, 0, 0, 103, 100, 3, 0},     // away from the shot
-        {666, 0, 0, 100, 100, 3, -4},    // toward the player (to the right here): cos 0
-        {0, 0, 5, 100, 100, 5, -16},     // the upward blast, its side drawn
+        {0, 0, 0, 100, 100, 3, -4},    // their own velocity
+        {0, -1, 0, 100, 100, -3, 4},   // turned by the direction
+        {999, 0, 0, 103, 100, -3, 0},  // toward the shot (to its left)
+        {777, 0, 0, 103, 100, 3, 0},   // away from the shot
+        {666, 0, 0, 100, 100, 3, -4},  // toward the player (to the right here): cos 0
+        {0, 0, 5, 100, 100, 5, -16},   // the upward blast, its side drawn
     };
     player.x = 300;
     player.y = 100;
@@ -63,8 +61,7 @@ TEST_F(FieldPushTest, PushingShotsPushByTheirMode)
     }
 }
 
-TEST_F(FieldPushTest, ABombOfBothSidesEndsOnItsFirstObjectAndThrowsIt)
-{
+TEST_F(FieldPushTest, ABombOfBothSidesEndsOnItsFirstObjectAndThrowsIt) {
     ShotNode *s = Shot(22);
     s->hitsBoth = 1;
     FieldObjectNode &n = Object(101, 100, 5);
@@ -78,8 +75,7 @@ TEST_F(FieldPushTest, ABombOfBothSidesEndsOnItsFirstObjectAndThrowsIt)
     EXPECT_EQ(n.vy, 15);
 }
 
-TEST_F(FieldPushTest, AnEnemyShotConvertsAnObjectOnlyOnce)
-{
+TEST_F(FieldPushTest, AnEnemyShotConvertsAnObjectOnlyOnce) {
     ShotNode *s = Shot(6, 100, 100, 1);
     s->burstCode = 2;
     s->damage = 6;
@@ -93,11 +89,10 @@ TEST_F(FieldPushTest, AnEnemyShotConvertsAnObjectOnlyOnce)
     EXPECT_EQ(Shots()[1]->bodyId, 9);
     EXPECT_EQ(Shots()[2]->bodyId, 9);
     EXPECT_EQ(Shots()[1]->damage, 6);
-    EXPECT_EQ(Shots()[2]->damage, 1); // not a pushing shot
+    EXPECT_EQ(Shots()[2]->damage, 1);  // not a pushing shot
 }
 
-TEST_F(FieldPushTest, AConvertedObjectKeepsAListedOwnerOnly)
-{
+TEST_F(FieldPushTest, AConvertedObjectKeepsAListedOwnerOnly) {
     // Code 4 hands its owner to the new shot; an owner freed meanwhile is handed over as none.
     for (bool freed : {false, true}) {
         SCOPED_TRACE(freed);
@@ -115,8 +110,7 @@ TEST_F(FieldPushTest, AConvertedObjectKeepsAListedOwnerOnly)
     }
 }
 
-TEST_F(FieldPushTest, APlayersHurlingShotTurnsObjectsIntoShotsOfTheirSize)
-{
+TEST_F(FieldPushTest, APlayersHurlingShotTurnsObjectsIntoShotsOfTheirSize) {
     ShotNode *s = Shot(6);
     s->burstCode = 10;
     s->damage = 4;
@@ -135,4 +129,4 @@ TEST_F(FieldPushTest, APlayersHurlingShotTurnsObjectsIntoShotsOfTheirSize)
     EXPECT_EQ(n.vy, -3);
 }
 
-} // namespace
+}  // namespace

@@ -61,9 +61,7 @@ TEST_F(HeroDrawTest, SpriteCellByPoseFacingLookAndCostume) {
         player.poseOverrideColumn = c.overrideColumn;
         player.poseOverrideRow = c.overrideRow;
         DrawPlayer(player);
-        EXPECT_EQ(Calls(),
-                  std::vector<DrawCall>({Part(92, 71, 16 * c.column, 16 * c.row, 16, 16, 10, 1)}))
-            << c.name;
+        EXPECT_EQ(Calls(), std::vector<DrawCall>({Part(92, 71, 16 * c.column, 16 * c.row, 16, 16, 10, 1)})) << c.name;
         EXPECT_EQ(player.sourceRect[2], 16 * c.column + 16) << c.name;
     }
 }
@@ -107,11 +105,16 @@ TEST_F(HeroDrawTest, WeaponInHandByClassAndDirection) {
         bool drawn;
         int srcX, srcY, x, y;
     } cases[] = {
-        {5, 0, true, 0, 0, 100 - 16, 80 - 9},      {5, 1, true, 0, 16, 100 - 8, 80 - 9},
-        {7, 2, true, 48, 32, 100 - 16, 80 - 14},   {9, 3, true, 96, 48, 100 - 8, 80 - 14},
-        {6, 4, true, 24, 64, 100 - 16, 80 - 5},    {8, 5, true, 72, 80, 100 - 8, 80 - 5},
-        {20, 1, true, 24, 16, 100 - 8, 80 - 9},    {4, 1, false, 0, 0, 0, 0},
-        {10, 1, false, 0, 0, 0, 0},                {0, 1, false, 0, 0, 0, 0},
+        {5, 0, true, 0, 0, 100 - 16, 80 - 9},
+        {5, 1, true, 0, 16, 100 - 8, 80 - 9},
+        {7, 2, true, 48, 32, 100 - 16, 80 - 14},
+        {9, 3, true, 96, 48, 100 - 8, 80 - 14},
+        {6, 4, true, 24, 64, 100 - 16, 80 - 5},
+        {8, 5, true, 72, 80, 100 - 8, 80 - 5},
+        {20, 1, true, 24, 16, 100 - 8, 80 - 9},
+        {4, 1, false, 0, 0, 0, 0},
+        {10, 1, false, 0, 0, 0, 0},
+        {0, 1, false, 0, 0, 0, 0},
     };
     arms.weapon = 5;
     for (const auto &c : cases) {
@@ -182,7 +185,7 @@ TEST_F(HeroDrawTest, ArmsBoxShowsIconCountAndName) {
 TEST_F(HeroDrawTest, ShotsDrawnAtTheirSizes) {
     struct Case {
         int behaviour, w, h;
-    } cases[] = {{0, 16, 16}, {2, 16, 16}, {4, 128, 16}, {24, 128, 16}, {5, 8, 8}, {25, 8, 8},
+    } cases[] = {{0, 16, 16}, {2, 16, 16}, {4, 128, 16}, {24, 128, 16}, {5, 8, 8},  {25, 8, 8},
                  {6, 4, 4},   {11, 4, 4},  {14, 0, 0},   {1, 10, 6},    {33, 10, 6}};
     std::vector<DrawCall> expected;
     for (const auto &c : cases) {
@@ -201,7 +204,7 @@ TEST_F(HeroDrawTest, ShotsDrawnAtTheirSizes) {
 
 TEST_F(HeroDrawTest, ShotScreenPositionsFollowTheCamera) {
     Map(std::vector<std::string>(30, std::string(40, '.')));
-    companion.x = 560; // right edge: the camera's x stops at 480
+    companion.x = 560;  // right edge: the camera's x stops at 480
     companion.y = 240;
     Shot(500.9f, 250.5f);
     Shot(-700, -900);
@@ -216,13 +219,13 @@ TEST_F(HeroDrawTest, ShotsOffTheMapAreRemovedAndWallsStopThem) {
     std::vector<std::string> map(10, std::string(20, '.'));
     map[2][3] = '#';
     map[2][4] = 'X';
-    Map(map); // 320 x 160 px
-    Shot(10, 10);       // inside
-    Shot(-20, 10);      // left of the grid
-    Shot(330, 10);      // right of the grid
-    Shot(10, 170);      // below the last row
-    Shot(100, -30);     // above the top row: stays
-    Shot(-8, 10);       // column 0 by truncation: inside
+    Map(map);        // 320 x 160 px
+    Shot(10, 10);    // inside
+    Shot(-20, 10);   // left of the grid
+    Shot(330, 10);   // right of the grid
+    Shot(10, 170);   // below the last row
+    Shot(100, -30);  // above the top row: stays
+    Shot(-8, 10);    // column 0 by truncation: inside
     ShotNode *wall = Shot(50, 40);
     ShotNode *breakable = Shot(70, 40);
     ShotNode *passes = Shot(52, 41);
@@ -235,4 +238,4 @@ TEST_F(HeroDrawTest, ShotsOffTheMapAreRemovedAndWallsStopThem) {
     EXPECT_EQ(arms.shotTail, passes);
 }
 
-} // namespace
+}  // namespace

@@ -126,8 +126,7 @@ struct SlopeLine {
 };
 const SlopeLine kSlopes[] = {{2, 16, 8}, {3, 8, -2}, {4, 8, 16}, {5, -2, 8}};
 
-float LineAt(int cellLeft, int cellTop, const SlopeLine &s, float x)
-{
+float LineAt(int cellLeft, int cellTop, const SlopeLine &s, float x) {
     float rise = (float)(s.right - s.left) * (x - (float)cellLeft);
     return (float)(cellTop + s.left) + rise / 16.0f;
 }
@@ -144,7 +143,7 @@ TEST_F(PlayerCollisionTest, FloorSlopesAtBothEdgesAndMidCell) {
             player.onGround = 0;
             player.airborne = 1;
             player.bumpLatched = 1;
-            Collide(x, 137.9f, x, 137.9f); // feet at 143.9, low in the cell
+            Collide(x, 137.9f, x, 137.9f);  // feet at 143.9, low in the cell
             EXPECT_EQ(player.y, line - 6) << "attribute " << s.attribute << " at +" << dx;
             EXPECT_EQ(player.onGround, 1) << s.attribute;
             EXPECT_EQ(player.airborne, 0.0f) << s.attribute;
@@ -213,7 +212,7 @@ TEST_F(PlayerCollisionTest, ATwoThreePairIsOneRampOfEighteenPixels) {
 
 TEST_F(PlayerCollisionTest, ACornerNeitherProbeSetTouchedStopsTheHeroSideways) {
     std::vector<std::string> map(15, std::string(30, '.'));
-    map[5][5] = '#'; // x 80..96, y 80..96
+    map[5][5] = '#';  // x 80..96, y 80..96
     Map(map);
     Collide(74, 72, 78, 76);
     EXPECT_EQ(player.x, (float)(80 - 3) - 0.1f);
@@ -263,4 +262,4 @@ TEST_F(PlayerCollisionTest, CarriedPositionSupportAndTheHistoryRing) {
     EXPECT_EQ(player.history[0].x, 64.0f);
 }
 
-} // namespace
+}  // namespace

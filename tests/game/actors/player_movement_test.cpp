@@ -11,8 +11,7 @@ namespace {
 
 constexpr float kGravity = 55.0f / 630.0f;
 // Start speed of a jump: -(k x 35) with k = 55 / (35 x 36 / 2).
-float JumpSpeed(bool inWater)
-{
+float JumpSpeed(bool inWater) {
     float k = 55.0f / (35.0f * (35.0f + 1.0f) * 0.5f);
     return inWater ? (k * 35.0f) / -1.2f : -(k * 35.0f);
 }
@@ -130,19 +129,19 @@ TEST_F(PlayerMovementTest, TurnsAndStepsOnlyEveryFifthFrame) {
     StandAt(kFlat, 100);
     player.frameCounter = 0;
     world.Hold(BUTTON_LEFT);
-    Frames(4); // counters 1..4: a tap this short does not turn the hero
+    Frames(4);  // counters 1..4: a tap this short does not turn the hero
     EXPECT_EQ(player.facing, 1);
     EXPECT_EQ(player.direction, 1);
     EXPECT_LT(player.vx, 0.0f);
-    Frame(); // counter 5
+    Frame();  // counter 5
     EXPECT_EQ(player.facing, 0);
     EXPECT_EQ(player.direction, 0);
     EXPECT_EQ(player.pose, 1);
     EXPECT_TRUE(world.sounds.empty());
-    Frames(5); // counter 10: a footstep on the ground
+    Frames(5);  // counter 10: a footstep on the ground
     EXPECT_EQ(player.pose, 2);
     EXPECT_EQ(world.sounds, std::vector<int>{51});
-    Frames(5); // counter 15: pose 2 goes back to 0, no footstep
+    Frames(5);  // counter 15: pose 2 goes back to 0, no footstep
     EXPECT_EQ(player.pose, 0);
     EXPECT_EQ(world.sounds, std::vector<int>{51});
 }
@@ -261,7 +260,7 @@ const std::vector<std::string> kPool = {
 TEST_F(PlayerMovementTest, WaterSplashesOnceSlowsWalkingAndLowersTheJump) {
     StandAt(kPool, 56);
     world.Hold(BUTTON_RIGHT);
-    Frames(40); // walks into the still water at x 176
+    Frames(40);  // walks into the still water at x 176
     ASSERT_EQ(player.inWater, 1);
     EXPECT_EQ(std::count(world.sounds.begin(), world.sounds.end(), 18), 1);
     EXPECT_EQ(player.noise, 1);
@@ -370,4 +369,4 @@ TEST_F(PlayerMovementTest, PushesDashAndNudges) {
     EXPECT_EQ(player.nudge, -1);
 }
 
-} // namespace
+}  // namespace

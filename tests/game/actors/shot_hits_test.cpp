@@ -14,8 +14,7 @@ protected:
     }
 };
 
-TEST_F(ShotHitTest, OverlapsAreStrict)
-{
+TEST_F(ShotHitTest, OverlapsAreStrict) {
     // Shot half 4, enemy half 8: 12 apart only touches.
     EnemyNode *e = Target(112, 100);
     Shot(0)->damage = 3;
@@ -30,14 +29,13 @@ TEST_F(ShotHitTest, OverlapsAreStrict)
     EXPECT_EQ(arms.shotHead->hit, 1);
 }
 
-TEST_F(ShotHitTest, AnEnemyIsHitOnlyInItsShakeWindows)
-{
+TEST_F(ShotHitTest, AnEnemyIsHitOnlyInItsShakeWindows) {
     struct Row {
         int shake;
         uint8_t boss, noDeath;
         bool hit;
-    } table[] = {{0, 0, 0, true}, {15, 0, 0, true}, {14, 0, 0, false}, {200, 0, 0, false},
-                 {200, 1, 0, true}, {0, 0, 1, false}};
+    } table[] = {{0, 0, 0, true},    {15, 0, 0, true},  {14, 0, 0, false},
+                 {200, 0, 0, false}, {200, 1, 0, true}, {0, 0, 1, false}};
     for (const Row &row : table) {
         SCOPED_TRACE(testing::Message() << "shake " << row.shake << " boss " << (int)row.boss);
         EnemyNode *e = Target(100, 100);
@@ -54,8 +52,7 @@ TEST_F(ShotHitTest, AnEnemyIsHitOnlyInItsShakeWindows)
     }
 }
 
-TEST_F(ShotHitTest, TheDamageFactorMultipliesTheDamageAndItsNumber)
-{
+TEST_F(ShotHitTest, TheDamageFactorMultipliesTheDamageAndItsNumber) {
     struct Row {
         int factor, damage, hp, popup;
     } table[] = {{0, 3, 97, 3}, {1, 3, 97, 3}, {3, 3, 91, 9}, {2, -20, 100, -40}};
@@ -65,9 +62,9 @@ TEST_F(ShotHitTest, TheDamageFactorMultipliesTheDamageAndItsNumber)
         player.damageFactor = row.factor;
         EnemyNode *e = Target(100, 100, 100);
         Shot(0, 96, 100)->damage = row.damage;
-        rand.Add({5}); // the number at x - 4 + 5
+        rand.Add({5});  // the number at x - 4 + 5
         ApplyShotHits(contact);
-        EXPECT_EQ(e->hp, row.hp); // a negative damage heals only up to the maximum
+        EXPECT_EQ(e->hp, row.hp);  // a negative damage heals only up to the maximum
         ASSERT_EQ(world.popups.size(), 1u);
         EXPECT_EQ(world.popups[0], (RecordedEffect{97, 100, row.popup}));
         EXPECT_EQ(world.sounds, std::vector<int>{14});
@@ -77,8 +74,7 @@ TEST_F(ShotHitTest, TheDamageFactorMultipliesTheDamageAndItsNumber)
     }
 }
 
-TEST_F(ShotHitTest, ABossKilledShakesTwoHundredFramesOthersFifteen)
-{
+TEST_F(ShotHitTest, ABossKilledShakesTwoHundredFramesOthersFifteen) {
     EnemyNode *boss = Target(100, 100, 5);
     boss->boss = 1;
     Shot(0)->damage = 2;
@@ -90,8 +86,7 @@ TEST_F(ShotHitTest, ABossKilledShakesTwoHundredFramesOthersFifteen)
     EXPECT_EQ(boss->hitShake, 200);
 }
 
-TEST_F(ShotHitTest, KilledEnemiesDropUpToFiftyInAPass)
-{
+TEST_F(ShotHitTest, KilledEnemiesDropUpToFiftyInAPass) {
     for (int i = 0; i < 60; i++) Target(100, 100, 1)->dropChance = 1;
     ShotNode *s = Shot(0);
     s->damage = 5;
@@ -110,8 +105,7 @@ TEST_F(ShotHitTest, KilledEnemiesDropUpToFiftyInAPass)
     EXPECT_EQ(world.objects[0].kind, 0);
 }
 
-TEST_F(ShotHitTest, WithTheCoinWeaponAKillDropsThreeCoins)
-{
+TEST_F(ShotHitTest, WithTheCoinWeaponAKillDropsThreeCoins) {
     arms.weapon = 127;
     EnemyNode *e = Target(100, 100, 1);
     e->dropChance = 3;
@@ -126,14 +120,13 @@ TEST_F(ShotHitTest, WithTheCoinWeaponAKillDropsThreeCoins)
     }
 }
 
-TEST_F(ShotHitTest, ThePlayerIsHurtOnceThenSafeForTheCountdownExceptByBehaviour14)
-{
+TEST_F(ShotHitTest, ThePlayerIsHurtOnceThenSafeForTheCountdownExceptByBehaviour14) {
     player.x = player.y = 100;
     player.defence = 5;
     ShotNode *s = Shot(6, 100, 100, 1);
     s->damage = 3;
     ApplyShotHits(contact);
-    EXPECT_EQ(status.hp, 49); // at least 1 through any defence
+    EXPECT_EQ(status.hp, 49);  // at least 1 through any defence
     EXPECT_EQ(player.invulnerable, 100);
     EXPECT_EQ(contact.countdown, 100);
     EXPECT_EQ(world.popups, (std::vector<RecordedEffect>{{100, 100, 1}}));
@@ -146,8 +139,7 @@ TEST_F(ShotHitTest, ThePlayerIsHurtOnceThenSafeForTheCountdownExceptByBehaviour1
     EXPECT_EQ(bolt->paramA, 9999);
 }
 
-TEST_F(ShotHitTest, ZeroDamageStillKnocksBackAndTakesTheWeapon)
-{
+TEST_F(ShotHitTest, ZeroDamageStillKnocksBackAndTakesTheWeapon) {
     Item(30, ITEM_COUNTED_WEAPON);
     arms.weapon = 30;
     arms.weaponCount = 3;
@@ -162,7 +154,7 @@ TEST_F(ShotHitTest, ZeroDamageStillKnocksBackAndTakesTheWeapon)
     EXPECT_EQ(player.pushRequest, 666);
     EXPECT_EQ(arms.weapon, 0);
     EXPECT_EQ(arms.weaponCount, 0);
-    ASSERT_EQ(world.objects.size(), 3u); // one a unit
+    ASSERT_EQ(world.objects.size(), 3u);  // one a unit
     EXPECT_EQ(world.objects[0].kind, -1);
     EXPECT_EQ(world.objects[0].value, 30);
     EXPECT_EQ(world.objects[0].vx, 1);
@@ -180,8 +172,7 @@ TEST_F(ShotHitTest, ZeroDamageStillKnocksBackAndTakesTheWeapon)
     EXPECT_EQ(world.objects.size(), 1u);
 }
 
-TEST_F(ShotHitTest, Armour150BreaksOnScriptedDraws)
-{
+TEST_F(ShotHitTest, Armour150BreaksOnScriptedDraws) {
     struct Row {
         int slot1, slot2;
         std::initializer_list<int> draws;
@@ -201,16 +192,13 @@ TEST_F(ShotHitTest, Armour150BreaksOnScriptedDraws)
     }
 }
 
-TEST_F(ShotHitTest, ABlockBreaksToItsTileAndLinkAndStopsAWallShot)
-{
-    Map({"......",
-         "..X...",
-         "......"});
+TEST_F(ShotHitTest, ABlockBreaksToItsTileAndLinkAndStopsAWallShot) {
+    Map({"......", "..X...", "......"});
     SetCellAt(grid, 2, 1, CellAt(grid, 2, 1) | 0x2A0000u | 0x07000000u | 0x33u | 0x3000u);
     ShotNode *s = Shot(0, 30, 24);
     s->breaksBlocks = 1;
     s->stopsAtWalls = 1;
-    s->hitHalfWidth = 2.9f; // probes at 28 and 32: the block's first column
+    s->hitHalfWidth = 2.9f;  // probes at 28 and 32: the block's first column
     ApplyShotHits(contact);
     EXPECT_EQ(CellAt(grid, 2, 1), 0x07000033u);
     EXPECT_EQ(s->hit, 1);
@@ -235,4 +223,4 @@ TEST_F(ShotHitTest, ABlockBreaksToItsTileAndLinkAndStopsAWallShot)
     EXPECT_EQ(s->hit, 1);
 }
 
-} // namespace
+}  // namespace

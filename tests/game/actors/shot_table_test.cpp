@@ -12,8 +12,7 @@
 
 namespace {
 
-std::vector<int> Kinds(const std::string &list)
-{
+std::vector<int> Kinds(const std::string &list) {
     std::vector<int> out;
     std::stringstream in(list);
     std::string part;
@@ -54,11 +53,13 @@ TEST(ShotTable, GivenRowsAreEnteredExactlyAndEveryRowHasItsIndexBehaviour) {
         for (float &v : f) in >> v;
         ASSERT_FALSE(in.fail()) << line;
         const ShotKind &r = kShotKinds[ShotKindRow(kind, half == "enemy")];
+        // clang-format off
         const float got[22] = {(float)r.behaviour, (float)r.breaksBlocks, (float)r.stopsAtWalls, (float)r.harmful,
                                r.hitHalfWidth, r.hitHalfHeight, (float)r.halfWidth, (float)r.halfHeight,
                                (float)r.cellX, (float)r.cellY, r.vx, r.vy, (float)r.direction, (float)r.paramA,
                                (float)r.paramB, r.paramC, (float)r.hitsBoth, (float)r.knockBack,
                                (float)r.burstCode, (float)r.pushesObjects, (float)r.takesWeapon,
+                               // clang-format on
                                (float)r.takesArmour};
         for (int i = 0; i < 22; i++) EXPECT_EQ(got[i], f[i]) << half << " kind " << kind << " field " << i + 1;
         given++;
@@ -171,7 +172,7 @@ TEST_F(CreateShotTest, OnlyEnemyShotsThatFollowTheirFirerKeepIt) {
     ShotNode *s = CreateShot(arms, 0, 0, 3, 1, 1, -1, 0, 0, firer);
     FreeEnemyNode(enemies, firer);
     EXPECT_FALSE(IsEnemyListed(enemies, s->owner)) << "a freed firer is not listed";
-    EnemyNode *again = Bare(0, 0); // the allocator may hand back the same address
+    EnemyNode *again = Bare(0, 0);  // the allocator may hand back the same address
     if (again == s->owner.node) {
         EXPECT_FALSE(IsEnemyListed(enemies, s->owner)) << "a new node at the old address has another serial";
     }
@@ -192,4 +193,4 @@ TEST_F(CreateShotTest, KindsOutsideTheirHalfMakeNoShot) {
     EXPECT_EQ((int)Shots().size(), made);
 }
 
-} // namespace
+}  // namespace

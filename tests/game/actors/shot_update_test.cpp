@@ -11,22 +11,20 @@ struct Lifetime {
     int behaviour;
     int paramA, paramB;
     float paramC, direction;
-    int updates;              // the update that frees it
-    std::vector<int> sounds;  // in order, over its whole life
-    std::vector<int> effects; // kinds, in order
+    int updates;               // the update that frees it
+    std::vector<int> sounds;   // in order, over its whole life
+    std::vector<int> effects;  // kinds, in order
 };
 
 class ShotUpdateTest : public CombatTest {};
 
-std::vector<int> Kinds(const std::vector<RecordedEffect> &effects)
-{
+std::vector<int> Kinds(const std::vector<RecordedEffect> &effects) {
     std::vector<int> out;
     for (const RecordedEffect &e : effects) out.push_back(e.kind);
     return out;
 }
 
-TEST_F(ShotUpdateTest, EachBehaviourWithoutABodyEndsAtItsUpdateWithItsSoundsAndEffects)
-{
+TEST_F(ShotUpdateTest, EachBehaviourWithoutABodyEndsAtItsUpdateWithItsSoundsAndEffects) {
     const Lifetime table[] = {
         {0, 0, 0, 0, 0, 9, {}, {8, 7}},
         {4, 0, 0, 0, 1, 42, {}, {}},
@@ -76,8 +74,7 @@ TEST_F(ShotUpdateTest, EachBehaviourWithoutABodyEndsAtItsUpdateWithItsSoundsAndE
     }
 }
 
-TEST_F(ShotUpdateTest, ShotsThatBreakIntoShardsScatterTheirFieldObjects)
-{
+TEST_F(ShotUpdateTest, ShotsThatBreakIntoShardsScatterTheirFieldObjects) {
     struct Row {
         int behaviour, updates, pieces, value;
     } table[] = {{65, 14, 8, 999}, {67, 14, 4, 999}, {68, 16, 8, 299}};
@@ -105,8 +102,7 @@ TEST_F(ShotUpdateTest, ShotsThatBreakIntoShardsScatterTheirFieldObjects)
     EXPECT_EQ(world.objects[0].vy, 2);
 }
 
-TEST_F(ShotUpdateTest, ShotsWithoutAnUpdateStayAsTheyAre)
-{
+TEST_F(ShotUpdateTest, ShotsWithoutAnUpdateStayAsTheyAre) {
     for (int b : {2, 10, 17, 18, 23, 26}) {
         ShotNode *s = Shot(b);
         s->vx = 3;
@@ -117,8 +113,7 @@ TEST_F(ShotUpdateTest, ShotsWithoutAnUpdateStayAsTheyAre)
     }
 }
 
-TEST_F(ShotUpdateTest, FollowingShotsSitOnTheirAnchorAndEndWhenTheirOwnerIsGone)
-{
+TEST_F(ShotUpdateTest, FollowingShotsSitOnTheirAnchorAndEndWhenTheirOwnerIsGone) {
     player.x = 50;
     player.y = 60;
     ShotNode *knife = Shot(8);
@@ -144,14 +139,13 @@ struct BodyLifetime {
     int paramA, paramB;
     uint8_t fromEnemy;
     int updates;
-    int kind, value; // of the body it makes
+    int kind, value;  // of the body it makes
     float vx, vy;
     bool bodyStays;
     std::vector<int> sounds;
 };
 
-TEST_F(ShotUpdateTest, ShotsOnBodiesMakeTheirBodyFollowItAndEndOnTime)
-{
+TEST_F(ShotUpdateTest, ShotsOnBodiesMakeTheirBodyFollowItAndEndOnTime) {
     // The shot's own velocity is (3.7, -8.2); 2001 updates: it lives on.
     const BodyLifetime table[] = {
         {1, 0, 0, 0, 152, 40, 150, 3, -8, true, {54, 33}},
@@ -190,8 +184,7 @@ TEST_F(ShotUpdateTest, ShotsOnBodiesMakeTheirBodyFollowItAndEndOnTime)
     }
 }
 
-TEST_F(ShotUpdateTest, ABodyShotTakesItsBodysPlaceAndEndsWhenTheBodyIsGoneOrRefused)
-{
+TEST_F(ShotUpdateTest, ABodyShotTakesItsBodysPlaceAndEndsWhenTheBodyIsGoneOrRefused) {
     ShotNode *s = Shot(1);
     s->harmful = 0;
     UpdateShots(arms);
@@ -211,8 +204,7 @@ TEST_F(ShotUpdateTest, ABodyShotTakesItsBodysPlaceAndEndsWhenTheBodyIsGoneOrRefu
     EXPECT_FALSE(Listed(refused));
 }
 
-TEST_F(ShotUpdateTest, ARemoteBombGoesOffOnTheDetonationByteAndHurtsBothSides)
-{
+TEST_F(ShotUpdateTest, ARemoteBombGoesOffOnTheDetonationByteAndHurtsBothSides) {
     ShotNode *s = Shot(22);
     s->harmful = 0;
     for (int i = 0; i < 30; i++) UpdateShots(arms);
@@ -229,9 +221,8 @@ TEST_F(ShotUpdateTest, ARemoteBombGoesOffOnTheDetonationByteAndHurtsBothSides)
     EXPECT_EQ(world.bodies.count(100), 0u);
 }
 
-TEST_F(ShotUpdateTest, AHomingShotTurnsTowardTheNearestEnemyATenthOfARadianAFrame)
-{
-    Bare(100, 300); // straight below the shot: angle pi / 2
+TEST_F(ShotUpdateTest, AHomingShotTurnsTowardTheNearestEnemyATenthOfARadianAFrame) {
+    Bare(100, 300);  // straight below the shot: angle pi / 2
     ShotNode *s = Shot(3);
     s->harmful = 0;
     s->paramA = 12;
@@ -243,16 +234,15 @@ TEST_F(ShotUpdateTest, AHomingShotTurnsTowardTheNearestEnemyATenthOfARadianAFram
     EXPECT_EQ(world.bodies[100].vx, (int)(std::cos(0.1f) * 10));
     EXPECT_EQ(world.bodies[100].vy, (int)(std::sin(0.1f) * 10));
     for (int i = 0; i < 30; i++) UpdateShots(arms);
-    EXPECT_NEAR(s->direction, std::acos(0.0f), 1e-5); // reached, and held there
+    EXPECT_NEAR(s->direction, std::acos(0.0f), 1e-5);  // reached, and held there
 }
 
-TEST_F(ShotUpdateTest, ASteeredShotRisesForThirtyFramesThenTurnsToThePlayerAndFlashesOnAHit)
-{
+TEST_F(ShotUpdateTest, ASteeredShotRisesForThirtyFramesThenTurnsToThePlayerAndFlashesOnAHit) {
     player.x = 300;
     player.y = 100;
     ShotNode *s = Shot(13);
     s->harmful = 0;
-    s->direction = -std::acos(0.0f); // up already
+    s->direction = -std::acos(0.0f);  // up already
     s->vx = s->vy = 10;
     for (int i = 0; i < 31; i++) UpdateShots(arms);
     EXPECT_NEAR(s->direction, -std::acos(0.0f), 1e-5);
@@ -260,7 +250,7 @@ TEST_F(ShotUpdateTest, ASteeredShotRisesForThirtyFramesThenTurnsToThePlayerAndFl
     EXPECT_NEAR(s->direction, -std::acos(0.0f) + 0.1f, 1e-5);
     for (int i = 0; i < 30; i++) UpdateShots(arms);
     world.bodies[100].contact = 0;
-    UpdateShots(arms); // age 62: a contact is a hit now
+    UpdateShots(arms);  // age 62: a contact is a hit now
     EXPECT_EQ(s->harmful, 1);
     EXPECT_EQ(s->hitHalfWidth, 32);
     UpdateShots(arms);
@@ -268,35 +258,33 @@ TEST_F(ShotUpdateTest, ASteeredShotRisesForThirtyFramesThenTurnsToThePlayerAndFl
     EXPECT_EQ(world.bodies.count(100), 0u);
 }
 
-TEST_F(ShotUpdateTest, CollectorsTakeTouchedObjectsAndMakeNewOnesInTheirOrder)
-{
+TEST_F(ShotUpdateTest, CollectorsTakeTouchedObjectsAndMakeNewOnesInTheirOrder) {
     // kind 151 counts up, kind 116 turns into 9 while counted, coins into 151 or 175.
     ShotNode *s = Shot(48, 100, 100, 1);
     s->bodyId = 7;
     world.bodies[7];
     world.touching = {{16, {50, 60}}, {151, {0, 0}}};
-    rand.Add({4}); // 4 % 5: kind 151
+    rand.Add({4});  // 4 % 5: kind 151
     UpdateShots(arms);
     ASSERT_EQ(world.objects.size(), 1u);
     EXPECT_EQ(world.objects[0].kind, 151);
     EXPECT_EQ(world.objects[0].x, 50);
     EXPECT_EQ(world.objects[0].vy, -1);
     EXPECT_EQ(world.sounds, std::vector<int>{89});
-    UpdateShots(arms); // only 151 touches now
+    UpdateShots(arms);  // only 151 touches now
     EXPECT_EQ(s->paramA, 1);
     world.touching = {{116, {0, 0}}};
     UpdateShots(arms);
     EXPECT_EQ(s->paramA, 0);
     EXPECT_EQ(world.objects.back().kind, 9);
     world.touching = {{116, {0, 0}}};
-    UpdateShots(arms); // not counted any more: 116 stays
+    UpdateShots(arms);  // not counted any more: 116 stays
     EXPECT_EQ(world.touching.size(), 1u);
     EXPECT_EQ(world.objects.size(), 2u);
     EXPECT_EQ(world.sounds, (std::vector<int>{89, 99, 98}));
 }
 
-TEST_F(ShotUpdateTest, AGrabberTakesTheHeldShotOnTouchingAnObjectAndGoesTheFrameAfter)
-{
+TEST_F(ShotUpdateTest, AGrabberTakesTheHeldShotOnTouchingAnObjectAndGoesTheFrameAfter) {
     EnemyNode *owner = Bare(200, 100);
     ShotNode *s = Shot(50, 200, 100, 1);
     s->owner = RefTo(owner);
@@ -314,8 +302,7 @@ TEST_F(ShotUpdateTest, AGrabberTakesTheHeldShotOnTouchingAnObjectAndGoesTheFrame
     EXPECT_FALSE(Listed(s));
 }
 
-TEST_F(ShotUpdateTest, ASwitchShotSetsOffTheBombsWhenThePlayerTouchesIt)
-{
+TEST_F(ShotUpdateTest, ASwitchShotSetsOffTheBombsWhenThePlayerTouchesIt) {
     ShotNode *s = Shot(54);
     s->bodyId = 7;
     world.bodies[7];
@@ -328,12 +315,8 @@ TEST_F(ShotUpdateTest, ASwitchShotSetsOffTheBombsWhenThePlayerTouchesIt)
     EXPECT_EQ(world.dynamicCalls, 1);
 }
 
-TEST_F(ShotUpdateTest, ARollingBallFallsOntoTheFloorAndRestsHarmful)
-{
-    Map({"..........",
-         "..........",
-         "..........",
-         "##########"});
+TEST_F(ShotUpdateTest, ARollingBallFallsOntoTheFloorAndRestsHarmful) {
+    Map({"..........", "..........", "..........", "##########"});
     ShotNode *s = Shot(34, 40, 20);
     s->harmful = 0;
     s->halfHeight = 4;
@@ -348,7 +331,7 @@ TEST_F(ShotUpdateTest, ARollingBallFallsOntoTheFloorAndRestsHarmful)
     UpdateShots(arms);
     EXPECT_EQ(s->harmful, 1);
     EXPECT_EQ(s->hitHalfWidth, 16);
-    EXPECT_EQ(s->age % 2, 0); // two a frame
+    EXPECT_EQ(s->age % 2, 0);  // two a frame
 }
 
-} // namespace
+}  // namespace

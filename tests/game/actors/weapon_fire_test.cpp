@@ -60,6 +60,7 @@ struct FireRow {
     std::vector<Expected> shots;
 };
 
+// clang-format off
 TEST_F(WeaponFireTest, EachUseCodeFiresItsKindsAtTheirOffsetsByDirection)
 {
     const FireRow table[] = {
@@ -79,6 +80,7 @@ TEST_F(WeaponFireTest, EachUseCodeFiresItsKindsAtTheirOffsetsByDirection)
         {33, 2, 1, {{86, 0, 0}}},    {33, 4, 1, {{87, 0, 0}}},    {24, 0, -1, {{65, 0, 0}}},
         {16, 3, -1, {{38, 0, 0}}},   {19, 4, -1, {{47, 0, 0}}},   {26, 0, -1, {{69, 0, 0}}},
         {26, 2, -1, {{71, 0, 0}}},   {3, 0, -1, {}},              {37 + 10, 0, -1, {}},
+        // clang-format on
     };
     for (const FireRow &row : table) {
         SCOPED_TRACE(testing::Message() << "use " << row.use << " direction " << row.direction);
@@ -107,14 +109,13 @@ TEST_F(WeaponFireTest, EachUseCodeFiresItsKindsAtTheirOffsetsByDirection)
     }
 }
 
-TEST_F(WeaponFireTest, ThrownWeaponsRideTheirOwnFieldObject)
-{
+TEST_F(WeaponFireTest, ThrownWeaponsRideTheirOwnFieldObject) {
     struct Row {
         int use, direction;
         float dx, dy, vx, vy;
         int value, shotKind;
     } table[] = {
-        {1, 0, -10, -5, -6, -8, 300, 0}, {1, 1, 10, -5, 6, -8, 300, 0}, {1, 2, 0, -10, 0, -8, 300, 0},
+        {1, 0, -10, -5, -6, -8, 300, 0}, {1, 1, 10, -5, 6, -8, 300, 0},   {1, 2, 0, -10, 0, -8, 300, 0},
         {1, 5, 0, 10, 0, 8, 300, 0},     {34, 1, 10, -5, 6, -8, 200, 73}, {35, 4, 0, 10, 0, 8, 300, 36},
     };
     for (const Row &row : table) {
@@ -141,8 +142,7 @@ TEST_F(WeaponFireTest, ThrownWeaponsRideTheirOwnFieldObject)
     }
 }
 
-TEST_F(WeaponFireTest, ARefusedThrowGivesItsUnitBackAndFiresNothing)
-{
+TEST_F(WeaponFireTest, ARefusedThrowGivesItsUnitBackAndFiresNothing) {
     Weapon(1, ITEM_COUNTED_WEAPON);
     world.nextObjectBody = -1;
     Press();
@@ -164,8 +164,7 @@ TEST_F(WeaponFireTest, ARefusedThrowGivesItsUnitBackAndFiresNothing)
     EXPECT_EQ(world.objects[0].lifetime, 99999);
 }
 
-TEST_F(WeaponFireTest, HoldingShotFiresOnceAndTheCooldownCountsFromTheLastPaidShot)
-{
+TEST_F(WeaponFireTest, HoldingShotFiresOnceAndTheCooldownCountsFromTheLastPaidShot) {
     Weapon(8).thirdValue = 20;
     world.Hold(BUTTON_SHOT);
     for (int i = 0; i < 5; i++) {
@@ -186,8 +185,7 @@ TEST_F(WeaponFireTest, HoldingShotFiresOnceAndTheCooldownCountsFromTheLastPaidSh
     EXPECT_EQ(at, (std::vector<int>{16, 36, 56}));
 }
 
-TEST_F(WeaponFireTest, MpIsPaidPerShotAndAManaArmourAddsFive)
-{
+TEST_F(WeaponFireTest, MpIsPaidPerShotAndAManaArmourAddsFive) {
     Item(65, ITEM_ARMOUR);
     Weapon(8, ITEM_COUNTED_WEAPON).secondValue = 0;
     arms.armour1 = 65;
@@ -195,8 +193,8 @@ TEST_F(WeaponFireTest, MpIsPaidPerShotAndAManaArmourAddsFive)
     Press();
     EXPECT_EQ(world.sounds, std::vector<int>{16});
     EXPECT_TRUE(Shots().empty());
-    EXPECT_EQ(arms.weaponCount, 4); // a counted weapon pays its unit all the same
-    EXPECT_EQ(arms.fireCounter, 1001); // not restarted by a refused shot
+    EXPECT_EQ(arms.weaponCount, 4);     // a counted weapon pays its unit all the same
+    EXPECT_EQ(arms.fireCounter, 1001);  // not restarted by a refused shot
     world.ClearRecords();
     status.mp = 5;
     Press();
@@ -215,8 +213,7 @@ TEST_F(WeaponFireTest, MpIsPaidPerShotAndAManaArmourAddsFive)
     EXPECT_EQ(world.mpAsked, (std::vector<int>{-3}));
 }
 
-TEST_F(WeaponFireTest, ACountedWeaponFiresItsLastUnitAndLeavesTheSlot)
-{
+TEST_F(WeaponFireTest, ACountedWeaponFiresItsLastUnitAndLeavesTheSlot) {
     Weapon(8, ITEM_COUNTED_WEAPON);
     arms.weaponCount = 0;
     Press();
@@ -225,8 +222,7 @@ TEST_F(WeaponFireTest, ACountedWeaponFiresItsLastUnitAndLeavesTheSlot)
     EXPECT_EQ(arms.weaponCount, 0);
 }
 
-TEST_F(WeaponFireTest, TheDetonatorSetsOffTheBombsWithOneSound)
-{
+TEST_F(WeaponFireTest, TheDetonatorSetsOffTheBombsWithOneSound) {
     Weapon(21);
     Press();
     EXPECT_EQ(world.sounds, std::vector<int>{35});
@@ -234,8 +230,7 @@ TEST_F(WeaponFireTest, TheDetonatorSetsOffTheBombsWithOneSound)
     EXPECT_EQ(world.dynamicCalls, 1);
 }
 
-TEST_F(WeaponFireTest, TheCompanionWeaponSendsTheCompanionOutAndDownCallsItBack)
-{
+TEST_F(WeaponFireTest, TheCompanionWeaponSendsTheCompanionOutAndDownCallsItBack) {
     Weapon(15);
     Press();
     EXPECT_EQ(companion.mode, COMPANION_STEERED);
@@ -253,8 +248,7 @@ TEST_F(WeaponFireTest, TheCompanionWeaponSendsTheCompanionOutAndDownCallsItBack)
     EXPECT_EQ(companion.mode, COMPANION_FOLLOW);
 }
 
-TEST_F(WeaponFireTest, AnEmptyHandOrAnUnknownUseCodeFiresNothingButShotsStillMove)
-{
+TEST_F(WeaponFireTest, AnEmptyHandOrAnUnknownUseCodeFiresNothingButShotsStillMove) {
     ShotNode *s = Shot(38);
     s->vx = 2;
     arms.weapon = 0;
@@ -290,8 +284,7 @@ protected:
     Inventory bag;
 };
 
-TEST_F(CarriedThrowTest, EveryCarriedItemFliesOnItsOwnKindAndAStackLosesOnePiece)
-{
+TEST_F(CarriedThrowTest, EveryCarriedItemFliesOnItsOwnKindAndAStackLosesOnePiece) {
     struct Row {
         int direction;
         float dx, dy, vx, vy;
@@ -319,7 +312,7 @@ TEST_F(CarriedThrowTest, EveryCarriedItemFliesOnItsOwnKindAndAStackLosesOnePiece
             EXPECT_EQ(o.y, player.y + row.dy);
             EXPECT_EQ(o.vx, row.vx);
             EXPECT_EQ(o.vy, row.vy);
-            EXPECT_EQ(o.itemFlag, 0); // no lifetime of its own
+            EXPECT_EQ(o.itemFlag, 0);  // no lifetime of its own
             const ShotNode &s = *shots[(size_t)i];
             EXPECT_EQ(s.bodyId, firstBody + i);
             EXPECT_EQ(s.behaviour, kShotKinds[ShotKindRow(1, false)].behaviour);
@@ -335,10 +328,9 @@ TEST_F(CarriedThrowTest, EveryCarriedItemFliesOnItsOwnKindAndAStackLosesOnePiece
     }
 }
 
-TEST_F(CarriedThrowTest, ARefusedObjectKeepsItsItemAndACountedWeaponGetsItsUnitBack)
-{
+TEST_F(CarriedThrowTest, ARefusedObjectKeepsItsItemAndACountedWeaponGetsItsUnitBack) {
     Weapon(28, ITEM_COUNTED_WEAPON);
-    Carry({{kMedicine, 0}, {299, 0}}); // the last has no field object of its own
+    Carry({{kMedicine, 0}, {299, 0}});  // the last has no field object of its own
     world.nextObjectBody = -1;
     Press();
     EXPECT_TRUE(Shots().empty());
@@ -359,8 +351,7 @@ TEST_F(CarriedThrowTest, ARefusedObjectKeepsItsItemAndACountedWeaponGetsItsUnitB
     EXPECT_TRUE(world.objects.empty());
 }
 
-TEST_F(CarriedThrowTest, TheBowShootsTheFirstArrowWithBothPowers)
-{
+TEST_F(CarriedThrowTest, TheBowShootsTheFirstArrowWithBothPowers) {
     struct Row {
         int direction;
         float dx, vx, vy;
@@ -369,8 +360,8 @@ TEST_F(CarriedThrowTest, TheBowShootsTheFirstArrowWithBothPowers)
     };
     for (const Row &row : table) {
         SCOPED_TRACE(testing::Message() << "direction " << row.direction);
-        Weapon(32); // power 7
-        Item(kApple, ITEM_PLAIN, 9, 5).kind = ITEM_WEAPON; // use 9 but not a plain item: passed over
+        Weapon(32);                                         // power 7
+        Item(kApple, ITEM_PLAIN, 9, 5).kind = ITEM_WEAPON;  // use 9 but not a plain item: passed over
         Carry({{kMedicine, 0}, {kApple, 0}, {kArrow, 1}, {kArrow, 0}});
         player.direction = row.direction;
         world.ClearRecords();
@@ -409,4 +400,4 @@ TEST_F(CarriedThrowTest, TheBowShootsTheFirstArrowWithBothPowers)
     EXPECT_TRUE(Shots().empty());
 }
 
-} // namespace
+}  // namespace

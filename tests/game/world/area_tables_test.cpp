@@ -246,17 +246,16 @@ struct GivenArea {
     std::string flags;
 };
 
-std::vector<GivenArea> ParseAreas()
-{
+std::vector<GivenArea> ParseAreas() {
     std::vector<GivenArea> rows;
     std::istringstream in(kGivenAreas);
     GivenArea r;
-    while (in >> r.area >> r.path >> r.sheet1 >> r.sheet2 >> r.wipe >> r.music >> r.enemySet >> r.flags) rows.push_back(r);
+    while (in >> r.area >> r.path >> r.sheet1 >> r.sheet2 >> r.wipe >> r.music >> r.enemySet >> r.flags)
+        rows.push_back(r);
     return rows;
 }
 
-TEST(AreaTables, TransitionRowsAreTheGivenNumbers)
-{
+TEST(AreaTables, TransitionRowsAreTheGivenNumbers) {
     const std::vector<GivenArea> given = ParseAreas();
     ASSERT_EQ(given.size(), (size_t)kTransitionAreaCount);
     for (const GivenArea &g : given) {
@@ -276,20 +275,16 @@ TEST(AreaTables, TransitionRowsAreTheGivenNumbers)
     EXPECT_EQ(TransitionArea(kTransitionAreaCount), nullptr);
 }
 
-TEST(AreaTables, LoadRowsDifferInSixRowsOnly)
-{
+TEST(AreaTables, LoadRowsDifferInSixRowsOnly) {
     struct Differs {
         int area;
         const char *path;
         int sheet1, sheet2, enemySet, wave;
     };
     const Differs differs[] = {
-        {6, "MAP/neo/w6.bin", 8, 8, 6, 0},
-        {10, "MAP/neo/w10.bin", 10, 10, 6, 1},
-        {17, "MAP/doukutu/dou2.bin", 5, 5, 7, 0},
-        {31, "MAP/doukutu2/dou2.bin", 5, 5, 2, 0},
-        {36, "MAP/doukutu2/dou7.bin", 5, 5, 2, 0},
-        {111, "MAP/kyoto/ride.bin", 8, 8, 0, 0},
+        {6, "MAP/neo/w6.bin", 8, 8, 6, 0},         {10, "MAP/neo/w10.bin", 10, 10, 6, 1},
+        {17, "MAP/doukutu/dou2.bin", 5, 5, 7, 0},  {31, "MAP/doukutu2/dou2.bin", 5, 5, 2, 0},
+        {36, "MAP/doukutu2/dou7.bin", 5, 5, 2, 0}, {111, "MAP/kyoto/ride.bin", 8, 8, 0, 0},
     };
     std::set<int> seen;
     for (const Differs &d : differs) {
@@ -318,17 +313,16 @@ TEST(AreaTables, LoadRowsDifferInSixRowsOnly)
 }
 
 // "MAP/" folder "/" file ".bin", with neither part empty nor holding another slash.
-bool MapPathForm(const std::string &p)
-{
+bool MapPathForm(const std::string &p) {
     const size_t slash = p.find('/', 4);
-    return p.rfind("MAP/", 0) == 0 && slash != std::string::npos && slash > 4 && p.find('/', slash + 1) == std::string::npos &&
-           p.size() > slash + 5 && p.compare(p.size() - 4, 4, ".bin") == 0;
+    return p.rfind("MAP/", 0) == 0 && slash != std::string::npos && slash > 4 &&
+           p.find('/', slash + 1) == std::string::npos && p.size() > slash + 5 &&
+           p.compare(p.size() - 4, 4, ".bin") == 0;
 }
 
 // Half-width katakana, digits and capital Latin letters (the overlay reads lower-case n and t as
 // controls), at most 11 bytes.
-bool BannerNameForm(const char *name)
-{
+bool BannerNameForm(const char *name) {
     const size_t n = std::strlen(name);
     if (n == 0 || n > 11) return false;
     for (size_t i = 0; i < n; i++) {
@@ -338,8 +332,7 @@ bool BannerNameForm(const char *name)
     return true;
 }
 
-TEST(AreaTables, EveryRowKeepsItsForm)
-{
+TEST(AreaTables, EveryRowKeepsItsForm) {
     for (int a = 0; a < kTransitionAreaCount; a++) {
         for (const AreaRecord *r : {TransitionArea(a), LoadAreaRow(a)}) {
             if (!r) continue;
@@ -355,16 +348,15 @@ TEST(AreaTables, EveryRowKeepsItsForm)
         EXPECT_FALSE(MapPathForm(bad)) << bad;
 }
 
-TEST(AreaTables, GimmickKindsAreTheGivenRows)
-{
+TEST(AreaTables, GimmickKindsAreTheGivenRows) {
     std::istringstream in(kGivenGimmicks);
     std::set<int> given;
     int k;
     while (in >> k) {
         GimmickKind g{};
         int touch = 0;
-        in >> g.scriptNumber >> g.halfWidth >> g.halfHeight >> g.sheetX >> g.sheetY >> g.frameCount >> g.frameInterval >>
-            g.motion >> g.hideFlag >> g.showFlag >> touch;
+        in >> g.scriptNumber >> g.halfWidth >> g.halfHeight >> g.sheetX >> g.sheetY >> g.frameCount >>
+            g.frameInterval >> g.motion >> g.hideFlag >> g.showFlag >> touch;
         ASSERT_TRUE(k >= 0 && k < kGimmickKindCount) << k;
         const GimmickKind &r = kGimmickKinds[k];
         EXPECT_EQ(std::memcmp(&r, &g, offsetof(GimmickKind, touch)), 0) << "kind " << k;
@@ -390,8 +382,7 @@ TEST(AreaTables, GimmickKindsAreTheGivenRows)
     }
 }
 
-TEST(AreaTables, WarpExamplesAndUnfilledEntries)
-{
+TEST(AreaTables, WarpExamplesAndUnfilledEntries) {
     struct Example {
         int area, number, target, x, y;
     };
@@ -419,4 +410,4 @@ TEST(AreaTables, WarpExamplesAndUnfilledEntries)
     }
 }
 
-} // namespace
+}  // namespace

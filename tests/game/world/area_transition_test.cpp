@@ -34,8 +34,7 @@ uint32_t Link(int n) { return (uint32_t)n << 24; }
 constexpr uint32_t kSolid = 0x100 | 0x21;
 
 // A grid file of free cells with a solid floor on the last row and the given cells.
-void WriteGrid(const std::filesystem::path &path, int w, int h, const std::map<std::pair<int, int>, uint32_t> &cells)
-{
+void WriteGrid(const std::filesystem::path &path, int w, int h, const std::map<std::pair<int, int>, uint32_t> &cells) {
     std::vector<uint8_t> b;
     auto put = [&b](uint32_t v) {
         for (int k = 0; k < 4; k++) b.push_back((uint8_t)(v >> (8 * k)));
@@ -52,8 +51,7 @@ void WriteGrid(const std::filesystem::path &path, int w, int h, const std::map<s
 }
 
 // Frames a wipe of the pattern takes until it reports done (the frame that reports included).
-int WipeFrames(int pattern, int uncover)
-{
+int WipeFrames(int pattern, int uncover) {
     Wipe scratch;
     int n = 1;
     while (RunWipe(scratch, pattern, uncover) != 1) n++;
@@ -128,13 +126,13 @@ protected:
         switch (phase) {
         case 'w':
         case 'u':
-            if (phase == 'w') {
-                EXPECT_FALSE(draws.empty()) << "frame " << frame;
-            }
+            if (phase == 'w') { EXPECT_FALSE(draws.empty()) << "frame " << frame; }
             for (const DrawCall &d : draws) EXPECT_EQ(d.graph, wipe.blockSheet) << "frame " << frame << " " << d;
             break;
         case 'L':
-        case 'c': EXPECT_EQ(draws, std::vector<DrawCall>{Stretch(0, 0, 320, 240, wipe.cover, 1)}) << "frame " << frame; break;
+        case 'c':
+            EXPECT_EQ(draws, std::vector<DrawCall>{Stretch(0, 0, 320, 240, wipe.cover, 1)}) << "frame " << frame;
+            break;
         default: EXPECT_TRUE(draws.empty()) << "frame " << frame; break;
         }
         // The input lock, the player's hold, HUD off and the attack pause span the whole run.
@@ -152,8 +150,8 @@ protected:
         return phases;
     }
     static std::string Timeline(int cover, int hold, int uncover) {
-        return std::string((size_t)cover, 'w') + "L" + std::string((size_t)hold, 'c') + std::string((size_t)uncover, 'u') +
-               std::string(11, 's');
+        return std::string((size_t)cover, 'w') + "L" + std::string((size_t)hold, 'c') +
+               std::string((size_t)uncover, 'u') + std::string(11, 's');
     }
 
     GameGraphicsCalls saved_;
@@ -173,8 +171,7 @@ protected:
     AreaTransition t;
 };
 
-TEST_F(AreaTransitionTest, DownOnAWarpRunsEveryStateInOrder)
-{
+TEST_F(AreaTransitionTest, DownOnAWarpRunsEveryStateInOrder) {
     // Room 111 covers with pattern 2, the village (89) uncovers with pattern 4.
     const std::string want = Timeline(WipeFrames(2, 0), kTransitionHoldFrames, WipeFrames(4, 1));
     for (bool held : {false, true}) {
@@ -186,7 +183,7 @@ TEST_F(AreaTransitionTest, DownOnAWarpRunsEveryStateInOrder)
         StartScreenEffect(fullScreen, FULLSCREEN_FADE);
         GetSoundLists().currentTrack = 6;
         g_hour = 21;
-        std::string phases(1, Frame(true)); // DOWN pressed on the door
+        std::string phases(1, Frame(true));  // DOWN pressed on the door
         std::string rest;
         while (t.busy && rest.size() < 400) {
             const char phase = Frame(held);
@@ -223,8 +220,7 @@ TEST_F(AreaTransitionTest, DownOnAWarpRunsEveryStateInOrder)
     }
 }
 
-TEST_F(AreaTransitionTest, ForcedWarpSwapsTheWarpAndRestartsTheCount)
-{
+TEST_F(AreaTransitionTest, ForcedWarpSwapsTheWarpAndRestartsTheCount) {
     // Forced while covering: the load takes the forced warp (room warp 2: the save point).
     EnterRoom();
     std::string phases(1, Frame(true));
@@ -234,7 +230,8 @@ TEST_F(AreaTransitionTest, ForcedWarpSwapsTheWarpAndRestartsTheCount)
     EXPECT_EQ(t.forcedWarp, 0);
     EXPECT_EQ(t.currentArea, 99);
     EXPECT_EQ(grid.path, "MAP/kyoto/enkai.bin");
-    EXPECT_EQ(phases, Timeline(WipeFrames(2, 0), kTransitionHoldFrames, WipeFrames(TransitionArea(99)->wipePattern, 1)));
+    EXPECT_EQ(phases,
+              Timeline(WipeFrames(2, 0), kTransitionHoldFrames, WipeFrames(TransitionArea(99)->wipePattern, 1)));
     // Forced 30 frames into the hold: the hold counts from 0 again, the state goes on.
     EnterRoom();
     phases = Frame(true);
@@ -242,7 +239,7 @@ TEST_F(AreaTransitionTest, ForcedWarpSwapsTheWarpAndRestartsTheCount)
     t.forcedWarp = 2;
     phases = RunToEnd(false, phases);
     EXPECT_EQ(t.warpIndex, 1);
-    EXPECT_EQ(t.currentArea, 89); // loaded once, before the swap
+    EXPECT_EQ(t.currentArea, 89);  // loaded once, before the swap
     EXPECT_EQ(phases, Timeline(WipeFrames(2, 0), 30 + kTransitionHoldFrames, WipeFrames(4, 1)));
     // Forced from rest without a button: an event command's warp (the village's warp 2).
     phases = RunToEnd(false, "");
@@ -256,8 +253,7 @@ TEST_F(AreaTransitionTest, ForcedWarpSwapsTheWarpAndRestartsTheCount)
 
 // Stopped mid-cover and mid-hold (a game left at a door): nothing of it runs on, and a forced
 // warp waiting is dropped; DOWN on the door starts a whole transition afresh.
-TEST_F(AreaTransitionTest, StoppedTransitionLeavesNothingRunning)
-{
+TEST_F(AreaTransitionTest, StoppedTransitionLeavesNothingRunning) {
     const int cover = WipeFrames(2, 0);
     for (int frames : {3, cover + 20}) {
         EnterRoom();
@@ -278,15 +274,13 @@ TEST_F(AreaTransitionTest, StoppedTransitionLeavesNothingRunning)
         EXPECT_EQ(Frame(false), '.');
     }
     EnterRoom();
-    EXPECT_EQ(RunToEnd(true, std::string(1, Frame(true))),
-              Timeline(cover, kTransitionHoldFrames, WipeFrames(4, 1)));
+    EXPECT_EQ(RunToEnd(true, std::string(1, Frame(true))), Timeline(cover, kTransitionHoldFrames, WipeFrames(4, 1)));
 }
 
 // A door taken while a script runs a wipe of its own (the opening talk's uncover, any pattern,
 // either way): the two share the wipe record's one count, so each may end sooner or start over,
 // but both end, the transition runs all its states and the input lock lifts.
-TEST_F(AreaTransitionTest, AScriptsWipeMeanwhileSharesTheCountAndBothEnd)
-{
+TEST_F(AreaTransitionTest, AScriptsWipeMeanwhileSharesTheCountAndBothEnd) {
     // The transition's cover steps the wipe record's own count.
     EnterRoom();
     Frame(true);
@@ -320,8 +314,7 @@ TEST_F(AreaTransitionTest, AScriptsWipeMeanwhileSharesTheCountAndBothEnd)
         }
 }
 
-TEST_F(AreaTransitionTest, SteeredCompanionRefusesEveryPressAndUsesUpAForcedWarp)
-{
+TEST_F(AreaTransitionTest, SteeredCompanionRefusesEveryPressAndUsesUpAForcedWarp) {
     EnterRoom();
     companion.mode = 1;
     for (int press = 0; press < 2; press++) {
@@ -331,7 +324,7 @@ TEST_F(AreaTransitionTest, SteeredCompanionRefusesEveryPressAndUsesUpAForcedWarp
         EXPECT_STREQ(hud.bannerText, "ｲﾄﾞｳﾌｶ");
         EXPECT_EQ(hud.bannerState, 2);
         hud.bannerState = 0;
-        EXPECT_EQ(Frame(true), '.'); // still held: no second refusal
+        EXPECT_EQ(Frame(true), '.');  // still held: no second refusal
         EXPECT_EQ(hud.bannerState, 0);
         EXPECT_EQ(Frame(false), '.');
     }
@@ -342,8 +335,7 @@ TEST_F(AreaTransitionTest, SteeredCompanionRefusesEveryPressAndUsesUpAForcedWarp
     EXPECT_EQ(t.currentArea, 111);
 }
 
-TEST_F(AreaTransitionTest, OnlyWarpNumbersStartATransition)
-{
+TEST_F(AreaTransitionTest, OnlyWarpNumbersStartATransition) {
     for (int link : {0, 1, 12, 13, 14, 15, 16, 40, 255}) {
         EnterRoom();
         SetCellAt(grid, 6, 10, Link(link));
@@ -363,11 +355,10 @@ TEST_F(AreaTransitionTest, OnlyWarpNumbersStartATransition)
     EXPECT_EQ(Frame(true), '.');
 }
 
-TEST_F(AreaTransitionTest, UnfilledEntryLeadsToAreaZeroAtTheOrigin)
-{
+TEST_F(AreaTransitionTest, UnfilledEntryLeadsToAreaZeroAtTheOrigin) {
     WriteGrid(dir_ / "MAP/umi/umi.bin", 30, 20, {});
     EnterRoom();
-    SetCellAt(grid, 6, 10, Link(5)); // the room has no warp 5
+    SetCellAt(grid, 6, 10, Link(5));  // the room has no warp 5
     const std::string phases = RunToEnd(false, std::string(1, Frame(true)));
     EXPECT_EQ(phases, Timeline(WipeFrames(2, 0), kTransitionHoldFrames, WipeFrames(TransitionArea(0)->wipePattern, 1)));
     EXPECT_EQ(t.currentArea, 0);
@@ -382,13 +373,12 @@ TEST_F(AreaTransitionTest, UnfilledEntryLeadsToAreaZeroAtTheOrigin)
 // A map that does not load is not entered: the cover lifts at once (no hold) over the room, which
 // keeps its grid, the player his place, and the banner, the music, the hour, the effects and the
 // map change stay as they were; the log and the screen name the file.
-TEST_F(AreaTransitionTest, AMapThatDoesNotLoadIsNotEntered)
-{
+TEST_F(AreaTransitionTest, AMapThatDoesNotLoadIsNotEntered) {
     static std::vector<std::string> screenLog;
     screenLog.clear();
     SetGameScreenLogHook([](const char *text) { screenLog.push_back(text); });
     EnterRoom();
-    SetCellAt(grid, 6, 10, Link(5)); // area 0, whose map is missing here
+    SetCellAt(grid, 6, 10, Link(5));  // area 0, whose map is missing here
     player.darkness = 1;
     screen.wave = 1;
     StartScreenEffect(fullScreen, FULLSCREEN_FADE);
@@ -423,8 +413,7 @@ TEST_F(AreaTransitionTest, AMapThatDoesNotLoadIsNotEntered)
     SetGameScreenLogHook(nullptr);
 }
 
-TEST_F(AreaTransitionTest, LoadAreaEntersAtOnceAndAWarpTakesTheOtherTable)
-{
+TEST_F(AreaTransitionTest, LoadAreaEntersAtOnceAndAWarpTakesTheOtherTable) {
     // Area 10's map: free cells, a solid floor, one water cell and one warp cell.
     WriteGrid(dir_ / "MAP/neo/w10.bin", 20, 15, {{{3, 3}, Link(15)}, {{4, 4}, Link(2)}, {{5, 5}, 0x600}});
     player.darkness = 1;
@@ -433,12 +422,12 @@ TEST_F(AreaTransitionTest, LoadAreaEntersAtOnceAndAWarpTakesTheOtherTable)
     g_hour = 3;
     ASSERT_EQ(LoadArea(t, 10, 56, 72, 53), 0);
     EXPECT_EQ(screen.wave, 1);
-    EXPECT_EQ(CellAt(grid, 0, 0), 0xF00u);           // free: now attribute 15
-    EXPECT_EQ(CellAt(grid, 3, 3), Link(15) | 0xF00); // free with a link byte: the same
-    EXPECT_EQ(CellAt(grid, 5, 5), 0x600u);           // attribute 6 stays
+    EXPECT_EQ(CellAt(grid, 0, 0), 0xF00u);            // free: now attribute 15
+    EXPECT_EQ(CellAt(grid, 3, 3), Link(15) | 0xF00);  // free with a link byte: the same
+    EXPECT_EQ(CellAt(grid, 5, 5), 0x600u);            // attribute 6 stays
     EXPECT_EQ(CellAt(grid, 0, 14), kSolid);
     EXPECT_EQ(view.layer1Sheet, 10);
-    EXPECT_EQ(player.enemySet, 6); // the load table's set
+    EXPECT_EQ(player.enemySet, 6);  // the load table's set
     EXPECT_EQ(player.x, 56.0f);
     EXPECT_EQ(player.y, 72.0f);
     EXPECT_EQ(t.currentArea, 10);
@@ -478,4 +467,4 @@ TEST_F(AreaTransitionTest, LoadAreaEntersAtOnceAndAWarpTakesTheOtherTable)
     EXPECT_NE(LogBytes().find("LoadArea"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

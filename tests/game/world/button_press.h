@@ -7,8 +7,7 @@
 #include "game/frame/game_input.h"
 #include "game/frame/key_bindings.h"
 
-inline void PressButtons(std::initializer_list<int> buttons)
-{
+inline void PressButtons(std::initializer_list<int> buttons) {
     GameInput &in = GetGameInput();
     in.padCounters.fill(0);
     in.keyCounters.fill(0);
@@ -18,8 +17,7 @@ inline void PressButtons(std::initializer_list<int> buttons)
 inline void ReleaseButtons() { PressButtons({}); }
 
 // RESET pressed this frame: it has no default key, so key 19 is bound to it first.
-inline void PressReset()
-{
+inline void PressReset() {
     ReleaseButtons();
     GameInput &in = GetGameInput();
     in.keyAssign[BUTTON_RESET] = 19;

@@ -15,12 +15,11 @@ TEST(Camera, ClampsToTheMapAndSetsTheVisibleCells) {
         float cx, cy;
         int firstColumn, firstRow;
     } cases[] = {
-        {30, 20, 100, 100, 160, 120, -10, -9},   // top-left corner
-        {30, 20, 240, 200, 240, 200, -5, -4},    // mid-map: the focus itself
-        {30, 20, 479, 319, 320, 200, 0, -4},     // far corner: (30 - 10) x 16, 20 x 16 - 120
-        {15, 10, 100, 100, 80, 40, -15, -14},    // narrower than the screen: the far edge wins
-        {40, 30, 1e9f, -1e9f, 480, 120, 10, -9},
-        {0, 0, 50, 50, -160, -120, -30, -23},    // an empty grid
+        {30, 20, 100, 100, 160, 120, -10, -9},  // top-left corner
+        {30, 20, 240, 200, 240, 200, -5, -4},   // mid-map: the focus itself
+        {30, 20, 479, 319, 320, 200, 0, -4},    // far corner: (30 - 10) x 16, 20 x 16 - 120
+        {15, 10, 100, 100, 80, 40, -15, -14},   // narrower than the screen: the far edge wins
+        {40, 30, 1e9f, -1e9f, 480, 120, 10, -9}, {0, 0, 50, 50, -160, -120, -30, -23},  // an empty grid
     };
     for (const auto &c : cases) {
         MapGrid grid = SizedGrid(c.width, c.height);
@@ -70,4 +69,4 @@ TEST(LocalHour, ComesFromTheSourceTestsSet) {
     EXPECT_LE(t.localHour, 23);
 }
 
-} // namespace
+}  // namespace

@@ -29,8 +29,7 @@ const std::set<std::pair<int, int>> kForcedWarps = {{99, 3}};
 
 // Where entry e lands in the map `to`: a free tile centre on the ground, no warp, with a warp
 // beside it that leads back to `from` (-1: to any area).
-void ExpectLandsBesideTheDoorBack(const WarpEntry &e, const MapGrid &to, int from, const std::string &at)
-{
+void ExpectLandsBesideTheDoorBack(const WarpEntry &e, const MapGrid &to, int from, const std::string &at) {
     EXPECT_TRUE(e.x % 16 == 8 && e.y % 16 == 8) << at << " lands off a tile centre";
     ASSERT_TRUE(e.x > 16 && e.y > 0 && e.x / 16 + 1 < to.width && e.y / 16 + 1 < to.height) << at << " lands outside";
     const int column = e.x / 16, row = e.y / 16;
@@ -61,9 +60,8 @@ protected:
     }
 };
 
-TEST_F(DemoDoorsTest, EveryWarpCellLandsBesideTheDoorBack)
-{
-    std::set<std::pair<int, int>> used; // (area, warp number)
+TEST_F(DemoDoorsTest, EveryWarpCellLandsBesideTheDoorBack) {
+    std::set<std::pair<int, int>> used;  // (area, warp number)
     for (int area : kDemoAreas) {
         MapGrid grid;
         ASSERT_TRUE(Load(grid, TransitionArea(area)->path)) << "area " << area;
@@ -71,8 +69,8 @@ TEST_F(DemoDoorsTest, EveryWarpCellLandsBesideTheDoorBack)
         for (int row = 0; row < grid.height; row++)
             for (int column = 0; column < grid.width; column++) {
                 const int link = CellLink(CellAt(grid, column, row));
-                const std::string at = "area " + std::to_string(area) + " cell " + std::to_string(column) + "," +
-                                       std::to_string(row);
+                const std::string at =
+                    "area " + std::to_string(area) + " cell " + std::to_string(column) + "," + std::to_string(row);
                 if (link >= 16) {
                     EXPECT_LE(link - 15, kGimmickKindCount - 1) << at;
                     continue;
@@ -114,4 +112,4 @@ TEST_F(DemoDoorsTest, EveryWarpCellLandsBesideTheDoorBack)
     EXPECT_EQ(CellLink(CellAt(room, 104 / 16, 168 / 16)), 1);
 }
 
-} // namespace
+}  // namespace

@@ -23,8 +23,7 @@ struct Lying {
 };
 // 52 detonator, 74 letter, 76 apple in the field; 6 P99, 20 tunic, 58 shield, 126 feather,
 // 145 bow, 189 drawers in the cave. (The old man gives the blade, 2.)
-constexpr Lying kLying[] = {{52, 53}, {74, 53},  {76, 53},  {6, 15},   {20, 15},
-                            {58, 15}, {126, 15}, {145, 15}, {189, 15}};
+constexpr Lying kLying[] = {{52, 53}, {74, 53}, {76, 53}, {6, 15}, {20, 15}, {58, 15}, {126, 15}, {145, 15}, {189, 15}};
 
 struct Spot {
     float x, y;
@@ -58,8 +57,7 @@ protected:
     std::vector<char> state_;
 };
 
-TEST_F(DemoItemsTest, EachItemTheShopLacksLiesWhereItCanBeTaken)
-{
+TEST_F(DemoItemsTest, EachItemTheShopLacksLiesWhereItCanBeTaken) {
     for (const Lying &l : kLying) {
         SCOPED_TRACE(testing::Message() << "item " << l.item << " in area " << l.area);
         const int row = l.item + 2;
@@ -82,4 +80,4 @@ TEST_F(DemoItemsTest, EachItemTheShopLacksLiesWhereItCanBeTaken)
     }
 }
 
-} // namespace
+}  // namespace

@@ -22,8 +22,7 @@ constexpr int kDemoAreas[] = {111, 99, 89, 53, 15, 19};
 constexpr int kBreakable = 10;
 constexpr int kSavePointKind = 168;
 
-void LoadArea(int area, MapGrid &grid)
-{
+void LoadArea(int area, MapGrid &grid) {
     InitMapGrid(grid);
     SetMapGridPath(grid, TransitionArea(area)->path);
     ASSERT_EQ(LoadMapGrid(grid), 0) << "area " << area;
@@ -37,26 +36,25 @@ protected:
     }
 };
 
-TEST_F(DemoMapsTest, BreakableCellsDrawTheirBlockOnTheLayerABreakClears)
-{
+TEST_F(DemoMapsTest, BreakableCellsDrawTheirBlockOnTheLayerABreakClears) {
     int breakable = 0;
     for (int area : kDemoAreas) {
         MapGrid grid;
         ASSERT_NO_FATAL_FAILURE(LoadArea(area, grid));
-        std::set<int> behindFree; // tile 1 of the cells an actor passes
+        std::set<int> behindFree;  // tile 1 of the cells an actor passes
         for (uint32_t cell : grid.cells)
             if (CellAttribute(cell) == 0) behindFree.insert(CellTile1(cell));
         for (int row = 0; row < grid.height; row++)
             for (int column = 0; column < grid.width; column++) {
                 const uint32_t cell = CellAt(grid, column, row);
-                const std::string at = "area " + std::to_string(area) + " cell " + std::to_string(column) + "," +
-                                       std::to_string(row);
+                const std::string at =
+                    "area " + std::to_string(area) + " cell " + std::to_string(column) + "," + std::to_string(row);
                 EXPECT_NE(CellTile1(cell), TILE_BREAKABLE) << at << ": a block no break takes away";
                 if (CellAttribute(cell) != kBreakable) continue;
                 breakable++;
                 EXPECT_EQ(CellTile2(cell), TILE_BREAKABLE) << at;
-                EXPECT_TRUE(behindFree.count(CellTile1(cell))) << at << ": tile 1 " << CellTile1(cell)
-                                                               << " is drawn by no free cell of the map";
+                EXPECT_TRUE(behindFree.count(CellTile1(cell)))
+                    << at << ": tile 1 " << CellTile1(cell) << " is drawn by no free cell of the map";
             }
     }
     EXPECT_GT(breakable, 0) << "the cave's cracked wall";
@@ -64,8 +62,7 @@ TEST_F(DemoMapsTest, BreakableCellsDrawTheirBlockOnTheLayerABreakClears)
 
 // The save point's crystal is a crystal tile with its light, the gimmick that prays and saves, in
 // the cell under it; a crystal without one would look the same and do nothing.
-TEST_F(DemoMapsTest, EveryCrystalHasTheSavePointsLightUnderIt)
-{
+TEST_F(DemoMapsTest, EveryCrystalHasTheSavePointsLightUnderIt) {
     int crystals = 0;
     for (int area : kDemoAreas) {
         MapGrid grid;
@@ -84,8 +81,7 @@ TEST_F(DemoMapsTest, EveryCrystalHasTheSavePointsLightUnderIt)
 
 // Indoors nothing shows the sky: the rooms' platforms (the prayer hall's altar and its step among
 // them) and crystals are drawn over the back wall, on the rooms' sheet, not over the backdrop.
-TEST_F(DemoMapsTest, IndoorsPlatformsAndCrystalsStandBeforeTheWall)
-{
+TEST_F(DemoMapsTest, IndoorsPlatformsAndCrystalsStandBeforeTheWall) {
     const Picture sheet = ReadBmp(dir_ / "DataForWork" / "map" / "ero.bmp");
     ASSERT_GT(sheet.w, 0);
     const uint32_t clear = 123u << 16 | 250u << 8 | 3u;
@@ -112,8 +108,7 @@ TEST_F(DemoMapsTest, IndoorsPlatformsAndCrystalsStandBeforeTheWall)
 // ground or another such thing, never the air over a gap. What grows from the ground (grass,
 // flowers and bushes in front of the actors, stalagmites behind them) grows from solid ground or
 // a floor slope, never from another plant or over a gap.
-TEST_F(DemoMapsTest, FurnitureAndGroundCoverStandOnTheGround)
-{
+TEST_F(DemoMapsTest, FurnitureAndGroundCoverStandOnTheGround) {
     const std::set<int> furniture = {TILE_CRATE, TILE_TABLE, TILE_PLANT};
     const std::set<int> frontGrowth = {TILE_GRASS, TILE_FLOWERS, TILE_BUSH, TILE_ROCK_FRONT};
     auto floorSlope = [](uint32_t cell) { return CellAttribute(cell) >= 2 && CellAttribute(cell) <= 5; };
@@ -124,11 +119,12 @@ TEST_F(DemoMapsTest, FurnitureAndGroundCoverStandOnTheGround)
         for (int row = 0; row + 1 < grid.height; row++)
             for (int column = 0; column < grid.width; column++) {
                 const uint32_t cell = CellAt(grid, column, row), below = CellAt(grid, column, row + 1);
-                const std::string at = "area " + std::to_string(area) + " cell " + std::to_string(column) + "," +
-                                       std::to_string(row);
+                const std::string at =
+                    "area " + std::to_string(area) + " cell " + std::to_string(column) + "," + std::to_string(row);
                 if (furniture.count(CellTile1(cell))) {
                     pieces++;
-                    EXPECT_TRUE(CellAttribute(below) == 1 || furniture.count(CellTile1(below))) << at << " stands on air";
+                    EXPECT_TRUE(CellAttribute(below) == 1 || furniture.count(CellTile1(below)))
+                        << at << " stands on air";
                 }
                 if (CellAttribute(cell) == 0 &&
                     (frontGrowth.count(CellTile2(cell)) || CellTile1(cell) == TILE_STALAGMITE)) {
@@ -144,8 +140,7 @@ TEST_F(DemoMapsTest, FurnitureAndGroundCoverStandOnTheGround)
 // Each gimmick the maps place, by its sheet cell: the touch marks that keep the event log share the
 // sheet's see-through cell, so a seen gimmick drawn there (a sign) would make every mark look like it
 // and vanish at a touch without a word.
-TEST_F(DemoMapsTest, TheUnseenMarksDrawNothing)
-{
+TEST_F(DemoMapsTest, TheUnseenMarksDrawNothing) {
     const Picture sheet = ReadBmp(dir_ / "DataForWork" / "npc.bmp");
     ASSERT_GT(sheet.w, 0);
     const uint32_t clear = 123u << 16 | 250u << 8 | 3u;
@@ -162,11 +157,11 @@ TEST_F(DemoMapsTest, TheUnseenMarksDrawNothing)
         for (uint32_t cell : grid.cells)
             if (CellLink(cell) >= 15 && CellLink(cell) - 15 < kGimmickKindCount) placed.insert(CellLink(cell) - 15);
     }
-    constexpr int kUnseenMarks[] = {4, 5, 6}; // the woods entered, the cave entered, the master's door
+    constexpr int kUnseenMarks[] = {4, 5, 6};  // the woods entered, the cave entered, the master's door
     for (int kind : kUnseenMarks) {
         EXPECT_TRUE(placed.count(kind)) << "mark " << kind;
         EXPECT_TRUE(cellClear(kGimmickKinds[kind])) << "mark " << kind << " draws a picture";
     }
 }
 
-} // namespace
+}  // namespace

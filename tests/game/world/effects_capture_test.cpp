@@ -26,7 +26,8 @@ protected:
             for (int x = 0; x < kSheetW; x++) {
                 int cx = x / 8, cy = y / 8;
                 if (x % 8 == y % 8) continue;
-                sheet_[(size_t)y * kSheetW + x] = 0x101010u * (uint32_t)((cx * 7 + cy * 3) % 13 + 2) ^ 0x400000u * (cx % 4);
+                sheet_[(size_t)y * kSheetW + x] =
+                    0x101010u * (uint32_t)((cx * 7 + cy * 3) % 13 + 2) ^ 0x400000u * (cx % 4);
             }
         PngSpec s;
         s.width = kSheetW;
@@ -50,7 +51,7 @@ protected:
 TEST_F(EffectsCaptureTest, PopUpsAndSparklesLandWhereTheRulesSay) {
     WriteNumberSheet();
     MapGrid grid = FloorGrid(30, 20);
-    Companion companion; // at (0, 0): the camera stops at (160, 120), screen = world
+    Companion companion;  // at (0, 0): the camera stops at (160, 120), screen = world
     Effects effects;
     effects.grid = &grid;
     effects.focus = &companion;
@@ -60,8 +61,8 @@ TEST_F(EffectsCaptureTest, PopUpsAndSparklesLandWhereTheRulesSay) {
     AddPopupNumber(effects, 100, 50, 123);
     AddPopupNumber(effects, 200, 50, -5);
     AddPlayerPopupNumber(effects, 60, 150, 40);
-    SpawnEffect(effects, 250, 150, 46); // a drop's sparkle
-    SpawnEffect(effects, 150, 150, 45); // an object's glint
+    SpawnEffect(effects, 250, 150, 46);  // a drop's sparkle
+    SpawnEffect(effects, 150, 150, 45);  // an object's glint
     effects.UpdateEffects();
     Clear();
     effects.PlaceEffects();
@@ -69,15 +70,15 @@ TEST_F(EffectsCaptureTest, PopUpsAndSparklesLandWhereTheRulesSay) {
     FlushVertexBatch();
 
     std::vector<uint32_t> want((size_t)kScreenW * kScreenH, kBackground);
-    Put(want, 98, 49, 24, 0, 8, 8); // 123, one pixel up: 3, 2, 1 from the right
+    Put(want, 98, 49, 24, 0, 8, 8);  // 123, one pixel up: 3, 2, 1 from the right
     Put(want, 91, 49, 16, 0, 8, 8);
     Put(want, 84, 49, 8, 0, 8, 8);
-    Put(want, 198, 49, 40, 0, 8, 8); // -5: the 5, then the minus 4 left of the point
+    Put(want, 198, 49, 40, 0, 8, 8);  // -5: the 5, then the minus 4 left of the point
     Put(want, 196, 49, 2, 80, 3, 3);
-    Put(want, 58, 149, 0, 192, 8, 8); // the player's 40 from digit row 192
+    Put(want, 58, 149, 0, 192, 8, 8);  // the player's 40 from digit row 192
     Put(want, 51, 149, 32, 192, 8, 8);
-    Put(want, 246, 145, 112, 40, 8, 8); // type 46 after half a pixel's rise, centred
-    Put(want, 146, 146, 160, 0, 8, 8);  // type 45, its first frame
+    Put(want, 246, 145, 112, 40, 8, 8);  // type 46 after half a pixel's rise, centred
+    Put(want, 146, 146, 160, 0, 8, 8);   // type 45, its first frame
     std::vector<uint32_t> got = D3D9TestReadSurface(back_);
     ASSERT_EQ(got.size(), want.size());
     int wrong = 0;
@@ -88,4 +89,4 @@ TEST_F(EffectsCaptureTest, PopUpsAndSparklesLandWhereTheRulesSay) {
     EXPECT_EQ(wrong, 0);
 }
 
-} // namespace
+}  // namespace

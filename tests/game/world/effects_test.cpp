@@ -22,7 +22,7 @@ protected:
         grid = FloorGrid(30, 20);
         effects.grid = &grid;
         effects.focus = &companion;
-        companion.x = 100; // the camera stays at (160, 120): screen = world
+        companion.x = 100;  // the camera stays at (160, 120): screen = world
         companion.y = 100;
         effects.LoadEffectSheets();
         sheet0 = effects.sheets[0];
@@ -64,15 +64,16 @@ TEST_F(EffectsTest, SheetsLoadInOrderWithTheWipesPictures) {
 
 TEST_F(EffectsTest, PopUpDigitsStandRightToLeftAndRiseFortyPixels) {
     effects.AddPopupNumber(100, 100, 123);
-    EXPECT_EQ(Draw(), (std::vector<DrawCall>{Part(98, 100, 24, 0, 8, 8, sheet0, 1), Part(91, 100, 16, 0, 8, 8, sheet0, 1),
-                                             Part(84, 100, 8, 0, 8, 8, sheet0, 1)}));
+    EXPECT_EQ(Draw(),
+              (std::vector<DrawCall>{Part(98, 100, 24, 0, 8, 8, sheet0, 1), Part(91, 100, 16, 0, 8, 8, sheet0, 1),
+                                     Part(84, 100, 8, 0, 8, 8, sheet0, 1)}));
     for (int frame = 1; frame < 40; frame++) {
         std::vector<DrawCall> d = Frame();
         ASSERT_EQ(d.size(), 3u) << frame;
         EXPECT_EQ(d[0].y, 100 - frame);
     }
     Frame();
-    EXPECT_TRUE(effects.nodes.empty()); // forty frames, forty pixels
+    EXPECT_TRUE(effects.nodes.empty());  // forty frames, forty pixels
 
     const struct {
         int value, row;
@@ -90,8 +91,8 @@ TEST_F(EffectsTest, PopUpDigitsStandRightToLeftAndRiseFortyPixels) {
         else AddPlayerPopupNumber(effects, 200, 50, c.value);
         std::vector<DrawCall> d = Draw();
         if (c.draws.empty()) {
-            EXPECT_EQ(d.size(), 11u); // ten digits and the minus
-            EXPECT_EQ(d[9], Part(198 - 63, 50, 16, 0, 8, 8, sheet0, 1)); // the leading 2
+            EXPECT_EQ(d.size(), 11u);                                     // ten digits and the minus
+            EXPECT_EQ(d[9], Part(198 - 63, 50, 16, 0, 8, 8, sheet0, 1));  // the leading 2
             continue;
         }
         EXPECT_EQ(d, c.draws);
@@ -99,7 +100,7 @@ TEST_F(EffectsTest, PopUpDigitsStandRightToLeftAndRiseFortyPixels) {
 }
 
 TEST_F(EffectsTest, TableTypesAnimateByLifeAndPlayTheirSoundOnce) {
-    SpawnEffect(effects, 100, 100, 1); // interval 5, 4 frames along x, 64 x 64 from (0, 128)
+    SpawnEffect(effects, 100, 100, 1);  // interval 5, 4 frames along x, 64 x 64 from (0, 128)
     std::vector<int> frames;
     while (!effects.nodes.empty()) {
         std::vector<DrawCall> d = Frame();
@@ -113,7 +114,7 @@ TEST_F(EffectsTest, TableTypesAnimateByLifeAndPlayTheirSoundOnce) {
     // Lives 19..15 frame 3, 14..10 frame 2, 9..5 frame 1, then 0 (the last life, 1, is not drawn).
     EXPECT_EQ(frames, (std::vector<int>{3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 0, 0, 0}));
 
-    SpawnEffect(effects, 100, 100, 38); // frames along y
+    SpawnEffect(effects, 100, 100, 38);  // frames along y
     std::vector<DrawCall> d = Frame();
     EXPECT_EQ(d, (std::vector<DrawCall>{Part(100 - 32, 100 - 16, 0, 248 + 5 * 32, 64, 32, sheet0, 1)}));
 
@@ -142,14 +143,14 @@ TEST_F(EffectsTest, SparksDieInBlockingCellsAndFragmentsComeToRest) {
         "..........",
         "1111111111",
     });
-    grid.cells[1 * 10 + 5] = 1u << 24; // a warp cell: bit 24 blocks sparks too
+    grid.cells[1 * 10 + 5] = 1u << 24;  // a warp cell: bit 24 blocks sparks too
     const struct {
         int type;
         float x, y;
         bool dies;
     } cases[] = {
-        {2, 40, 40, true},  {2, 88, 24, true},  {2, 120, 24, false}, {2, -5, 40, false},
-        {4, 40, 40, true},  {4, 88, 24, false}, {4, 8, 70, true},    {4, 120, 24, false},
+        {2, 40, 40, true}, {2, 88, 24, true},  {2, 120, 24, false}, {2, -5, 40, false},
+        {4, 40, 40, true}, {4, 88, 24, false}, {4, 8, 70, true},    {4, 120, 24, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " at " << c.x << "," << c.y);
@@ -195,8 +196,8 @@ TEST_F(EffectsTest, SparksDieInBlockingCellsAndFragmentsComeToRest) {
 TEST_F(EffectsTest, SpecialTypesMoveAsTheirRulesSay) {
     // Type 3: random diagonal at life 19, still from life 10.
     SpawnEffect(effects, 100, 100, 3);
-    Frame(); // life 20
-    Frame(); // life 19: the push
+    Frame();  // life 20
+    Frame();  // life 19: the push
     const EffectNode &n = effects.nodes.front();
     EXPECT_EQ(std::abs(n.vx), 1.0f);
     EXPECT_EQ(std::abs(n.vy), 1.0f);
@@ -233,7 +234,7 @@ TEST_F(EffectsTest, SpecialTypesMoveAsTheirRulesSay) {
     Frame();
     EXPECT_EQ(effects.nodes.front().left, 3 * 16);
     EXPECT_EQ(effects.nodes.back().left, 0);
-    for (int i = 0; i < 91; i++) Frame(); // the 92nd update: life 9
+    for (int i = 0; i < 91; i++) Frame();  // the 92nd update: life 9
     EXPECT_EQ(effects.nodes.front().left, 0);
     EXPECT_EQ(effects.nodes.back().left, 3 * 16);
 }
@@ -242,8 +243,8 @@ TEST_F(EffectsTest, ScreenPositionsFollowTheClampedCamera) {
     grid = FloorGrid(40, 30);
     const struct {
         float fx, fy;
-        int sx, sy; // where (300, 200) lands
-    } cases[] = {{100, 100, 300, 200}, {300, 200, 160, 120}, {1000, 1000, -19, -39}}; // truncated toward 0
+        int sx, sy;                                                                    // where (300, 200) lands
+    } cases[] = {{100, 100, 300, 200}, {300, 200, 160, 120}, {1000, 1000, -19, -39}};  // truncated toward 0
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fx);
         companion.x = c.fx;
@@ -264,7 +265,7 @@ TEST_F(EffectsTest, ScreenPositionsFollowTheClampedCamera) {
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -295,7 +296,8 @@ TEST(EffectKinds, EqualTheGivenNumbers) {
         std::istringstream f(row);
         float vx, vy;
         int life, sheet, interval, frames, w, h, sx, sy, step, sound;
-        ASSERT_TRUE(f >> vx >> vy >> life >> sheet >> interval >> frames >> w >> h >> sx >> sy >> step >> sound) << type;
+        ASSERT_TRUE(f >> vx >> vy >> life >> sheet >> interval >> frames >> w >> h >> sx >> sy >> step >> sound)
+            << type;
         const EffectKind &k = kEffectKinds[type];
         EXPECT_EQ((std::vector<float>{k.vx, k.vy}), (std::vector<float>{vx, vy})) << type;
         EXPECT_EQ((std::vector<int>{k.life, k.sheet, k.interval, k.frames, k.width, k.height, k.sheetX, k.sheetY,
@@ -307,4 +309,4 @@ TEST(EffectKinds, EqualTheGivenNumbers) {
     EXPECT_EQ(type, kEffectKindCount);
 }
 
-} // namespace
+}  // namespace

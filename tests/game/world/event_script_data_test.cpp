@@ -12,6 +12,7 @@
 namespace {
 
 // Every command the interpreter knows.
+// clang-format off
 const std::set<int> kKnownCodes = {
     CMD_REMOVE_AND_END, CMD_TYPED_MESSAGE, CMD_STRIP_B, CMD_WAVE, CMD_IF_FEWER_COUNTED, CMD_SCREEN_EFFECT_OFF,
     CMD_FREEZE, CMD_UNFREEZE, CMD_MOVE_COMPANION, CMD_NOTHING, CMD_SET_FLAG, CMD_CLEAR_FLAG, CMD_IF_FLAG,
@@ -25,29 +26,33 @@ const std::set<int> kKnownCodes = {
     CMD_FORCE_POSE, CMD_COPY_WORLD, CMD_NUMBER_OBJECT, CMD_SHOW_STORED_COUNT, CMD_IF_PLAIN, CMD_FORCE_WARP,
     CMD_DROP_EVERYTHING, CMD_SAVE_WITH_PENALTY, CMD_PAY, CMD_SYNC_OBJECTS, CMD_RELEASE_OBJECTS, CMD_IF_STORED_FEWER,
     CMD_REMOVE_OBJECTS, CMD_IF_COSTUME, CMD_JUMP, CMD_SET_COSTUME, CMD_WEAR_ARMOUR, CMD_PICK_AREA, CMD_CAPTION};
+// clang-format on
 // Codes after which the script is over (CMD_START_TALK hands over to the talk it starts).
 const std::set<int> kEndings = {CMD_REMOVE_AND_END, CMD_END, CMD_START_TALK, CMD_TALK_BACK_AND_END, CMD_REQUEST_ENDING};
 // Codes that show their text: full-width only, plus wait (7) and line break (10).
 const std::set<int> kMessages = {CMD_TYPED_MESSAGE, CMD_SHOWN_MESSAGE, CMD_ASK_YES_NO, CMD_CODE_ENTRY};
 
 // Where a command can go next (positions relative to the script start).
-std::vector<int> Successors(const ScriptCommand &c, int p)
-{
+std::vector<int> Successors(const ScriptCommand &c, int p) {
     if (kEndings.count(c.code)) return {};
     switch (c.code) {
     case CMD_IF_FEWER_COUNTED: return {p + 1, p + c.m};
-    case CMD_IF_FLAG: case CMD_IF_NOT_FLAG: case CMD_TAKE_ITEM: case CMD_IF_HAS_OBJECT_ITEM: case CMD_PAY:
+    case CMD_IF_FLAG:
+    case CMD_IF_NOT_FLAG:
+    case CMD_TAKE_ITEM:
+    case CMD_IF_HAS_OBJECT_ITEM:
+    case CMD_PAY:
     case CMD_IF_COSTUME: return {p + 1, p + c.b};
     case CMD_GIVE_ITEM: return {p + 1, p + c.m};
-    case CMD_ASK_YES_NO: case CMD_IF_PLAIN: return {p + c.a, p + c.b};
+    case CMD_ASK_YES_NO:
+    case CMD_IF_PLAIN: return {p + c.a, p + c.b};
     case CMD_IF_STORED_FEWER: return {p + 1, p + (int)c.x};
     case CMD_JUMP: return {p + c.a};
     default: return {p + 1};
     }
 }
 
-bool FullWidthText(const char *text)
-{
+bool FullWidthText(const char *text) {
     for (const char *p = text; *p; p += PathCharLength(p)) {
         const unsigned char b = (unsigned char)*p;
         if (b == 7 || b == 10) continue;
@@ -56,8 +61,7 @@ bool FullWidthText(const char *text)
     return true;
 }
 
-std::vector<const Script *> AllScripts()
-{
+std::vector<const Script *> AllScripts() {
     std::vector<const Script *> all;
     for (int n = 0; n < kTalkScriptCount; n++)
         if (const Script *s = TalkScript(n)) all.push_back(s);
@@ -84,9 +88,7 @@ TEST(EventScriptData, EveryScriptIsWellFormed) {
                 EXPECT_TRUE(q >= 0 && q < s->length) << "position " << p << " goes to " << q;
                 if (q >= 0 && q < s->length) next[(size_t)p].push_back(q);
             }
-            if (kMessages.count(c.code) && c.text) {
-                EXPECT_TRUE(FullWidthText(c.text)) << "position " << p;
-            }
+            if (kMessages.count(c.code) && c.text) { EXPECT_TRUE(FullWidthText(c.text)) << "position " << p; }
             if (c.code == CMD_TYPED_MESSAGE || c.code == CMD_SHOWN_MESSAGE) {
                 EXPECT_NE(c.text, nullptr) << "position " << p;
             }
@@ -94,9 +96,11 @@ TEST(EventScriptData, EveryScriptIsWellFormed) {
             if (c.code == CMD_SHOWN_MESSAGE && c.text) {
                 const std::string text = c.text, next = "\n（ＪＵＭＰで　つぎへ）", last = "\n（ＪＵＭＰで　おわり）";
                 const auto endsWith = [&](const std::string &tail) {
-                    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+                    return text.size() >= tail.size() &&
+                           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
                 };
-                EXPECT_TRUE(endsWith(next) || endsWith(last)) << "position " << p << " does not tell that JUMP closes it";
+                EXPECT_TRUE(endsWith(next) || endsWith(last))
+                    << "position " << p << " does not tell that JUMP closes it";
             }
         }
         std::vector<bool> ends((size_t)s->length, false);
@@ -130,7 +134,7 @@ TEST(EventScriptData, NoMessageFollowsAnItemNotice) {
                 const ScriptCommand &c = s->commands[p];
                 EXPECT_FALSE(c.code == CMD_TYPED_MESSAGE || c.code == CMD_SHOWN_MESSAGE)
                     << "position " << p << " speaks after the notice at " << from;
-                if (c.code == CMD_GIVE_ITEM) todo.push_back(p + c.m); // given: the refusal is not met
+                if (c.code == CMD_GIVE_ITEM) todo.push_back(p + c.m);  // given: the refusal is not met
                 else
                     for (int q : Successors(c, p)) todo.push_back(q);
             }
@@ -138,4 +142,4 @@ TEST(EventScriptData, NoMessageFollowsAnItemNotice) {
     }
 }
 
-} // namespace
+}  // namespace

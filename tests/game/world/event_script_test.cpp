@@ -37,7 +37,7 @@ struct Made {
     int kind, value;
 };
 std::vector<Made> g_made;
-int g_refuseAfter = 1000; // the factory refuses once this many objects were made
+int g_refuseAfter = 1000;  // the factory refuses once this many objects were made
 
 // The records a script reaches, linked as the game links them.
 struct World {
@@ -114,7 +114,8 @@ protected:
         savedWorld_ = WorldServices();
         g_made.clear();
         g_refuseAfter = 1000;
-        WorldServices().createFieldObject = [](float x, float y, int kind, int value, float, float, int, int, int, float) {
+        WorldServices().createFieldObject = [](float x, float y, int kind, int value, float, float, int, int, int,
+                                               float) {
             if ((int)g_made.size() >= g_refuseAfter) return -1;
             g_made.push_back({x, y, kind, value});
             return (int)g_made.size();
@@ -177,12 +178,13 @@ struct Case {
     const char *what;
     ScriptCommand cmd;
     std::function<void(World &)> before;
-    int position; // after the step; 0 with result 0 for an ending
+    int position;  // after the step; 0 with result 0 for an ending
     std::function<bool(World &)> effect;
 };
 
 TEST_F(EventScriptTest, EachCommandsEffectAndPosition) {
     const std::vector<Case> cases = {
+        // clang-format off
         {"CMD_REMOVE_AND_END removes the exit's gimmick", {CMD_REMOVE_AND_END}, nullptr, 0, [](auto &t) { return t.gimmicks.removeRequest == 1; }},
         {"CMD_STRIP_B strip B", {CMD_STRIP_B}, [](auto &t) { t.screen.wave = 1; }, kNext,
          [](auto &t) { return t.screen.stripB == 1 && t.screen.wave == 0; }},
@@ -198,11 +200,13 @@ TEST_F(EventScriptTest, EachCommandsEffectAndPosition) {
         {"CMD_SET_FLAG flag 256 is not written", {CMD_SET_FLAG, 256}, nullptr, kNext,
          [](auto &t) { return t.status.storyFlags == decltype(t.status.storyFlags){}; }},
         {"CMD_CLEAR_FLAG clears a flag", {CMD_CLEAR_FLAG, 9}, [](auto &t) { SetStoryFlag(9, t.status); }, kNext,
+         // clang-format on
          [](auto &t) { return TestStoryFlag(9, t.status) == -1; }},
         {"CMD_IF_FLAG set: jump b", {CMD_IF_FLAG, 9, 5}, [](auto &t) { SetStoryFlag(9, t.status); }, 7, nullptr},
         {"CMD_IF_FLAG clear: next", {CMD_IF_FLAG, 9, 5}, nullptr, kNext, nullptr},
         {"CMD_IF_FLAG flag -1 reads clear", {CMD_IF_FLAG, -1, 5}, nullptr, kNext, nullptr},
         {"CMD_IF_NOT_FLAG clear: jump b", {CMD_IF_NOT_FLAG, 9, 5}, nullptr, 7, nullptr},
+        // clang-format off
         {"CMD_GIVE_ITEM added: jump m", {CMD_GIVE_ITEM, 11, 0, nullptr, 4}, nullptr, 6, [](auto &t) { return t.inv.ids[0] == 11; }},
         {"CMD_GIVE_ITEM full: next", {CMD_GIVE_ITEM, 11, 0, nullptr, 4}, [](auto &t) { t.inv.ids.fill(76); }, kNext, nullptr},
         {"CMD_GIVE_ITEM with a count stacks", {CMD_GIVE_ITEM, 3, 2, nullptr, 4}, [](auto &t) { t.inv.ids[0] = 3; }, 6,
@@ -224,11 +228,13 @@ TEST_F(EventScriptTest, EachCommandsEffectAndPosition) {
         {"CMD_SHOWN_MESSAGE JUMP: next", {CMD_SHOWN_MESSAGE, 0, 0, "テスト"}, [](auto &) { PressButtons({BUTTON_JUMP}); }, kNext, nullptr},
         {"CMD_END ends", {CMD_END}, nullptr, 0, nullptr},
         {"CMD_GIMMICK_CELLS slot 0's cells", {CMD_GIMMICK_CELLS, 16, 48, nullptr, 0, 3, 7}, [](auto &t) { t.Gimmick(); }, kNext,
+         // clang-format on
          [](auto &t) {
              const GimmickNode &n = *t.gimmicks.exitNode;
              return n.sheetX == 16 && n.sheetY == 48 && n.frameCount == 3 && n.frameInterval == 7 && n.frame == 0;
          }},
         {"CMD_GIMMICK_CELLS empty slot 2 skipped", {CMD_GIMMICK_CELLS, 16, 48, nullptr, 2}, nullptr, kNext, nullptr},
+        // clang-format off
         {"CMD_GIMMICK_MOTION slot 0's motion", {CMD_GIMMICK_MOTION, 2, 0, nullptr, 0, 1.5f, -2}, [](auto &t) { t.Gimmick(); }, kNext,
          [](auto &t) { return t.gimmicks.exitNode->motion == 2 && t.gimmicks.exitNode->speedY == -2; }},
         {"CMD_HIDE_PLAYER player hidden", {CMD_HIDE_PLAYER, 5}, nullptr, kNext, [](auto &t) { return t.control.playerHidden == 1; }},
@@ -293,15 +299,18 @@ TEST_F(EventScriptTest, EachCommandsEffectAndPosition) {
         {"CMD_STORAGE the box open: stay", {CMD_STORAGE}, [](auto &t) { t.ctx.storage = &t.storage, t.storage.overlay = t.hud.overlay; }, kStay, nullptr},
         {"CMD_FREE_ENEMIES enemies freed", {CMD_FREE_ENEMIES}, nullptr, kNext, nullptr},
         {"CMD_CODE_ENTRY without a menu: the code kept", {CMD_CODE_ENTRY, 0, 0, "?", 0}, nullptr, kNext,
+         // clang-format on
          [](auto &t) { return std::string(t.ctx.code) == std::string(30, 'A'); }},
         {"CMD_SET_CODE_TEXT without a menu: next", {CMD_SET_CODE_TEXT, 3, 0, "ABC"}, nullptr, kNext, nullptr},
         {"CMD_COPY_WORLD without a save record: next", {CMD_COPY_WORLD}, nullptr, kNext, nullptr},
         {"CMD_SHOW_STORED_COUNT the count shown: stay", {CMD_SHOW_STORED_COUNT, 4, 3}, nullptr, kStay, nullptr},
+        // clang-format off
         {"CMD_SHOW_STORED_COUNT dismissed: next", {CMD_SHOW_STORED_COUNT, 4, 3}, [](auto &) { PressButtons({BUTTON_SHOT}); }, kNext, nullptr},
         {"CMD_SAVE_WITH_PENALTY without a save record: next", {CMD_SAVE_WITH_PENALTY}, nullptr, kNext, nullptr},
         {"CMD_SYNC_OBJECTS positions read back", {CMD_SYNC_OBJECTS}, nullptr, kNext, nullptr},
         {"CMD_RELEASE_OBJECTS release", {CMD_RELEASE_OBJECTS}, nullptr, kNext, [](auto &t) { return t.objects.release == 1; }},
         {"CMD_REMOVE_OBJECTS removal in a rectangle", {CMD_REMOVE_OBJECTS, 0, 0, nullptr, 16, 3, 2}, nullptr, kNext, nullptr},
+        // clang-format on
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,11 +318,10 @@ TEST_F(EventScriptTest, EachCommandsEffectAndPosition) {
         if (c.before) c.before(*w);
         const int r = StepAt2(c.cmd);
         EXPECT_EQ(w->ctx.position, c.position);
-        EXPECT_EQ(r, c.position == 0 && c.cmd.code != CMD_START_TALK ? 0 : 1); // starting a talk hands over to the talk
+        EXPECT_EQ(r,
+                  c.position == 0 && c.cmd.code != CMD_START_TALK ? 0 : 1);  // starting a talk hands over to the talk
         EXPECT_EQ(w->ctx.ranThisFrame, 1);
-        if (c.effect) {
-            EXPECT_TRUE(c.effect(*w));
-        }
+        if (c.effect) { EXPECT_TRUE(c.effect(*w)); }
     }
 }
 
@@ -339,16 +347,20 @@ TEST_F(EventScriptTest, WaitsCountCallsAndAFrameWithoutAStepRestarts) {
 }
 
 TEST_F(EventScriptTest, ScriptGimmicksStopAtThreeAndAnAreaLoadClearsThem) {
-    const std::vector<ScriptCommand> make = {{CMD_MAKE_GIMMICK, 2, 3, nullptr, 5}, {CMD_MAKE_GIMMICK, 2, 3, nullptr, 5}, {CMD_MAKE_GIMMICK, 2, 3, nullptr, 5},
-                                             {CMD_MAKE_GIMMICK, 2, 3, nullptr, 5}, {CMD_GIMMICK_MOTION, 7, 0, nullptr, 3},
-                                             {CMD_LOAD_AREA, 0, 0, nullptr, 500}, {CMD_END}};
+    const std::vector<ScriptCommand> make = {{CMD_MAKE_GIMMICK, 2, 3, nullptr, 5},
+                                             {CMD_MAKE_GIMMICK, 2, 3, nullptr, 5},
+                                             {CMD_MAKE_GIMMICK, 2, 3, nullptr, 5},
+                                             {CMD_MAKE_GIMMICK, 2, 3, nullptr, 5},
+                                             {CMD_GIMMICK_MOTION, 7, 0, nullptr, 3},
+                                             {CMD_LOAD_AREA, 0, 0, nullptr, 500},
+                                             {CMD_END}};
     for (int i = 0; i < 4; i++) Step(make);
     EXPECT_EQ(w->gimmicks.nodes.size(), 3u);
     EXPECT_EQ(w->ctx.scriptGimmickCount, 3);
     EXPECT_EQ(w->gimmicks.nodes.front().x - w->gimmicks.nodes.front().halfWidth, 32.0f);
-    Step(make); // slot 3 is the third made
+    Step(make);  // slot 3 is the third made
     EXPECT_EQ(w->gimmicks.nodes.back().motion, 7);
-    Step(make); // area 500 is refused, the count cleared all the same
+    Step(make);  // area 500 is refused, the count cleared all the same
     EXPECT_EQ(w->ctx.scriptGimmickCount, 0);
     EXPECT_EQ(w->gimmicks.scriptNodes[0], nullptr);
     EXPECT_EQ(w->ctx.position, 6);
@@ -482,8 +494,8 @@ TEST_F(EventScriptTest, TheWoodsWispLeavesArrowsAndBombsOnlyWhenAllFit) {
         int filled;
         bool bombs;
         bool given;
-    } cases[] = {{0, false, true}, {4, false, true}, {5, true, true}, {5, false, false},
-                 {6, false, false}, {8, false, false}};
+    } cases[] = {{0, false, true},  {4, false, true},  {5, true, true},
+                 {5, false, false}, {6, false, false}, {8, false, false}};
     const Script *wisp = MapExitScript(68);
     ASSERT_NE(wisp, nullptr);
     for (const Case &c : cases) {
@@ -496,7 +508,7 @@ TEST_F(EventScriptTest, TheWoodsWispLeavesArrowsAndBombsOnlyWhenAllFit) {
         w->Gimmick();
         w->ctx.position = 0;
         EXPECT_LT(UntilZero([&] { return RunScriptStep(wisp, w->ctx); }), 3000);
-        EXPECT_EQ(TestStoryFlag(20, w->status) == 1, c.given); // the wisp goes
+        EXPECT_EQ(TestStoryFlag(20, w->status) == 1, c.given);  // the wisp goes
         EXPECT_EQ(w->gimmicks.removeRequest, c.given ? 1 : 0);
         EXPECT_EQ(w->control.playFreeze, 0);
         if (!c.given) {
@@ -507,7 +519,7 @@ TEST_F(EventScriptTest, TheWoodsWispLeavesArrowsAndBombsOnlyWhenAllFit) {
         EXPECT_EQ(std::count(inv.ids.begin(), inv.ids.end(), 144), 3);
         const int bombs = FindCarriedItem(51, inv);
         ASSERT_GE(bombs, 0);
-        EXPECT_EQ(inv.counts[(size_t)bombs], c.bombs ? 2 + before.counts[(size_t)bombs] : 2); // three more
+        EXPECT_EQ(inv.counts[(size_t)bombs], c.bombs ? 2 + before.counts[(size_t)bombs] : 2);  // three more
         EXPECT_EQ(std::count(inv.ids.begin(), inv.ids.end(), 11), c.filled - (c.bombs ? 1 : 0));
     }
 }
@@ -516,7 +528,7 @@ TEST_F(EventScriptTest, TheWonBossFightOpensTheLightHome) {
     World &g = *w;
     g.enemies.player = &g.player;
     g.enemies.status = &g.status;
-    g.player.enemySet = 2; // the boss room
+    g.player.enemySet = 2;  // the boss room
     const Script *home = MapExitScript(17);
     ASSERT_NE(home, nullptr);
     auto runHome = [&] {
@@ -585,7 +597,7 @@ TEST_F(EventScriptTest, ButtonScripts) {
     RunStatusButtonScript(w->buttons);
     EXPECT_EQ(w->control.playFreeze, 1);
     ReleaseButtons();
-    EXPECT_EQ(UntilZero([&] { return RunStatusButtonScript(w->buttons); }), 5); // six frames in all
+    EXPECT_EQ(UntilZero([&] { return RunStatusButtonScript(w->buttons); }), 5);  // six frames in all
     EXPECT_EQ(w->control.playFreeze + w->control.effectsFreeze + w->buttons.statusRunning, 0);
 }
 
@@ -617,17 +629,19 @@ TEST_F(EventScriptTest, BrokenScriptsEndWithTheirLineAndPlayGoesOn) {
     struct Broken {
         const char *what;
         std::vector<ScriptCommand> commands;
-        int steps; // the step that ends it
+        int steps;  // the step that ends it
         const char *line;
     };
     const std::vector<Broken> cases = {
         {"unknown code", {{CMD_FREEZE}, {0x0A}, {CMD_END}}, 2, "イベントスクリプト broken の位置 1 で不明な命令です"},
+        // clang-format off
         {"jump past the end", {{CMD_FREEZE}, {CMD_JUMP, 5}, {CMD_END}}, 2, "イベントスクリプト broken の位置 1 でスクリプトの外に出ました"},
         {"jump before the start", {{CMD_FREEZE}, {CMD_IF_NOT_FLAG, 3, -2}, {CMD_END}}, 2, "の位置 1 でスクリプトの外に出ました"},
         {"no ending", {{CMD_FREEZE}, {CMD_WORLD_OFF}, {CMD_HUD_OFF, 1}, {CMD_HIDE_PLAYER, 1}}, 4, "の位置 3 でスクリプトの外に出ました"},
         {"lone lead byte", {{CMD_FREEZE}, {CMD_TYPED_MESSAGE, 0, 0, "\x82"}, {CMD_NOTHING}}, 3, "の位置 2 でスクリプトの外に出ました"},
         {"odd text", {{CMD_FREEZE}, {CMD_TYPED_MESSAGE, 0, 0, "\x82\xa0\x41"}, {CMD_NOTHING}}, 3, "の位置 2 でスクリプトの外に出ました"},
         {"null text", {{CMD_FREEZE}, {CMD_TYPED_MESSAGE}, {CMD_SHOWN_MESSAGE}, {CMD_NOTHING}}, 4, "の位置 3 でスクリプトの外に出ました"},
+        // clang-format on
     };
     for (const Broken &c : cases) {
         SCOPED_TRACE(c.what);
@@ -646,4 +660,4 @@ TEST_F(EventScriptTest, BrokenScriptsEndWithTheirLineAndPlayGoesOn) {
     EXPECT_EQ(RunScriptStep(nullptr, w->ctx), 0);
 }
 
-} // namespace
+}  // namespace

@@ -20,6 +20,7 @@ TEST(Backdrop, ChoiceByAreaAndHour) {
         int area, hour;
         BackdropChoice want;
     } cases[] = {
+        // clang-format off
         {28, 12, sky640},   {112, 3, sky640},   {113, 0, sky640},
         {10, 7, {BACKDROP_CLOUD, 320, 0}},
         {15, 12, pattern},  {19, 3, pattern},   {51, 0, pattern},  {52, 0, pattern}, {78, 0, pattern},
@@ -34,6 +35,7 @@ TEST(Backdrop, ChoiceByAreaAndHour) {
         {89, 16, {BACKDROP_CLOUD, 320, 600}}, {89, 3, {BACKDROP_CLOUD, 0, 600}},
         {89, 9, {BACKDROP_CLOUD, 0, 0}},      {89, 22, {BACKDROP_CLOUD, 0, 300}},
         {14, 12, {BACKDROP_CLOUD, 0, 0}},     {80, 12, {BACKDROP_CLOUD, 0, 0}}, {-1, 12, {BACKDROP_CLOUD, 0, 0}},
+        // clang-format on
     };
     for (const auto &c : cases) {
         BackdropChoice got = ChooseBackdrop(c.area, c.hour);
@@ -66,7 +68,7 @@ TEST_F(FieldEffectTest, BackdropDrawsTheChosenPart) {
 
 // Runs an effect to its end; the picture or row count drawn each frame.
 struct EffectRun {
-    std::vector<int> pictures; // fade picture index per frame, -1 when none drawn
+    std::vector<int> pictures;  // fade picture index per frame, -1 when none drawn
     int frames = 0;
 };
 
@@ -109,9 +111,9 @@ TEST_F(FullScreenTest, FadePicturesByFrameSoundAndEnd) {
     // Frame f is r.pictures[f - 1].
     const struct {
         int frame, picture;
-    } table[] = {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 3}, {8, 4}, {9, 4}, {10, 5}, {50, 5},
-                 {99, 5}, {100, 4}, {101, 4}, {102, 3}, {103, 3}, {104, 2}, {105, 2}, {106, 1}, {107, 1}, {108, 0},
-                 {109, 0}};
+    } table[] = {{1, 0},   {2, 1},   {3, 1},   {4, 2},   {5, 2},   {6, 3},   {7, 3},   {8, 4},
+                 {9, 4},   {10, 5},  {50, 5},  {99, 5},  {100, 4}, {101, 4}, {102, 3}, {103, 3},
+                 {104, 2}, {105, 2}, {106, 1}, {107, 1}, {108, 0}, {109, 0}};
     for (const auto &t : table) EXPECT_EQ(r.pictures[t.frame - 1], t.picture) << "frame " << t.frame;
     EXPECT_EQ(TakeSounds(), (std::vector<int>{84}));
     EXPECT_EQ(effect.mode, 0);
@@ -140,7 +142,7 @@ TEST_F(FullScreenTest, WavesRowsDriftSoundAndEnd) {
     StartScreenEffect(effect, 2);
     RunScreenEffect(effect);
     std::vector<DrawCall> c = TakeCalls();
-    ASSERT_EQ(c.size(), 256u + 1); // every second row, then the picture
+    ASSERT_EQ(c.size(), 256u + 1);  // every second row, then the picture
     float s = 1 * 0.0037f;
     s += 0.0025f;
     const int row0 = (int)std::trunc(std::sin(s) * 16);
@@ -163,7 +165,7 @@ TEST_F(FullScreenTest, WavesRowsDriftSoundAndEnd) {
     EXPECT_EQ(effect.driftX, -20 + 19);
     EXPECT_EQ(effect.driftY, 20 - 19);
     EXPECT_EQ(TakeSounds(), (std::vector<int>{81}));
-    RunScreenEffect(effect); // frame 200 draws and ends
+    RunScreenEffect(effect);  // frame 200 draws and ends
     EXPECT_EQ(effect.active, 0);
     TakeCalls();
     // The plain wave: rev rows from the top of the screen, no picture, the same end.
@@ -235,7 +237,7 @@ TEST_F(FieldEffectTest, WipesEndOnTheCallTheirRulesSay) {
         std::vector<DrawCall> last = Recorded().calls;
         TakeCalls();
         if (c.uncover) {
-            RunWipe(w, c.pattern, 1); // starts again: every block, whole
+            RunWipe(w, c.pattern, 1);  // starts again: every block, whole
             EXPECT_FALSE(TakeCalls().empty());
             w.counter = 0;
         } else {
@@ -254,4 +256,4 @@ TEST_F(FieldEffectTest, WipesEndOnTheCallTheirRulesSay) {
     EXPECT_EQ(TakeCalls(), (std::vector<DrawCall>{Stretch(0, 0, 320, 240, w.cover, 1)}));
 }
 
-} // namespace
+}  // namespace

@@ -48,7 +48,9 @@ struct Grid {
 Grid ReadGrid(const fs::path &p) {
     std::ifstream in(p, std::ios::binary);
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto u32 = [&](size_t at) { return (uint32_t)b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24; };
+    auto u32 = [&](size_t at) {
+        return (uint32_t)b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
+    };
     Grid g;
     g.w = (int)u32(0);
     g.h = (int)u32(4);
@@ -85,7 +87,7 @@ private:
     std::vector<uint32_t> px_;
 };
 
-fs::path g_data; // the demo data set, written once for the suite
+fs::path g_data;  // the demo data set, written once for the suite
 
 // A grid of the demo data loaded by the game's loader, and the tile view over it with its camera
 // on a focus point.
@@ -178,7 +180,9 @@ protected:
                        16, true, bright);
             }
     }
-    void ComposeCloud(Composer &c, int sx, int sy) { c.Part(Pic("DataForWork/map/cloud.bmp"), 0, 0, sx, sy, kW, kH, false); }
+    void ComposeCloud(Composer &c, int sx, int sy) {
+        c.Part(Pic("DataForWork/map/cloud.bmp"), 0, 0, sx, sy, kW, kH, false);
+    }
     void ComposePattern(Composer &c, int bright = 255) {
         const Picture p = Pic("DataForWork/map/back1.bmp");
         for (int y = 0; y <= 256; y += 64)
@@ -221,7 +225,7 @@ protected:
             }
             const int cell = SjisGlyphIndex(t[0] * 256 + t[1]);
             if (cell >= 0) {
-                const char *sheet = cell < 1024 ? "DataForWork/font_sjis1.bmp"
+                const char *sheet = cell < 1024   ? "DataForWork/font_sjis1.bmp"
                                     : cell < 3072 ? "DataForWork/font_sjis3.bmp"
                                                   : "DataForWork/font_sjis32.bmp";
                 const int local = cell < 1024 ? cell : cell < 3072 ? cell - 1024 : cell - 3072;
@@ -278,7 +282,11 @@ TEST_F(FieldGoldenTest, MapsUnderTheCameraWithTheirBackdrops) {
         if (b.image == BACKDROP_PATTERN) ComposePattern(want);
         else ComposeCloud(want, b.srcX, b.srcY);
         const Grid g = ReadGrid(g_data / s.map);
-        const Picture sheet = Pic(std::string("DataForWork/map/") + (s.sheet == 8 ? "ero" : s.sheet == 7 ? "kaku" : "dou") + ".bmp");
+        const Picture sheet = Pic(std::string("DataForWork/map/") +
+                                  (s.sheet == 8   ? "ero"
+                                   : s.sheet == 7 ? "kaku"
+                                                  : "dou") +
+                                  ".bmp");
         ComposeLayer(want, g, sheet, s.camX, s.camY, 1, 0, 255);
         ComposeLayer(want, g, sheet, s.camX, s.camY, 2, 0, 255);
         Check(s.name, want);
@@ -374,12 +382,13 @@ TEST_F(FieldGoldenTest, HudOverTheField) {
     const Picture sheet = Pic("DataForWork/map/kaku.bmp");
     ComposeLayer(want, g, sheet, 500, 250, 1, 0, 255);
     ComposeLayer(want, g, sheet, 500, 250, 2, 0, 255);
-    const Picture win = Pic("DataForWork/win.dds"), life = Pic("DataForWork/life.bmp"), mmap = Pic("DataForWork/map/mmap.bmp");
+    const Picture win = Pic("DataForWork/win.dds"), life = Pic("DataForWork/life.bmp"),
+                  mmap = Pic("DataForWork/map/mmap.bmp");
     const uint32_t fill = win.At(1, 1);
     want.Fill(34, 31, 77, 47, fill);
-    want.Part(life, 61, 31, 16, 0, 4, 8, true); // HP 5 of 20
+    want.Part(life, 61, 31, 16, 0, 4, 8, true);  // HP 5 of 20
     want.Part(life, 61, 31, 0, 8, 16, 8, true);
-    want.Part(life, 61, 39, 16, 0, 9, 8, true); // MP 12 of 20
+    want.Part(life, 61, 39, 16, 0, 9, 8, true);  // MP 12 of 20
     want.Part(life, 61, 39, 0, 8, 16, 8, true);
     want.Part(life, 80, 33, 0, 32, 18, 16, true);
     // The minimap: 40 x 40 cells around the player's cell (31, 15), then its frame.
@@ -428,7 +437,7 @@ TEST_F(FieldGoldenTest, WipesHalfWayAndTheCover) {
     struct Half {
         int pattern, uncover, calls;
     };
-    const Half halves[] = {{0, 0, 9}, {1, 0, 9}, {2, 0, 9}, {3, 0, 9}, {4, 0, 18},
+    const Half halves[] = {{0, 0, 9},  {1, 0, 9},  {2, 0, 9},  {3, 0, 9},  {4, 0, 18},
                            {0, 1, 22}, {1, 1, 22}, {2, 1, 24}, {3, 1, 24}, {4, 1, 18}};
     for (const Half &h : halves) {
         const std::string name = std::string(h.uncover ? "uncover" : "cover") + "_" + std::to_string(h.pattern);
@@ -451,7 +460,8 @@ TEST_F(FieldGoldenTest, WipesHalfWayAndTheCover) {
                 }
         } else {
             const int front = h.uncover ? (c <= 15 ? -1 : (c - 15) * 16) : (15 - c) * 16;
-            const int f = h.uncover ? (c <= 15 ? std::min(15, 15 - c) / 3 : 0) : (front > 0 ? 0 : std::min(15, c - 15) / 3);
+            const int f =
+                h.uncover ? (c <= 15 ? std::min(15, 15 - c) / 3 : 0) : (front > 0 ? 0 : std::min(15, c - 15) / 3);
             for (int y = 0; y <= 240; y += 16)
                 for (int x = 0; x <= 320; x += 16)
                     if (sweepDistance(h.pattern, x, y) >= front) block(x, y, f);
@@ -468,8 +478,8 @@ TEST_F(FieldGoldenTest, WipesHalfWayAndTheCover) {
 TEST_F(FieldGoldenTest, EveryDemoItemLiesAsAPictureOfItsOwn) {
     // The demo's items: as they lie when dropped or given and fly when thrown, on row item + 2;
     // then what else a new game's shop stocks, whose pictures may be those of their kin.
-    const int items[] = {2, 3, 5, 6, 11, 12, 18, 19, 20, 47, 51, 52, 58, 74, 75, 76, 126, 144, 145, 189,
-                         8, 10, 14, 15, 30, 39, 43, 61, 67, 68, 134, 146, 150};
+    const int items[] = {2,   3,   5,   6, 11, 12, 18, 19, 20, 47, 51, 52, 58, 74,  75,  76, 126,
+                         144, 145, 189, 8, 10, 14, 15, 30, 39, 43, 61, 67, 68, 134, 146, 150};
     const size_t ownPictures = 20;
     // Pictures that are not an item's: the dropped bag, crates, barrels, the conveyor block, the lamp.
     const int notItems[] = {16, 124, 125, 126, 127, 128, 129, 242};
@@ -503,4 +513,4 @@ TEST_F(FieldGoldenTest, EveryDemoItemLiesAsAPictureOfItsOwn) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -18,7 +18,7 @@ protected:
         grid = FloorGrid(40, 30);
         LinkFieldRecords(objects, physics, effects, grid, companion);
         physics.CreatePhysicsWorld();
-        companion.x = 100; // camera at (160, 120): screen = world
+        companion.x = 100;  // camera at (160, 120): screen = world
         companion.y = 100;
         objects.LoadObjectSheets();
         TakeCalls();
@@ -50,8 +50,8 @@ TEST_F(FieldObjectDrawTest, SheetsLoadInOrderIntoOneRunOfImages) {
     // The recorder hands a load's cells out as (1000 + load) x 100 + cell.
     const struct {
         int image, load, cell;
-    } cases[] = {{0, 0, 0}, {79, 0, 79}, {80, 1, 0}, {124, 6, 0}, {149, 6, 25}, {153, 7, 1}, {154, 8, 0},
-                 {155, 8, 1}, {242, 14, 0}, {244, 15, 0}, {345, 16, 1}};
+    } cases[] = {{0, 0, 0},   {79, 0, 79}, {80, 1, 0},   {124, 6, 0},  {149, 6, 25}, {153, 7, 1},
+                 {154, 8, 0}, {155, 8, 1}, {242, 14, 0}, {244, 15, 0}, {345, 16, 1}};
     for (const auto &c : cases) EXPECT_EQ(Image(c.image), (1000 + c.load) * 100 + c.cell) << c.image;
 }
 
@@ -61,7 +61,7 @@ TEST_F(FieldObjectDrawTest, ItemsAreDrawnAfterTheRestTurnedByTheirAngle) {
     crate.angle = 0.5f;
     FieldObjectNode &gone = Add(120, 50, 5);
     gone.image = -1;
-    FieldObjectNode &far = Add(600, 400, 3); // off screen to the right and below
+    FieldObjectNode &far = Add(600, 400, 3);  // off screen to the right and below
     EXPECT_EQ(Draw(), (std::vector<DrawCall>{Rotated(100, 50, 0.5, Image(124), 1), Rotated(-32, -32, 0, Image(124), 1),
                                              Rotated(150, 60, 0, Image(16), 1)}));
     EXPECT_EQ(crate.screenX, 100.0f);
@@ -81,13 +81,13 @@ TEST_F(FieldObjectDrawTest, AlternatingImagesSparklesAndTheDarkByte) {
     FieldObjectNode &glint = Add(80, 50, 3);
     glint.image = 77;
     FieldObjectNode &past = Add(110, 50, 2, 1);
-    past.image = 346; // past the last cell: nothing drawn, the sparkle still is
+    past.image = 346;  // past the last cell: nothing drawn, the sparkle still is
     FieldObjectNode &dark = Add(140, 50, 2, 1);
     dark.dark = 1;
     std::vector<int> flagImages;
     for (int frame = 1; frame <= 40; frame++) {
         std::vector<DrawCall> d = Draw();
-        ASSERT_EQ(d.size(), 5u) << frame; // flag, glint, and the dark one between two brightness changes
+        ASSERT_EQ(d.size(), 5u) << frame;  // flag, glint, and the dark one between two brightness changes
         flagImages.push_back(d[0].graph == Image(34) ? 34 : d[0].graph == Image(35) ? 35 : -1);
         EXPECT_EQ(d[2], Bright(0, 0, 0));
         EXPECT_EQ(d[3], Rotated(140, 50, 0, Image(16), 1));
@@ -101,8 +101,8 @@ TEST_F(FieldObjectDrawTest, AlternatingImagesSparklesAndTheDarkByte) {
     for (const EffectNode &e : effects.nodes) sparkles.push_back({e.type, e.x});
     EXPECT_EQ(sparkles, (std::vector<std::pair<int, float>>{{35, 110}, {45, 80}, {35, 110}}));
     for (int frame = 41; frame <= 50; frame++) Draw();
-    EXPECT_EQ(effects.nodes.back().type, 41); // frame 50: the dark one's
+    EXPECT_EQ(effects.nodes.back().type, 41);  // frame 50: the dark one's
     EXPECT_EQ(effects.nodes.back().x, 140.0f);
 }
 
-} // namespace
+}  // namespace

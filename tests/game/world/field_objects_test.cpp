@@ -32,12 +32,11 @@ namespace {
 
 // What the factory asked of the actors, in order.
 struct ActorCall {
-    std::string what; // "shot", "enemy", "mark"
+    std::string what;  // "shot", "enemy", "mark"
     std::vector<float> args;
     bool operator==(const ActorCall &o) const { return what == o.what && args == o.args; }
 };
-std::ostream &operator<<(std::ostream &os, const ActorCall &c)
-{
+std::ostream &operator<<(std::ostream &os, const ActorCall &c) {
     os << c.what << "(";
     for (float a : c.args) os << a << " ";
     return os << ")";
@@ -53,7 +52,8 @@ protected:
         g_actorCalls.clear();
         FieldObjectActors().createShot = [](Arms &, float x, float y, int type, int value, int flag, int owner, int a,
                                             int b) {
-            g_actorCalls.push_back({"shot", {x, y, (float)type, (float)value, (float)flag, (float)owner, (float)a, (float)b}});
+            g_actorCalls.push_back(
+                {"shot", {x, y, (float)type, (float)value, (float)flag, (float)owner, (float)a, (float)b}});
         };
         FieldObjectActors().spawnEnemy = [](Enemies &, int n, float x, float y, int flag, int body) {
             g_actorCalls.push_back({"enemy", {(float)n, x, y, (float)flag, (float)body}});
@@ -64,7 +64,7 @@ protected:
         SetEffectSoundObserver([](int n) { g_actorCalls.push_back({"sound", {(float)n}}); });
         GameGraphics().drawGraphRotatedAt = [](int, int, double, double, int, int, int) { return 0; };
         SetGameRandSeed(1);
-        UseGrid(FloorGrid(40, 30)); // floor top at y 464
+        UseGrid(FloorGrid(40, 30));  // floor top at y 464
     }
     void TearDown() override {
         SetEffectSoundObserver(nullptr);
@@ -118,7 +118,7 @@ protected:
 
 TEST_F(FieldObjectsTest, KindsGiveRowsAndRefusalsMakeNothing) {
     const struct {
-        int kind, row; // -1: refused
+        int kind, row;  // -1: refused
     } cases[] = {{263, -1}, {1000, -1}, {-3, -1}, {262, 264}, {-1, 2}, {-2, 0}, {1, 3}, {5, 7}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
@@ -166,6 +166,7 @@ TEST_F(FieldObjectsTest, RowsWithExtraActionsCallTheActorsWithTheirArguments) {
         A calls;
         bool hung;
     } cases[] = {
+        // clang-format off
         {53, {shot(50, 10, 0, 0, 0)}, false},   {194, {shot(111, 0, 1, 0, 0)}, false},
         {195, {}, true},                        {196, {shot(47, 20, 1, 0, 0)}, false},
         {226, {shot(47, 20, 1, 0, 0)}, false},  {227, {shot(47, 20, 1, 0, 0)}, false},
@@ -179,6 +180,7 @@ TEST_F(FieldObjectsTest, RowsWithExtraActionsCallTheActorsWithTheirArguments) {
         {243, {enemy(122)}, false},             {263, {shot(47, 2, 1, 0, 0)}, false},
         {264, {enemy(144)}, false},             {3, {}, false},
         {100, {}, false},                       {201, {}, false},
+        // clang-format on
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
@@ -189,7 +191,7 @@ TEST_F(FieldObjectsTest, RowsWithExtraActionsCallTheActorsWithTheirArguments) {
         ASSERT_GE(id, 0);
         A want = c.calls;
         for (ActorCall &w : want) {
-            if (w.what == "shot") w.args[5] = (float)id; // bound to the object's body
+            if (w.what == "shot") w.args[5] = (float)id;  // bound to the object's body
             if (w.what == "enemy") w.args[4] = (float)id;
         }
         EXPECT_EQ(g_actorCalls, want);
@@ -204,15 +206,15 @@ TEST_F(FieldObjectsTest, NodesTakeTheirRowTheBodysPlaceAndTheGivenFlags) {
     EXPECT_EQ(n.x, 130.0f);
     EXPECT_EQ(n.y, 200.0f);
     EXPECT_EQ(n.angle, 0.5f);
-    EXPECT_EQ(n.savedX, 0.0f); // below row 196: nothing saved
+    EXPECT_EQ(n.savedX, 0.0f);  // below row 196: nothing saved
     EXPECT_EQ(n.persistent, 1);
     EXPECT_EQ(n.itemFlag, 0);
-    EXPECT_EQ(n.lifetime, kLifetimeUnlimited); // no item flag: the lifetime is not taken
+    EXPECT_EQ(n.lifetime, kLifetimeUnlimited);  // no item flag: the lifetime is not taken
     EXPECT_EQ(n.value, kFieldObjectKinds[3].value);
     EXPECT_EQ(n.width, 8);
     EXPECT_EQ(n.contactCounter, 10);
     b2Vec2 v = physics.Body(crate)->GetLinearVelocity();
-    EXPECT_EQ(v, b2Vec2(3, -4)); // velocities go to the body unchanged
+    EXPECT_EQ(v, b2Vec2(3, -4));  // velocities go to the body unchanged
 
     int item = objects->CreateFieldObject(150, 200, -1, 42, 0, 0, 0, 1, 60, 0);
     EXPECT_EQ(Node(item).value, 42);
@@ -243,10 +245,10 @@ TEST_F(FieldObjectsTest, ConveyorsCarryAndWaterLiftsLightObjects) {
         "........................",
         "eeeeeeeeeeeeffffffffffff",
     }));
-    int left = Make(100, 168, 3);   // resting on the leftward belt (top at 176)
-    int right = Make(290, 168, 3);  // on the rightward one
-    int light = Make(40, 90, 7);    // weight 3, in still water
-    int heavy = Make(104, 90, 219); // weight 25
+    int left = Make(100, 168, 3);    // resting on the leftward belt (top at 176)
+    int right = Make(290, 168, 3);   // on the rightward one
+    int light = Make(40, 90, 7);     // weight 3, in still water
+    int heavy = Make(104, 90, 219);  // weight 25
     int east = Make(220, 90, 7);
     int west = Make(336, 90, 7);
     Frames(120);
@@ -256,7 +258,7 @@ TEST_F(FieldObjectsTest, ConveyorsCarryAndWaterLiftsLightObjects) {
     // Water lifts light objects by 1 unit a second every other update; currents push them too.
     EXPECT_LT(Node(light).y, 82.0f);
     EXPECT_EQ(Node(light).x, 40.0f);
-    EXPECT_NEAR(Node(heavy).y, 106.0f, 1.0f); // weight 25 sinks to the pool's floor
+    EXPECT_NEAR(Node(heavy).y, 106.0f, 1.0f);  // weight 25 sinks to the pool's floor
     EXPECT_LT(Node(east).y, 82.0f);
     EXPECT_GT(Node(east).x, 235.0f);
     EXPECT_LT(Node(west).y, 82.0f);
@@ -300,7 +302,7 @@ TEST_F(FieldObjectsTest, AHitSoundsOnlyWhenThirtyOneUpdatesHavePassedSinceTheLas
 
 TEST_F(FieldObjectsTest, LifetimeThreeLastsFourMoreUpdates) {
     int item = objects->CreateFieldObject(100, 440, -1, 5, 0, 0, 0, 1, 3, 0);
-    int keep = objects->CreateFieldObject(140, 440, -1, 5, 0, 0, 0, 0, 3, 0); // no item flag: forever
+    int keep = objects->CreateFieldObject(140, 440, -1, 5, 0, 0, 0, 0, 3, 0);  // no item flag: forever
     for (int update = 1; update <= 3; update++) {
         Frames(1);
         EXPECT_EQ(Node(item).image, kFieldObjectKinds[2].image) << update;
@@ -315,7 +317,7 @@ TEST_F(FieldObjectsTest, LifetimeThreeLastsFourMoreUpdates) {
 }
 
 TEST_F(FieldObjectsTest, TheReleaseByteLetsHeldObjectsFallOnce) {
-    int held = Make(200, 200, 171); // the held crate
+    int held = Make(200, 200, 171);  // the held crate
     int crate = Make(300, 440, 3);
     Frames(30);
     EXPECT_EQ(Node(held).y, 200.0f);
@@ -340,12 +342,12 @@ TEST_F(FieldObjectsTest, PendingVelocityGoesToTheBodyOnce) {
 }
 
 TEST_F(FieldObjectsTest, ObjectsLeavingTheMapOrLosingTheirBodyAreRemoved) {
-    UseGrid(AsciiGrid({"........", "........", "........", "........"})); // 128 x 64, no floor
+    UseGrid(AsciiGrid({"........", "........", "........", "........"}));  // 128 x 64, no floor
     int falling = Make(64, 20, 3);
     int outside = Make(-5, 20, 3);
     int orphan = Make(100, 20, 3);
     int taken = Make(30, 20, 3);
-    Node(taken).row = -1; // how the pick-up marks what it took
+    Node(taken).row = -1;  // how the pick-up marks what it took
     physics.DestroyBodyById(orphan);
     Frames(1);
     EXPECT_FALSE(Has(outside));
@@ -354,13 +356,12 @@ TEST_F(FieldObjectsTest, ObjectsLeavingTheMapOrLosingTheirBodyAreRemoved) {
     EXPECT_FALSE(Has(taken));
     EXPECT_TRUE(Has(falling));
     Frames(60);
-    EXPECT_FALSE(Has(falling)); // fell past y 64
+    EXPECT_FALSE(Has(falling));  // fell past y 64
     EXPECT_TRUE(objects->nodes.empty());
 }
 
 // A seed whose first draw % 1000 is d.
-uint32_t SeedFor(int d)
-{
+uint32_t SeedFor(int d) {
     for (uint32_t s = 0;; s++) {
         GameRandom r;
         r.Seed(s);
@@ -434,8 +435,7 @@ struct Entry {
     int kind;
     float angle;
 };
-std::vector<uint8_t> AssembleBlock(const std::vector<Entry> &entries)
-{
+std::vector<uint8_t> AssembleBlock(const std::vector<Entry> &entries) {
     std::vector<uint8_t> b(kWorldBlockBytes, 0);
     b[0] = 1;
     for (size_t i = 0; i < entries.size(); i++) {
@@ -446,8 +446,7 @@ std::vector<uint8_t> AssembleBlock(const std::vector<Entry> &entries)
     }
     return b;
 }
-std::vector<uint8_t> BlockBytes(const FieldObjects &o, int n)
-{
+std::vector<uint8_t> BlockBytes(const FieldObjects &o, int n) {
     return std::vector<uint8_t>(o.Block(n), o.Block(n) + kWorldBlockBytes);
 }
 
@@ -503,15 +502,15 @@ TEST_F(FieldObjectsTest, EveryItemTheScriptDropsCanBeTakenAgain) {
 }
 
 TEST_F(FieldObjectsTest, AStoredBlockHoldsThePersistentObjectsAndRestoresToTheSameBytes) {
-    objects->CreateFieldObject(100, 200, 1, 0, 0, 0, 1, 0, 0, 0.5f);   // crate, row 3
-    objects->CreateFieldObject(120, 200, 1, 0, 0, 0, 0, 0, 0, 0);      // not persistent
-    objects->CreateFieldObject(140, 200, -2, 0, 0, 0, 1, 0, 0, 0);     // coin of row 0: kind -2
-    objects->CreateFieldObject(160, 200, 0, 0, 0, 0, 1, 0, 0, 0);      // a coin of row 0 or 1
-    objects->CreateFieldObject(180, 200, -1, 9, 0, 0, 1, 0, 0, 0);     // dropped item: never stored
-    objects->CreateFieldObject(200, 100, 193, 0, 0, 0, 1, 0, 0, 0.25f); // lamp, row 195
-    objects->CreateFieldObject(300, 100, 197, 0, 0, 0, 1, 0, 0, 1.5f);  // row 199: saved where made
+    objects->CreateFieldObject(100, 200, 1, 0, 0, 0, 1, 0, 0, 0.5f);     // crate, row 3
+    objects->CreateFieldObject(120, 200, 1, 0, 0, 0, 0, 0, 0, 0);        // not persistent
+    objects->CreateFieldObject(140, 200, -2, 0, 0, 0, 1, 0, 0, 0);       // coin of row 0: kind -2
+    objects->CreateFieldObject(160, 200, 0, 0, 0, 0, 1, 0, 0, 0);        // a coin of row 0 or 1
+    objects->CreateFieldObject(180, 200, -1, 9, 0, 0, 1, 0, 0, 0);       // dropped item: never stored
+    objects->CreateFieldObject(200, 100, 193, 0, 0, 0, 1, 0, 0, 0.25f);  // lamp, row 195
+    objects->CreateFieldObject(300, 100, 197, 0, 0, 0, 1, 0, 0, 1.5f);   // row 199: saved where made
     int coinRow = std::next(objects->nodes.begin(), 3)->row;
-    Frames(40); // everything falls and turns; row 199 keeps its saved place
+    Frames(40);  // everything falls and turns; row 199 keeps its saved place
     float x3 = objects->nodes.front().x, y3 = objects->nodes.front().y, a3 = objects->nodes.front().angle;
     ASSERT_NE(y3, 200.0f);
     std::vector<Entry> want = {{x3, y3, 1, a3}};
@@ -525,7 +524,7 @@ TEST_F(FieldObjectsTest, AStoredBlockHoldsThePersistentObjectsAndRestoresToTheSa
     want.push_back({lamp.x, lamp.y, 193, lamp.angle});
     want.push_back({300, 100, 197, 1.5f});
 
-    objects->Block(7)[1] = 0xAB; // the header is not the store's to change
+    objects->Block(7)[1] = 0xAB;  // the header is not the store's to change
     ASSERT_EQ(objects->StoreMapObjects(7), 0);
     std::vector<uint8_t> expected = AssembleBlock(want);
     expected[1] = 0xAB;
@@ -539,7 +538,7 @@ TEST_F(FieldObjectsTest, AStoredBlockHoldsThePersistentObjectsAndRestoresToTheSa
     ASSERT_EQ(objects->nodes.size(), want.size());
     EXPECT_EQ(objects->nodes.front().row, 3);
     EXPECT_EQ(std::next(objects->nodes.begin())->row, 0);
-    std::memset(objects->Block(7) + 4, 0x55, 64); // stale bytes are cleared first
+    std::memset(objects->Block(7) + 4, 0x55, 64);  // stale bytes are cleared first
     ASSERT_EQ(objects->StoreMapObjects(7), 0);
     EXPECT_EQ(BlockBytes(*objects, 7), block);
     EXPECT_EQ(objects->CountStoredObjects(7, 1), 1);
@@ -548,7 +547,8 @@ TEST_F(FieldObjectsTest, AStoredBlockHoldsThePersistentObjectsAndRestoresToTheSa
 }
 
 TEST_F(FieldObjectsTest, OfThreeHundredPersistentObjetsTheFirst256AreStored) {
-    for (int i = 0; i < 300; i++) ASSERT_GE(objects->CreateFieldObject((float)(10 + i), 100, 1 + i % 2, 0, 0, 0, 1, 0, 0, 0), 0);
+    for (int i = 0; i < 300; i++)
+        ASSERT_GE(objects->CreateFieldObject((float)(10 + i), 100, 1 + i % 2, 0, 0, 0, 1, 0, 0, 0), 0);
     ASSERT_EQ(objects->StoreMapObjects(3), 0);
     const uint8_t *b = objects->Block(3);
     for (int i = 0; i < kWorldBlockEntries; i++) {
@@ -599,7 +599,7 @@ TEST_F(FieldObjectsTest, CountRemoveAndTouchQueriesOnASmallScene) {
     int b = Make(130, 440, 3);
     int barrel = Make(160, 440, 5);
     int far = Make(400, 440, 3);
-    int high = Make(110, 440, 210); // rows from 200 are not counted
+    int high = Make(110, 440, 210);  // rows from 200 are not counted
     const auto &counts = objects->CountObjectsInRect(90, 430, 170, 460);
     EXPECT_EQ(counts[3], 2);
     EXPECT_EQ(counts[5], 1);
@@ -629,7 +629,7 @@ TEST_F(FieldObjectsTest, CountRemoveAndTouchQueriesOnASmallScene) {
     EXPECT_EQ(Node(barrel).image, -1);
     EXPECT_TRUE(objects->TakeObjectTouchingBody(-1, shelf, &x, &y));
     EXPECT_EQ(Node(b).image, -1);
-    EXPECT_TRUE(objects->TakeObjectTouchingBody(-1, shelf, &x, &y)); // the far crate
+    EXPECT_TRUE(objects->TakeObjectTouchingBody(-1, shelf, &x, &y));  // the far crate
     EXPECT_EQ(Node(far).image, -1);
     EXPECT_FALSE(objects->TakeObjectTouchingBody(-1, 9999, &x, &y));
     // An object's own body and rows 155-157 do not count as touching.
@@ -647,4 +647,4 @@ TEST_F(FieldObjectsTest, RowsOneFiftyFiveToSevenDoNotCountAsTouching) {
     EXPECT_TRUE(objects->IsBodyTouchingObject(shelf));
 }
 
-} // namespace
+}  // namespace

@@ -27,8 +27,7 @@ namespace {
 
 std::vector<std::string> g_calls;
 
-TEST(FieldRebuild, StepsInOrder)
-{
+TEST(FieldRebuild, StepsInOrder) {
     WorldServiceCalls &w = WorldServices();
     w.freeEffects = [](Effects *) { g_calls.push_back("effects"); };
     w.freeGimmickList = [](Gimmicks *) { g_calls.push_back("gimmicks"); };
@@ -76,9 +75,9 @@ TEST(FieldRebuild, StepsInOrder)
     ASSERT_NE(enemies.head->next, nullptr);
     EXPECT_EQ(enemies.head->next->program, kEnemyKinds[KIND_JUMPER].program);
     EXPECT_EQ(arms.shotHead, nullptr);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"effects", "gimmicks", "store 89", "objects", "bodies", "world", "static",
-                                                  "restore 53", "gimmick 1 at 32,0", "gimmick 176 at 0,32",
-                                                  "gimmick 240 at 48,32"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"effects", "gimmicks", "store 89", "objects", "bodies", "world",
+                                                 "static", "restore 53", "gimmick 1 at 32,0", "gimmick 176 at 0,32",
+                                                 "gimmick 240 at 48,32"}));
     EXPECT_EQ(change.pending, 0);
     // A new or loaded game stores nothing.
     g_calls.clear();
@@ -86,7 +85,8 @@ TEST(FieldRebuild, StepsInOrder)
     change.oldArea = kNoArea;
     change.grid = nullptr;
     RebuildFieldForMap(change);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"effects", "gimmicks", "objects", "bodies", "world", "static", "restore 53"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"effects", "gimmicks", "objects", "bodies", "world", "static", "restore 53"}));
     EXPECT_EQ(enemies.head, nullptr);
     WorldServices() = DefaultWorldServices();
     g_calls.clear();
@@ -133,7 +133,8 @@ protected:
     // object's row and place.
     std::string Field() const {
         std::ostringstream s;
-        for (const EnemyNode *e = enemies.head; e; e = e->next) s << "e" << e->program << "@" << e->x << "," << e->y << " ";
+        for (const EnemyNode *e = enemies.head; e; e = e->next)
+            s << "e" << e->program << "@" << e->x << "," << e->y << " ";
         for (const GimmickNode &n : gimmicks.nodes) s << "g" << n.scriptNumber << "@" << n.x << "," << n.y << " ";
         for (const FieldObjectNode &n : objects.nodes) s << "o" << n.row << "@" << n.x << "," << n.y << " ";
         return s.str();
@@ -160,8 +161,7 @@ protected:
     GameGraphicsCalls savedGraphics_;
 };
 
-TEST_F(FieldRebuildTest, ObjectsStayWithTheirAreaAndGimmicksComeFromTheCells)
-{
+TEST_F(FieldRebuildTest, ObjectsStayWithTheirAreaAndGimmicksComeFromTheCells) {
     MapGrid field = FloorGrid(30, 20), cave = FloorGrid(30, 20);
     // The field's gimmicks, with a warp between them and a sure spawn slot (11 of the empty set 0,
     // which makes kind 0 and draws nothing) before them, in row-major order.
@@ -170,12 +170,16 @@ TEST_F(FieldRebuildTest, ObjectsStayWithTheirAreaAndGimmicksComeFromTheCells)
     SetCellAt(field, 3, 6, (uint32_t)(11 + 15) << 24);
     SetCellAt(field, 1, 7, 3u << 24);
     SetCellAt(cave, 5, 5, (uint32_t)(10 + 15) << 24);
-    PutStored(15, 0, 200, 100, 3); // the cave holds a grenade (row 5)
+    PutStored(15, 0, 200, 100, 3);  // the cave holds a grenade (row 5)
 
     Enter(field, kNoArea, 53);
     const std::string firstEntry = Field();
     EXPECT_EQ(firstEntry, "e0@32,64 g42@152,80 g0@56,104 ");
-    ASSERT_EQ(GameRand(), [] { GameRandom r; r.Seed(1); return r.Next(); }()) << "the scan drew random numbers";
+    ASSERT_EQ(GameRand(), [] {
+        GameRandom r;
+        r.Seed(1);
+        return r.Next();
+    }()) << "the scan drew random numbers";
     SetGameRandSeed(1);
 
     // Two crates and a loose effect in the field.
@@ -207,21 +211,20 @@ TEST_F(FieldRebuildTest, ObjectsStayWithTheirAreaAndGimmicksComeFromTheCells)
     EXPECT_EQ(Field(), firstEntry + "o3@100,100 o3@140,100 ");
 }
 
-TEST_F(FieldRebuildTest, EnemiesComeFromTheSpawnCellsOnEveryEntry)
-{
-    player.enemySet = 4; // the field's set: 8 the mushroom, 2 the bat, 3 the stone
+TEST_F(FieldRebuildTest, EnemiesComeFromTheSpawnCellsOnEveryEntry) {
+    player.enemySet = 4;  // the field's set: 8 the mushroom, 2 the bat, 3 the stone
     MapGrid field = FloorGrid(30, 20);
     SetCellAt(field, 4, 5, 8u << 12);
     SetCellAt(field, 6, 5, 3u << 12);
-    SetCellAt(field, 8, 5, 8u << 12 | 10u << 8);  // never on attribute 10
-    SetCellAt(field, 10, 5, 3u << 12 | 13u << 8); // nor 13, and no draw for it
+    SetCellAt(field, 8, 5, 8u << 12 | 10u << 8);   // never on attribute 10
+    SetCellAt(field, 10, 5, 3u << 12 | 13u << 8);  // nor 13, and no draw for it
     SetCellAt(field, 12, 5, 2u << 12);
     const EnemyKind &walker = kEnemyKinds[KIND_WALKER], &stone = kEnemyKinds[KIND_JUMPER];
     std::ostringstream expected;
-    expected << "e" << walker.program << "@" << 64 + walker.anchorX << "," << 80 + walker.anchorY << " e" << stone.program
-             << "@" << 96 + stone.anchorX << "," << 80 + stone.anchorY << " ";
+    expected << "e" << walker.program << "@" << 64 + walker.anchorX << "," << 80 + walker.anchorY << " e"
+             << stone.program << "@" << 96 + stone.anchorX << "," << 80 + stone.anchorY << " ";
 
-    ScriptedRand rand({1, 5}); // the stone spawns, the bat's draw (5) skips it
+    ScriptedRand rand({1, 5});  // the stone spawns, the bat's draw (5) skips it
     Enter(field, kNoArea, 53);
     EXPECT_EQ(Field(), expected.str());
 
@@ -243,4 +246,4 @@ TEST_F(FieldRebuildTest, EnemiesComeFromTheSpawnCellsOnEveryEntry)
     EXPECT_EQ(Field(), expected.str());
 }
 
-} // namespace
+}  // namespace

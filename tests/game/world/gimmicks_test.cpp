@@ -21,13 +21,12 @@ int kScripts[kExitScriptCount + 1];
 const Script *ExitScript(int n) { return reinterpret_cast<const Script *>(&kScripts[n]); }
 
 struct StepLog {
-    std::vector<int> scripts; // script numbers stepped, in order
-    int stepsLeft = 0;        // steps that answer 1 before the one that ends
+    std::vector<int> scripts;  // script numbers stepped, in order
+    int stepsLeft = 0;         // steps that answer 1 before the one that ends
 };
 StepLog g_steps;
 
-int RecordStep(const Script *script, ScriptContext *)
-{
+int RecordStep(const Script *script, ScriptContext *) {
     g_steps.scripts.push_back((int)(reinterpret_cast<const int *>(script) - kScripts));
     if (g_steps.stepsLeft > 0) {
         g_steps.stepsLeft--;
@@ -68,23 +67,18 @@ protected:
     MapGrid grid_;
 };
 
-TEST_F(GimmicksTest, FlagsGateTheKindAtCreationOnly)
-{
+TEST_F(GimmicksTest, FlagsGateTheKindAtCreationOnly) {
     struct Case {
         int kind;
         std::vector<int> flags;
-        int madeScript; // the script of the kind made: 0 for kind 0
+        int madeScript;  // the script of the kind made: 0 for kind 0
     };
     const Case cases[] = {
-        {1, {}, 14},       // hidden by 9
-        {1, {9}, 0},
-        {12, {}, 0},       // shown by 9
-        {12, {9}, 46},
-        {8, {}, 0},        // shown by 45, hidden by 48
-        {8, {45}, 10},
-        {8, {45, 48}, 0},
-        {170, {9, 20}, 42}, // no gates
-        {177, {}, 0},      // outside the table: kind 0
+        {1, {}, 14},                                          // hidden by 9
+        {1, {9}, 0},   {12, {}, 0},                           // shown by 9
+        {12, {9}, 46}, {8, {}, 0},                            // shown by 45, hidden by 48
+        {8, {45}, 10}, {8, {45, 48}, 0}, {170, {9, 20}, 42},  // no gates
+        {177, {}, 0},                                         // outside the table: kind 0
         {-5, {}, 0},
     };
     for (const Case &c : cases) {
@@ -109,8 +103,7 @@ TEST_F(GimmicksTest, FlagsGateTheKindAtCreationOnly)
     EXPECT_EQ(Only().sheetX, 32.0f);
 }
 
-TEST_F(GimmicksTest, FallsOntoSolidTilesOnly)
-{
+TEST_F(GimmicksTest, FallsOntoSolidTilesOnly) {
     // A kind-0 gimmick (falls 2.2 a frame, 16 x 16) dropped over a tile of each attribute in row 10.
     for (int attribute = 0; attribute < 16; attribute++) {
         std::vector<std::string> rows(30, std::string(40, '.'));
@@ -134,11 +127,11 @@ TEST_F(GimmicksTest, FallsOntoSolidTilesOnly)
     rows[4] = std::string(40, '1');
     UseGrid(AsciiGrid(rows));
     g.FreeGimmickList();
-    g.CreateGimmick(64, 150, 163); // motion 5: stays
+    g.CreateGimmick(64, 150, 163);  // motion 5: stays
     g.UpdateGimmicks();
     EXPECT_FLOAT_EQ(Only().y, 160 - 8 - 0.1f);
     g.FreeGimmickList();
-    g.CreateGimmick(64, 100, 0); // its centre at y 108; no kind falls under gravity, scripts may
+    g.CreateGimmick(64, 100, 0);  // its centre at y 108; no kind falls under gravity, scripts may
     Only().motion = 2;
     Only().speedY = -6;
     // Rising 5.8, 5.6, 5.4, then 5.2 takes its top edge into row 4.
@@ -147,11 +140,10 @@ TEST_F(GimmicksTest, FallsOntoSolidTilesOnly)
     EXPECT_EQ(Only().speedY, 0.0f);
 }
 
-TEST_F(GimmicksTest, SettlesOnTheSurfaceOfSlopes)
-{
+TEST_F(GimmicksTest, SettlesOnTheSurfaceOfSlopes) {
     struct Slope {
         int attribute;
-        float left, right; // surface height at the cell's edges, below its top
+        float left, right;  // surface height at the cell's edges, below its top
     };
     const Slope slopes[] = {{2, 16, 8}, {3, 8, -2}, {4, 8, 16}, {5, -2, 8}};
     for (const Slope &s : slopes) {
@@ -162,7 +154,7 @@ TEST_F(GimmicksTest, SettlesOnTheSurfaceOfSlopes)
             UseGrid(AsciiGrid(rows));
             g.FreeGimmickList();
             // A 12 x 12 kind falling from row 1 with its centre over x = 32 + offset.
-            g.CreateGimmick(32 + offset - 6, 16, 37); // kind 37: 6 x 6, still; made to fall below
+            g.CreateGimmick(32 + offset - 6, 16, 37);  // kind 37: 6 x 6, still; made to fall below
             Only().motion = 1;
             for (int i = 0; i < 80; i++) g.UpdateGimmicks();
             const float x = 32.0f + offset;
@@ -173,14 +165,13 @@ TEST_F(GimmicksTest, SettlesOnTheSurfaceOfSlopes)
     }
 }
 
-TEST_F(GimmicksTest, GravityMotionStopsWhenItHits)
-{
+TEST_F(GimmicksTest, GravityMotionStopsWhenItHits) {
     std::vector<std::string> rows(30, std::string(40, '.'));
     rows[20] = std::string(40, '1');
     UseGrid(AsciiGrid(rows));
     g.CreateGimmick(64, 64, 0);
     GimmickNode &n = Only();
-    n.motion = 2; // falls under gravity
+    n.motion = 2;  // falls under gravity
     n.speedX = 1;
     float lastY = n.y, lastStep = 0;
     int frames = 0;
@@ -200,13 +191,12 @@ TEST_F(GimmicksTest, GravityMotionStopsWhenItHits)
     EXPECT_EQ(n.x, x);
 }
 
-TEST_F(GimmicksTest, AnimationAndTheUpdateCount)
-{
+TEST_F(GimmicksTest, AnimationAndTheUpdateCount) {
     g.UpdateGimmicks();
     g.UpdateGimmicks();
-    EXPECT_EQ(g.updateCount, 2); // with an empty list too
+    EXPECT_EQ(g.updateCount, 2);  // with an empty list too
     g.updateCount = 0;
-    g.CreateGimmick(0, 0, 35); // 4 frames, a frame every 6 updates
+    g.CreateGimmick(0, 0, 35);  // 4 frames, a frame every 6 updates
     std::vector<int> frames;
     for (int i = 0; i < 26; i++) {
         g.UpdateGimmicks();
@@ -217,21 +207,20 @@ TEST_F(GimmicksTest, AnimationAndTheUpdateCount)
     EXPECT_EQ(frames, want);
 }
 
-TEST_F(GimmicksTest, ScreenPositionsAndDraw)
-{
+TEST_F(GimmicksTest, ScreenPositionsAndDraw) {
     const GameGraphicsCalls saved = InstallDrawRecorder();
     g.sheet = 77;
     UseGrid(SizedGrid(100, 60));
-    companion.x = 500; // the camera centres on it
+    companion.x = 500;  // the camera centres on it
     companion.y = 300;
     struct Case {
         float x, y;
-        float sx, sy; // -32: off screen
+        float sx, sy;  // -32: off screen
     };
     const Case cases[] = {
-        {500, 300, 160, 121},     {500.7f, 300.9f, 160, 121}, {340 - 63.5f, 300, -63, 121},
-        {340 - 64, 300, -32, -32}, {500 + 223.9f, 300, 383, 121}, {500 + 224, 300, -32, -32},
-        {500, 180 - 63.9f, 160, -62}, {500, 180 - 64, -32, -32},  {500, 300 + 183.5f, 160, 304},
+        {500, 300, 160, 121},         {500.7f, 300.9f, 160, 121},    {340 - 63.5f, 300, -63, 121},
+        {340 - 64, 300, -32, -32},    {500 + 223.9f, 300, 383, 121}, {500 + 224, 300, -32, -32},
+        {500, 180 - 63.9f, 160, -62}, {500, 180 - 64, -32, -32},     {500, 300 + 183.5f, 160, 304},
         {500, 300 + 184, -32, -32},
     };
     for (const Case &c : cases) {
@@ -264,9 +253,8 @@ TEST_F(GimmicksTest, ScreenPositionsAndDraw)
     RemoveDrawRecorder(saved);
 }
 
-TEST_F(GimmicksTest, ExitsWhileDownIsHeldOrOnTouch)
-{
-    g.CreateGimmick(96, 96, 170); // 16 x 32 at (96, 96): the player is inside 96 < x < 112, 96 < y < 128
+TEST_F(GimmicksTest, ExitsWhileDownIsHeldOrOnTouch) {
+    g.CreateGimmick(96, 96, 170);  // 16 x 32 at (96, 96): the player is inside 96 < x < 112, 96 < y < 128
     player.x = 104;
     player.y = 120;
     // Any hold count above 0 starts the exit; the step runs in the same call.
@@ -295,7 +283,7 @@ TEST_F(GimmicksTest, ExitsWhileDownIsHeldOrOnTouch)
     EXPECT_TRUE(g_steps.scripts.empty());
     // A touch gimmick needs no button.
     Down(0);
-    g.CreateGimmick(160, 96, 37); // 12 x 12, touch, script 29
+    g.CreateGimmick(160, 96, 37);  // 12 x 12, touch, script 29
     player.x = 166;
     player.y = 102;
     g.RunGimmickExits();
@@ -311,10 +299,9 @@ TEST_F(GimmicksTest, ExitsWhileDownIsHeldOrOnTouch)
     EXPECT_EQ(g.exitRunning, 1);
 }
 
-TEST_F(GimmicksTest, RunningExitStepsToItsEndAndBlocksOthers)
-{
+TEST_F(GimmicksTest, RunningExitStepsToItsEndAndBlocksOthers) {
     g.CreateGimmick(96, 96, 170);
-    g.CreateGimmick(96, 96, 171); // the same place: the first in the list wins
+    g.CreateGimmick(96, 96, 171);  // the same place: the first in the list wins
     player.x = 104;
     player.y = 120;
     Down(1);
@@ -337,8 +324,7 @@ TEST_F(GimmicksTest, RunningExitStepsToItsEndAndBlocksOthers)
     }
 }
 
-TEST_F(GimmicksTest, RemovalRequestUnlinksTheExitsGimmick)
-{
+TEST_F(GimmicksTest, RemovalRequestUnlinksTheExitsGimmick) {
     for (int kind : {10, 170, 11}) g.CreateGimmick(kind * 4, 96, kind);
     // A request with no exit's gimmick only clears itself.
     g.removeRequest = 1;
@@ -352,11 +338,11 @@ TEST_F(GimmicksTest, RemovalRequestUnlinksTheExitsGimmick)
     g.RunGimmickExits();
     EXPECT_EQ(g.exitNode, nullptr);
     ASSERT_EQ(g.nodes.size(), 2u);
-    EXPECT_EQ(g.nodes.front().sheetX, 240.0f); // kind 10 first, kind 11 last
+    EXPECT_EQ(g.nodes.front().sheetX, 240.0f);  // kind 10 first, kind 11 last
     EXPECT_EQ(g.nodes.back().sheetX, 128.0f);
     g.FreeGimmickList();
     EXPECT_TRUE(g.nodes.empty());
     EXPECT_EQ(g.exitNode, nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,7 @@ inline uint32_t AsciiCell(char ch) {
     default: break;
     }
     int a = ch <= '9' ? ch - '0' : ch - 'a' + 10;
-    return (uint32_t)a << 8 | 0x21; // a tile number that must not matter
+    return (uint32_t)a << 8 | 0x21;  // a tile number that must not matter
 }
 
 inline MapGrid AsciiGrid(const std::vector<std::string> &rows) {

@@ -66,9 +66,8 @@ TEST_F(InventoryTest, HpAndMpClamps) {
 TEST_F(InventoryTest, MoneyAddsWithinItsRange) {
     struct Case {
         int money, amount, want;
-    } cases[] = {{10, 5, 15},         {10, -20, 0},  {2147483000, 1000, 2147483647},
-                 {-100, 5, -95},      {-100, 150, 50}, {-100, -5, -100},
-                 {-2147483647 - 1, 1, -2147483647}};
+    } cases[] = {{10, 5, 15},     {10, -20, 0},     {2147483000, 1000, 2147483647},   {-100, 5, -95},
+                 {-100, 150, 50}, {-100, -5, -100}, {-2147483647 - 1, 1, -2147483647}};
     for (const Case &c : cases) {
         inv.money = c.money;
         AddMoney(inv, c.amount);
@@ -77,7 +76,7 @@ TEST_F(InventoryTest, MoneyAddsWithinItsRange) {
 }
 
 TEST_F(InventoryTest, StacksStopAtEightInSlotsAndInTheHand) {
-    Carry({5, 3}, {0, 7}); // MK2 (kind 6) with count 7
+    Carry({5, 3}, {0, 7});  // MK2 (kind 6) with count 7
     EXPECT_EQ(AddCarriedItem(3, inv), 3) << "a raised stack answers the item";
     EXPECT_EQ(inv.counts[1], 8);
     EXPECT_EQ(AddCarriedItem(3, inv), -1);
@@ -150,7 +149,7 @@ TEST_F(InventoryTest, FindingWeaponsAndItems) {
     EXPECT_EQ(FindCarriedWeapon(inv), 2);
     EXPECT_EQ(FindCarriedItem(5, inv), 3);
     EXPECT_EQ(FindCarriedItem(6, inv), -1);
-    Carry({11, 0, 5}); // a weapon past a gap is not looked at
+    Carry({11, 0, 5});  // a weapon past a gap is not looked at
     EXPECT_EQ(FindCarriedWeapon(inv), -1);
     Carry({11, 11, 11, 11, 11, 11, 11, 11});
     EXPECT_EQ(FindCarriedWeapon(inv), -1);
@@ -180,20 +179,20 @@ TEST_F(InventoryTest, UseWaitsForShotThenApplies) {
         std::vector<int> sounds;
         std::initializer_list<int> rand;
     } cases[] = {
-        {1, -1, 13, 30, 10, 30, 0, 7, {90}, {}},      // use 2: a sharp taste
-        {11, -1, 30, 30, 10, 30, 0, 7, {5}, {}},      // use 3: +20 HP, held to the maximum
-        {12, -1, 10, 30, 30, 30, 0, 7, {94}, {}},     // use 4: +100 MP
-        {76, -1, 15, 30, 10, 30, 0, 7, {73}, {}},     // use 5: ate
-        {100, -1, 17, 30, 10, 30, 0, 7, {75}, {}},    // use 5: drank
-        {18, -1, 10, 33, 10, 30, 0, 7, {5}, {13}},    // use 6: 13 % 5 = 3
-        {18, -1, 10, 31, 10, 30, 0, 7, {5}, {10}},    // use 6: remainder 0 gives 1
-        {19, -1, 10, 30, 10, 42, 0, 7, {94}, {17}},   // use 7: 17 % 10 + 5
-        {54, -1, 10, 30, 10, 30, 1500, 7, {92}, {}},  // use 8: timer A
-        {114, -1, 10, 30, 10, 30, 0, 5007, {92}, {}}, // use 15: timer B grows
-        {144, -2, 10, 30, 10, 30, 0, 7, {}, {}},      // use 9: an arrow stays
-        {74, -2, 10, 30, 10, 30, 0, 7, {}, {}},       // use 10: a document stays
-        {122, -2, 10, 30, 10, 30, 0, 7, {}, {}},      // use 0: nothing happens
-        {111, -1, 10, 30, 10, 30, 0, 7, {}, {}},      // use 1: the flags were shown
+        {1, -1, 13, 30, 10, 30, 0, 7, {90}, {}},       // use 2: a sharp taste
+        {11, -1, 30, 30, 10, 30, 0, 7, {5}, {}},       // use 3: +20 HP, held to the maximum
+        {12, -1, 10, 30, 30, 30, 0, 7, {94}, {}},      // use 4: +100 MP
+        {76, -1, 15, 30, 10, 30, 0, 7, {73}, {}},      // use 5: ate
+        {100, -1, 17, 30, 10, 30, 0, 7, {75}, {}},     // use 5: drank
+        {18, -1, 10, 33, 10, 30, 0, 7, {5}, {13}},     // use 6: 13 % 5 = 3
+        {18, -1, 10, 31, 10, 30, 0, 7, {5}, {10}},     // use 6: remainder 0 gives 1
+        {19, -1, 10, 30, 10, 42, 0, 7, {94}, {17}},    // use 7: 17 % 10 + 5
+        {54, -1, 10, 30, 10, 30, 1500, 7, {92}, {}},   // use 8: timer A
+        {114, -1, 10, 30, 10, 30, 0, 5007, {92}, {}},  // use 15: timer B grows
+        {144, -2, 10, 30, 10, 30, 0, 7, {}, {}},       // use 9: an arrow stays
+        {74, -2, 10, 30, 10, 30, 0, 7, {}, {}},        // use 10: a document stays
+        {122, -2, 10, 30, 10, 30, 0, 7, {}, {}},       // use 0: nothing happens
+        {111, -1, 10, 30, 10, 30, 0, 7, {}, {}},       // use 1: the flags were shown
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
@@ -227,7 +226,7 @@ TEST_F(InventoryTest, RisesWithoutPowerAndTheCap) {
     status.hpMax = 998;
     {
         ScriptedRand rand({4});
-        UseCarriedItem(0, inv); // 4 % 5 = 4, held to 999
+        UseCarriedItem(0, inv);  // 4 % 5 = 4, held to 999
     }
     EXPECT_EQ(status.hpMax, 999);
     // A power of 0 or less rises by 1 and draws nothing (no division by it).
@@ -262,8 +261,9 @@ TEST_F(InventoryTest, FlagGridDrawsMarksForSetBits) {
     }
     EXPECT_EQ(headers, 16);
     EXPECT_EQ(labels, 32);
-    EXPECT_EQ(marks, (std::vector<DrawCall>{Part(20, 30, 88, 0, 8, 8, inv.sheet, 1), Part(32, 38, 88, 0, 8, 8, inv.sheet, 1),
-                                           Part(128 + 84, 30 + 88, 88, 0, 8, 8, inv.sheet, 1)}));
+    EXPECT_EQ(marks,
+              (std::vector<DrawCall>{Part(20, 30, 88, 0, 8, 8, inv.sheet, 1), Part(32, 38, 88, 0, 8, 8, inv.sheet, 1),
+                                     Part(128 + 84, 30 + 88, 88, 0, 8, 8, inv.sheet, 1)}));
 }
 
-} // namespace
+}  // namespace

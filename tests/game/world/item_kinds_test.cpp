@@ -117,9 +117,7 @@ TEST(ItemKindsTest, TextsFitTheirFonts) {
         for (size_t i = 0; i + 1 < n; i += 2)
             EXPECT_TRUE((d[i] >= 0x81 && d[i] <= 0x9F) || (d[i] >= 0xE0 && d[i] <= 0xFC)) << id << " byte " << i;
         EXPECT_LE(n / 2, 37u) << id;
-        if (id >= 1 && id <= 191) {
-            EXPECT_GT(n, 0u) << id;
-        }
+        if (id >= 1 && id <= 191) { EXPECT_GT(n, 0u) << id; }
     }
 }
 
@@ -156,11 +154,9 @@ TEST(ItemKindsTest, DescriptionsTellWhatTheRowDoes) {
         if (d.find("ＭＰ") != std::string::npos) {
             const bool shotsCost = (k.kind == 3 || k.kind == 6) && k.secondValue > 0;
             EXPECT_TRUE(shotsCost || (k.kind == 0 && (k.use == 4 || k.use == 7)));
-            if (int n = numberAfter(d, "ＭＰを　"); n > 0) {
-                EXPECT_EQ(shotsCost ? k.secondValue : k.power, n);
-            }
+            if (int n = numberAfter(d, "ＭＰを　"); n > 0) { EXPECT_EQ(shotsCost ? k.secondValue : k.power, n); }
         }
     }
 }
 
-} // namespace
+}  // namespace

@@ -61,7 +61,7 @@ TEST_F(MapGridTest, TwoByOneExampleReadsItsFields) {
 TEST_F(MapGridTest, RefusedFilesLeaveAnEmptyGridAndNameTheFile) {
     const struct {
         const char *name;
-        std::vector<uint8_t> bytes; // empty: no file
+        std::vector<uint8_t> bytes;  // empty: no file
     } cases[] = {
         {"MAP/t/missing.bin", {}},
         {"MAP/t/short.bin", {4, 0, 0, 0, 4}},
@@ -107,7 +107,7 @@ TEST_F(MapGridTest, TheLargestGridAndBytesPastItsCellsLoad) {
 
 TEST_F(MapGridTest, LongPathsAreCutBetweenCharacters) {
     const std::string head(254, 'a');
-    SetMapGridPath(grid, (head + "ほ.bin").c_str()); // the two-byte character would end at byte 256
+    SetMapGridPath(grid, (head + "ほ.bin").c_str());  // the two-byte character would end at byte 256
     EXPECT_EQ(grid.path, head);
     SetMapGridPath(grid, (head + "a" + "ほ").c_str());
     EXPECT_EQ(grid.path, head + "a");
@@ -129,9 +129,8 @@ TEST_F(MapGridTest, CellReadsStayInsideTheGrid) {
     const struct {
         float x, y;
         uint32_t cell;
-    } points[] = {{8, 8, 1},    {31.9f, 40, 6},     {-8, 8, 1}, // -0.5 truncates to column 0
-                  {-16, 8, 0}, {32, 8, 0},          {8, 48, 0},  {NAN, 20, 3},
-                  {1e30f, 0, 0}, {-1e30f, -1e30f, 0}};
+    } points[] = {{8, 8, 1},   {31.9f, 40, 6}, {-8, 8, 1},  // -0.5 truncates to column 0
+                  {-16, 8, 0}, {32, 8, 0},     {8, 48, 0}, {NAN, 20, 3}, {1e30f, 0, 0}, {-1e30f, -1e30f, 0}};
     for (const auto &p : points) EXPECT_EQ(CellAtPoint(grid, p.x, p.y), p.cell) << p.x << "," << p.y;
     SetCellAt(grid, 1, 1, 40);
     SetCellAt(grid, 2, 1, 99);
@@ -139,4 +138,4 @@ TEST_F(MapGridTest, CellReadsStayInsideTheGrid) {
     EXPECT_EQ(grid.cells, (std::vector<uint32_t>{1, 2, 3, 40, 5, 6}));
 }
 
-} // namespace
+}  // namespace

@@ -78,12 +78,13 @@ TEST_F(PhysicsTest, PositionsComeBackInUnitsAndUnknownIdsAnswerMinusOne) {
 }
 
 TEST_F(PhysicsTest, ABodyPastTheCapIsRefusedAndAnchorsCount) {
-    for (int i = 0; i < kMaxBodies - 1; i++) ASSERT_EQ(physics.CreateObjectBody(i % 300, i / 300 * 40, 2, 2, 1, 0, 0, 0, 0), i);
-    EXPECT_EQ(physics.HangBodyFromPoint(0, 0, 3), 0); // the anchor is the 512th
+    for (int i = 0; i < kMaxBodies - 1; i++)
+        ASSERT_EQ(physics.CreateObjectBody(i % 300, i / 300 * 40, 2, 2, 1, 0, 0, 0, 0), i);
+    EXPECT_EQ(physics.HangBodyFromPoint(0, 0, 3), 0);  // the anchor is the 512th
     EXPECT_EQ(physics.BodyCount(), kMaxBodies);
     EXPECT_EQ(physics.CreateObjectBody(0, 0, 2, 2, 1, 0, 0, 0, 0), -1);
     EXPECT_EQ(physics.CreateCompoundBody(0, 0, 0, 3, 1), -1);
-    ASSERT_EQ(physics.DestroyBodyById(3), 0); // takes its anchor along
+    ASSERT_EQ(physics.DestroyBodyById(3), 0);  // takes its anchor along
     EXPECT_EQ(physics.BodyCount(), kMaxBodies - 2);
     EXPECT_EQ(physics.CreateObjectBody(0, 0, 2, 2, 1, 0, 0, 0, 0), kMaxBodies - 1);
     EXPECT_EQ(physics.CreateObjectBody(0, 0, 2, 2, 1, 0, 0, 0, 0), kMaxBodies);
@@ -102,7 +103,7 @@ TEST_F(PhysicsTest, ANewWorldForgetsTheOldOnesIdsGrabAndContacts) {
     EXPECT_EQ(physics.GrabbedId(), -1);
     EXPECT_EQ(physics.BodyCount(), 0);
     EXPECT_EQ(physics.GetBodyPositionById(floor, nullptr, nullptr), -1);
-    EXPECT_EQ(physics.World()->GetBodyCount(), 1); // the player's box
+    EXPECT_EQ(physics.World()->GetBodyCount(), 1);  // the player's box
     EXPECT_EQ(physics.CreateObjectBody(0, 0, 2, 2, 1, 0, 0, 0, 0), 0);
 }
 
@@ -120,7 +121,7 @@ TEST_F(PhysicsTest, ContactsGoAddedPersistedPersistedRemoved) {
     }
     using V = std::vector<int>;
     EXPECT_EQ(seen, (std::vector<V>{V{0, 0}, V{1, 1}, V{1, 1}, V{2, 2}}));
-    EXPECT_EQ(physics.GetContactBetweenBodies(floor, crate), -1); // removed ones are ignored
+    EXPECT_EQ(physics.GetContactBetweenBodies(floor, crate), -1);  // removed ones are ignored
     EXPECT_EQ(physics.GetBodyContact(crate), -1);
 
     // Queries over a fresh contact: the first record of the body decides.
@@ -158,7 +159,8 @@ TEST_F(PhysicsTest, ThePlayersBoxFollowsThePlayerAndTouchesObjects) {
 
 TEST_F(PhysicsTest, TheRecordsOfOneStepStopAtTheCap) {
     // A hundred circles on one spot: about 4,950 touching pairs in the first step.
-    for (int i = 0; i < 100; i++) ASSERT_GE(physics.CreateObjectBody(200 + i % 10 * 0.1f, 200 + i / 10 * 0.1f, 10, 10, 1, 1, 0, 0, 0), 0);
+    for (int i = 0; i < 100; i++)
+        ASSERT_GE(physics.CreateObjectBody(200 + i % 10 * 0.1f, 200 + i / 10 * 0.1f, 10, 10, 1, 1, 0, 0, 0), 0);
     physics.StepPhysicsWorld();
     EXPECT_EQ(physics.ContactCount(), kMaxContactRecords);
     for (int i = 0; i < physics.ContactCount(); i++) {
@@ -208,7 +210,7 @@ TEST_F(PhysicsTest, AGrabLetsGoTheStepAfterItsBodyIsDestroyed) {
 TEST_F(PhysicsTest, FindBodyAtPointTakesTheFirstIdWithinTenPixels) {
     physics.CreateObjectBody(100, 100, 2, 2, 0, 0, 0, 0, 0);
     physics.CreateObjectBody(95, 100, 2, 2, 0, 0, 0, 0, 0);
-    EXPECT_EQ(physics.FindBodyAtPoint(90, 100), 0); // 10 px away, and first in id order
+    EXPECT_EQ(physics.FindBodyAtPoint(90, 100), 0);  // 10 px away, and first in id order
     EXPECT_EQ(physics.FindBodyAtPoint(88, 100), 1);
     EXPECT_EQ(physics.FindBodyAtPoint(84, 100), -1);
 }
@@ -233,7 +235,7 @@ TEST_F(PhysicsTest, WeightSixSixSixNeverSleepsAndStaticObjectsGainMassOnRequest)
     EXPECT_GT(physics.Body(frame)->GetMass(), 0.1f);
     Steps(10);
     physics.GetBodyPositionById(still, &x, &y);
-    EXPECT_GT(y, 10.2f); // a sixth of a second of free fall
+    EXPECT_GT(y, 10.2f);  // a sixth of a second of free fall
     EXPECT_EQ(physics.Body(floor)->GetType(), b2_staticBody);
 }
 
@@ -241,8 +243,8 @@ TEST_F(PhysicsTest, CompoundBodiesHaveTheirVariantsThreeBoxes) {
     const struct {
         int variant;
         float floorHx, floorY, wallHy;
-    } cases[] = {{2, 0.8f, 0.35f, 0.4f}, {3, 0.7f, -0.55f, 0.6f}, {4, 0.4f, -0.35f, 0.35f},
-                 {5, 0.8f, 0.55f, 0.5f}, {6, 0.8f, -0.25f, 0.3f}, {0, 0.8f, 0.75f, 0.8f}, {99, 0.8f, 0.75f, 0.8f}};
+    } cases[] = {{2, 0.8f, 0.35f, 0.4f},  {3, 0.7f, -0.55f, 0.6f}, {4, 0.4f, -0.35f, 0.35f}, {5, 0.8f, 0.55f, 0.5f},
+                 {6, 0.8f, -0.25f, 0.3f}, {0, 0.8f, 0.75f, 0.8f},  {99, 0.8f, 0.75f, 0.8f}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.variant);
         int id = physics.CreateCompoundBody(0, 0, 0, c.variant, 2);
@@ -267,7 +269,7 @@ TEST_F(PhysicsTest, CompoundBodiesHaveTheirVariantsThreeBoxes) {
 TEST_F(PhysicsTest, ThePushedLampSwingsOnASpring) {
     int lamp = physics.CreateObjectBody(200, 100, 6, 6, 2, 0, 0, 0, 0);
     ASSERT_EQ(physics.HangBodyFromPoint(200, 100, lamp), 0);
-    EXPECT_EQ(physics.HangBodyFromPoint(200, 100, lamp), -1); // hung once
+    EXPECT_EQ(physics.HangBodyFromPoint(200, 100, lamp), -1);  // hung once
     b2Vec2 anchor(20.0f, 8.4f);
     physics.SetBodyVelocityById(lamp, 12, 0);
     float minD = 1e9f, maxD = 0, minX = 1e9f, maxX = -1e9f;
@@ -281,9 +283,9 @@ TEST_F(PhysicsTest, ThePushedLampSwingsOnASpring) {
         minX = std::min(minX, x);
         maxX = std::max(maxX, x);
     }
-    EXPECT_GT(maxD - minD, 0.02f); // soft, not a rod (a rigid one stays within a few thousandths)
-    EXPECT_LT(maxD, 4.0f);          // but it holds
-    EXPECT_GT(maxX, anchor.x + 0.3f); // to both sides of the anchor
+    EXPECT_GT(maxD - minD, 0.02f);     // soft, not a rod (a rigid one stays within a few thousandths)
+    EXPECT_LT(maxD, 4.0f);             // but it holds
+    EXPECT_GT(maxX, anchor.x + 0.3f);  // to both sides of the anchor
     EXPECT_LT(minX, anchor.x - 0.3f);
 
     // The anchor has no mass: making every body dynamic leaves it hanging there.
@@ -337,12 +339,12 @@ TEST_F(MapPhysicsTest, DroppedCratesRestOnMergedBoxesAndAtTheFootOfSlopes) {
         "....................",
         "....................",
         "....................",
-        "54..................", // a ramp down to x 96
+        "54..................",  // a ramp down to x 96
         "1154................",
         "111154..............",
         "11111111111111111111",
     });
-    EXPECT_EQ(physics.StaticBodyCount(), 3 + 6); // three merged boxes, six slope cells
+    EXPECT_EQ(physics.StaticBodyCount(), 3 + 6);  // three merged boxes, six slope cells
     int onFloor = physics.CreateObjectBody(200, 100, 8, 8, 2, 0, 0, 0, 0);
     int onBox = physics.CreateObjectBody(300, 60, 8, 8, 2, 0, 0, 0, 0.3f);
     int onSlope = physics.CreateObjectBody(12, 100, 6, 6, 2, 0, 0, 0, 0);
@@ -365,7 +367,7 @@ TEST_F(MapPhysicsTest, ABarrelRollsDownASlopeAndTheMapStaysPutWhenAllIsMadeDynam
     Build({
         "..............",
         "..............",
-        "54............", // a ramp down to the right
+        "54............",  // a ramp down to the right
         "1154..........",
         "111154........",
         "11111111111111",
@@ -380,8 +382,8 @@ TEST_F(MapPhysicsTest, ABarrelRollsDownASlopeAndTheMapStaysPutWhenAllIsMadeDynam
         turned += a - lastAngle;
         lastAngle = a;
     }
-    EXPECT_GT(Pixels(barrel).x, startX + 90); // rolled down the ramp and on
-    EXPECT_GT(turned, 6.0f);                  // turning clockwise on screen as it rolls
+    EXPECT_GT(Pixels(barrel).x, startX + 90);  // rolled down the ramp and on
+    EXPECT_GT(turned, 6.0f);                   // turning clockwise on screen as it rolls
 
     std::vector<b2Vec2> before;
     for (b2Body *b = physics.World()->GetBodyList(); b; b = b->GetNext())
@@ -401,14 +403,14 @@ TEST_F(MapPhysicsTest, NothingIsGrabbedOutOfASolidBlock) {
         "..1...",
         "......",
     });
-    grid.cells[1 * 6 + 4] = 0x1100; // attribute 1 with a spawn slot: its second byte is not 1
+    grid.cells[1 * 6 + 4] = 0x1100;  // attribute 1 with a spawn slot: its second byte is not 1
     int stuck = physics.CreateObjectBody(40, 24, 2, 2, 0, 0, 0, 0, 0);
     int slotted = physics.CreateObjectBody(72, 24, 2, 2, 0, 0, 0, 0, 0);
     int free = physics.CreateObjectBody(8, 8, 2, 2, 0, 0, 0, 0, 0);
     EXPECT_EQ(physics.ToggleGrabBody(stuck), -1);
     EXPECT_FALSE(physics.Grabbing());
     EXPECT_EQ(physics.ToggleGrabBody(slotted), 1);
-    EXPECT_EQ(physics.ToggleGrabBody(slotted), -1); // let go
+    EXPECT_EQ(physics.ToggleGrabBody(slotted), -1);  // let go
     EXPECT_EQ(physics.ToggleGrabBody(free), 1);
     EXPECT_EQ(physics.GrabbedId(), free);
 }
@@ -417,7 +419,7 @@ TEST_F(MapPhysicsTest, NothingIsGrabbedOutOfASolidBlock) {
 
 TEST(StaticPieces, SolidRunsMergeIntoBoxesAndOtherCellsGiveOnePolygonEach) {
     MapGrid map = AsciiGrid({
-        "111.ee..f", // a run of three; a run of two that the row below holds only half of
+        "111.ee..f",  // a run of three; a run of two that the row below holds only half of
         "111.e...f",
         "11......f",
         "....2345.",
@@ -433,11 +435,11 @@ TEST(StaticPieces, SolidRunsMergeIntoBoxesAndOtherCellsGiveOnePolygonEach) {
     for (const StaticPiece &p : pieces)
         if (p.box) got.push_back({p.cx, p.cy, p.hx, p.hy});
     const Box want[] = {
-        {2.4f, 1.6f, 2.4f, 1.6f},  // "111" over two rows
-        {8.0f, 0.8f, 1.6f, 0.8f},  // "ee" in row 0 (row 1 holds only one 'e')
-        {13.6f, 2.4f, 0.8f, 2.4f}, // 'f' down three rows
-        {7.2f, 2.4f, 0.8f, 0.8f},  // the lone 'e' of row 1
-        {1.6f, 4.0f, 1.6f, 0.8f},  // "11" of row 2
+        {2.4f, 1.6f, 2.4f, 1.6f},   // "111" over two rows
+        {8.0f, 0.8f, 1.6f, 0.8f},   // "ee" in row 0 (row 1 holds only one 'e')
+        {13.6f, 2.4f, 0.8f, 2.4f},  // 'f' down three rows
+        {7.2f, 2.4f, 0.8f, 0.8f},   // the lone 'e' of row 1
+        {1.6f, 4.0f, 1.6f, 0.8f},   // "11" of row 2
     };
     ASSERT_EQ(got.size(), std::size(want));
     for (size_t i = 0; i < got.size(); i++) {
@@ -455,17 +457,16 @@ TEST(StaticPieces, SolidRunsMergeIntoBoxesAndOtherCellsGiveOnePolygonEach) {
         int group;
     };
     const Poly polys[] = {
-        {4, 3, {{2, 1}, {2, 2}, {0, 2}}, 0},          // 2
-        {5, 3, {{0, 1}, {2, 0}, {2, 2}, {0, 2}}, 0},  // 3
-        {6, 3, {{0, 1}, {2, 2}, {0, 2}}, 0},          // 4
-        {7, 3, {{0, 0}, {2, 1}, {2, 2}, {0, 2}}, -3}, // 5
-        {4, 4, {{2, 1}, {2, 0}, {0, 0}}, 0},          // 6 = 2 upside down
-        {5, 4, {{0, 1}, {2, 2}, {2, 0}, {0, 0}}, 0},  // 7
-        {6, 4, {{0, 1}, {2, 0}, {0, 0}}, 0},          // 8
-        {7, 4, {{0, 2}, {2, 1}, {2, 0}, {0, 0}}, 0},  // 9
-        {2, 5, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 0},  // 10-13 fill the cell
-        {3, 5, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 0},
-        {4, 5, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 0},
+        {4, 3, {{2, 1}, {2, 2}, {0, 2}}, 0},           // 2
+        {5, 3, {{0, 1}, {2, 0}, {2, 2}, {0, 2}}, 0},   // 3
+        {6, 3, {{0, 1}, {2, 2}, {0, 2}}, 0},           // 4
+        {7, 3, {{0, 0}, {2, 1}, {2, 2}, {0, 2}}, -3},  // 5
+        {4, 4, {{2, 1}, {2, 0}, {0, 0}}, 0},           // 6 = 2 upside down
+        {5, 4, {{0, 1}, {2, 2}, {2, 0}, {0, 0}}, 0},   // 7
+        {6, 4, {{0, 1}, {2, 0}, {0, 0}}, 0},           // 8
+        {7, 4, {{0, 2}, {2, 1}, {2, 0}, {0, 0}}, 0},   // 9
+        {2, 5, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 0},   // 10-13 fill the cell
+        {3, 5, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 0},  {4, 5, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 0},
         {5, 5, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 0},
     };
     std::vector<const StaticPiece *> gotPolys;
@@ -501,7 +502,7 @@ TEST(StaticPieces, OnlyTheFirstTwoHundredByHundredFiftyCellsAreBuilt) {
     EXPECT_TRUE(PlanStaticPieces(-5, -5, everyCellSolid).empty());
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MapPhysicsTest, ABrokenBlockLosesItsOwnStaticBodyAndNothingElse) {
     Build({
@@ -509,7 +510,7 @@ TEST_F(MapPhysicsTest, ABrokenBlockLosesItsOwnStaticBodyAndNothingElse) {
         "..a.....",
         "11111111",
     });
-    const int before = physics.StaticBodyCount(); // the breakable cell and the merged floor
+    const int before = physics.StaticBodyCount();  // the breakable cell and the merged floor
     EXPECT_EQ(physics.DestroyCellBody(2, 1), 0);
     EXPECT_EQ(physics.StaticBodyCount(), before - 1);
     EXPECT_EQ(physics.DestroyCellBody(2, 1), -1) << "gone already";

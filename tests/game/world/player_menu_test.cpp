@@ -128,11 +128,11 @@ TEST_F(PlayerMenuTest, StatusPageShowsTheHeaderCarriedItemsAndEquipmentHelp) {
     EXPECT_TRUE(HasNumber(155, 91, 50));
     EXPECT_TRUE(HasText(199, 9, Name(kKnife)));
     EXPECT_TRUE(HasText(199, 21, Name(kGrenade)));
-    EXPECT_TRUE(HasNumber(295, 21, 5)); // a counted weapon shows its pieces
+    EXPECT_TRUE(HasNumber(295, 21, 5));  // a counted weapon shows its pieces
     EXPECT_FALSE(HasNumber(295, 9, 1));
-    EXPECT_TRUE(HasText(199, 33, GetItemKind(kOrb)->unidentifiedName)); // never seen: its other name
+    EXPECT_TRUE(HasText(199, 33, GetItemKind(kOrb)->unidentifiedName));  // never seen: its other name
     EXPECT_TRUE(HasCursor(86, 23));
-    EXPECT_EQ(overlay.Entries().size(), 13u); // no help for an empty hand
+    EXPECT_EQ(overlay.Entries().size(), 13u);  // no help for an empty hand
 
     Menu(BUTTON_DOWN);
     EXPECT_TRUE(HasCursor(86, 45));
@@ -170,7 +170,7 @@ TEST_F(PlayerMenuTest, ItemListUsesAHealingItemAndRefusesAWeapon) {
     EXPECT_TRUE(HasCursor(234, 124));
     Menu(BUTTON_SHOT);
     EXPECT_EQ(menu.page, MENU_USING);
-    Menu(); // the item's message waits for SHOT
+    Menu();  // the item's message waits for SHOT
     EXPECT_EQ(inventory.ids[1], kHealing);
     // The message alone in the message box: the description is not drawn on under it.
     EXPECT_TRUE(HasText(13, 154, "ヴェダズの　ＨＰが　かいふくした！"));
@@ -189,7 +189,7 @@ TEST_F(PlayerMenuTest, DiscardingAStackOfTwoDropsThreePickUps) {
     inventory.counts = {2, 0, 0, 0, 0, 0, 0, 0};
     Menu(BUTTON_LEFT);
     Menu(BUTTON_SHOT);
-    Menu(BUTTON_UP); // the choice wraps from use to discard
+    Menu(BUTTON_UP);  // the choice wraps from use to discard
     EXPECT_TRUE(HasCursor(234, 134));
     Menu(BUTTON_SHOT);
     EXPECT_EQ(objects.nodes.size(), 3u);
@@ -206,7 +206,7 @@ TEST_F(PlayerMenuTest, DiscardingAStackOfTwoDropsThreePickUps) {
 
 TEST_F(PlayerMenuTest, WeaponPageEquipsTakesOffAndKeepsTheWeaponWhenSlotsAreFull) {
     inventory.ids = {kGun, kKnife, kHealing, 0, 0, 0, 0, 0};
-    Menu(BUTTON_SHOT); // status cursor 0: the weapon page
+    Menu(BUTTON_SHOT);  // status cursor 0: the weapon page
     EXPECT_EQ(menu.page, MENU_WEAPON_OPEN);
     Menu();
     EXPECT_EQ(menu.page, MENU_WEAPON);
@@ -216,7 +216,7 @@ TEST_F(PlayerMenuTest, WeaponPageEquipsTakesOffAndKeepsTheWeaponWhenSlotsAreFull
     EXPECT_TRUE(HasText(13, 204, "アイテムを外します"));
     EXPECT_TRUE(HasCursor(83, 23));
     EXPECT_TRUE(HasCursor(83, 23));
-    Menu(BUTTON_RIGHT); // to the remembered list row 1
+    Menu(BUTTON_RIGHT);  // to the remembered list row 1
     Menu(BUTTON_DOWN);
     EXPECT_EQ(menu.cursor, 2);
     EXPECT_TRUE(HasCursor(181, 19));
@@ -227,7 +227,7 @@ TEST_F(PlayerMenuTest, WeaponPageEquipsTakesOffAndKeepsTheWeaponWhenSlotsAreFull
     EXPECT_EQ(Recorded().sounds.back(), 55);
     // Equipping the gun returns the knife to the carried slots.
     Menu();
-    Menu(BUTTON_RIGHT); // back to row 2, where the knife was
+    Menu(BUTTON_RIGHT);  // back to row 2, where the knife was
     EXPECT_EQ(menu.cursor, 2);
     Menu(BUTTON_UP);
     Menu(BUTTON_SHOT);
@@ -274,7 +274,7 @@ TEST_F(PlayerMenuTest, ArmourPagesListArmoursAndApplyTheirEffects) {
     Menu(BUTTON_DOWN);
     Menu(BUTTON_SHOT);
     Menu();
-    Menu(BUTTON_SHOT); // take armour 1 off
+    Menu(BUTTON_SHOT);  // take armour 1 off
     EXPECT_EQ(arms.armour1, 0);
     EXPECT_EQ(arms.appliedArmour1, 0);
     EXPECT_EQ(inventory.ids[1], kArmour);
@@ -330,8 +330,8 @@ TEST_F(PlayerMenuTest, YesNoAndNumberEntry) {
     EXPECT_TRUE(HasText(253, 126, "ｵﾌﾞｼﾞｴ?"));
     struct Step {
         int button, result, number;
-    } steps[] = {{BUTTON_UP, -1, 0}, {BUTTON_RIGHT, -1, 10}, {BUTTON_DOWN, -1, 11}, {BUTTON_SHOT, 11, 11},
-                 {BUTTON_JUMP, 0, 11}};
+    } steps[] = {
+        {BUTTON_UP, -1, 0}, {BUTTON_RIGHT, -1, 10}, {BUTTON_DOWN, -1, 11}, {BUTTON_SHOT, 11, 11}, {BUTTON_JUMP, 0, 11}};
     for (const Step &s : steps) {
         Press(s.button);
         EXPECT_EQ(RunNumberEntry(menu), s.result) << s.button;
@@ -353,8 +353,8 @@ TEST_F(PlayerMenuTest, CodeEntryStepsThroughDigitsAndLetters) {
         int button;
         const char *code;
         int position;
-    } steps[] = {{BUTTON_DOWN, "AZ1A", 0}, {BUTTON_RIGHT, "AZ1A", 1}, {BUTTON_DOWN, "A11A", 1},
-                 {BUTTON_RIGHT, "A11A", 2}, {BUTTON_UP, "A1ZA", 2},  {BUTTON_LEFT, "A1ZA", 1},
+    } steps[] = {{BUTTON_DOWN, "AZ1A", 0},  {BUTTON_RIGHT, "AZ1A", 1}, {BUTTON_DOWN, "A11A", 1},
+                 {BUTTON_RIGHT, "A11A", 2}, {BUTTON_UP, "A1ZA", 2},    {BUTTON_LEFT, "A1ZA", 1},
                  {BUTTON_LEFT, "A1ZA", 0},  {BUTTON_LEFT, "A1ZA", -1}, {BUTTON_UP, "A1ZA", -1}};
     for (const Step &s : steps) {
         Press(s.button);
@@ -389,4 +389,4 @@ TEST_F(PlayerMenuTest, AWindowOfNoWidthOrHeightDrawsNothing) {
     EXPECT_EQ(menu.window.scratch[0], 2);
     EXPECT_EQ(menu.window.scratch[1], 5);
 }
-} // namespace
+}  // namespace

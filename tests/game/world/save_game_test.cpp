@@ -32,8 +32,7 @@ void CaptureScreenLog(const char *text) { g_screenLog.push_back(text); }
 // The pixels a line takes on the on-screen log at most: its 16-pixel font draws a single-byte
 // character 10 pixels wide and a double-byte one 18. From 640 on it wraps onto a second row, over
 // the HUD.
-int ScreenLogRowPixels(const std::string &text)
-{
+int ScreenLogRowPixels(const std::string &text) {
     int pixels = 0;
     for (size_t i = 0; i < text.size(); i++) {
         const unsigned char c = (unsigned char)text[i];
@@ -45,18 +44,15 @@ int ScreenLogRowPixels(const std::string &text)
 }
 constexpr int kScreenLogRow = 640;
 
-void Put32(std::vector<uint8_t> &b, size_t at, uint32_t v)
-{
+void Put32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
 }
-uint32_t Get32(const std::vector<uint8_t> &b, size_t at)
-{
+uint32_t Get32(const std::vector<uint8_t> &b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
 }
 
 // A world-state file whose block k holds one object of kind k + 3 at (k, 2k), header bytes 1.
-std::vector<uint8_t> MarkedWorld()
-{
+std::vector<uint8_t> MarkedWorld() {
     std::vector<uint8_t> w(kWorldTemplateBytes, 0);
     for (int k = 0; k < kWorldBlockCount; k++) {
         const size_t at = (size_t)k * kWorldBlockBytes;
@@ -126,8 +122,8 @@ TEST_F(SaveGameTest, TheSaveAfterANewGameMatchesTheLayoutByteForByte) {
     ASSERT_EQ(SaveGame(save, 0), 0);
 
     std::vector<uint8_t> want(kSaveImageBytes, 0);
-    Put32(want, 400, 5);  // carried slot 0: the knife, one piece
-    Put32(want, 464, 50); // money
+    Put32(want, 400, 5);   // carried slot 0: the knife, one piece
+    Put32(want, 464, 50);  // money
     Put32(want, 520, 4);
     Put32(want, 524, 20);
     Put32(want, 528, 4);
@@ -135,9 +131,9 @@ TEST_F(SaveGameTest, TheSaveAfterANewGameMatchesTheLayoutByteForByte) {
     Put32(want, 536, std::bit_cast<uint32_t>(248.0f));
     Put32(want, 540, std::bit_cast<uint32_t>(328.0f));
     Put32(want, 544, 99);
-    const int stock[][2] = {{3, 11},  {5, 100}, {8, 2},   {10, 2},   {11, 21}, {12, 21}, {14, 2},
-                            {15, 2},  {18, 100}, {19, 100}, {30, 2},  {39, 11}, {43, 11}, {61, 2},
-                            {67, 6},  {68, 6},  {75, 6},  {134, 5}, {146, 2}, {150, 2}};
+    const int stock[][2] = {{3, 11}, {5, 100},  {8, 2},    {10, 2},  {11, 21}, {12, 21}, {14, 2},
+                            {15, 2}, {18, 100}, {19, 100}, {30, 2},  {39, 11}, {43, 11}, {61, 2},
+                            {67, 6}, {68, 6},   {75, 6},   {134, 5}, {146, 2}, {150, 2}};
     for (const auto &s : stock) Put32(want, 548 + 4 * (size_t)s[0], (uint32_t)s[1]);
     const std::vector<uint8_t> world = MarkedWorld();
     std::memcpy(want.data() + 1748, world.data(), world.size());
@@ -214,7 +210,7 @@ TEST_F(SaveGameTest, ARoundTripRestoresEveryFieldAndResumesInArea99) {
     EXPECT_EQ(arms.weaponCount, 17);
     EXPECT_EQ(arms.armour1, 4);
     EXPECT_EQ(arms.armour2, 10);
-    EXPECT_EQ(arms.appliedArmour2, 10); // the armour effects were re-applied
+    EXPECT_EQ(arms.appliedArmour2, 10);  // the armour effects were re-applied
     EXPECT_EQ(status.storyFlags, savedStatus.storyFlags);
     EXPECT_EQ(status.requestedTalk, 7);
     EXPECT_EQ(status.hp, 30);
@@ -230,7 +226,7 @@ TEST_F(SaveGameTest, ResetKeepsBlock92AndItem75AndCopyFillsTheTemplate) {
     StartNewGame(save);
     inventory.stock[75] = 1;  // bought out
     inventory.stock[3] = 1;
-    inventory.stock[4] = 7;   // not a new-game entry: kept
+    inventory.stock[4] = 7;  // not a new-game entry: kept
     objects.Block(92)[4] = 0x77;
     objects.Block(10)[4] = 0x77;
     ResetWorldState(save);
@@ -317,7 +313,10 @@ TEST_F(SaveGameTest, TheNewSaveIsOnTheDiskBeforeItsNameAndItsNameBeforeTheSaveEn
     std::vector<std::string> steps;
     for (const PlatformTestDiskStep &s : PlatformTestTakeDiskSteps()) {
         const std::filesystem::path p(s.path);
-        steps.push_back(s.what + " " + (std::filesystem::weakly_canonical(p) == std::filesystem::weakly_canonical(dir_) ? "." : p.filename().string()));
+        steps.push_back(s.what + " " +
+                        (std::filesystem::weakly_canonical(p) == std::filesystem::weakly_canonical(dir_)
+                             ? "."
+                             : p.filename().string()));
     }
     EXPECT_EQ(steps, (std::vector<std::string>{"flush EX03_19_SCORE_DATA.DAT.new", "move EX03_19_SCORE_DATA.DAT",
                                                "folder ."}));
@@ -353,9 +352,9 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
     ASSERT_EQ(SaveGame(save, 0), 0);
     const std::vector<uint8_t> good = ReadBytes(kSaveFileName);
     const std::vector<uint8_t> imageBefore = save.image;
-    std::vector<uint8_t> shortFile(good.begin(), good.end() - 1), longFile = good, badCarried = good, badBox = good,
-        badArmour = good, hugeCarried = good, negativeCarried = good, negativeBox = good, hugeBox = good,
-        hugeWeapon = good, negativeStock = good, hugeStock = good;
+    std::vector<uint8_t> shortFile(good.begin(), good.end() - 1),
+        longFile = good, badCarried = good, badBox = good, badArmour = good, hugeCarried = good, negativeCarried = good,
+        negativeBox = good, hugeBox = good, hugeWeapon = good, negativeStock = good, hugeStock = good;
     longFile.push_back(0);
     Put32(negativeStock, kSaveStock + 4 * 11, (uint32_t)-1);
     Put32(hugeStock, kSaveStock + 4 * 5, 2147483647u);
@@ -388,8 +387,10 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
         const char *what;
         const std::vector<uint8_t> *bytes;
         const char *logged;
-    } cases[] = {{"short", &shortFile, "短すぎます"},      {"long", &longFile, "長すぎます"},
-                 {"carried id", &badCarried, "持ち物"}, {"box id", &badBox, "預かり箱"},
+    } cases[] = {{"short", &shortFile, "短すぎます"},
+                 {"long", &longFile, "長すぎます"},
+                 {"carried id", &badCarried, "持ち物"},
+                 {"box id", &badBox, "預かり箱"},
                  {"armour id", &badArmour, "装備"},
                  {"carried count huge", &hugeCarried, "持ち物のアイテムの個数"},
                  {"carried count negative", &negativeCarried, "持ち物のアイテムの個数"},
@@ -460,7 +461,8 @@ TEST_F(SaveGameTest, NothingToResumeWithoutAFileUnlessThisRunSavedOrLoaded) {
     // A missing template leaves empty areas: every header byte 1, nothing in them.
     StartNewGame(save);
     for (int k = 0; k < kWorldBlockCount; k++) EXPECT_EQ(objects.Block(k)[0], 1) << k;
-    EXPECT_TRUE(std::all_of(objects.Block(53) + 1, objects.Block(53) + kWorldBlockBytes, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(objects.Block(53) + 1, objects.Block(53) + kWorldBlockBytes, [](uint8_t b) { return b == 0; }));
     // After a save this run, a lost file resumes from the last save.
     inventory.money = 77;
     ASSERT_EQ(SaveGame(save, 0), 0);
@@ -470,4 +472,4 @@ TEST_F(SaveGameTest, NothingToResumeWithoutAFileUnlessThisRunSavedOrLoaded) {
     EXPECT_EQ(inventory.money, 77);
     EXPECT_EQ(transition.currentArea, kContinueArea);
 }
-} // namespace
+}  // namespace

@@ -30,9 +30,9 @@ protected:
         // A new game: the knife, 50 money and the stock the game starts with.
         inv.ids = {5};
         inv.money = 50;
-        const int stock[][2] = {{3, 11}, {5, 100}, {8, 2}, {10, 2}, {11, 21}, {12, 21}, {14, 2},
-                                {15, 2}, {18, 100}, {19, 100}, {30, 2}, {39, 11}, {43, 11}, {61, 2},
-                                {67, 6}, {68, 6}, {75, 6}, {134, 5}, {146, 2}, {150, 2}};
+        const int stock[][2] = {{3, 11}, {5, 100},  {8, 2},    {10, 2},  {11, 21}, {12, 21}, {14, 2},
+                                {15, 2}, {18, 100}, {19, 100}, {30, 2},  {39, 11}, {43, 11}, {61, 2},
+                                {67, 6}, {68, 6},   {75, 6},   {134, 5}, {146, 2}, {150, 2}};
         for (const auto &s : stock) inv.stock[(size_t)s[0]] = s[1];
     }
     int Frame(std::initializer_list<int> buttons = {}) {
@@ -126,26 +126,26 @@ TEST_F(ShopTest, SellingBack) {
     EXPECT_EQ(inv.ids, (Slots{2, 3, 133}));
     EXPECT_EQ(TextAt(13, 204), "＊未鑑定＊");
 
-    Frame({BUTTON_SHOT}); // the unseen blade becomes known with one piece on sale
+    Frame({BUTTON_SHOT});  // the unseen blade becomes known with one piece on sale
     EXPECT_EQ(inv.money, 24);
     EXPECT_EQ(inv.stock[2], 2);
     EXPECT_EQ(inv.ids, (Slots{3, 133}));
     EXPECT_EQ(TextAt(84, 92), "4") << "the stack of MK2 now selected";
 
-    Frame({BUTTON_SHOT}); // a stacking weapon goes one piece at a time, paid once
+    Frame({BUTTON_SHOT});  // a stacking weapon goes one piece at a time, paid once
     EXPECT_EQ(inv.money, 29);
     EXPECT_EQ(inv.counts[0], 2);
     EXPECT_EQ(inv.stock[3], 12);
 
     Frame({BUTTON_DOWN});
     TakeSounds();
-    Frame({BUTTON_SHOT}); // given away whole, no payment
+    Frame({BUTTON_SHOT});  // given away whole, no payment
     EXPECT_EQ(TakeSounds(), (std::vector<int>{24, 78}));
     EXPECT_EQ(inv.money, 29);
     EXPECT_EQ(inv.stock[133], 2);
     EXPECT_EQ(inv.ids, (Slots{3}));
 
-    Frame({BUTTON_SHOT}); // an empty slot does nothing
+    Frame({BUTTON_SHOT});  // an empty slot does nothing
     EXPECT_EQ(TakeSounds(), (std::vector<int>{24}));
     // An unlisted slot goes with all its pieces: count 2 makes value 0 into 3.
     inv.ids = {140};
@@ -176,7 +176,7 @@ TEST_F(ShopTest, CategoriesWrapAndListsScroll) {
     Frame({BUTTON_RIGHT});
     EXPECT_EQ(shop.category, 0);
     Frame({BUTTON_RIGHT});
-    Frame({BUTTON_RIGHT}); // FIREARMS: 7 entries
+    Frame({BUTTON_RIGHT});  // FIREARMS: 7 entries
     Frame({BUTTON_SHOT});
     for (int i = 0; i < 20; i++) Frame({BUTTON_DOWN});
     EXPECT_EQ(shop.row, 3);
@@ -216,4 +216,4 @@ TEST(ShopCategoriesTest, ListsFitTheItemTable) {
     EXPECT_FALSE(IsSellableToShop(0));
 }
 
-} // namespace
+}  // namespace

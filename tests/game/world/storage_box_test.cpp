@@ -25,7 +25,7 @@ protected:
         box.inventory = &inv;
         box.overlay = &overlay;
         LoadMenuWindowImages(box.window);
-        inv.stock.fill(1); // everything known
+        inv.stock.fill(1);  // everything known
     }
     // One frame with the buttons pressed; the overlay holds that frame's entries afterwards.
     int Frame(std::initializer_list<int> buttons = {}) {
@@ -59,7 +59,7 @@ TEST_F(StorageBoxTest, StackDepositedThreeTimes) {
 TEST_F(StorageBoxTest, TakingTheLastOfASlotClosesTheGap) {
     box.ids[0] = 11, box.ids[1] = 12, box.ids[2] = 13, box.ids[3] = 3;
     box.counts[3] = 1;
-    Frame({BUTTON_SHOT}); // take out
+    Frame({BUTTON_SHOT});  // take out
     Frame({BUTTON_DOWN});
     EXPECT_EQ(TextAt(30, 120), "ﾀﾞﾝｿｳ");
     Frame({BUTTON_SHOT});
@@ -114,7 +114,7 @@ TEST_F(StorageBoxTest, FullBoxAndFullSlotsAreRefused) {
     EXPECT_EQ(TakeSounds(), (std::vector<int>{24, 28}));
     EXPECT_EQ(inv.ids, (Slots{12}));
     Frame({BUTTON_DOWN});
-    Frame({BUTTON_SHOT}); // an empty carried slot
+    Frame({BUTTON_SHOT});  // an empty carried slot
     EXPECT_EQ(TakeSounds(), (std::vector<int>{15, 24, 28}));
 
     Frame({BUTTON_JUMP});
@@ -159,10 +159,11 @@ TEST(MenuWindowTest, WindowOffsetsAndEmptyRectangles) {
     DrawMenuWindow(w, 245, 112, 315, 148);
     DrawMenuWindow(w, 10, 10, 10, 50);
     DrawMenuWindow(w, 10, 10, 50, 10);
-    EXPECT_EQ(TakeRecordedCalls(), (std::vector<DrawCall>{Stretch(22, 103, 186, 154, 7, 1), Stretch(248, 115, 315, 148, 7, 1)}));
+    EXPECT_EQ(TakeRecordedCalls(),
+              (std::vector<DrawCall>{Stretch(22, 103, 186, 154, 7, 1), Stretch(248, 115, 315, 148, 7, 1)}));
     EXPECT_EQ(w.scratch[0], 3);
     EXPECT_EQ(w.scratch[1], 3);
     RemoveDrawRecorder(saved);
 }
 
-} // namespace
+}  // namespace

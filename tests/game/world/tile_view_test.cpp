@@ -45,23 +45,23 @@ TEST_F(TileLayerTest, SheetsLoadInTheirOrder) {
 TEST_F(TileLayerTest, TilesUnderTheCameraAndTheAnimation) {
     SetCellAt(grid, 0, 0, 5);
     SetCellAt(grid, 1, 0, 241 | 3 << 16);  // animated in layer 1, plain 3 in layer 2
-    SetCellAt(grid, 2, 1, 255);             // its frames reach the sheet's 17th row
+    SetCellAt(grid, 2, 1, 255);            // its frames reach the sheet's 17th row
     SetCellAt(grid, 29, 19, 7 << 16);
     focus.x = 100;
     focus.y = 100;
     UpdateCamera(view);
     DrawTileLayer(view, 1);
-    EXPECT_EQ(TakeCalls(), (std::vector<DrawCall>{Part(0, 0, 80, 0, 16, 16, Sheet(5), 1),
-                                                  Part(16, 0, 16, 240, 16, 16, Sheet(5), 1),
-                                                  Part(32, 16, 240, 240, 16, 16, Sheet(5), 1)}));
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<DrawCall>{Part(0, 0, 80, 0, 16, 16, Sheet(5), 1), Part(16, 0, 16, 240, 16, 16, Sheet(5), 1),
+                                     Part(32, 16, 240, 240, 16, 16, Sheet(5), 1)}));
     // Frame n shows for 10 layer-1 draws: the 31st draw shows frame 3.
     for (int i = 0; i < 29; i++) DrawTileLayer(view, 1);
     TakeCalls();
     DrawTileLayer(view, 1);
     std::vector<DrawCall> c = TakeCalls();
     ASSERT_EQ(c.size(), 3u);
-    EXPECT_EQ(c[1], Part(16, 0, 64, 240, 16, 16, Sheet(5), 1));  // 241 + 3 = 244
-    EXPECT_EQ(c[2], Part(32, 16, 32, 256, 16, 16, Sheet(5), 1)); // 255 + 3 = 258
+    EXPECT_EQ(c[1], Part(16, 0, 64, 240, 16, 16, Sheet(5), 1));   // 241 + 3 = 244
+    EXPECT_EQ(c[2], Part(32, 16, 32, 256, 16, 16, Sheet(5), 1));  // 255 + 3 = 258
     // Layer 2 from its own sheet, at the far corner once the camera is there; no animation step.
     focus.x = 10000;
     focus.y = 10000;
@@ -74,7 +74,7 @@ TEST_F(TileLayerTest, TilesUnderTheCameraAndTheAnimation) {
 
 TEST_F(TileLayerTest, DarkByteOffsetsAndMissingSheets) {
     SetCellAt(grid, 3, 2, 9 << 16);
-    focus.x = 200.5f; // 48 - 200.5 + 160 = 7.5: cut to 7 before the offset, then 9.5 to 9
+    focus.x = 200.5f;  // 48 - 200.5 + 160 = 7.5: cut to 7 before the offset, then 9.5 to 9
     focus.y = 120;
     UpdateCamera(view);
     view.offsetX = 2.5f;
@@ -86,7 +86,7 @@ TEST_F(TileLayerTest, DarkByteOffsetsAndMissingSheets) {
     EXPECT_EQ(view.dark, 0);
     DrawTileLayer(view, 2);
     EXPECT_EQ(TakeCalls().size(), 1u);
-    view.layer2Sheet = 11; // no such sheet
+    view.layer2Sheet = 11;  // no such sheet
     DrawTileLayer(view, 2);
     view.sheets[8] = -1;
     view.layer2Sheet = 8;
@@ -112,8 +112,8 @@ TEST(MiniMap, DotSourcesAndTop) {
     const struct {
         uint32_t cell;
         int x, y;
-    } dots[] = {{0x000, 2, 0}, {0x100, 0, 0}, {0xA00, 1, 0}, {0xC00, 1, 0}, {0xB00, 4, 0},
-                {0xD00, 5, 0}, {0xF00, 6, 0}, {0x200, 2, 0}, {0x1100, 2, 0}, // spawn bits count too
+    } dots[] = {{0x000, 2, 0},     {0x100, 0, 0}, {0xA00, 1, 0}, {0xC00, 1, 0},  {0xB00, 4, 0},
+                {0xD00, 5, 0},     {0xF00, 6, 0}, {0x200, 2, 0}, {0x1100, 2, 0},  // spawn bits count too
                 {0x0C000100, 0, 0}};
     for (const auto &d : dots) {
         MiniMapDot m = MiniMapDotFor(d.cell);
@@ -129,10 +129,10 @@ TEST(MiniMap, DotSourcesAndTop) {
 
 TEST_F(TileLayerTest, MiniMapDrawsCellsInsideTheGridAndTheFrame) {
     DrawMiniMap(view);
-    EXPECT_TRUE(TakeCalls().empty()); // no map ability
+    EXPECT_TRUE(TakeCalls().empty());  // no map ability
     grid = SizedGrid(3, 2);
     SetCellAt(grid, 0, 0, 0x100);
-    SetCellAt(grid, 2, 0, 0x03000000); // a warp link: a second dot
+    SetCellAt(grid, 2, 0, 0x03000000);  // a warp link: a second dot
     player.abilityFlags = 0x10;
     player.x = 24;
     player.y = 20;
@@ -146,4 +146,4 @@ TEST_F(TileLayerTest, MiniMapDrawsCellsInsideTheGridAndTheFrame) {
                                Part(266 + 21, 14 + 20, 2, 0, 1, 1, s, 0), Part(266, 14, 57, 0, 41, 41, s, 1)}));
 }
 
-} // namespace
+}  // namespace

@@ -60,4 +60,4 @@ TEST(WorldServicesTest, ShotWithoutAPadButtonReadsItsOwnKey) {
     GetGameInput() = GameInput{};
 }
 
-} // namespace
+}  // namespace

@@ -225,7 +225,8 @@ TEST_F(FastSpans, BlendAndAlphaTestMatchTheGeneralPipeline) {
                               {D3DCMP_NEVER, 0}};
     for (auto &b : kBlends)
         for (auto &t : tests) {
-            State s{b[0], b[1], t[0], t[1], D3DTOP_SELECTARG1, kTex, kDif, D3DTOP_SELECTARG1, kTex, kDif, 0xFFFFFFFFu, b[2]};
+            State s{b[0], b[1], t[0],        t[1], D3DTOP_SELECTARG1, kTex, kDif, D3DTOP_SELECTARG1,
+                    kTex, kDif, 0xFFFFFFFFu, b[2]};
             Check(s, ("blend " + std::to_string(b[0]) + "/" + std::to_string(b[1]) + "/" + std::to_string(b[2]) +
                       " test " + std::to_string(t[0]))
                          .c_str());
@@ -234,7 +235,8 @@ TEST_F(FastSpans, BlendAndAlphaTestMatchTheGeneralPipeline) {
 
 TEST_F(FastSpans, ModulateAndDiffuseSourcesMatchTheGeneralPipeline) {
     // Texture, texture x diffuse, diffuse alone, for colour and alpha.
-    const DWORD ops[][3] = {{D3DTOP_SELECTARG1, kTex, kDif}, {D3DTOP_MODULATE, kTex, kDif}, {D3DTOP_SELECTARG2, kTex, kDif}};
+    const DWORD ops[][3] = {
+        {D3DTOP_SELECTARG1, kTex, kDif}, {D3DTOP_MODULATE, kTex, kDif}, {D3DTOP_SELECTARG2, kTex, kDif}};
     int i = 0;
     for (auto &c : ops)
         for (auto &a : ops)
@@ -257,16 +259,18 @@ TEST_F(FastSpans, SixteenBitTargetsMatchTheGeneralPipeline) {
         ASSERT_EQ(dev->CreateRenderTarget(150, 40, format, D3DMULTISAMPLE_NONE, 0, TRUE, &t, nullptr), D3D_OK);
         targets.push_back(t);
     }
-    const DWORD ops[][3] = {{D3DTOP_SELECTARG1, kTex, kDif}, {D3DTOP_MODULATE, kTex, kDif}, {D3DTOP_SELECTARG2, kTex, kDif}};
+    const DWORD ops[][3] = {
+        {D3DTOP_SELECTARG1, kTex, kDif}, {D3DTOP_MODULATE, kTex, kDif}, {D3DTOP_SELECTARG2, kTex, kDif}};
     int i = 0;
     for (auto &b : kBlends)
         for (auto &c : ops)
             for (DWORD test : {0ul, (unsigned long)D3DCMP_GREATEREQUAL}) {
                 const D3DCOLOR diffuse = i++ % 2 ? 0xFFFFFFFFu : 0x9CC08010u;
                 State s{b[0], b[1], test, 1, c[0], c[1], c[2], c[0], c[1], c[2], diffuse, b[2]};
-                Check(s, ("blend " + std::to_string(b[0]) + "/" + std::to_string(b[1]) + "/" + std::to_string(b[2]) +
-                          " op " + std::to_string(c[0]) + " test " + std::to_string(test))
-                             .c_str(),
+                Check(s,
+                      ("blend " + std::to_string(b[0]) + "/" + std::to_string(b[1]) + "/" + std::to_string(b[2]) +
+                       " op " + std::to_string(c[0]) + " test " + std::to_string(test))
+                          .c_str(),
                       targets);
             }
     for (IDirect3DSurface9 *t : targets) t->Release();
@@ -281,8 +285,7 @@ TEST_F(FastSpans, TurnedSpritesMatchTheGeneralPipeline) {
     IDirect3DTexture9 *small = MakeTexture(32, 32, Texel), *odd = MakeTexture(48, 20, Texel);
     std::vector<IDirect3DSurface9 *> targets{back, wide};
     IDirect3DSurface9 *sixteen = nullptr;
-    ASSERT_EQ(dev->CreateRenderTarget(150, 40, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, 0, TRUE, &sixteen, nullptr),
-              D3D_OK);
+    ASSERT_EQ(dev->CreateRenderTarget(150, 40, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, 0, TRUE, &sixteen, nullptr), D3D_OK);
     targets.push_back(sixteen);
     auto sprites = [&](const State &s) {
         IDirect3DTexture9 *textures[3] = {texture, small, odd};
@@ -317,8 +320,10 @@ TEST_F(FastSpans, TurnedSpritesMatchTheGeneralPipeline) {
     dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     for (int k = 0; k < 3; ++k) {
         const DWORD *b = kBlends[k == 0 ? 1 : k == 1 ? 0 : 2];
+        // clang-format off
         State s{b[0], b[1], k == 1 ? (DWORD)D3DCMP_GREATEREQUAL : 0, 1, D3DTOP_SELECTARG1, kTex, kDif,
                 D3DTOP_SELECTARG1, kTex, kDif, 0xFFFFFFFFu, b[2]};
+        // clang-format on
         if (k == 2) s.colourOp = s.alphaOp = D3DTOP_MODULATE, s.diffuse = 0x9CC08010u;
         Check(s, ("turned, state " + std::to_string(k)).c_str(), targets, sprites);
     }

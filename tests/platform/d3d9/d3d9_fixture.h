@@ -58,9 +58,7 @@ protected:
             back->Release();
             EXPECT_EQ(dev->Release(), 0u);
         }
-        if (d3d) {
-            EXPECT_EQ(d3d->Release(), 0u);
-        }
+        if (d3d) { EXPECT_EQ(d3d->Release(), 0u); }
         EXPECT_EQ(D3D9TestLiveObjects(), 0);
     }
 
@@ -89,7 +87,8 @@ protected:
         return t;
     }
 
-    void SetupTexturedStage(IDirect3DTexture9 *t, DWORD colourOp = D3DTOP_SELECTARG1, DWORD alphaOp = D3DTOP_SELECTARG1) {
+    void SetupTexturedStage(IDirect3DTexture9 *t, DWORD colourOp = D3DTOP_SELECTARG1,
+                            DWORD alphaOp = D3DTOP_SELECTARG1) {
         dev->SetTexture(0, t);
         dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
         dev->SetTextureStageState(0, D3DTSS_COLOROP, colourOp);

@@ -59,8 +59,8 @@ TEST_F(Raster, TopLeftFillRuleOwnsSharedEdgesOnce) {
 
 TEST_F(Raster, TinyTriangleBetweenCentresDrawsNothing) {
     dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
-    ColourVertex tri[3] = {{2.1f, 2.1f, 0, 1, 0xFFFFFFFFu}, {2.9f, 2.1f, 0, 1, 0xFFFFFFFFu},
-                           {2.1f, 2.9f, 0, 1, 0xFFFFFFFFu}};
+    ColourVertex tri[3] = {
+        {2.1f, 2.1f, 0, 1, 0xFFFFFFFFu}, {2.9f, 2.1f, 0, 1, 0xFFFFFFFFu}, {2.1f, 2.9f, 0, 1, 0xFFFFFFFFu}};
     ColourQuad(0, 0, 0, 0, 0);  // sets the stage to diffuse
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(ColourVertex)), D3D_OK);
     EXPECT_EQ(Coverage(0, 0, 5, 5), ".....\n.....\n.....\n.....\n.....\n");
@@ -68,7 +68,8 @@ TEST_F(Raster, TinyTriangleBetweenCentresDrawsNothing) {
 
 TEST_F(Raster, OneToOneDrawSamplesTexelCentres) {
     // A 4x4 texture drawn 1:1 at -0.5 offsets reproduces every texel exactly.
-    IDirect3DTexture9 *t = MakeTexture(4, 4, [](int x, int y) { return 0xFF000000u | (uint32_t)(x * 60 << 16) | (uint32_t)(y * 60); });
+    IDirect3DTexture9 *t =
+        MakeTexture(4, 4, [](int x, int y) { return 0xFF000000u | (uint32_t)(x * 60 << 16) | (uint32_t)(y * 60); });
     SetupTexturedStage(t);
     ASSERT_EQ(Quad(9.5f, 9.5f, 13.5f, 13.5f, 0xFFFFFFFFu), D3D_OK);
     for (int y = 0; y < 4; ++y)
@@ -119,8 +120,8 @@ TEST_F(Raster, MipLevelFollowsMinification) {
     ASSERT_NE(t, nullptr);
     SetupTexturedStage(t);
     dev->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
-    ASSERT_EQ(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFFu), D3D_OK);    // 1:1 -> level 0
-    ASSERT_EQ(Quad(9.5f, -0.5f, 11.5f, 1.5f, 0xFFFFFFFFu), D3D_OK);    // 8 -> 2 -> level 2
+    ASSERT_EQ(Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFFu), D3D_OK);  // 1:1 -> level 0
+    ASSERT_EQ(Quad(9.5f, -0.5f, 11.5f, 1.5f, 0xFFFFFFFFu), D3D_OK);  // 8 -> 2 -> level 2
     EXPECT_EQ(Pixel(3, 3) & 255, 20u);
     EXPECT_EQ(Pixel(10, 0) & 255, 120u);
     dev->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
@@ -156,9 +157,9 @@ TEST_F(Raster, FarInfiniteAndUndefinedCoordinatesSampleInsideTheTexture) {
                 for (const DWORD mode : {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR})
                     for (const float b : bad)
                         for (int axis = 0; axis < 2; ++axis) {
-                            SCOPED_TRACE(testing::Message() << depthTest << perspective << " filter " << f.min << "/" << f.mip
-                                                            << " largest " << f.largest << " mode " << mode << " " << b
-                                                            << " axis " << axis);
+                            SCOPED_TRACE(testing::Message() << depthTest << perspective << " filter " << f.min << "/"
+                                                            << f.mip << " largest " << f.largest << " mode " << mode
+                                                            << " " << b << " axis " << axis);
                             dev->SetRenderState(D3DRS_ZENABLE, depthTest);
                             dev->SetRenderState(D3DRS_ZWRITEENABLE, depthTest);
                             dev->SetSamplerState(0, D3DSAMP_MAGFILTER, f.mag);
@@ -178,7 +179,8 @@ TEST_F(Raster, FarInfiniteAndUndefinedCoordinatesSampleInsideTheTexture) {
                             for (int y = 0; y < 8; ++y)
                                 for (int x = 0; x < 8; ++x) {
                                     const uint32_t c = D3D9TestReadPixel(rt, x, y) & 0xFFFFFF;
-                                    ASSERT_TRUE(c == 20 || c == 70 || c == 120 || c == 170) << x << "," << y << ": " << c;
+                                    ASSERT_TRUE(c == 20 || c == 70 || c == 120 || c == 170)
+                                        << x << "," << y << ": " << c;
                                 }
                         }
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -211,11 +213,12 @@ TEST_F(Raster, CornersNotNumbersInfiniteOrFarOffDrawWithinTheTarget) {
                     for (const float b : bad)
                         for (int corner = 0; corner < 4; ++corner)
                             for (int field = 0; field < 4; ++field)  // x, y, z, rhw
-                                for (const D3DPRIMITIVETYPE type : {D3DPT_TRIANGLELIST, D3DPT_LINELIST, D3DPT_POINTLIST}) {
-                                    SCOPED_TRACE(testing::Message() << "path " << path << " depth " << depthTest << " gouraud "
-                                                                    << gouraud << " extras " << extras << " value " << b
-                                                                    << " corner " << corner << " field " << field
-                                                                    << " type " << type);
+                                for (const D3DPRIMITIVETYPE type :
+                                     {D3DPT_TRIANGLELIST, D3DPT_LINELIST, D3DPT_POINTLIST}) {
+                                    SCOPED_TRACE(testing::Message()
+                                                 << "path " << path << " depth " << depthTest << " gouraud " << gouraud
+                                                 << " extras " << extras << " value " << b << " corner " << corner
+                                                 << " field " << field << " type " << type);
                                     D3D9TestLimitRasterPaths(path);
                                     dev->SetRenderState(D3DRS_ZENABLE, depthTest);
                                     dev->SetRenderState(D3DRS_ZWRITEENABLE, depthTest);
@@ -241,14 +244,17 @@ TEST_F(Raster, CornersNotNumbersInfiniteOrFarOffDrawWithinTheTarget) {
                                     auto picture = [&](bool withBroken) {
                                         std::vector<TexVertex> v;
                                         for (size_t i = 0; i < order.size(); i += n) {
-                                            const bool broken = std::find(order.begin() + i, order.begin() + i + n, corner) !=
-                                                                order.begin() + i + n;
+                                            const bool broken = std::find(order.begin() + i, order.begin() + i + n,
+                                                                          corner) != order.begin() + i + n;
                                             if (withBroken || !broken)
                                                 for (int k = 0; k < n; ++k) v.push_back(q[order[i + k]]);
                                         }
-                                        EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+                                        EXPECT_EQ(
+                                            dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0),
+                                            D3D_OK);
                                         if (!v.empty()) {
-                                            EXPECT_EQ(dev->DrawPrimitiveUP(type, (UINT)(v.size() / n), v.data(), sizeof(TexVertex)),
+                                            EXPECT_EQ(dev->DrawPrimitiveUP(type, (UINT)(v.size() / n), v.data(),
+                                                                           sizeof(TexVertex)),
                                                       D3D_OK);
                                         }
                                         std::vector<uint32_t> p;
@@ -257,9 +263,7 @@ TEST_F(Raster, CornersNotNumbersInfiniteOrFarOffDrawWithinTheTarget) {
                                         return p;
                                     };
                                     const std::vector<uint32_t> drawn = picture(true);
-                                    if (field < 2 && !std::isfinite(b)) {
-                                        EXPECT_EQ(drawn, picture(false));
-                                    }
+                                    if (field < 2 && !std::isfinite(b)) { EXPECT_EQ(drawn, picture(false)); }
                                 }
     D3D9TestLimitRasterPaths(D3D9_RASTER_AVX2);
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -374,7 +378,9 @@ TEST_F(Raster, CombinerOperations) {
         uint32_t got = Pixel(x, 0);
         for (int k = 0; k < 3; ++k) {
             auto value = [&](DWORD arg) {
-                int v = (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE ? tex[k] : (arg & D3DTA_SELECTMASK) == D3DTA_TFACTOR ? tf[k] : dif[k];
+                int v = (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE   ? tex[k]
+                        : (arg & D3DTA_SELECTMASK) == D3DTA_TFACTOR ? tf[k]
+                                                                    : dif[k];
                 return (arg & D3DTA_COMPLEMENT) ? 255 - v : v;
             };
             int expected = c.f(value(c.arg1), value(c.arg2), dif[3]);
@@ -419,8 +425,8 @@ TEST_F(Raster, ClipsToViewportAndScissor) {
 TEST_F(Raster, FlatAndGouraudShading) {
     dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     ColourQuad(0, 0, 0, 0, 0);
-    ColourVertex tri[3] = {{-0.5f, -0.5f, 0, 1, 0xFF000000u}, {8.5f, -0.5f, 0, 1, 0xFFFF0000u},
-                           {-0.5f, 8.5f, 0, 1, 0xFF000000u}};
+    ColourVertex tri[3] = {
+        {-0.5f, -0.5f, 0, 1, 0xFF000000u}, {8.5f, -0.5f, 0, 1, 0xFFFF0000u}, {-0.5f, 8.5f, 0, 1, 0xFF000000u}};
     dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(ColourVertex)), D3D_OK);
     EXPECT_EQ(Pixel(4, 0), 0u);  // first vertex colour: black
@@ -439,7 +445,8 @@ TEST_F(Raster, SixteenBitTargetAndZTest) {
     dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     ColourQuad(0, 0, 0, 0, 0);
     auto quad = [&](float z, D3DCOLOR c) {
-        ColourVertex q[4] = {{-0.5f, -0.5f, z, 1, c}, {3.5f, -0.5f, z, 1, c}, {-0.5f, 3.5f, z, 1, c}, {3.5f, 3.5f, z, 1, c}};
+        ColourVertex q[4] = {
+            {-0.5f, -0.5f, z, 1, c}, {3.5f, -0.5f, z, 1, c}, {-0.5f, 3.5f, z, 1, c}, {3.5f, 3.5f, z, 1, c}};
         return dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(ColourVertex));
     };
     ASSERT_EQ(quad(0.5f, 0xFFFF0000u), D3D_OK);
@@ -476,8 +483,10 @@ TEST_F(Raster, DepthClearsThatWaitReadAndTestAsDone) {
     dev->SetRenderState(D3DRS_ZENABLE, TRUE);
     dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
-    ColourVertex q[4] = {{-0.5f, -0.5f, 0.4f, 1, 0xFFFF0000u}, {7.5f, -0.5f, 0.4f, 1, 0xFFFF0000u},
-                         {-0.5f, 7.5f, 0.4f, 1, 0xFFFF0000u}, {7.5f, 7.5f, 0.4f, 1, 0xFFFF0000u}};
+    ColourVertex q[4] = {{-0.5f, -0.5f, 0.4f, 1, 0xFFFF0000u},
+                         {7.5f, -0.5f, 0.4f, 1, 0xFFFF0000u},
+                         {-0.5f, 7.5f, 0.4f, 1, 0xFFFF0000u},
+                         {7.5f, 7.5f, 0.4f, 1, 0xFFFF0000u}};
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(ColourVertex)), D3D_OK);
     EXPECT_NE(D3D9TestReadPixel(rt, 1, 1) & 0xFFFFFF, 0xFF0000u);  // 0.4 behind 0.3
     EXPECT_EQ(D3D9TestReadPixel(rt, 6, 1) & 0xFFFFFF, 0xFF0000u);  // 0.4 before 0.6

@@ -32,10 +32,10 @@ TEST_F(RectMerge, SameCoverageAndTexelsAsSeparateTriangles) {
         bool blend, diagonalFlip;
     };
     const Case cases[] = {
-        {3.5f, 2.5f, 11.5f, 10.5f, 0, 0, 1, 1, false, false},           // 1:1
-        {2.3f, 1.7f, 30.6f, 20.2f, 0, 0, 1, 1, true, false},            // stretched, fractional edges
+        {3.5f, 2.5f, 11.5f, 10.5f, 0, 0, 1, 1, false, false},               // 1:1
+        {2.3f, 1.7f, 30.6f, 20.2f, 0, 0, 1, 1, true, false},                // stretched, fractional edges
         {40.0f, 30.0f, 5.25f, 3.75f, 0.1f, 0.2f, 0.9f, 0.7f, true, false},  // mirrored
-        {-5.0f, -3.0f, 70.0f, 60.0f, 0, 0, 3, 2, false, true},          // clipped, wrapped, other diagonal
+        {-5.0f, -3.0f, 70.0f, 60.0f, 0, 0, 3, 2, false, true},              // clipped, wrapped, other diagonal
     };
     dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
@@ -56,8 +56,8 @@ TEST_F(RectMerge, SameCoverageAndTexelsAsSeparateTriangles) {
                 if (first < 0) first = (int)i;
                 ++diffs;
             }
-        EXPECT_EQ(diffs, 0) << c.x0 << ", " << c.y0 << " first at " << first % kWidth << ", " << first / kWidth
-                            << ": " << std::hex << (first >= 0 ? merged[first] : 0) << " vs "
+        EXPECT_EQ(diffs, 0) << c.x0 << ", " << c.y0 << " first at " << first % kWidth << ", " << first / kWidth << ": "
+                            << std::hex << (first >= 0 ? merged[first] : 0) << " vs "
                             << (first >= 0 ? single[first] : 0);
         int covered = 0;
         for (uint32_t p : merged) covered += (p & 0xFFFFFF) != 0x203040;
@@ -78,9 +78,9 @@ TEST_F(RectMerge, TrianglesThatShareAnEdgeButNotADiagonalStayApart) {
     dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
     dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q, sizeof(ColourVertex));
-    EXPECT_EQ(Pixel(8, 1), 0x202020u);   // in both
-    EXPECT_EQ(Pixel(1, 12), 0x101010u);  // only the first
-    EXPECT_EQ(Pixel(14, 12), 0x101010u); // only the second
+    EXPECT_EQ(Pixel(8, 1), 0x202020u);    // in both
+    EXPECT_EQ(Pixel(1, 12), 0x101010u);   // only the first
+    EXPECT_EQ(Pixel(14, 12), 0x101010u);  // only the second
 }
 
 }  // namespace

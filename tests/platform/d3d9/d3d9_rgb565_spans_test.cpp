@@ -24,8 +24,9 @@ struct Case {
 
 std::vector<Case> Cases() {
     std::vector<Case> out;
-    const SpanBlend blends[] = {SpanBlend::None,      SpanBlend::AlphaInvAlpha, SpanBlend::Additive, SpanBlend::AddScaled,
-                                SpanBlend::SubScaled, SpanBlend::Multiply,      SpanBlend::Invert};
+    const SpanBlend blends[] = {SpanBlend::None,      SpanBlend::AlphaInvAlpha, SpanBlend::Additive,
+                                SpanBlend::AddScaled, SpanBlend::SubScaled,     SpanBlend::Multiply,
+                                SpanBlend::Invert};
     for (SpanBlend blend : blends)
         for (int variant = 0; variant < 5; ++variant) {
             SpanOps o;
@@ -38,7 +39,8 @@ std::vector<Case> Cases() {
             case 4: o.force = 0x00FFFFFFu, o.mul[0] = o.mul[1] = o.mul[2] = 0x7F; break;  // colour from the diffuse
             default: break;
             }
-            static const char *const variants[] = {"plain", "alpha test", "inverted range", "modulated", "diffuse colour"};
+            static const char *const variants[] = {"plain", "alpha test", "inverted range", "modulated",
+                                                   "diffuse colour"};
             out.push_back(Case{variants[variant], o});
         }
     return out;

@@ -67,8 +67,8 @@ TEST_F(Surfaces, ColorFillClearAndClearRespectTheViewport) {
 TEST_F(Surfaces, FillsWriteEveryPixelOfTheirRectangleAndNoOther) {
     dev->EndScene();
     const D3DFORMAT formats[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8};
-    const RECT rects[] = {{0, 0, 37, 9},  {0, 2, 37, 5}, {1, 1, 2, 8},  {3, 0, 36, 9},
-                          {5, 4, 22, 5},  {2, 3, 11, 7}, {0, 0, 64, 9}, {17, 8, 64, 9}};
+    const RECT rects[] = {{0, 0, 37, 9}, {0, 2, 37, 5}, {1, 1, 2, 8},  {3, 0, 36, 9},
+                          {5, 4, 22, 5}, {2, 3, 11, 7}, {0, 0, 64, 9}, {17, 8, 64, 9}};
     for (const D3DFORMAT format : formats)
         for (const int width : {37, 64})
             for (const RECT &wanted : rects) {
@@ -77,7 +77,8 @@ TEST_F(Surfaces, FillsWriteEveryPixelOfTheirRectangleAndNoOther) {
                 SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width << ", rect " << r.left
                                                 << "," << r.top << "," << r.right << "," << r.bottom);
                 IDirect3DSurface9 *rt = nullptr;
-                ASSERT_EQ(dev->CreateRenderTarget(width, 9, format, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr), D3D_OK);
+                ASSERT_EQ(dev->CreateRenderTarget(width, 9, format, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr),
+                          D3D_OK);
                 // The colour's bytes as one pixel takes them, then the surface under another colour.
                 const RECT one{0, 0, 1, 1};
                 ASSERT_EQ(dev->ColorFill(rt, &one, 0x80C08040u), D3D_OK);
@@ -98,7 +99,8 @@ TEST_F(Surfaces, FillsWriteEveryPixelOfTheirRectangleAndNoOther) {
                 for (int y = 0; y < 9; ++y)
                     for (int x = 0; x < width; ++x) {
                         const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-                        const uint8_t *p = static_cast<const uint8_t *>(lr.pBits) + (size_t)y * lr.Pitch + (size_t)x * bytes;
+                        const uint8_t *p =
+                            static_cast<const uint8_t *>(lr.pBits) + (size_t)y * lr.Pitch + (size_t)x * bytes;
                         wrong += std::memcmp(p, inside ? colour : under, (size_t)bytes) != 0;
                     }
                 rt->UnlockRect();
@@ -253,7 +255,8 @@ TEST_F(Surfaces, ReusedSurfaceMemoryReadsAsZerosUntilWritten) {
     RECT from{0, 0, (LONG)w, (LONG)h};
     ASSERT_EQ(dev->StretchRect(back, &from, rt, nullptr, D3DTEXF_NONE), D3D_OK);
     ASSERT_EQ(dev->GetRenderTargetData(rt, sys), D3D_OK);
-    expectSystemBytes("copied whole", [](int, int) { return 0x00FF00u; }, false);
+    expectSystemBytes(
+        "copied whole", [](int, int) { return 0x00FF00u; }, false);
     const D3D9TestSurfaceMemory copied = D3D9TestTakeSurfaceMemory();
     EXPECT_EQ(copied.zeroedBytes, 0);
     EXPECT_EQ(copied.copiedBytes, 0);
@@ -316,8 +319,8 @@ TEST_F(Surfaces, LateCopiesReadAsCopiesMadeAtOnceWhateverIsWrittenFirst) {
          kSource, kNone},
         {"source drawn into", [&] { drawInto(src, sw, sh); }, kSource, kNone},
         {"source locked and written", [&] { fill(src, sw, sh, [](int, int) { return kNew; }); }, kSource, kNone},
-        {"source copied over",
-         [&] { ASSERT_EQ(dev->StretchRect(other, nullptr, src, nullptr, D3DTEXF_NONE), D3D_OK); }, kSource, kNone},
+        {"source copied over", [&] { ASSERT_EQ(dev->StretchRect(other, nullptr, src, nullptr, D3DTEXF_NONE), D3D_OK); },
+         kSource, kNone},
         {"render target filled", [&] { ASSERT_EQ(dev->ColorFill(rt, nullptr, kNew), D3D_OK); }, kTarget, kNone},
         {"render target drawn into", [&] { drawInto(rt, w, h); }, kTarget, kNone},
         {"system surface locked and written", [&] { fill(sys, w, h, [](int, int) { return kNew; }); }, kSystem, kNone},
@@ -342,7 +345,8 @@ TEST_F(Surfaces, LateCopiesReadAsCopiesMadeAtOnceWhateverIsWrittenFirst) {
          kSource, kNone},
     };
     auto make = [&] {
-        ASSERT_EQ(dev->CreateRenderTarget(sw, sh, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &src, nullptr), D3D_OK);
+        ASSERT_EQ(dev->CreateRenderTarget(sw, sh, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &src, nullptr),
+                  D3D_OK);
         ASSERT_EQ(dev->CreateRenderTarget(sw, sh, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &other, nullptr),
                   D3D_OK);
         ASSERT_EQ(dev->CreateRenderTarget(w, h, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &rt, nullptr), D3D_OK);
@@ -384,13 +388,9 @@ TEST_F(Surfaces, LateCopiesReadAsCopiesMadeAtOnceWhateverIsWrittenFirst) {
     for (bool sourceFirst : {true, false}) {
         make();
         D3DLOCKED_RECT a, b;
-        if (sourceFirst) {
-            ASSERT_EQ(src->LockRect(&a, nullptr, D3DLOCK_READONLY), D3D_OK);
-        }
+        if (sourceFirst) { ASSERT_EQ(src->LockRect(&a, nullptr, D3DLOCK_READONLY), D3D_OK); }
         ASSERT_EQ(sys->LockRect(&b, nullptr, D3DLOCK_READONLY), D3D_OK);
-        if (!sourceFirst) {
-            ASSERT_EQ(src->LockRect(&a, nullptr, D3DLOCK_READONLY), D3D_OK);
-        }
+        if (!sourceFirst) { ASSERT_EQ(src->LockRect(&a, nullptr, D3DLOCK_READONLY), D3D_OK); }
         ASSERT_EQ(dev->ColorFill(src, nullptr, kNew), D3D_OK);
         EXPECT_EQ(lockedPixel(a, cx + 1, cy + 1), kNew) << sourceFirst;
         EXPECT_EQ(lockedPixel(b, 1, 1), copied(1, 1)) << sourceFirst;
@@ -413,10 +413,12 @@ TEST_F(Surfaces, UpdateSurfaceFillsADrawableTexture) {
     ASSERT_EQ(staging->LockRect(&lr, nullptr, D3DLOCK_DISCARD), D3D_OK);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch)[x] = 0xFF000000u | (y * 4 + x);
+            reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch)[x] =
+                0xFF000000u | (y * 4 + x);
     staging->UnlockRect();
     IDirect3DTexture9 *t = nullptr;
-    ASSERT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr), D3D_OK);
+    ASSERT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr),
+              D3D_OK);
     textures.push_back(t);
     IDirect3DSurface9 *level = nullptr;
     t->GetSurfaceLevel(0, &level);
@@ -429,7 +431,8 @@ TEST_F(Surfaces, UpdateSurfaceFillsADrawableTexture) {
     EXPECT_EQ(dev->UpdateSurface(staging, &src, level, &tooFar), D3DERR_INVALIDCALL);
     // Video formats are refused, so movies take their RGB path.
     IDirect3DSurface9 *yuv = nullptr;
-    EXPECT_EQ(dev->CreateOffscreenPlainSurface(16, 16, D3DFMT_YV12, D3DPOOL_DEFAULT, &yuv, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateOffscreenPlainSurface(16, 16, D3DFMT_YV12, D3DPOOL_DEFAULT, &yuv, nullptr),
+              D3DERR_INVALIDCALL);
     level->Release();
     staging->Release();
     dev->BeginScene();
@@ -470,7 +473,8 @@ TEST_F(Surfaces, DrawableX8TextureReadsOpaqueWhateverItsTopBytesHold) {
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) {
                 const bool in = x >= filled.left && x < filled.right && y >= filled.top && y < filled.bottom;
-                wrong += Pixel(x, y) != (in ? colour : (uint32_t)(0x40 + x * 32) << 16 | (uint32_t)(0x20 + y * 40) << 8 | 0x99u);
+                wrong += Pixel(x, y) !=
+                         (in ? colour : (uint32_t)(0x40 + x * 32) << 16 | (uint32_t)(0x20 + y * 40) << 8 | 0x99u);
             }
         return wrong;
     };
@@ -592,9 +596,7 @@ TEST_F(Surfaces, ADrawDecodesTheRowsItSamples) {
             dev->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
             const long long before = D3D9TestDecodedTexels();
             ASSERT_EQ(Quad(0, 0, 32, 40, 0xFFFFFFFFu, 0, c.v0, 1, c.v1), D3D_OK);
-            if (t == sheet) {
-                EXPECT_EQ(D3D9TestDecodedTexels() - before, c.decoded);
-            }
+            if (t == sheet) { EXPECT_EQ(D3D9TestDecodedTexels() - before, c.decoded); }
             std::vector<uint32_t> &pixels = t == whole ? want : got;
             for (int y = 0; y < 40; ++y)
                 for (int x = 0; x < 32; ++x) pixels.push_back(Pixel(x, y));
@@ -608,7 +610,8 @@ TEST_F(Surfaces, ADrawDecodesTheRowsItSamples) {
 // lock and a read-only one.
 TEST_F(Surfaces, RectanglesLockedBetweenDrawsAllShow) {
     const uint16_t kRed = 0xFC00, kGreen = 0x83E0, kBlue = 0x801F;  // opaque A1R5G5B5
-    IDirect3DTexture9 *t = MakeTexture(32, 16, [](int, int) { return 0xFF000000u; }, D3DFMT_A1R5G5B5);
+    IDirect3DTexture9 *t = MakeTexture(
+        32, 16, [](int, int) { return 0xFF000000u; }, D3DFMT_A1R5G5B5);
     SetupTexturedStage(t);
     auto fill = [&](int x0, int y0, int x1, int y1, uint16_t v, DWORD flags = 0) {
         RECT r{x0, y0, x1, y1};

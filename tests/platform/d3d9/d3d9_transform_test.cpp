@@ -41,9 +41,9 @@ class TransformTest : public D3D9Test {
 protected:
     void SetUp() override {
         D3D9Test::SetUp();
-        ASSERT_EQ(dev->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, TRUE, &depth,
-                                                 nullptr),
-                  D3D_OK);
+        ASSERT_EQ(
+            dev->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, TRUE, &depth, nullptr),
+            D3D_OK);
         dev->SetDepthStencilSurface(depth);
         dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
         dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
@@ -97,8 +97,9 @@ TEST_F(TransformTest, TrianglesLandWhereTheFormulasPutThemAndTheNearerWins) {
     Load();
     // A far red quad, and a green triangle in front of part of it, tilted in depth.
     std::vector<XyzVertex> v = {
-        {-3, 2, 10, 0, 0, -1, 0xFFFF0000, 0}, {3, 2, 10, 0, 0, -1, 0xFFFF0000, 0}, {-3, -2, 10, 0, 0, -1, 0xFFFF0000, 0},
-        {3, 2, 10, 0, 0, -1, 0xFFFF0000, 0},  {3, -2, 10, 0, 0, -1, 0xFFFF0000, 0}, {-3, -2, 10, 0, 0, -1, 0xFFFF0000, 0},
+        {-3, 2, 10, 0, 0, -1, 0xFFFF0000, 0},   {3, 2, 10, 0, 0, -1, 0xFFFF0000, 0},
+        {-3, -2, 10, 0, 0, -1, 0xFFFF0000, 0},  {3, 2, 10, 0, 0, -1, 0xFFFF0000, 0},
+        {3, -2, 10, 0, 0, -1, 0xFFFF0000, 0},   {-3, -2, 10, 0, 0, -1, 0xFFFF0000, 0},
         {-1, 1.5f, 6, 0, 0, -1, 0xFF00FF00, 0}, {2.5f, 0.5f, 14, 0, 0, -1, 0xFF00FF00, 0},
         {0, -2.5f, 8, 0, 0, -1, 0xFF00FF00, 0},
     };
@@ -122,7 +123,8 @@ TEST_F(TransformTest, TrianglesLandWhereTheFormulasPutThemAndTheNearerWins) {
 
 TEST_F(TransformTest, EveryRasterPathGivesTheSamePixels) {
     // Gouraud colours, a texture of texels that differ, depth tested: the shape of a model's draw.
-    IDirect3DTexture9 *t = MakeTexture(16, 16, [](int x, int y) { return 0xFF000000u | (uint32_t)(x * 16) << 16 | (uint32_t)(y * 16) << 8 | 0x55; });
+    IDirect3DTexture9 *t = MakeTexture(
+        16, 16, [](int x, int y) { return 0xFF000000u | (uint32_t)(x * 16) << 16 | (uint32_t)(y * 16) << 8 | 0x55; });
     dev->SetTexture(0, t);
     dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -135,9 +137,10 @@ TEST_F(TransformTest, EveryRasterPathGivesTheSamePixels) {
         XyzVertex v;
         float u, w;
     };
-    const TexturedVertex tri[6] = {{{-3, 2, 6, 0, 0, -1, 0xFFFF8040u, 0}, 0, 0},  {{3, 2.5f, 12, 0, 0, -1, 0xFF40FF80u, 0}, 1, 0},
-                                   {{-2, -2, 8, 0, 0, -1, 0xC08040FFu, 0}, 0, 1},  {{-3, -1, 9, 0, 0, -1, 0xFFFFFFFFu, 0}, 0, 0},
-                                   {{3, 0, 5, 0, 0, -1, 0xFF202020u, 0}, 2, 0.5f}, {{1, -2.5f, 7, 0, 0, -1, 0xFF808080u, 0}, 1, 2}};
+    const TexturedVertex tri[6] = {
+        {{-3, 2, 6, 0, 0, -1, 0xFFFF8040u, 0}, 0, 0},   {{3, 2.5f, 12, 0, 0, -1, 0xFF40FF80u, 0}, 1, 0},
+        {{-2, -2, 8, 0, 0, -1, 0xC08040FFu, 0}, 0, 1},  {{-3, -1, 9, 0, 0, -1, 0xFFFFFFFFu, 0}, 0, 0},
+        {{3, 0, 5, 0, 0, -1, 0xFF202020u, 0}, 2, 0.5f}, {{1, -2.5f, 7, 0, 0, -1, 0xFF808080u, 0}, 1, 2}};
     std::vector<uint32_t> pictures[2];
     for (int path = 0; path < 2; ++path) {
         D3D9TestLimitRasterPaths(path == 0 ? D3D9_RASTER_GENERAL : D3D9_RASTER_AVX2);
@@ -153,9 +156,8 @@ TEST_F(TransformTest, EveryRasterPathGivesTheSamePixels) {
 }
 
 TEST_F(TransformTest, CullingFollowsTheWindingOnScreen) {
-    std::vector<XyzVertex> clockwise = {{-1, 1, 5, 0, 0, -1, 0xFFFFFFFF, 0},
-                                        {1, 1, 5, 0, 0, -1, 0xFFFFFFFF, 0},
-                                        {0, -1, 5, 0, 0, -1, 0xFFFFFFFF, 0}};
+    std::vector<XyzVertex> clockwise = {
+        {-1, 1, 5, 0, 0, -1, 0xFFFFFFFF, 0}, {1, 1, 5, 0, 0, -1, 0xFFFFFFFF, 0}, {0, -1, 5, 0, 0, -1, 0xFFFFFFFF, 0}};
     dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     Draw(clockwise);
     EXPECT_EQ(Pixel(32, 24), 0u) << "clockwise on screen, culled";
@@ -189,7 +191,8 @@ TEST_F(TransformTest, TrianglesAreClippedAtTheNearAndFarPlanes) {
 // its triangle is dropped and the rest of the draw is as without it, lit and fogged or not.
 // Far-off finite corners are clipped; lines and points with such a corner are not drawn.
 TEST_F(TransformTest, CornersThatAreNotNumbersOrInfiniteDropTheirTriangleOnly) {
-    const std::vector<XyzVertex> good = {{-2, 1, 6, 0, 0, -1, 0xFF20C040u, 0}, {2, 1.5f, 8, 0, 0, -1, 0xFFFF8000u, 0},
+    const std::vector<XyzVertex> good = {{-2, 1, 6, 0, 0, -1, 0xFF20C040u, 0},
+                                         {2, 1.5f, 8, 0, 0, -1, 0xFFFF8000u, 0},
                                          {0, -2, 7, 0, 0, -1, 0xFF4080FFu, 0}};
     D3DLIGHT9 light{};
     light.Type = D3DLIGHT_POINT;
@@ -218,16 +221,15 @@ TEST_F(TransformTest, CornersThatAreNotNumbersOrInfiniteDropTheirTriangleOnly) {
                         // it (so that it is clipped), with one coordinate of one corner (and of its
                         // normal) broken.
                         std::vector<XyzVertex> v = good;
-                        v.insert(v.end(), {{-3, 1, 5, 0, 0, -1, 0xFFFFFFFFu, 0}, {3, 1, 5, 0, 0, -1, 0xFF000000u, 0},
+                        v.insert(v.end(), {{-3, 1, 5, 0, 0, -1, 0xFFFFFFFFu, 0},
+                                           {3, 1, 5, 0, 0, -1, 0xFF000000u, 0},
                                            {0, -3, -5, 0, 0, -1, 0xFF808080u, 0}});
                         (&v[3 + corner].x)[axis] = bad;
                         (&v[3 + corner].nx)[axis] = bad;
                         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
                         const UINT count = type == D3DPT_TRIANGLELIST ? 2 : type == D3DPT_LINELIST ? 3 : 6;
                         ASSERT_EQ(dev->DrawPrimitiveUP(type, count, v.data(), sizeof(XyzVertex)), D3D_OK);
-                        if (type == D3DPT_TRIANGLELIST && !std::isfinite(bad)) {
-                            EXPECT_EQ(Picture(), alone);
-                        }
+                        if (type == D3DPT_TRIANGLELIST && !std::isfinite(bad)) { EXPECT_EQ(Picture(), alone); }
                     }
     }
 }
@@ -376,7 +378,8 @@ TEST_F(TransformTest, VertexFogGoesIntoTheSpecularAlphaAndBlendsTheFogColour) {
     std::memcpy(&bits, &density, 4);
     dev->SetRenderState(D3DRS_FOGDENSITY, bits);
     // Linear at z 15: (30 - 15) / 20 = 0.75.
-    std::vector<XyzVertex> quad = {{-9, 6, 15, 0, 0, -1, 0xFFC80000, 0}, {9, 6, 15, 0, 0, -1, 0xFFC80000, 0},
+    std::vector<XyzVertex> quad = {{-9, 6, 15, 0, 0, -1, 0xFFC80000, 0},
+                                   {9, 6, 15, 0, 0, -1, 0xFFC80000, 0},
                                    {0, -6, 15, 0, 0, -1, 0xFFC80000, 0}};
     ASSERT_EQ(Draw(quad), D3D_OK);
     EXPECT_EQ(D3D9TestLastProcessedVertices()[0].specular >> 24, (uint32_t)std::lround(0.75 * 255));
@@ -398,9 +401,9 @@ TEST_F(TransformTest, VertexFogGoesIntoTheSpecularAlphaAndBlendsTheFogColour) {
 TEST_F(TransformTest, OnlyTheNamedRangeIsProcessedAndIndicesMustStayInIt) {
     IDirect3DVertexBuffer9 *vb = nullptr;
     IDirect3DIndexBuffer9 *ib = nullptr;
-    ASSERT_EQ(dev->CreateVertexBuffer(10 * sizeof(XyzVertex), D3DUSAGE_WRITEONLY, kXyzFvf, D3DPOOL_MANAGED, &vb,
-                                      nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        dev->CreateVertexBuffer(10 * sizeof(XyzVertex), D3DUSAGE_WRITEONLY, kXyzFvf, D3DPOOL_MANAGED, &vb, nullptr),
+        D3D_OK);
     ASSERT_EQ(dev->CreateIndexBuffer(6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
     void *p = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
@@ -459,9 +462,9 @@ TEST_F(TransformTest, DiscardIsForDynamicBuffersAndManagedOnesSurviveReset) {
     managed->Unlock();
     managed->Release();
     ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    ASSERT_EQ(dev->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, TRUE, &depth,
-                                             nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        dev->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, TRUE, &depth, nullptr),
+        D3D_OK);
     dev->BeginScene();
 }
 

@@ -18,8 +18,8 @@ TEST(Widen16, EveryValueOfEveryFormatGivesTheDecodedColour) {
     const struct {
         D3DFORMAT format;
         bool vector;
-    } formats[] = {{D3DFMT_R5G6B5, true},    {D3DFMT_X1R5G5B5, true}, {D3DFMT_A1R5G5B5, true},
-                   {D3DFMT_A4R4G4B4, true},  {D3DFMT_X4R4G4B4, false}, {D3DFMT_A8R3G3B2, false}};
+    } formats[] = {{D3DFMT_R5G6B5, true},   {D3DFMT_X1R5G5B5, true},  {D3DFMT_A1R5G5B5, true},
+                   {D3DFMT_A4R4G4B4, true}, {D3DFMT_X4R4G4B4, false}, {D3DFMT_A8R3G3B2, false}};
     for (const auto &f : formats) {
         const Narrow16 *t = Narrow16Of(f.format);
         ASSERT_NE(t, nullptr);

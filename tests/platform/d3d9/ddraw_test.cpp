@@ -42,7 +42,8 @@ TEST_F(DirectDrawTest, CreatedInitialisedOnceAndWaitsForTheBlank) {
 TEST_F(DirectDrawTest, ScriptedFailures) {
     IDirectDraw7 *dd = nullptr;
     D3D9TestFailCall("CoCreateInstance:DirectDraw7", 1, E_FAIL);
-    EXPECT_EQ(CoCreateInstance(CLSID_DirectDraw7, nullptr, 7, IID_IDirectDraw7, reinterpret_cast<void **>(&dd)), E_FAIL);
+    EXPECT_EQ(CoCreateInstance(CLSID_DirectDraw7, nullptr, 7, IID_IDirectDraw7, reinterpret_cast<void **>(&dd)),
+              E_FAIL);
     EXPECT_EQ(dd, nullptr);
     ASSERT_EQ(CoCreateInstance(CLSID_DirectDraw7, nullptr, 7, IID_IDirectDraw7, reinterpret_cast<void **>(&dd)), S_OK);
     D3D9TestFailCall("DirectDraw::Initialize", 1, E_FAIL);

@@ -12,7 +12,8 @@ struct DirectInputFixture : ::testing::Test {
     void SetUp() override {
         PlatformInputReset();
         void *object = nullptr;
-        ASSERT_EQ(CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectInput8A, &object), S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectInput8A, &object),
+                  S_OK);
         di = static_cast<IDirectInput8A *>(object);
         ASSERT_EQ(di->Initialize(nullptr, DIRECTINPUT_VERSION_8), DI_OK);
     }

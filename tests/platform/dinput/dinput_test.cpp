@@ -88,7 +88,8 @@ TEST(DirectInputFactory, FailureSwitchAndVersionCheck) {
     PlatformInputFailDirectInput(true, false);
     EXPECT_NE(di7->Initialize(nullptr, DIRECTINPUT_VERSION_7), DI_OK);
     di7->Release();
-    EXPECT_EQ(CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectInput7A, &object), E_NOINTERFACE);
+    EXPECT_EQ(CoCreateInstance(CLSID_DirectInput8, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectInput7A, &object),
+              E_NOINTERFACE);
     PlatformInputReset();
 }
 

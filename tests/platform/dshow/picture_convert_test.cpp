@@ -56,13 +56,15 @@ struct Size {
 TEST(PictureConverter, StripsOf32BitRowsAreThe24BitPicturesRowsAndWriteNothingElse) {
     ASSERT_TRUE(StartLibraries());
     // Row by row: 4:2:0 and 4:2:2 (limited and full range); the whole picture first: 4:4:4, NV12.
-    const Format formats[] = {{AV_PIX_FMT_YUV420P, "yuv420p"}, {AV_PIX_FMT_YUVJ420P, "yuvj420p"},
-                              {AV_PIX_FMT_YUV422P, "yuv422p"}, {AV_PIX_FMT_YUV444P, "yuv444p"},
+    const Format formats[] = {{AV_PIX_FMT_YUV420P, "yuv420p"},
+                              {AV_PIX_FMT_YUVJ420P, "yuvj420p"},
+                              {AV_PIX_FMT_YUV422P, "yuv422p"},
+                              {AV_PIX_FMT_YUV444P, "yuv444p"},
                               {AV_PIX_FMT_NV12, "nv12"}};
     // Widths that end inside a block of pixels and some that do not; an odd height takes the whole
     // picture first.
-    const Size sizes[] = {{2, 2},    {10, 4},   {62, 6},    {64, 66},   {126, 16}, {200, 150},
-                          {350, 24}, {1918, 8}, {16, 16},   {320, 240}, {120, 75}};
+    const Size sizes[] = {{2, 2},    {10, 4},   {62, 6},  {64, 66},   {126, 16}, {200, 150},
+                          {350, 24}, {1918, 8}, {16, 16}, {320, 240}, {120, 75}};
     struct Strips {
         const char *name;
         int first, rows;  // strips of `rows` from `first` on (to the end)

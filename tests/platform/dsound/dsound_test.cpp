@@ -21,9 +21,9 @@ class DirectSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SoundTestReset();
-        ASSERT_EQ(CoCreateInstance(CLSID_DirectSound, nullptr, CLSCTX_ALL, IID_IDirectSound,
-                                   reinterpret_cast<void **>(&ds)),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_DirectSound, nullptr, CLSCTX_ALL, IID_IDirectSound, reinterpret_cast<void **>(&ds)),
+            S_OK);
         ASSERT_EQ(ds->Initialize(nullptr), DS_OK);
         ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
     }
@@ -98,10 +98,10 @@ TEST_F(DirectSoundTest, SecondaryBuffersFollowTheSizeAndFormatRules) {
         DWORD bytes;
         bool ok;
     } cases[] = {
-        {PcmFormat(2, 44100, 16), 400, true},          {PcmFormat(1, 8000, 8), 4, true},
-        {PcmFormat(2, 44100, 16), 3, false},           {PcmFormat(2, 44100, 16), 0x10000000u, false},
-        {PcmFormat(3, 44100, 16), 600, false},         {PcmFormat(2, 44100, 24), 600, false},
-        {PcmFormat(2, 44100, 32), 800, false},         {PcmFormat(2, 50, 16), 400, false},
+        {PcmFormat(2, 44100, 16), 400, true},  {PcmFormat(1, 8000, 8), 4, true},
+        {PcmFormat(2, 44100, 16), 3, false},   {PcmFormat(2, 44100, 16), 0x10000000u, false},
+        {PcmFormat(3, 44100, 16), 600, false}, {PcmFormat(2, 44100, 24), 600, false},
+        {PcmFormat(2, 44100, 32), 800, false}, {PcmFormat(2, 50, 16), 400, false},
     };
     for (const Case &c : cases) {
         IDirectSoundBuffer *b = Make(c.f, c.bytes);

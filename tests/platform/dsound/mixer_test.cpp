@@ -146,10 +146,10 @@ TEST(SoundMixer, ABufferShorterThanOneStepOfItsRateLoopsWithinItself) {
 }
 
 TEST(SoundMixer, TheMixBecomesSamplesRoundedToNearestAndHeldToTheRange) {
-    const float values[] = {0.0f,     0.5f,     1.5f,      2.5f,     -0.5f,    -1.5f,    -2.5f,    0.49999997f,
-                            32766.5f, 32767.4f, 32767.5f,  32768.0f, 40000.0f, 1e9f,     3e38f,    -32767.5f,
-                            -32768.0f, -32768.5f, -32769.0f, -1e9f,  -3e38f,   1234.56f, -999.5f,  -1000.5f,
-                            7.0f,     -7.0f,    16384.25f, 3.5f,     -3.5f};
+    const float values[] = {0.0f,      0.5f,      1.5f,      2.5f,     -0.5f,    -1.5f,    -2.5f,   0.49999997f,
+                            32766.5f,  32767.4f,  32767.5f,  32768.0f, 40000.0f, 1e9f,     3e38f,   -32767.5f,
+                            -32768.0f, -32768.5f, -32769.0f, -1e9f,    -3e38f,   1234.56f, -999.5f, -1000.5f,
+                            7.0f,      -7.0f,     16384.25f, 3.5f,     -3.5f};
     const size_t n = sizeof values / sizeof values[0];  // not a multiple of the vector's width
     std::vector<int16_t> out(n);
     MixToSamples(values, out.data(), n);

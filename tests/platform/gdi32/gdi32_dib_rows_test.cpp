@@ -25,7 +25,8 @@ TEST(DibRows, ScreenRowsGiveWhatTheGeneralRuleGives) {
     std::vector<uint8_t> source(65536 * 4 + 64);
     for (size_t i = 0; i < 65536; ++i) source[i * 2] = (uint8_t)i, source[i * 2 + 1] = (uint8_t)(i >> 8);
     uint32_t seed = 99;
-    for (size_t i = 65536 * 2; i < source.size(); ++i) source[i] = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 24);
+    for (size_t i = 65536 * 2; i < source.size(); ++i)
+        source[i] = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 24);
     const int widths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 320, 639, 640, 641};
     for (const Layout &l : layouts) {
         const CHANNEL r = MakeChannel(l.r), g = MakeChannel(l.g), b = MakeChannel(l.b);
@@ -39,7 +40,8 @@ TEST(DibRows, ScreenRowsGiveWhatTheGeneralRuleGives) {
                     l.row(source.data() + at, out.data(), width);
                     int wrong = 0;
                     for (int x = 0; x < width; ++x)
-                        wrong += out[(size_t)x] != DibPixelToXrgb(source.data() + at + (size_t)x * l.bytes, l.bytes, r, g, b);
+                        wrong += out[(size_t)x] !=
+                                 DibPixelToXrgb(source.data() + at + (size_t)x * l.bytes, l.bytes, r, g, b);
                     ASSERT_EQ(wrong, 0) << l.name << ", width " << width << ", at byte " << at;
                     ASSERT_EQ(out[(size_t)width], kUnwritten) << l.name << ", width " << width;
                     if (width == 0) break;

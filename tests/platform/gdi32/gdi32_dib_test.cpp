@@ -48,8 +48,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "DibClass";
         ASSERT_NE(RegisterClassExA(&wc), 0);
-        window_ = CreateWindowExA(0, "DibClass", "dib", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
-                                  nullptr, nullptr);
+        window_ = CreateWindowExA(0, "DibClass", "dib", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, nullptr,
+                                  nullptr);
         ASSERT_NE(window_, nullptr);
         dc_ = GetDC(window_);
         ASSERT_NE(dc_, nullptr);
@@ -127,7 +127,8 @@ TEST_F(DibTest, EveryRoadShowsWhatThePerPixelRuleShows) {
                  {30, 30, 40, 24, 0, 0, 40, 24}, {2, 1, 13, 7, 3, 2, 37, 22},   {-3, 4, 90, 17, 38, 0, 5, 24}};
     for (const Case &c : cases)
         for (const bool wide : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh << (wide ? "" : " 16-bit"));
+            SCOPED_TRACE(testing::Message()
+                         << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh << (wide ? "" : " 16-bit"));
             PlatformTestResetDibs();
             ASSERT_GT(StretchDIBits(dc_, c.dx, c.dy, c.dw, c.dh, c.sx, c.sy, c.sw, c.sh,
                                     wide ? (const void *)image.data() : (const void *)image16.data(),
@@ -142,9 +143,9 @@ TEST_F(DibTest, EveryRoadShowsWhatThePerPixelRuleShows) {
                     const int column = c.sx + x * c.sw / c.dw, row = 24 - (c.sy + c.sh) + y * c.sh / c.dh;
                     if (tx < 0 || ty < 0 || tx >= w || ty >= h || column >= 40 || row < 0 || row >= 24) continue;
                     const uint32_t v = image[(size_t)row * 40 + column];
-                    want[(size_t)ty * w + tx] =
-                        wide ? v & 0xFFFFFF
-                             : ((v >> 11 & 31) * 255 / 31) << 16 | ((v >> 5 & 63) * 255 / 63) << 8 | (v & 31) * 255 / 31;
+                    want[(size_t)ty * w + tx] = wide ? v & 0xFFFFFF
+                                                     : ((v >> 11 & 31) * 255 / 31) << 16 |
+                                                           ((v >> 5 & 63) * 255 / 63) << 8 | (v & 31) * 255 / 31;
                 }
             EXPECT_TRUE(shown == want);
         }

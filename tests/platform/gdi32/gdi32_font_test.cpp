@@ -100,7 +100,8 @@ TEST_F(PackagedFace, CollectionFaceIsTheOneNamed) {
 TEST_F(PackagedFace, AFaceOfColourGlyphsOnlyIsRefusedWithItsReason) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "kelmor-colour-only-face.ttf";
     const std::vector<uint8_t> face = fixtures::ColourOnlyFace("Kelmor Colour Only");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(face.data()), (std::streamsize)face.size());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char *>(face.data()), (std::streamsize)face.size());
     ASSERT_TRUE(PlatformTestAddFontFile(file.c_str()));
     SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(Open("Kelmor Colour Only", 16));
@@ -111,7 +112,8 @@ TEST_F(PackagedFace, AFaceOfColourGlyphsOnlyIsRefusedWithItsReason) {
 }
 
 TEST_F(PackagedFace, TheWidestCharacterIsTheWidestACodeReaches) {
-    const std::filesystem::path file = fixtures::WriteFaceFile("kelmor-wide-dash-face", fixtures::WideDashFace("Kelmor Wide Dash"));
+    const std::filesystem::path file =
+        fixtures::WriteFaceFile("kelmor-wide-dash-face", fixtures::WideDashFace("Kelmor Wide Dash"));
     ASSERT_TRUE(PlatformTestAddFontFile(file.c_str()));
     // 48 pixels of ascent 1,160 and descent 288 make 33.1 pixels to the em: the squares 33 wide,
     // the dash 99, and no Shift-JIS code reaches the dash.
@@ -152,7 +154,8 @@ int MappingsOf(const std::filesystem::path &file) {
 
 // Fonts of one face file read its bytes from one mapping, which goes with the last of them.
 TEST_F(PackagedFace, FontsOfOneFileShareOneMappingOfIt) {
-    const std::filesystem::path file = fixtures::WriteFaceFile("kelmor-shared-face", fixtures::WideDashFace("Kelmor Shared"));
+    const std::filesystem::path file =
+        fixtures::WriteFaceFile("kelmor-shared-face", fixtures::WideDashFace("Kelmor Shared"));
     ASSERT_TRUE(PlatformTestAddFontFile(file.c_str()));
     ASSERT_TRUE(Open("Kelmor Shared", 16));
     ASSERT_NE(PlatformTestFontFile(font_).find("kelmor-shared-face"), std::string::npos);

@@ -14,8 +14,7 @@ namespace {
 
 std::vector<UINT> g_seen;
 
-LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     g_seen.push_back(message);
     if (message == WM_DESTROY) PostQuitMessage(0);
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -23,8 +22,7 @@ LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 class EndSignalTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PlatformTestResetWindowManager();
         g_seen.clear();
         WNDCLASSEXA wc{};
@@ -33,14 +31,12 @@ protected:
         wc.lpszClassName = "SignalTest";
         ASSERT_NE(RegisterClassExA(&wc), 0);
     }
-    static HWND Create()
-    {
+    static HWND Create() {
         return CreateWindowExA(0, "SignalTest", "t", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr,
                                nullptr);
     }
     // Dispatches what the queue holds; true once the quit message came.
-    static bool Pump()
-    {
+    static bool Pump() {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) return true;
@@ -48,16 +44,14 @@ protected:
         }
         return false;
     }
-    static bool Seen(UINT message)
-    {
+    static bool Seen(UINT message) {
         for (UINT m : g_seen)
             if (m == message) return true;
         return false;
     }
 };
 
-TEST_F(EndSignalTest, EachEndSignalClosesTheWindowAsItsButtonWould)
-{
+TEST_F(EndSignalTest, EachEndSignalClosesTheWindowAsItsButtonWould) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         HWND hwnd = Create();
@@ -82,8 +76,7 @@ TEST_F(EndSignalTest, EachEndSignalClosesTheWindowAsItsButtonWould)
     }
 }
 
-TEST_F(EndSignalTest, ASecondSignalBeforeTheQueueIsReadEndsTheProgram)
-{
+TEST_F(EndSignalTest, ASecondSignalBeforeTheQueueIsReadEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -50,9 +50,9 @@ TEST_F(KeyScriptTest, EventsLandOnTheirFramesAndBadLinesAreSkipped) {
                           "2 down 45\n"
                           "3 up 208\n"
                           "3 save\n"
-                          "4 press 1\n"       // not an event
-                          "4 down 300\n"      // not a key
-                          "1 down 30\n"       // goes back in frames
+                          "4 press 1\n"   // not an event
+                          "4 down 300\n"  // not a key
+                          "1 down 30\n"   // goes back in frames
                           "5 up 45\n");
     EXPECT_EQ(Read(), std::vector<int>{});
     EXPECT_EQ(PlatformKeyScriptFrame(), 1);
@@ -86,8 +86,8 @@ TEST_F(KeyScriptTest, ASaveMayWaitForLaterPresents) {
 }
 
 TEST(FramePng, PresentedPixelsBecomeAnRgbFile) {
-    std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("kelmor-frame-" + std::to_string(std::random_device{}()) + ".png");
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kelmor-frame-" + std::to_string(std::random_device{}()) + ".png");
     // 3 x 2 pixels in rows of 4 words.
     const uint32_t pixels[8] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xDEAD, 0x00FFFFFF, 0, 0x00123456, 0xBEEF};
     ASSERT_TRUE(PlatformWriteFramePng(file.c_str(), pixels, 3, 2, 16));

@@ -73,7 +73,7 @@ TEST(Sdl2Host, WithoutADisplayTheTerminalStaysQuiet) {
 // ---- game pads ----------------------------------------------------------------------
 
 struct Rumbles {
-    std::vector<std::pair<Uint16, Uint16>> calls;   // low, high
+    std::vector<std::pair<Uint16, Uint16>> calls;  // low, high
 };
 
 int SDLCALL RecordRumble(void *userdata, Uint16 low, Uint16 high) {
@@ -187,7 +187,7 @@ TEST_F(Sdl2HostPads, AttachedJoysticksBecomePadsInOrderAndMoveUpOnRemoval) {
     std::vector<PadSeen> seen = input.Pads();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].name, "Arcade Stick");
-    EXPECT_EQ(seen[0].axes, 4u);   // Z and Rz
+    EXPECT_EQ(seen[0].axes, 4u);  // Z and Rz
     EXPECT_TRUE(seen[0].forceFeedback);
     EXPECT_EQ(seen[1].name, "Little Pad");
     EXPECT_EQ(seen[1].axes, 2u);
@@ -246,7 +246,7 @@ TEST_F(Sdl2HostPads, AttachedJoysticksBecomePadsInOrderAndMoveUpOnRemoval) {
 
     SDL_JoystickClose(pad);
     h.reset();
-    EXPECT_EQ(PlatformInputPadCount(), 0);   // the host's pads end with it
+    EXPECT_EQ(PlatformInputPadCount(), 0);  // the host's pads end with it
 }
 
 // The library counts its pads once, at its start, which can come before the first poll.
@@ -254,13 +254,13 @@ TEST_F(Sdl2HostPads, JoysticksAttachedBeforeTheHostArePadsFromItsStart) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     ASSERT_GE(Attach("Early Pad", 4, 4, 0), 0) << SDL_GetError();
     Start();
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);   // the host holds its own start of it
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);  // the host holds its own start of it
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(PlatformInputPadCount(), 1);
     JOYCAPSA caps{};
     ASSERT_EQ(joyGetDevCapsA(0, &caps, sizeof caps), JOYERR_NOERROR);
     EXPECT_STREQ(caps.szPname, "Early Pad");
-    Poll();   // the attach event that SDL queued adds no second pad
+    Poll();  // the attach event that SDL queued adds no second pad
     EXPECT_EQ(PlatformInputPadCount(), 1);
 }
 
@@ -274,7 +274,7 @@ TEST_F(Sdl2HostPads, HatPushesTheStickAxesToTheirEnds) {
 
     const struct {
         Uint8 hat;
-        Sint16 x, y;   // the stick
+        Sint16 x, y;  // the stick
         int wantX, wantY;
     } cases[] = {
         {SDL_HAT_CENTERED, 0, 0, 0, 0},
@@ -283,8 +283,8 @@ TEST_F(Sdl2HostPads, HatPushesTheStickAxesToTheirEnds) {
         {SDL_HAT_LEFT, 0, 0, -32768, 0},
         {SDL_HAT_RIGHTDOWN, 0, 0, 32767, 32767},
         {SDL_HAT_LEFTUP, 0, 0, -32768, -32768},
-        {SDL_HAT_CENTERED, 9000, -4000, 9000, -4000},   // a centred hat leaves the stick be
-        {SDL_HAT_RIGHT, 9000, -4000, 32767, -4000},     // only the hat's own axis moves
+        {SDL_HAT_CENTERED, 9000, -4000, 9000, -4000},  // a centred hat leaves the stick be
+        {SDL_HAT_RIGHT, 9000, -4000, 32767, -4000},    // only the hat's own axis moves
     };
     for (const auto &c : cases) {
         SDL_JoystickSetVirtualHat(joystick, 0, c.hat);

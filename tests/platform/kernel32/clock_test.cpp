@@ -8,16 +8,14 @@ namespace {
 
 class FakeClock : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PlatformTestUseFakeClock(true);
         PlatformTestSetFakeClockMs(5000);
     }
     void TearDown() override { PlatformTestResetTime(); }
 };
 
-TEST_F(FakeClock, SleepAdvancesTimeGetTimeAndTheCounterTogether)
-{
+TEST_F(FakeClock, SleepAdvancesTimeGetTimeAndTheCounterTogether) {
     LARGE_INTEGER before, after, frequency;
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
     EXPECT_EQ(frequency.QuadPart, 1000000000LL);
@@ -30,8 +28,7 @@ TEST_F(FakeClock, SleepAdvancesTimeGetTimeAndTheCounterTogether)
     EXPECT_EQ(timeGetTime(), 5250u);  // reading does not move it
 }
 
-TEST_F(FakeClock, TimedWaitTimesOutAtOnceAndAdvancesByItsTimeOut)
-{
+TEST_F(FakeClock, TimedWaitTimesOutAtOnceAndAdvancesByItsTimeOut) {
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     EXPECT_EQ(WaitForSingleObject(event, 100), WAIT_TIMEOUT);
     EXPECT_EQ(timeGetTime(), 5100u);
@@ -43,21 +40,18 @@ TEST_F(FakeClock, TimedWaitTimesOutAtOnceAndAdvancesByItsTimeOut)
     CloseHandle(event);
 }
 
-TEST_F(FakeClock, TopBitAndAutoStep)
-{
+TEST_F(FakeClock, TopBitAndAutoStep) {
     PlatformTestSetFakeClockMs(0x80000005ull);
     EXPECT_EQ(timeGetTime(), 0x80000005u);
     // A busy-wait on the millisecond timer ends with the auto-step.
     PlatformTestSetFakeClockAutoStepMs(1);
     DWORD start = timeGetTime();
     int reads = 0;
-    while (timeGetTime() - start < 100)
-        ++reads;
+    while (timeGetTime() - start < 100) ++reads;
     EXPECT_EQ(reads, 99);
 }
 
-TEST(RealClock, TimedWaitReallyTimesOut)
-{
+TEST(RealClock, TimedWaitReallyTimesOut) {
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     DWORD start = timeGetTime();
     EXPECT_EQ(WaitForSingleObject(event, 20), WAIT_TIMEOUT);
@@ -69,8 +63,7 @@ TEST(RealClock, TimedWaitReallyTimesOut)
     EXPECT_GE(b.QuadPart, a.QuadPart);
 }
 
-TEST(TimerPeriods, CapsAndBalance)
-{
+TEST(TimerPeriods, CapsAndBalance) {
     TIMECAPS caps{};
     ASSERT_EQ(timeGetDevCaps(&caps, sizeof caps), TIMERR_NOERROR);
     EXPECT_EQ(caps.wPeriodMin, 1u);
@@ -82,8 +75,7 @@ TEST(TimerPeriods, CapsAndBalance)
     timeEndPeriod(caps.wPeriodMin);
 }
 
-TEST(FileTimes, KnownDatesBothWays)
-{
+TEST(FileTimes, KnownDatesBothWays) {
     struct Case {
         ULONGLONG ticks;
         SYSTEMTIME time;  // year, month, weekday, day, hour, minute, second, ms
@@ -115,8 +107,7 @@ TEST(FileTimes, KnownDatesBothWays)
     EXPECT_FALSE(SystemTimeToFileTime(&bad, &out));
 }
 
-TEST(FileTimes, LocalOffsetAndFixedLocalTime)
-{
+TEST(FileTimes, LocalOffsetAndFixedLocalTime) {
     PlatformTestSetUtcOffset(true, 9 * 60);
     FILETIME utc{0, 0}, local{};
     ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &local));

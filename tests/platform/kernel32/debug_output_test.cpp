@@ -37,7 +37,8 @@ TEST(DebugOutput, TerminalGetsItsOwnCharacterSet) {
         std::string want;
     } cases[] = {
         {"UTF-8", line, Utf8(u8"ＣＯＭの初期化... 成功しました\n")},
-        {"EUC-JP", line, "\xA3\xC3\xA3\xCF\xA3\xCD\xA4\xCE\xBD\xE9\xB4\xFC\xB2\xBD... \xC0\xAE\xB8\xF9\xA4\xB7\xA4\xDE\xA4\xB7\xA4\xBF\n"},
+        {"EUC-JP", line,
+         "\xA3\xC3\xA3\xCF\xA3\xCD\xA4\xCE\xBD\xE9\xB4\xFC\xB2\xBD... \xC0\xAE\xB8\xF9\xA4\xB7\xA4\xDE\xA4\xB7\xA4\xBF\n"},
         {"CP932", line, line},
         {"SHIFT_JIS", line, line},
         // A lead byte without its trail byte is shown, not dropped.

@@ -12,11 +12,10 @@ namespace {
 
 class Files : public ScratchFolder {};
 
-std::string ReadAll(const char *path)
-{
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "<none>";
+std::string ReadAll(const char *path) {
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<none>";
     char buffer[256];
     DWORD got = 0;
     ReadFile(file, buffer, sizeof buffer, &got, nullptr);
@@ -24,20 +23,17 @@ std::string ReadAll(const char *path)
     return std::string(buffer, got);
 }
 
-HANDLE OpenForWrite(const char *path, DWORD disposition)
-{
+HANDLE OpenForWrite(const char *path, DWORD disposition) {
     return CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-void Write(HANDLE file, const char *text)
-{
+void Write(HANDLE file, const char *text) {
     DWORD written = 0;
     ASSERT_TRUE(WriteFile(file, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr));
     ASSERT_EQ(written, std::strlen(text));
 }
 
-TEST_F(Files, DispositionsAsTheLogUsesThem)
-{
+TEST_F(Files, DispositionsAsTheLogUsesThem) {
     int handles = PlatformTestOpenHandleCount();
     HANDLE file = OpenForWrite("Log.txt", CREATE_NEW);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -63,8 +59,7 @@ TEST_F(Files, DispositionsAsTheLogUsesThem)
     EXPECT_EQ(PlatformTestOpenHandleCount(), handles);
 }
 
-TEST_F(Files, MoveReplacesOnlyWhenAsked)
-{
+TEST_F(Files, MoveReplacesOnlyWhenAsked) {
     auto make = [&](const char *name, const char *text) {
         HANDLE f = OpenForWrite(name, CREATE_ALWAYS);
         Write(f, text);
@@ -80,8 +75,7 @@ TEST_F(Files, MoveReplacesOnlyWhenAsked)
     EXPECT_FALSE(MoveFileExA("a.dat", "c.dat", MOVEFILE_REPLACE_EXISTING));
 }
 
-TEST_F(Files, AttributesOfWhatStandsAtAName)
-{
+TEST_F(Files, AttributesOfWhatStandsAtAName) {
     MakeFile("plain.dat", "x");
     std::filesystem::create_directory(root_ / "folder");
     std::filesystem::create_symlink("plain.dat", root_ / "to-plain");
@@ -91,28 +85,23 @@ TEST_F(Files, AttributesOfWhatStandsAtAName)
         const char *name;
         DWORD attributes;
     } cases[] = {
-        {"plain.dat", FILE_ATTRIBUTE_NORMAL},
-        {"FOLDER", FILE_ATTRIBUTE_DIRECTORY},
+        {"plain.dat", FILE_ATTRIBUTE_NORMAL},    {"FOLDER", FILE_ATTRIBUTE_DIRECTORY},
         {"to-plain", FILE_ATTRIBUTE_NORMAL},  // a link that leads somewhere reads as its target
-        {"loop", FILE_ATTRIBUTE_REPARSE_POINT},
-        {"dangling", FILE_ATTRIBUTE_REPARSE_POINT},
-        {"absent.dat", INVALID_FILE_ATTRIBUTES},
-        {"absent/plain.dat", INVALID_FILE_ATTRIBUTES},
+        {"loop", FILE_ATTRIBUTE_REPARSE_POINT},  {"dangling", FILE_ATTRIBUTE_REPARSE_POINT},
+        {"absent.dat", INVALID_FILE_ATTRIBUTES}, {"absent/plain.dat", INVALID_FILE_ATTRIBUTES},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(GetFileAttributesA(c.name), c.attributes) << c.name;
+    for (const auto &c : cases) EXPECT_EQ(GetFileAttributesA(c.name), c.attributes) << c.name;
 }
 
-TEST_F(Files, FlushesReachTheDiskInOrder)
-{
+TEST_F(Files, FlushesReachTheDiskInOrder) {
     PlatformTestRecordDiskSteps(true);
     HANDLE file = OpenForWrite("a.dat", CREATE_ALWAYS);
     Write(file, "new");
     EXPECT_TRUE(FlushFileBuffers(file));
     CloseHandle(file);
-    EXPECT_FALSE(FlushFileBuffers(file)); // stale
+    EXPECT_FALSE(FlushFileBuffers(file));  // stale
     HANDLE reading = CreateFileA("a.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_FALSE(FlushFileBuffers(reading)); // nothing written through it
+    EXPECT_FALSE(FlushFileBuffers(reading));  // nothing written through it
     CloseHandle(reading);
     EXPECT_TRUE(MoveFileExA("a.dat", "b.dat", MOVEFILE_WRITE_THROUGH));
     EXPECT_TRUE(MoveFileExA("b.dat", "c.dat", 0));
@@ -133,8 +122,7 @@ TEST_F(Files, FlushesReachTheDiskInOrder)
     PlatformTestRecordDiskSteps(false);
 }
 
-TEST_F(Files, ReadSeekSizeAndTheReadCounter)
-{
+TEST_F(Files, ReadSeekSizeAndTheReadCounter) {
     MakeFile("Data/nine.bin", "012345678");
     HANDLE file = CreateFileA("DATA\\NINE.BIN", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -160,22 +148,18 @@ TEST_F(Files, ReadSeekSizeAndTheReadCounter)
     EXPECT_EQ(CreateFileA("Data", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
 }
 
-std::vector<std::string> Find(const std::string &pattern)
-{
+std::vector<std::string> Find(const std::string &pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA(pattern.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do
-        names.push_back(data.cFileName);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(data.cFileName);
     while (FindNextFileA(find, &data));
     EXPECT_TRUE(FindClose(find));
     return names;
 }
 
-TEST_F(Files, FindWithWildcardsIgnoringCase)
-{
+TEST_F(Files, FindWithWildcardsIgnoringCase) {
     MakeFile("Set/a.txt", "1");
     MakeFile("Set/B.TXT", "22");
     MakeFile("Set/abc");
@@ -209,8 +193,7 @@ TEST_F(Files, FindWithWildcardsIgnoringCase)
     FindClose(find);
 }
 
-TEST_F(Files, TempFileIsCreatedEmptyInTheTempFolder)
-{
+TEST_F(Files, TempFileIsCreatedEmptyInTheTempFolder) {
     const char *saved = std::getenv("TMPDIR");
     std::string savedValue = saved ? saved : "";
     setenv("TMPDIR", root_.c_str(), 1);
@@ -233,10 +216,8 @@ TEST_F(Files, TempFileIsCreatedEmptyInTheTempFolder)
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
     EXPECT_EQ(GetTempFileNameA("C:\\no\\such\\folder", "tmp", 0, name), 0u);
-    if (saved)
-        setenv("TMPDIR", savedValue.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    if (saved) setenv("TMPDIR", savedValue.c_str(), 1);
+    else unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(Heap, ReAllocZeroesOnlyTheGrownTail)
-{
+TEST(Heap, ReAllocZeroesOnlyTheGrownTail) {
     HANDLE heap = GetProcessHeap();
     auto *p = static_cast<unsigned char *>(HeapAlloc(heap, 0, 16));
     ASSERT_NE(p, nullptr);
@@ -21,10 +20,8 @@ TEST(Heap, ReAllocZeroesOnlyTheGrownTail)
     p = static_cast<unsigned char *>(HeapReAlloc(heap, HEAP_ZERO_MEMORY, p, 4096));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(HeapSize(heap, 0, p), 4096u);
-    for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(p[i], 0xAB) << i;
-    for (int i = 16; i < 4096; ++i)
-        ASSERT_EQ(p[i], 0) << i;
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(p[i], 0xAB) << i;
+    for (int i = 16; i < 4096; ++i) ASSERT_EQ(p[i], 0) << i;
     p = static_cast<unsigned char *>(HeapReAlloc(heap, HEAP_ZERO_MEMORY, p, 8));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(HeapSize(heap, 0, p), 8u);
@@ -32,8 +29,7 @@ TEST(Heap, ReAllocZeroesOnlyTheGrownTail)
     EXPECT_TRUE(HeapFree(heap, 0, p));
 }
 
-TEST(Heap, ScriptedFailuresKeepTheOldBlock)
-{
+TEST(Heap, ScriptedFailuresKeepTheOldBlock) {
     HANDLE heap = GetProcessHeap();
     int blocks = PlatformTestHeapBlockCount();
     auto *p = static_cast<char *>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 32));

@@ -7,8 +7,7 @@ namespace {
 
 class PathMapping : public ScratchFolder {};
 
-TEST_F(PathMapping, TableOfWindowsPaths)
-{
+TEST_F(PathMapping, TableOfWindowsPaths) {
     MakeFile("Data/Sub/File.TXT", "x");
     MakeFile(Utf8(u8"ソフト/名前.txt"), "y");
     MakeFile("twins/dup");
@@ -51,8 +50,7 @@ TEST_F(PathMapping, TableOfWindowsPaths)
     }
 }
 
-TEST_F(PathMapping, CurrentDirectoryIsDriveCWithBackslashes)
-{
+TEST_F(PathMapping, CurrentDirectoryIsDriveCWithBackslashes) {
     MakeFile(Utf8(u8"ソフト/a.txt"));
     char buffer[MAX_PATH];
     const std::string win = WindowsRoot();
@@ -76,8 +74,7 @@ TEST_F(PathMapping, CurrentDirectoryIsDriveCWithBackslashes)
     EXPECT_EQ(GetFileAttributesA("ソフト") & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TEST_F(PathMapping, StdioWrapperUsesTheSameMapping)
-{
+TEST_F(PathMapping, StdioWrapperUsesTheSameMapping) {
     MakeFile("DataForWork/doust.bin", "abc");
     FILE *file = PlatformOpenFile("dataforwork\\DOUST.BIN", "rb");
     ASSERT_NE(file, nullptr);
@@ -88,8 +85,7 @@ TEST_F(PathMapping, StdioWrapperUsesTheSameMapping)
     EXPECT_EQ(PlatformOpenFile("D:\\x", "rb"), nullptr);
 }
 
-TEST(ShiftJis, NamesRoundTrip)
-{
+TEST(ShiftJis, NamesRoundTrip) {
     const std::string sjis = "表示ソフト.png";
     std::string utf8, back;
     ASSERT_TRUE(PlatformShiftJisToUtf8(sjis, &utf8));

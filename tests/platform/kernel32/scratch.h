@@ -10,33 +10,28 @@
 
 class ScratchFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/kelmor-platform-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(root_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(root_);
     }
     // Creates a host file (UTF-8 path relative to the scratch folder) with the given bytes.
-    void MakeFile(const std::string &relative, const std::string &bytes = "")
-    {
+    void MakeFile(const std::string &relative, const std::string &bytes = "") {
         std::filesystem::path path = root_ / relative;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
     // The scratch folder as the library sees it: "C:\tmp\kelmor-platform-...".
-    std::string WindowsRoot() const
-    {
+    std::string WindowsRoot() const {
         std::string out = "C:" + root_.string();
         for (char &c : out)
-            if (c == '/')
-                c = '\\';
+            if (c == '/') c = '\\';
         return out;
     }
     std::filesystem::path root_;

@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(Events, ManualResetStaysSetForEveryWaiterUntilReset)
-{
+TEST(Events, ManualResetStaysSetForEveryWaiterUntilReset) {
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
@@ -21,8 +20,7 @@ TEST(Events, ManualResetStaysSetForEveryWaiterUntilReset)
     EXPECT_TRUE(CloseHandle(event));
 }
 
-TEST(Events, AutoResetLetsOneWaitThrough)
-{
+TEST(Events, AutoResetLetsOneWaitThrough) {
     HANDLE event = CreateEventA(nullptr, FALSE, TRUE, nullptr);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
@@ -33,8 +31,7 @@ TEST(Events, AutoResetLetsOneWaitThrough)
     CloseHandle(event);
 }
 
-TEST(Events, StaleAndForeignHandlesAreRefused)
-{
+TEST(Events, StaleAndForeignHandlesAreRefused) {
     HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     ASSERT_TRUE(CloseHandle(event));
     EXPECT_FALSE(CloseHandle(event));
@@ -51,20 +48,17 @@ struct Sleeper {
     std::atomic<int> *passed;
 };
 
-DWORD WaitAndCount(LPVOID param)
-{
+DWORD WaitAndCount(LPVOID param) {
     auto *sleeper = static_cast<Sleeper *>(param);
     DWORD result = WaitForSingleObject(sleeper->event, sleeper->ms);
-    if (result == WAIT_OBJECT_0)
-        sleeper->passed->fetch_add(1);
+    if (result == WAIT_OBJECT_0) sleeper->passed->fetch_add(1);
     return result;
 }
 
 // Waiters already asleep when the event is set: a manual event wakes all of them with one set,
 // a timed wait ends with the set rather than its time, and an auto-reset event lets one through
 // for each set.
-TEST(Events, OneSetWakesTheSleepersItShould)
-{
+TEST(Events, OneSetWakesTheSleepersItShould) {
     for (BOOL manual : {TRUE, FALSE}) {
         HANDLE event = CreateEventA(nullptr, manual, FALSE, nullptr);
         std::atomic<int> passed{0};
@@ -76,8 +70,7 @@ TEST(Events, OneSetWakesTheSleepersItShould)
         for (int sets = 1; sets <= (manual ? 1 : 3); sets++) {
             SetEvent(event);
             const int expected = manual ? 3 : sets;
-            for (int looks = 0; looks < 5000 && passed.load() < expected; looks++)
-                Sleep(1);
+            for (int looks = 0; looks < 5000 && passed.load() < expected; looks++) Sleep(1);
             EXPECT_EQ(passed.load(), expected) << (manual ? "manual" : "auto-reset");
         }
         for (HANDLE thread : threads) {
@@ -99,8 +92,7 @@ struct Relay {
     std::atomic<int> seen{0};
 };
 
-DWORD RelayThread(LPVOID param)
-{
+DWORD RelayThread(LPVOID param) {
     auto *relay = static_cast<Relay *>(param);
     for (int i = 0; i < 100; ++i) {
         WaitForSingleObject(relay->request, INFINITE);
@@ -110,8 +102,7 @@ DWORD RelayThread(LPVOID param)
     return 7;
 }
 
-TEST(Threads, EventHandOverAndExitCode)
-{
+TEST(Threads, EventHandOverAndExitCode) {
     Relay relay;
     relay.request = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     relay.reply = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -138,14 +129,12 @@ TEST(Threads, EventHandOverAndExitCode)
     EXPECT_EQ(PlatformTestLiveThreadCount(), 0);
 }
 
-DWORD ReportId(LPVOID param)
-{
+DWORD ReportId(LPVOID param) {
     *static_cast<DWORD *>(param) = GetCurrentThreadId();
     return GetCurrentThreadId() == *static_cast<DWORD *>(param) ? 0 : 1;
 }
 
-TEST(Threads, IdsAreStableDistinctAndMatchCreateThread)
-{
+TEST(Threads, IdsAreStableDistinctAndMatchCreateThread) {
     DWORD main = GetCurrentThreadId();
     EXPECT_EQ(GetCurrentThreadId(), main);
     EXPECT_NE(main, 0xFFFFFFFFu);
@@ -160,20 +149,17 @@ TEST(Threads, IdsAreStableDistinctAndMatchCreateThread)
     CloseHandle(thread);
 }
 
-DWORD WaitThenReturn(LPVOID param)
-{
+DWORD WaitThenReturn(LPVOID param) {
     WaitForSingleObject(static_cast<HANDLE>(param), INFINITE);
     return 3;
 }
 
-TEST(Threads, ClosingTheHandleOfARunningThreadIsSafe)
-{
+TEST(Threads, ClosingTheHandleOfARunningThreadIsSafe) {
     HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, WaitThenReturn, go, 0, nullptr);
     EXPECT_TRUE(CloseHandle(thread));
     SetEvent(go);
-    while (PlatformTestLiveThreadCount() != 0)
-        Sleep(0);
+    while (PlatformTestLiveThreadCount() != 0) Sleep(0);
     CloseHandle(go);
 }
 
@@ -183,8 +169,7 @@ struct Shared {
     int depthErrors = 0;
 };
 
-DWORD NestedIncrements(LPVOID param)
-{
+DWORD NestedIncrements(LPVOID param) {
     auto *shared = static_cast<Shared *>(param);
     for (int i = 0; i < 2000; ++i) {
         EnterCriticalSection(&shared->cs);
@@ -193,20 +178,17 @@ DWORD NestedIncrements(LPVOID param)
         shared->counter = before + 1;
         LeaveCriticalSection(&shared->cs);
         // Still held after the inner leave: nobody else may have moved the counter.
-        if (shared->counter != before + 1)
-            ++shared->depthErrors;
+        if (shared->counter != before + 1) ++shared->depthErrors;
         LeaveCriticalSection(&shared->cs);
     }
     return 0;
 }
 
-TEST(CriticalSections, RecursiveAndExclusiveAcrossThreads)
-{
+TEST(CriticalSections, RecursiveAndExclusiveAcrossThreads) {
     Shared shared;
     InitializeCriticalSection(&shared.cs);
     std::vector<HANDLE> threads;
-    for (int i = 0; i < 4; ++i)
-        threads.push_back(CreateThread(nullptr, 0, NestedIncrements, &shared, 0, nullptr));
+    for (int i = 0; i < 4; ++i) threads.push_back(CreateThread(nullptr, 0, NestedIncrements, &shared, 0, nullptr));
     for (HANDLE thread : threads) {
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
@@ -216,8 +198,7 @@ TEST(CriticalSections, RecursiveAndExclusiveAcrossThreads)
     DeleteCriticalSection(&shared.cs);
 }
 
-TEST(ExitProcessDeathTest, ExitsWithTheLowByteAtOnce)
-{
+TEST(ExitProcessDeathTest, ExitsWithTheLowByteAtOnce) {
     EXPECT_EXIT(ExitProcess(0xFFFFFFFFu), ::testing::ExitedWithCode(255), "");
     EXPECT_EXIT(ExitProcess(0x102u), ::testing::ExitedWithCode(2), "");
 }
@@ -226,8 +207,7 @@ TEST(ExitProcessDeathTest, ExitsWithTheLowByteAtOnce)
 
 namespace {
 
-TEST(Handles, AStaleHandleNeverReachesANewerObject)
-{
+TEST(Handles, AStaleHandleNeverReachesANewerObject) {
     HANDLE first = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     CloseHandle(first);
     HANDLE second = CreateEventA(nullptr, TRUE, FALSE, nullptr);

@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(SystemFacts, HostDefaults)
-{
+TEST(SystemFacts, HostDefaults) {
     OSVERSIONINFOA info{};
     EXPECT_FALSE(GetVersionExA(&info));  // the size field must be filled in
     info.dwOSVersionInfoSize = sizeof info;
@@ -25,8 +24,7 @@ TEST(SystemFacts, HostDefaults)
     EXPECT_LE(memory.dwAvailPhys, memory.dwTotalPhys);
 }
 
-TEST(SystemFacts, FedProcessorWithoutSse2)
-{
+TEST(SystemFacts, FedProcessorWithoutSse2) {
     PlatformSystemFeed feed;
     PlatformTestGetHostSystemFeed(&feed);
     const DWORD tsc = 1u << 4, mmx = 1u << 23, sse = 1u << 25;
@@ -75,8 +73,7 @@ TEST(SystemFacts, FedProcessorWithoutSse2)
     EXPECT_EQ(GetOEMCP(), 932u);
 }
 
-TEST(DebugOutput, CapturedTextComesBackOnce)
-{
+TEST(DebugOutput, CapturedTextComesBackOnce) {
     PlatformTestCaptureDebugOutput(true);
     OutputDebugStringA("\tone ");
     OutputDebugStringA("two\n");

@@ -15,8 +15,7 @@ namespace {
 // The coded format block as a WAVE fmt chunk holds it (with its extras).
 std::vector<uint8_t> FormatBlock(uint16_t tag, int ch, int rate, const fixtures::Encoded &e) {
     return fixtures::FmtBody(tag, (uint16_t)ch, (uint32_t)rate,
-                             (uint32_t)((uint64_t)rate * e.blockAlign / e.samplesPerBlock), e.blockAlign, 4,
-                             &e.extra);
+                             (uint32_t)((uint64_t)rate * e.blockAlign / e.samplesPerBlock), e.blockAlign, 4, &e.extra);
 }
 
 WAVEFORMATEX Suggest(WAVEFORMATEX *src) {
@@ -66,8 +65,10 @@ TEST(Acm, AdpcmCodecsGiveBackTheEncodersReconstruction) {
         int rate;
         uint16_t align;
     } cases[] = {
-        {WAVE_FORMAT_IMA_ADPCM, 1, 22050, 256}, {WAVE_FORMAT_IMA_ADPCM, 2, 44100, 2048},
-        {WAVE_FORMAT_ADPCM, 1, 22050, 256},     {WAVE_FORMAT_ADPCM, 2, 44100, 1024},
+        {WAVE_FORMAT_IMA_ADPCM, 1, 22050, 256},
+        {WAVE_FORMAT_IMA_ADPCM, 2, 44100, 2048},
+        {WAVE_FORMAT_ADPCM, 1, 22050, 256},
+        {WAVE_FORMAT_ADPCM, 2, 44100, 1024},
     };
     for (const Case &c : cases) {
         auto pcm = fixtures::Tone(c.rate / 2, c.ch, c.rate);
@@ -182,7 +183,8 @@ TEST(Acm, PcmConverterTakesExtensiblePcm) {
         dst.wFormatTag = WAVE_FORMAT_PCM;
         EXPECT_EQ(acmFormatSuggest(nullptr, src, &dst, sizeof dst, ACM_FORMATSUGGESTF_WFORMATTAG), ACMERR_NOTPOSSIBLE)
             << c.name;
-        WAVEFORMATEX pcm{WAVE_FORMAT_PCM, src->nChannels, src->nSamplesPerSec, 0, src->nBlockAlign, src->wBitsPerSample, 0};
+        WAVEFORMATEX pcm{
+            WAVE_FORMAT_PCM, src->nChannels, src->nSamplesPerSec, 0, src->nBlockAlign, src->wBitsPerSample, 0};
         HACMSTREAM s = nullptr;
         EXPECT_EQ(acmStreamOpen(&s, nullptr, src, &pcm, nullptr, 0, 0, 0), ACMERR_NOTPOSSIBLE) << c.name;
     }

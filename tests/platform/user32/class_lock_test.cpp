@@ -47,9 +47,7 @@ TEST_F(ClassLock, AnotherProcessesWindowIsFoundUntilItGoesHoweverItGoes) {
         EXPECT_FALSE(FoundElsewhere("Kelmor"));
         EXPECT_EQ(FindWindowA("Brisgal", ""), nullptr);
 
-        if (end == kDestroyed) {
-            ASSERT_TRUE(holder.DestroyWindow());
-        }
+        if (end == kDestroyed) { ASSERT_TRUE(holder.DestroyWindow()); }
         if (end == kEnded) holder.End();
         if (end == kKilled) holder.Kill(SIGKILL);
         EXPECT_FALSE(FoundElsewhere("Brisgal"));
@@ -61,7 +59,7 @@ TEST_F(ClassLock, TheClassIsHeldWhileAnyWindowOfItIsAndTakenAgainByTheNext) {
     ASSERT_TRUE(holder.Ready());
     ASSERT_TRUE(holder.MakeWindow());
     ASSERT_TRUE(holder.DestroyWindow());
-    EXPECT_TRUE(FoundElsewhere("Brisgal"));   // one window left
+    EXPECT_TRUE(FoundElsewhere("Brisgal"));  // one window left
     ASSERT_TRUE(holder.DestroyWindow());
     EXPECT_FALSE(FoundElsewhere("Brisgal"));
     ASSERT_TRUE(holder.MakeWindow());
@@ -71,7 +69,7 @@ TEST_F(ClassLock, TheClassIsHeldWhileAnyWindowOfItIsAndTakenAgainByTheNext) {
 TEST_F(ClassLock, AFindThatFoundNoneHoldsTheClassUntilUnregistered) {
     ASSERT_EQ(FindWindowA("Brisgal", nullptr), nullptr);
     EXPECT_TRUE(FoundByAnotherProcess("Brisgal"));
-    EXPECT_FALSE(UnregisterClassA("Brisgal", nullptr));   // never registered here, but let go
+    EXPECT_FALSE(UnregisterClassA("Brisgal", nullptr));  // never registered here, but let go
     EXPECT_FALSE(FoundByAnotherProcess("Brisgal"));
 }
 
@@ -97,7 +95,7 @@ TEST_F(ClassLock, OfStartsAtTheSameMomentExactlyOneFindsNoneAndRuns) {
                 close(go[1]);
                 close(end[1]);
                 char c;
-                ssize_t n = read(go[0], &c, 1);   // returns when the test closes its end: all at once
+                ssize_t n = read(go[0], &c, 1);  // returns when the test closes its end: all at once
                 (void)n;
                 HWND other = FindWindowA("Brisgal", nullptr);
                 WNDCLASSEXA wc{};
@@ -107,7 +105,7 @@ TEST_F(ClassLock, OfStartsAtTheSameMomentExactlyOneFindsNoneAndRuns) {
                 char runs = !other && RegisterClassExA(&wc) &&
                             CreateWindowExA(0, "Brisgal", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
                 n = write(told[1], &runs, 1);
-                n = read(end[0], &c, 1);   // holds its window until the round is counted
+                n = read(end[0], &c, 1);  // holds its window until the round is counted
                 _exit(0);
             }
             starts.push_back(pid);
@@ -132,6 +130,7 @@ TEST_F(ClassLock, TheFolderIsTheUsersOwnOrNone) {
     const std::string own = "kelmor-" + std::to_string(geteuid());
     struct Case {
         const char *name;
+        // clang-format off
         const char *runtime;   // XDG_RUNTIME_DIR under the scratch folder; null: unset
         void (*prepare)(const fs::path &scratch, const std::string &own);
         const char *lockFolder;   // where the file is made; null: nowhere (only this process's windows)
@@ -149,6 +148,7 @@ TEST_F(ClassLock, TheFolderIsTheUsersOwnOrNone) {
              fs::create_directory(s / o);
              chmod((s / o).c_str(), 0777);
          }, nullptr},
+        // clang-format on
     };
     const char *savedRuntime = std::getenv("XDG_RUNTIME_DIR");
     const std::string runtime = savedRuntime ? savedRuntime : "";
@@ -163,8 +163,7 @@ TEST_F(ClassLock, TheFolderIsTheUsersOwnOrNone) {
         setenv("TMPDIR", scratch.c_str(), 1);
         if (c.runtime)
             setenv("XDG_RUNTIME_DIR", (c.runtime[0] == '/' ? fs::path(c.runtime) : scratch / c.runtime).c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
+        else unsetenv("XDG_RUNTIME_DIR");
         {
             WindowHolder holder("Brisgal");
             ASSERT_TRUE(holder.Ready());
@@ -184,8 +183,10 @@ TEST_F(ClassLock, TheFolderIsTheUsersOwnOrNone) {
         }
         fs::remove_all(scratch);
     }
-    if (savedRuntime) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
-    if (savedTmp) setenv("TMPDIR", tmp.c_str(), 1); else unsetenv("TMPDIR");
+    if (savedRuntime) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    if (savedTmp) setenv("TMPDIR", tmp.c_str(), 1);
+    else unsetenv("TMPDIR");
 }
 
 }  // namespace

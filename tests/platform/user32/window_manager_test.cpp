@@ -45,9 +45,10 @@ protected:
     }
 
     HWND Create(DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, DWORD ex = WS_EX_CLIENTEDGE) {
-        HWND hwnd = CreateWindowExA(ex, "TestClass", "title", style, 100, 50, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        HWND hwnd =
+            CreateWindowExA(ex, "TestClass", "title", style, 100, 50, 400, 300, nullptr, nullptr, nullptr, nullptr);
         EXPECT_NE(hwnd, nullptr);
-        UpdateWindow(hwnd);   // as a program does: the first paint is done
+        UpdateWindow(hwnd);  // as a program does: the first paint is done
         return hwnd;
     }
 
@@ -65,7 +66,7 @@ protected:
 
 TEST_F(WindowManagerTest, CreationSendsItsMessagesAndTheWindowStartsActive) {
     HWND hwnd = Create();
-    std::vector<UINT> expected = {WM_NCCREATE, WM_CREATE,      WM_SIZE,     WM_MOVE,
+    std::vector<UINT> expected = {WM_NCCREATE,   WM_CREATE,      WM_SIZE,     WM_MOVE,
                                   WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_ACTIVATE, WM_PAINT};
     EXPECT_EQ(Messages(), expected);
     PlatformTestWindowInfo info = PlatformTestGetWindow(hwnd);
@@ -90,7 +91,7 @@ TEST_F(WindowManagerTest, CreationSendsItsMessagesAndTheWindowStartsActive) {
 TEST_F(WindowManagerTest, AdjustWindowRectExGivesTheRecordsBorder) {
     struct Case {
         DWORD style, ex;
-        RECT border;   // amounts added on each side
+        RECT border;  // amounts added on each side
     } cases[] = {
         {WS_POPUP, 0, {0, 0, 0, 0}},
         {WS_POPUP, WS_EX_TOPMOST, {0, 0, 0, 0}},
@@ -145,7 +146,7 @@ TEST_F(WindowManagerTest, QuitComesAfterThePostedMessagesAndOnlyToThreadFilters)
     HWND hwnd = Create();
     PostQuitMessage(3);
     PostMessageA(hwnd, WM_USER, 0, 0);
-    PostMessageA(nullptr, WM_USER + 1, 0, 0);   // a thread message
+    PostMessageA(nullptr, WM_USER + 1, 0, 0);  // a thread message
 
     MSG msg;
     // The window filter sees its own message only.
@@ -209,7 +210,7 @@ TEST_F(WindowManagerTest, FindWindowSeesThisProcessesWindowsByClass) {
     EXPECT_EQ(FindWindowA("testclass", nullptr), hwnd);
     EXPECT_EQ(FindWindowA(nullptr, "title"), hwnd);
     EXPECT_EQ(FindWindowA("Other", nullptr), nullptr);
-    EXPECT_FALSE(UnregisterClassA("TestClass", nullptr));   // still in use
+    EXPECT_FALSE(UnregisterClassA("TestClass", nullptr));  // still in use
     DestroyWindow(hwnd);
     EXPECT_EQ(FindWindowA("TestClass", nullptr), nullptr);
     EXPECT_TRUE(UnregisterClassA("TestClass", nullptr));
@@ -225,7 +226,7 @@ TEST_F(WindowManagerTest, ActivationFromAnotherThreadArrivesAtTheNextPeek) {
     other.join();
     EXPECT_TRUE(g_seen.empty());
     MSG msg;
-    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));   // sent, not queued
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));  // sent, not queued
     std::vector<UINT> expected = {WM_ACTIVATEAPP, WM_ACTIVATE};
     EXPECT_EQ(Messages(), expected);
     EXPECT_EQ(g_seen[0].wParam, static_cast<WPARAM>(TRUE));
@@ -242,7 +243,7 @@ TEST_F(WindowManagerTest, PaintIsDueUntilValidatedAndUpdateWindowSendsIt) {
     UpdateWindow(hwnd);
     EXPECT_EQ(Messages(), std::vector<UINT>{WM_PAINT});
     g_seen.clear();
-    UpdateWindow(hwnd);   // validated by the default handling
+    UpdateWindow(hwnd);  // validated by the default handling
     EXPECT_TRUE(g_seen.empty());
     InvalidateRect(hwnd, nullptr, FALSE);
     EXPECT_EQ(Drain(), 1);
@@ -335,7 +336,7 @@ TEST_F(WindowManagerTest, TimersComeThroughTheQueueWhenDue) {
     EXPECT_EQ(Drain(), 0);
     PlatformTestAdvanceFakeClockMs(100);
     EXPECT_EQ(Drain(), 2);
-    ASSERT_EQ(Messages(), std::vector<UINT>{WM_TIMER});   // the other went to its procedure
+    ASSERT_EQ(Messages(), std::vector<UINT>{WM_TIMER});  // the other went to its procedure
     EXPECT_EQ(g_seen[0].wParam, 7u);
     EXPECT_EQ(g_timerCalls, 1);
     // Due many times over: still one message per timer in the queue.
