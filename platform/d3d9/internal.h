@@ -92,7 +92,20 @@ template <class T> struct LeftUnsetAllocator : HostAllocator<T> {
     }
 };
 
-using PixelBytes = std::vector<uint8_t, LeftUnsetAllocator<uint8_t>>;
+// Pixel memory comes from calloc: fresh pages are zero without being written (no memory taken
+// before they are), and a reader that looks before it writes, as a new texture's clear does,
+// reads defined bytes.
+template <class T> struct ZeroedPixelAllocator : LeftUnsetAllocator<T> {
+    ZeroedPixelAllocator() = default;
+    template <class U> ZeroedPixelAllocator(const ZeroedPixelAllocator<U> &) {}
+    template <class U> struct rebind { using other = ZeroedPixelAllocator<U>; };
+    T *allocate(size_t count) {
+        if (void *block = std::calloc(count, sizeof(T))) return static_cast<T *>(block);
+        throw std::bad_alloc();
+    }
+};
+
+using PixelBytes = std::vector<uint8_t, ZeroedPixelAllocator<uint8_t>>;
 using TexelWords = std::vector<uint32_t, LeftUnsetAllocator<uint32_t>>;
 
 // Memory of released surfaces (or textures' texel copies), kept for the next one of the same
