@@ -272,7 +272,9 @@ TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileWhole) {
 }
 
 // An end signal (Ctrl-C, a terminal's hang-up, kill) that lands while the save's bytes are
-// written: the save finishes, no sibling is left, and the end waits for the message queue.
+// written: the save finishes, no sibling is left, and the end waits for the message queue. A
+// signal the process was started ignoring (a background job's Ctrl-C, nohup's hang-up) stays
+// ignored, and the save finishes all the same.
 TEST_F(SaveGameTest, AnEndSignalDuringTheSaveLetsItFinish) {
     static int signalToSend = 0;
     struct Hooked {
@@ -283,6 +285,9 @@ TEST_F(SaveGameTest, AnEndSignalDuringTheSaveLetsItFinish) {
     ASSERT_EQ(SaveGame(save, 0), 0);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(sig, nullptr, &now), 0);
+        const bool ignored = now.sa_handler == SIG_IGN;
         inventory.money = 1000 + sig;
         signalToSend = sig;
         PlatformTestOnWrite([](const char *path) {
@@ -296,7 +301,7 @@ TEST_F(SaveGameTest, AnEndSignalDuringTheSaveLetsItFinish) {
         EXPECT_EQ(signalToSend, 0) << "no write of the sibling";
         EXPECT_EQ(DecodeSaveFields(ReadBytes(kSaveFileName).data()).money, 1000 + sig);
         EXPECT_NE(access("EX03_19_SCORE_DATA.DAT.new", F_OK), 0);
-        EXPECT_TRUE(host::TakeEndSignal()) << "the signal waits for the queue";
+        EXPECT_EQ(host::TakeEndSignal(), !ignored) << (ignored ? "ignored from the start" : "waits for the queue");
     }
 }
 
