@@ -239,7 +239,7 @@ TEST_F(SaveGameTest, ResetKeepsBlock92AndItem75AndCopyFillsTheTemplate) {
     // The copy replaces the template in memory; without the file a reset then uses it.
     objects.Block(10)[4] = 0x77;
     CopyWorldToTemplate(save);
-    EXPECT_TRUE(save.templateBlocks == objects.store);
+    EXPECT_TRUE(std::ranges::equal(save.templateBlocks, objects.store));
     std::remove(kWorldTemplateFileName);
     objects.Block(92)[4] = 0x11;
     objects.Block(10)[4] = 0x11;
@@ -356,7 +356,7 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
     PlayABit();
     ASSERT_EQ(SaveGame(save, 0), 0);
     const std::vector<uint8_t> good = ReadBytes(kSaveFileName);
-    const std::vector<uint8_t> imageBefore = save.image;
+    const FileBytes imageBefore = save.image;
     std::vector<uint8_t> shortFile(good.begin(), good.end() - 1),
         longFile = good, badCarried = good, badBox = good, badArmour = good, hugeCarried = good, negativeCarried = good,
         negativeBox = good, hugeBox = good, hugeWeapon = good, negativeStock = good, hugeStock = good;
@@ -452,7 +452,7 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
 
     // A short world-state file leaves the template as it was.
     WriteFile(kWorldTemplateFileName, std::vector<uint8_t>(kWorldTemplateBytes - 4, 0));
-    const std::vector<uint8_t> templateBefore = save.templateBlocks;
+    const FileBytes templateBefore = save.templateBlocks;
     EXPECT_EQ(ReadWorldTemplate(save), -1);
     EXPECT_TRUE(save.templateBlocks == templateBefore);
     EXPECT_NE(LogBytes().find("META_MUSIC_BUFFER_DATA.INT"), std::string::npos);
