@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/game_bench_start.h"
+#include "bench/machine_load.h"
 #include "bench/rate_pairs.h"
 #include "game/frame/cur_game.h"
 
@@ -64,9 +65,7 @@ BENCHMARK(BM_MemcpyOneFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTi
 
 int main(int argc, char **argv) {
     TimesReporter reporter([](const TimesReporter &r) {
-        double load[3] = {};
-        getloadavg(load, 3);
-        std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+        std::printf("load average %s\n", LoadAverage().c_str());
         for (const char *name : {"BM_TitleFrame/FullScreen", "BM_TitleFrame/Window"}) {
             r.PrintRatio(name, "BM_MemcpyOneFrame");
             const CaseTime t = r.Time(name);

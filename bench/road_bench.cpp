@@ -25,6 +25,7 @@
 // (with the Escape that ends it after the cast roll) and runs it there: the key script is
 // FILE (default keys.txt) in the working folder, which holds the demo data.
 #include "bench/clocks.h"
+#include "bench/machine_load.h"
 #include "bench/memcpy_yardstick.h"
 #include "game/frame/cur_game.h"
 #include "game/frame/game_entry.h"
@@ -472,13 +473,6 @@ void Report(const Config &config, const std::vector<std::vector<FrameRecord>> &p
         std::printf("  %d (%zu frames) median %.3f max %.3f;", area, times.size(), Median(times) * 1e3,
                     *std::max_element(times.begin(), times.end()) * 1e3);
     std::printf("\n");
-}
-
-// The machine's load average over the last minute (the passes share it with other work).
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    return in >> one ? one : "?";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 // goal: at most 1.1, "NOT MET" otherwise): CPU time, the cases in interleaved rounds, the median
 // of the rounds' ratios, the wall figures beside (the machine is shared).
 // Run on one core: taskset -c N screen16_bench --rounds=9.
+#include "bench/machine_load.h"
 #include "bench/rate_pairs.h"
 #include "library/graphics/text_draw.h"
 #include "tests/graphics/blend_scene.h"
@@ -113,9 +114,7 @@ BENCHMARK(BM_Screen)
 
 int main(int argc, char **argv) {
     TimesReporter reporter([](const TimesReporter &r) {
-        double load[3] = {};
-        getloadavg(load, 3);
-        std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+        std::printf("load average %s\n", LoadAverage().c_str());
         for (int s = 0; s < 2; ++s)
             for (int k = 0; k < kKinds; ++k) {
                 const std::string kind = "BM_Screen/" + std::to_string(k), renderer = "/" + std::to_string(s);

@@ -10,6 +10,7 @@
 // (the making taken out) and the pair with the stretched draw of the graph to 640 x 480 follow.
 // Arguments: --rounds=N (15 by default), --frames=N a round (200 by default).
 #include "bench/clocks.h"
+#include "bench/machine_load.h"
 #include "bench/standin_graphics.h"
 #include "library/graphics/draw2d.h"
 #include "library/graphics/graph.h"
@@ -157,10 +158,8 @@ bool RunDepth(int bits, int rounds, int frames) {
                                                         [&] { MadeGraphFrames(s, frames); },
                                                         [&] { TextureZeroFrames(texture, frames); },
                                                     });
-    double load[3] = {};
-    getloadavg(load, 3);
-    std::printf("%d-bit screen, %d rounds of %d frames, load average %.1f %.1f %.1f\n", bits, rounds, frames, load[0],
-                load[1], load[2]);
+    std::printf("%d-bit screen, %d rounds of %d frames, load average %s\n", bits, rounds, frames,
+                LoadAverage().c_str());
     PrintVerdict(t, 0, 1, frames);
     PrintMaking(t, 4, 5, texture.size(), frames);
     PrintCaptureAlone(t, 0, 4, 1, frames);

@@ -33,15 +33,17 @@ int Refuse(const char *file, const char *reason, const char *who)
     return -1;
 }
 
-// The whole file when it opens and holds exactly `size` bytes; 1 missing, -1 refused.
-int ReadWholeFile(const char *name, size_t size, std::vector<uint8_t> &out, const char *who)
+// The whole file when it opens and holds exactly `size` bytes; 1 missing, -1 refused (`out`
+// then holds no file's bytes to use).
+int ReadWholeFile(const char *name, size_t size, FileBytes &out, const char *who)
 {
     // What stands at the name but does not open or read (a folder, a link that loops, a file the
     // player may not read) is no missing file, nor a short one.
     constexpr const char *kUnreadable = "ありますが読めません";
     FILE *f = OpenGameFile(name, "rb");
     if (!f) return GameFileExists(name) ? Refuse(name, kUnreadable, who) : 1;
-    out.assign(size + 1, 0);
+    // One byte more than the file should hold tells a long file from a whole one.
+    out.resize(size + 1);
     const size_t got = std::fread(out.data(), 1, size + 1, f);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
@@ -72,16 +74,16 @@ void SetNewGameStock(Inventory &inventory, bool keepKept)
         if (!(keepKept && v.item == kKeptStockItem)) inventory.stock[v.item] = v.value;
 }
 
-void CopyBlocks(std::vector<uint8_t> &to, const uint8_t *from) { std::memcpy(to.data(), from, kWorldTemplateBytes); }
+void CopyBlocks(uint8_t *to, const uint8_t *from) { std::memcpy(to, from, kWorldTemplateBytes); }
 
-void ClearTemplate(std::vector<uint8_t> &blocks)
+void ClearTemplate(FileBytes &blocks)
 {
     blocks.assign(kWorldTemplateBytes, 0);
     for (int k = 0; k < kWorldBlockCount; k++) blocks[(size_t)k * kWorldBlockBytes] = 1;
 }
 
 // The initial world state's bytes: 0 read, 1 missing (with a log line), -1 refused.
-int ReadTemplateFile(std::vector<uint8_t> &bytes, const char *who)
+int ReadTemplateFile(FileBytes &bytes, const char *who)
 {
     const int r = ReadWholeFile(kWorldTemplateFileName, kWorldTemplateBytes, bytes, who);
     if (r == 1) WriteLogFmt("%s がありません in %s", kWorldTemplateFileName, who);
@@ -93,7 +95,7 @@ SaveRecord::SaveRecord() : image(kSaveImageBytes, 0) { ClearTemplate(templateBlo
 
 int ReadWorldTemplate(SaveRecord &save)
 {
-    std::vector<uint8_t> bytes;
+    FileBytes bytes;
     if (ReadTemplateFile(bytes, "ReadWorldTemplate") != 0) return -1;
     save.templateBlocks = std::move(bytes);
     return 0;
@@ -135,7 +137,7 @@ int SaveGame(SaveRecord &save, int penalty)
 
 int LoadGame(SaveRecord &save)
 {
-    std::vector<uint8_t> bytes;
+    FileBytes bytes;
     const int r = ReadWholeFile(kSaveFileName, kSaveImageBytes, bytes, "LoadGame");
     if (r < 0) return -1;
     if (r == 1 && !save.holdsGame) return WriteLogFmt("%s がなく、続ける記録がありません in LoadGame", kSaveFileName);
@@ -174,7 +176,7 @@ int LoadGame(SaveRecord &save)
     status.hpMax = f.hpMax;
     status.mpMax = f.mpMax;
     CapLiveStats(status);
-    CopyBlocks(save.fieldObjects->store, save.image.data() + kSaveBlocks);
+    CopyBlocks(save.fieldObjects->store.data(), save.image.data() + kSaveBlocks);
     return 0;
 }
 
@@ -182,7 +184,7 @@ int StartNewGame(SaveRecord &save)
 {
     // Without the file the world starts from the template in memory; a damaged one would start it
     // bare of its objects, and a save at the crystals would keep it so: the game stays on the title.
-    std::vector<uint8_t> world;
+    FileBytes world;
     const int read = ReadTemplateFile(world, "StartNewGame");
     if (read < 0) return -1;
     // The start area next, as for a loaded game.
@@ -211,7 +213,7 @@ int StartNewGame(SaveRecord &save)
     status.mp = 20;
     status.hpMax = 4;
     status.mpMax = 20;
-    CopyBlocks(save.fieldObjects->store, save.templateBlocks.data());
+    CopyBlocks(save.fieldObjects->store.data(), save.templateBlocks.data());
     return 0;
 }
 
@@ -227,4 +229,4 @@ void ResetWorldState(SaveRecord &save)
     }
 }
 
-void CopyWorldToTemplate(SaveRecord &save) { CopyBlocks(save.templateBlocks, save.fieldObjects->store.data()); }
+void CopyWorldToTemplate(SaveRecord &save) { CopyBlocks(save.templateBlocks.data(), save.fieldObjects->store.data()); }

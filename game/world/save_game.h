@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "game/world/file_bytes.h"
 
 struct Arms;
 struct AreaTransition;
@@ -34,9 +35,9 @@ struct SaveRecordLinks {
 struct SaveRecord : SaveRecordLinks {
     SaveRecord();
 
-    std::vector<uint8_t> image;          // the save file's bytes as last saved or loaded
-    std::vector<uint8_t> templateBlocks; // the initial world state; blocks start empty (header byte 1)
-    bool holdsGame = false;              // the image holds a game saved or loaded in this run
+    FileBytes image;          // the save file's bytes as last saved or loaded
+    FileBytes templateBlocks; // the initial world state; blocks start empty (header byte 1)
+    bool holdsGame = false;   // the image holds a game saved or loaded in this run
 };
 
 // Fills the image from the live game and writes it through a sibling file that replaces the old

@@ -9,10 +9,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,14 +29,18 @@ constexpr long kResidentLimitKb = 256 * 1024;
 struct PackRun {
     int status = -1;    // exit status, or 128 + the signal that ended it
     std::string error;  // standard error
-    long peakKb = 0;    // resident peak
+    long peakKb = -1;   // resident peak, when measured
 };
 
 class KlaPackTool : public FileTest {
 protected:
-    // Starts kla-pack with standard error to a file; its process id.
-    pid_t Start(const std::vector<std::string> &args) {
-        std::vector<std::string> all{KELMOR_KLA_PACK};
+    // Starts kla-pack with standard error to a file; its process id. Measured, it runs under
+    // resident-peak, which writes its peak to a file: the peak the kernel reports for a child of
+    // this test process would count the test process's own memory as well.
+    pid_t Start(const std::vector<std::string> &args, bool measured = false) {
+        std::vector<std::string> all;
+        if (measured) all = {KELMOR_RESIDENT_PEAK, (host / "peak.txt").string()};
+        all.push_back(KELMOR_KLA_PACK);
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char *> argv;
         for (std::string &a : all) argv.push_back(a.data());
@@ -54,17 +58,25 @@ protected:
     PackRun Wait(pid_t pid) {
         PackRun run;
         int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) != pid) return run;
+        if (waitpid(pid, &status, 0) != pid) return run;
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        run.peakKb = usage.ru_maxrss;
         Bytes error = ReadHostFile(host / "stderr.txt");
         run.error.assign(error.begin(), error.end());
         std::filesystem::remove(host / "stderr.txt");
+        if (std::filesystem::exists(host / "peak.txt")) {
+            Bytes peak = ReadHostFile(host / "peak.txt");
+            run.peakKb = std::atol(std::string(peak.begin(), peak.end()).c_str());
+            std::filesystem::remove(host / "peak.txt");
+        }
         return run;
     }
 
-    PackRun Pack(const std::vector<std::string> &args) { return Wait(Start(args)); }
+    // A run of the tool with its resident peak.
+    PackRun Pack(const std::vector<std::string> &args) {
+        PackRun run = Wait(Start(args, true));
+        EXPECT_GT(run.peakKb, 0) << "no peak measured";
+        return run;
+    }
 
     // A file of `size` bytes that takes no disk (all zeros).
     void Sparse(const std::filesystem::path &p, uint64_t size) {
@@ -79,7 +91,7 @@ protected:
         std::vector<std::string> names;
         for (const auto &e : std::filesystem::directory_iterator(host)) {
             std::string name = e.path().filename().string();
-            if (name != "in" && name != "stderr.txt") names.push_back(name);
+            if (name != "in" && name != "stderr.txt" && name != "peak.txt") names.push_back(name);
         }
         return names;
     }

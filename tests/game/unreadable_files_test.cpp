@@ -6,6 +6,7 @@
 // state is told in the log alone, as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -99,7 +100,7 @@ TEST_F(UnreadableFilesTest, ContinueOrNewGameFromAFileThereButNotReadStaysOnTheT
         ChooseOnTitle(game, 0);
         EXPECT_EQ(game.topState, TOP_PLAY);
         EXPECT_EQ(game.transition.currentArea, c.choice == kContinue ? kContinueArea : kNewGameArea);
-        if (c.choice == kNewGame) { EXPECT_TRUE(game.save.templateBlocks == world); }
+        if (c.choice == kNewGame) { EXPECT_TRUE(std::ranges::equal(game.save.templateBlocks, world)); }
         EXPECT_TRUE(screenLog_.lines().empty());
     }
     // Without the world state a new game starts from the template in memory, told in the log alone.

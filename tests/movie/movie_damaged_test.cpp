@@ -5,8 +5,6 @@
 // sanitizer builds run this too).
 #include "tests/movie/movie_file_fixture.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -93,12 +91,6 @@ private:
     AVLIBRARY real_;
 };
 
-long PeakResidentKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 // Each kind, and Motion JPEG in AVI at picture sizes whose rows end inside the colour converter's
 // blocks of pixels.
 std::vector<movies::FileKind> KindsAndOddWidths() {
@@ -113,7 +105,9 @@ std::vector<movies::FileKind> KindsAndOddWidths() {
 }
 
 TEST_F(MovieFileTest, DamagedFilesAreRefusedOrPlayAsFarAsTheyDecode) {
-    const long peakBefore = PeakResidentKb();
+    // The peak since the reset: the process's own, from earlier tests, would hide a growth.
+    peak::ResetResidentPeak();
+    const long residentBefore = peak::StatusKb("VmRSS");
     int refused = 0, played = 0;
     for (const movies::FileKind &k : KindsAndOddWidths()) {
         if (!WriteKind(k)) continue;
@@ -150,7 +144,7 @@ TEST_F(MovieFileTest, DamagedFilesAreRefusedOrPlayAsFarAsTheyDecode) {
     }
     std::printf("damaged movies: %d refused, %d played\n", refused, played);
     EXPECT_EQ(DShowTestSampleOverruns(), 0) << "a picture conversion wrote past its sample";
-    EXPECT_LT(PeakResidentKb() - peakBefore, 1024L * 1024) << "a gigabyte asked for";
+    EXPECT_LT(peak::StatusKb("VmHWM") - residentBefore, 1024L * 1024) << "a gigabyte asked for";
 }
 
 // A sound track whose header claims a rate no sound buffer plays (a bit of the rate field flipped:

@@ -239,7 +239,7 @@ TEST_F(SaveGameTest, ResetKeepsBlock92AndItem75AndCopyFillsTheTemplate) {
     // The copy replaces the template in memory; without the file a reset then uses it.
     objects.Block(10)[4] = 0x77;
     CopyWorldToTemplate(save);
-    EXPECT_TRUE(save.templateBlocks == objects.store);
+    EXPECT_TRUE(std::ranges::equal(save.templateBlocks, objects.store));
     std::remove(kWorldTemplateFileName);
     objects.Block(92)[4] = 0x11;
     objects.Block(10)[4] = 0x11;
@@ -272,7 +272,9 @@ TEST_F(SaveGameTest, AFailedSaveLeavesTheOldFileWhole) {
 }
 
 // An end signal (Ctrl-C, a terminal's hang-up, kill) that lands while the save's bytes are
-// written: the save finishes, no sibling is left, and the end waits for the message queue.
+// written: the save finishes, no sibling is left, and the end waits for the message queue. A
+// signal the process was started ignoring (a background job's Ctrl-C, nohup's hang-up) stays
+// ignored, and the save finishes all the same.
 TEST_F(SaveGameTest, AnEndSignalDuringTheSaveLetsItFinish) {
     static int signalToSend = 0;
     struct Hooked {
@@ -283,6 +285,9 @@ TEST_F(SaveGameTest, AnEndSignalDuringTheSaveLetsItFinish) {
     ASSERT_EQ(SaveGame(save, 0), 0);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(sig, nullptr, &now), 0);
+        const bool ignored = now.sa_handler == SIG_IGN;
         inventory.money = 1000 + sig;
         signalToSend = sig;
         PlatformTestOnWrite([](const char *path) {
@@ -296,7 +301,7 @@ TEST_F(SaveGameTest, AnEndSignalDuringTheSaveLetsItFinish) {
         EXPECT_EQ(signalToSend, 0) << "no write of the sibling";
         EXPECT_EQ(DecodeSaveFields(ReadBytes(kSaveFileName).data()).money, 1000 + sig);
         EXPECT_NE(access("EX03_19_SCORE_DATA.DAT.new", F_OK), 0);
-        EXPECT_TRUE(host::TakeEndSignal()) << "the signal waits for the queue";
+        EXPECT_EQ(host::TakeEndSignal(), !ignored) << (ignored ? "ignored from the start" : "waits for the queue");
     }
 }
 
@@ -351,7 +356,7 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
     PlayABit();
     ASSERT_EQ(SaveGame(save, 0), 0);
     const std::vector<uint8_t> good = ReadBytes(kSaveFileName);
-    const std::vector<uint8_t> imageBefore = save.image;
+    const FileBytes imageBefore = save.image;
     std::vector<uint8_t> shortFile(good.begin(), good.end() - 1),
         longFile = good, badCarried = good, badBox = good, badArmour = good, hugeCarried = good, negativeCarried = good,
         negativeBox = good, hugeBox = good, hugeWeapon = good, negativeStock = good, hugeStock = good;
@@ -447,7 +452,7 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndNothingLiveChanges) {
 
     // A short world-state file leaves the template as it was.
     WriteFile(kWorldTemplateFileName, std::vector<uint8_t>(kWorldTemplateBytes - 4, 0));
-    const std::vector<uint8_t> templateBefore = save.templateBlocks;
+    const FileBytes templateBefore = save.templateBlocks;
     EXPECT_EQ(ReadWorldTemplate(save), -1);
     EXPECT_TRUE(save.templateBlocks == templateBefore);
     EXPECT_NE(LogBytes().find("META_MUSIC_BUFFER_DATA.INT"), std::string::npos);
