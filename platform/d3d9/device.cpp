@@ -30,6 +30,7 @@ Device::Device(Direct3D9 *owner, HWND win, DWORD flags, const D3DPRESENT_PARAMET
     swapChain = new SwapChain(this);
     made = CreateBackBuffer();
     if (SUCCEEDED(made)) ResetStates();
+    pageReserve.Refill(PageReserve::kPages);
 }
 
 Device::~Device() {

@@ -252,10 +252,15 @@ const uint32_t *Texture::Texels(int level, int top, int bottom) {
         if (cache.inPlace) {
             decltype(cache.argb)().swap(cache.argb);
             cache.bands.clear();
+            cache.fresh.clear();
             cache.decoded = 0;
         } else {
             const size_t texels = (size_t)image.width * image.height;
-            if (cache.argb.size() != texels) cache.argb = device->keptTexels.Take(texels);
+            if (cache.argb.size() != texels) {
+                cache.argb = device->keptTexels.Take(texels);
+                // Memory kept from a released texture was written; new memory was not.
+                cache.fresh.assign((size_t)bandCount, cache.argb.empty() ? 1 : 0);
+            }
             cache.argb.resize(texels);
             cache.bands.assign((size_t)bandCount, 0);
             cache.decoded = 0;
@@ -275,6 +280,7 @@ const uint32_t *Texture::Texels(int level, int top, int bottom) {
         bool all = bottom > top && first == 0 && last == bandCount - 1;
         for (int band = first; all && band <= last; ++band) all = !cache.bands[(size_t)band];
         if (all) {
+            CoverFreshBands(level, 0, bandCount);
             image.ToArgb(cache.argb.data());
             NoteTexelsDecoded(cache.argb.size());
             std::fill(cache.bands.begin(), cache.bands.end(), 1);
@@ -282,6 +288,12 @@ const uint32_t *Texture::Texels(int level, int top, int bottom) {
         } else {
             for (int band = first; band <= last; ++band) {
                 if (cache.bands[(size_t)band]) continue;
+                // The run of bands to decode from here, at once under pages already written.
+                if (band == first || cache.bands[(size_t)band - 1]) {
+                    int end = band + 1;
+                    while (end <= last && !cache.bands[(size_t)end]) ++end;
+                    CoverFreshBands(level, band, end);
+                }
                 const RECT rows{0, band * kTexelBand, image.width, std::min(image.height, (band + 1) * kTexelBand)};
                 image.ToArgbArea(cache.argb.data(), rows);
                 NoteTexelsDecoded((size_t)image.width * (size_t)(rows.bottom - rows.top));
@@ -296,6 +308,24 @@ const uint32_t *Texture::Texels(int level, int top, int bottom) {
         image.areaCount = 0;
     }
     return cache.inPlace ? reinterpret_cast<const uint32_t *>(image.bits.data()) : cache.argb.data();
+}
+
+void Texture::CoverFreshBands(int level, int from, int to) {
+    Cache &cache = caches[level];
+    const int width = levels[level]->image.width, height = levels[level]->image.height;
+    for (int band = from; band < to;) {
+        if (!cache.fresh[(size_t)band]) {
+            ++band;
+            continue;
+        }
+        int end = band;
+        while (end < to && cache.fresh[(size_t)end]) cache.fresh[(size_t)end++] = 0;
+        // Pages this run shares with a band outside it are left: that band may be written.
+        uint32_t *rows = cache.argb.data();
+        device->pageReserve.Cover(rows + (size_t)band * kTexelBand * width,
+                                  rows + (size_t)std::min(height, end * kTexelBand) * width);
+        band = end;
+    }
 }
 
 void Texture::PreLoad() {

@@ -2,6 +2,8 @@
 // block-compressed textures.
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -602,6 +604,45 @@ TEST_F(Surfaces, ADrawDecodesTheRowsItSamples) {
                 for (int x = 0; x < 32; ++x) pixels.push_back(Pixel(x, y));
         }
         EXPECT_EQ(got, want);
+    }
+}
+
+// A texture's first draw decodes its rows into pages written ahead of it (a fresh page costs a
+// trap and a clear at its first write), and rows decoded later, in bands beside ones decoded
+// before whose pages they share, leave those bands' texels as they were.
+TEST_F(Surfaces, FirstDecodedRowsTakePagesWrittenAhead) {
+    auto pattern = [](int x, int y) {
+        return 0xFF000000u | (uint32_t)(x * 5 & 255) << 16 | (uint32_t)(y * 3 & 255) << 8 | (uint32_t)((x ^ y) & 255);
+    };
+    auto pageFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    IDirect3DTexture9 *big = MakeTexture(256, 256, pattern, D3DFMT_A1R5G5B5);
+    SetupTexturedStage(big);
+    const long before = pageFaults();
+    ASSERT_EQ(Quad(0, 0, 64, 48, 0xFFFFFFFFu), D3D_OK);
+    // Its 256 KB of decoded rows are 64 pages.
+    EXPECT_LT(pageFaults() - before, 16);
+    EXPECT_EQ(D3D9TestDecodedTexels(), 256 * 256);
+
+    // 96 texels wide: a band of 16 rows is a page and a half.
+    IDirect3DTexture9 *sheet = MakeTexture(96, 128, pattern, D3DFMT_A1R5G5B5);
+    IDirect3DTexture9 *whole = MakeTexture(96, 128, pattern, D3DFMT_A1R5G5B5);
+    whole->PreLoad();
+    const float parts[][2] = {{0.5f, 0.6f}, {0.25f, 0.3f}, {0.8f, 0.9f}, {0.0f, 1.0f}};
+    for (const auto &part : parts) {
+        std::vector<uint32_t> want, got;
+        for (IDirect3DTexture9 *t : {whole, sheet}) {
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            SetupTexturedStage(t);
+            ASSERT_EQ(Quad(0, 0, 64, 48, 0xFFFFFFFFu, 0, part[0], 1, part[1]), D3D_OK);
+            std::vector<uint32_t> &pixels = t == whole ? want : got;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) pixels.push_back(Pixel(x, y));
+        }
+        EXPECT_EQ(got, want) << part[0];
     }
 }
 
