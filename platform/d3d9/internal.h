@@ -775,6 +775,7 @@ public:
     // This present's source area as XRGB8888 in `frame`, converted at the first call.
     const uint32_t *ConvertedFrame(const RECT &source);
     // Draw-call scratch, reused from call to call.
+    static constexpr size_t kScratchVertices = 4096;
     std::vector<RasterVertex> scratchVertices;
     std::vector<uint32_t> scratchOrder, scratchList;
 };

@@ -1,7 +1,8 @@
 // Memory pages written ahead of need and moved under a texture's texel copy where a draw first
 // decodes its rows: a fresh page costs the kernel a trap and a clear at its first write, a
 // microsecond or more each, and the frame that first draws an area's pictures would otherwise
-// pay that for every page of rows it decodes. The reserve is refilled a little at each present.
+// pay that for every page of rows it decodes. The reserve is filled a little at each present (a
+// start that presents once takes next to nothing).
 #include "platform/d3d9/internal.h"
 
 #include <algorithm>

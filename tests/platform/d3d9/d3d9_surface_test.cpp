@@ -666,13 +666,18 @@ TEST_F(Surfaces, FirstDecodedRowsTakePagesWrittenAhead) {
         getrusage(RUSAGE_THREAD, &usage);
         return usage.ru_minflt;
     };
+    // A small one of the format first: the format's tables are made at its first draw.
+    SetupTexturedStage(MakeTexture(16, 16, pattern, D3DFMT_A1R5G5B5));
+    ASSERT_EQ(Quad(0, 0, 16, 16, 0xFFFFFFFFu), D3D_OK);
+    // The pages are written a few at each present: after a few frames, enough for these rows.
+    for (int frame = 0; frame < 16; ++frame) ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     IDirect3DTexture9 *big = MakeTexture(256, 256, pattern, D3DFMT_A1R5G5B5);
     SetupTexturedStage(big);
-    const long before = pageFaults();
+    const long decodedBefore = D3D9TestDecodedTexels(), before = pageFaults();
     ASSERT_EQ(Quad(0, 0, 64, 48, 0xFFFFFFFFu), D3D_OK);
     // Its 256 KB of decoded rows are 64 pages.
     EXPECT_LT(pageFaults() - before, 16);
-    EXPECT_EQ(D3D9TestDecodedTexels(), 256 * 256);
+    EXPECT_EQ(D3D9TestDecodedTexels() - decodedBefore, 256 * 256);
 
     // 96 texels wide: a band of 16 rows is a page and a half.
     IDirect3DTexture9 *sheet = MakeTexture(96, 128, pattern, D3DFMT_A1R5G5B5);
