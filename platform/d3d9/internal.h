@@ -158,8 +158,8 @@ public:
     void Refill(size_t pages);
     size_t Held() const { return held_; }
 
-    // More than an area's first frame decodes (two megabytes); a present refills a sixteenth.
-    static constexpr size_t kPages = 512, kRefillPages = 32;
+    // More than an area's first frame decodes (a megabyte); a present refills an eighth.
+    static constexpr size_t kPages = 256, kRefillPages = 32;
 
 private:
     struct Run {
