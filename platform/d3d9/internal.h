@@ -152,7 +152,7 @@ public:
     PageReserve &operator=(const PageReserve &) = delete;
     ~PageReserve();
     // The whole pages inside [begin, end), which nothing has written, replaced by held pages
-    // while any are held; the count moved.
+    // while any are held, where they are kMinPages or more; the count moved.
     size_t Cover(void *begin, void *end);
     // Up to `pages` more written and held, to kPages at most.
     void Refill(size_t pages);
@@ -160,6 +160,8 @@ public:
 
     // More than an area's first frame decodes (a megabyte); a present refills an eighth.
     static constexpr size_t kPages = 256, kRefillPages = 32;
+    // The fewest pages worth moving at once.
+    static constexpr size_t kMinPages = 16;
 
 private:
     struct Run {

@@ -37,6 +37,9 @@ size_t PageReserve::Cover(void *begin, void *end) {
     uintptr_t from = ((uintptr_t)begin + page - 1) & ~(uintptr_t)(page - 1);
     const uintptr_t to = (uintptr_t)end & ~(uintptr_t)(page - 1);
     size_t moved = 0;
+    // A move costs a system call and a flush of the pages' old addresses, about what a dozen
+    // faults do: fewer pages fault as they come.
+    if (from >= to || (size_t)(to - from) / page < kMinPages) return 0;
     while (from < to && !runs_.empty()) {
         Run &run = runs_.back();
         const size_t pages = std::min(run.pages, (size_t)(to - from) / page);
