@@ -390,8 +390,6 @@ HRESULT Device::PresentFrame(const RECT *src, const RECT *dst, HWND win) {
             presented.pixels = frame.data();
         }
         NotePresented(presented, image.format == D3DFMT_X8R8G8B8, direct ? nullptr : &frame);
-        // Pages taken for decoded rows come back a few at a time, in the frames after.
-        pageReserve.Refill(PageReserve::kRefillPages);
         UINT interval = params.PresentationInterval;
         if (interval == D3DPRESENT_INTERVAL_ONE || interval == D3DPRESENT_INTERVAL_DEFAULT) WaitForVerticalBlankStart();
         return D3D_OK;

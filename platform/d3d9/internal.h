@@ -143,35 +143,6 @@ private:
 };
 using KeptPixels = KeptMemory<PixelBytes>;
 
-// Pages already written, held to be moved under never-written rows of a texel copy just before
-// they are decoded (see page_reserve.cpp).
-class PageReserve {
-public:
-    PageReserve() = default;
-    PageReserve(const PageReserve &) = delete;
-    PageReserve &operator=(const PageReserve &) = delete;
-    ~PageReserve();
-    // The whole pages inside [begin, end), which nothing has written, replaced by held pages
-    // while any are held, where they are kMinPages or more; the count moved.
-    size_t Cover(void *begin, void *end);
-    // Up to `pages` more written and held, to kPages at most.
-    void Refill(size_t pages);
-    size_t Held() const { return held_; }
-
-    // More than an area's first frame decodes (a megabyte); a present refills an eighth.
-    static constexpr size_t kPages = 256, kRefillPages = 32;
-    // The fewest pages worth moving at once.
-    static constexpr size_t kMinPages = 16;
-
-private:
-    struct Run {
-        uint8_t *at;
-        size_t pages;
-    };
-    std::vector<Run> runs_;
-    size_t held_ = 0;
-};
-
 // Pixel memory of one surface. Depth surfaces hold one float per pixel.
 struct Image {
     D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -446,9 +417,6 @@ public:
     void PreLoad() override;
 
     static constexpr int kTexelBand = 16;
-    // The never-written pages of bands from..to (exclusive) of the level's copy taken from the
-    // device's page reserve, just before those bands are decoded.
-    void CoverFreshBands(int level, int from, int to);
     DWORD usage;
     std::vector<Surface *> levels;
     // Columns left to right (exclusive); none where right is not past left.
@@ -461,7 +429,6 @@ public:
         bool inPlace = false;        // the level's own pixels serve
         std::vector<Columns> bands;  // the columns of each band that hold the level's texels of `version`
         size_t decoded = 0;          // bands whose every column does
-        std::vector<uint8_t> fresh;  // 1: the band's rows of `argb` were never written
     };
     std::vector<Cache> caches;
 };
@@ -771,7 +738,6 @@ public:
     std::set<Tracked *> objects;        // every live object the device made
     KeptPixels keptPixels;              // of its released surfaces
     KeptMemory<TexelWords> keptTexels;  // of its released textures' texel copies
-    PageReserve pageReserve;            // for texel rows decoded for the first time
     std::vector<uint32_t> frame;        // presented pixels
     bool frameConverted = false;        // `frame` holds this present's source area
     // This present's source area as XRGB8888 in `frame`, converted at the first call.

@@ -256,15 +256,10 @@ const uint32_t *Texture::Texels(int level, int top, int bottom, int left, int ri
         if (cache.inPlace) {
             decltype(cache.argb)().swap(cache.argb);
             cache.bands.clear();
-            cache.fresh.clear();
             cache.decoded = 0;
         } else {
             const size_t texels = (size_t)image.width * image.height;
-            if (cache.argb.size() != texels) {
-                cache.argb = device->keptTexels.Take(texels);
-                // Memory kept from a released texture was written; new memory was not.
-                cache.fresh.assign((size_t)bandCount, cache.argb.empty() ? 1 : 0);
-            }
+            if (cache.argb.size() != texels) cache.argb = device->keptTexels.Take(texels);
             cache.argb.resize(texels);
             cache.bands.assign((size_t)bandCount, Columns{});
             cache.decoded = 0;
@@ -288,7 +283,6 @@ const uint32_t *Texture::Texels(int level, int top, int bottom, int left, int ri
         bool all = bottom > top && first == 0 && last == bandCount - 1 && left == 0 && right == image.width;
         for (int band = first; all && band <= last; ++band) all = cache.bands[(size_t)band].right == 0;
         if (all) {
-            CoverFreshBands(level, 0, bandCount);
             image.ToArgb(cache.argb.data());
             NoteTexelsDecoded(cache.argb.size());
             std::fill(cache.bands.begin(), cache.bands.end(), Columns{0, image.width});
@@ -298,14 +292,8 @@ const uint32_t *Texture::Texels(int level, int top, int bottom, int left, int ri
                 const Columns &done = cache.bands[(size_t)band];
                 return done.left <= left && right <= done.right;
             };
-            for (int band = first, covered = first; band <= last; ++band) {
+            for (int band = first; band <= last; ++band) {
                 if (holds(band)) continue;
-                // The run of bands to decode from here, at once under pages already written.
-                if (band >= covered) {
-                    covered = band + 1;
-                    while (covered <= last && !holds(covered)) ++covered;
-                    CoverFreshBands(level, band, covered);
-                }
                 Columns &done = cache.bands[(size_t)band];
                 // A band's decoded columns stay one span: the gap to the new ones is decoded too.
                 const int rowsTop = band * kTexelBand, rowsBottom = std::min(image.height, rowsTop + kTexelBand);
@@ -327,24 +315,6 @@ const uint32_t *Texture::Texels(int level, int top, int bottom, int left, int ri
         image.areaCount = 0;
     }
     return cache.inPlace ? reinterpret_cast<const uint32_t *>(image.bits.data()) : cache.argb.data();
-}
-
-void Texture::CoverFreshBands(int level, int from, int to) {
-    Cache &cache = caches[level];
-    const int width = levels[level]->image.width, height = levels[level]->image.height;
-    for (int band = from; band < to;) {
-        if (!cache.fresh[(size_t)band]) {
-            ++band;
-            continue;
-        }
-        int end = band;
-        while (end < to && cache.fresh[(size_t)end]) cache.fresh[(size_t)end++] = 0;
-        // Pages this run shares with a band outside it are left: that band may be written.
-        uint32_t *rows = cache.argb.data();
-        device->pageReserve.Cover(rows + (size_t)band * kTexelBand * width,
-                                  rows + (size_t)std::min(height, end * kTexelBand) * width);
-        band = end;
-    }
 }
 
 void Texture::PreLoad() {

@@ -2,8 +2,6 @@
 // block-compressed textures.
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -657,29 +655,12 @@ TEST_F(Surfaces, ADrawDecodesTheColumnsItSamples) {
 // A texture's first draw decodes its rows into pages written ahead of it (a fresh page costs a
 // trap and a clear at its first write), and rows decoded later, in bands beside ones decoded
 // before whose pages they share, leave those bands' texels as they were.
-TEST_F(Surfaces, FirstDecodedRowsTakePagesWrittenAhead) {
+// Bands decoded in turn, each beside others decoded before, give the pixels of the texture
+// decoded whole.
+TEST_F(Surfaces, BandsDecodedBesideEarlierOnesGiveTheWholeDecodesPixels) {
     auto pattern = [](int x, int y) {
         return 0xFF000000u | (uint32_t)(x * 5 & 255) << 16 | (uint32_t)(y * 3 & 255) << 8 | (uint32_t)((x ^ y) & 255);
     };
-    auto pageFaults = [] {
-        rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
-        return usage.ru_minflt;
-    };
-    // A small one of the format first: the format's tables are made at its first draw.
-    SetupTexturedStage(MakeTexture(16, 16, pattern, D3DFMT_A1R5G5B5));
-    ASSERT_EQ(Quad(0, 0, 16, 16, 0xFFFFFFFFu), D3D_OK);
-    // The pages are written a few at each present: after a few frames, enough for these rows.
-    for (int frame = 0; frame < 16; ++frame) ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    IDirect3DTexture9 *big = MakeTexture(256, 256, pattern, D3DFMT_A1R5G5B5);
-    SetupTexturedStage(big);
-    const long decodedBefore = D3D9TestDecodedTexels(), before = pageFaults();
-    ASSERT_EQ(Quad(0, 0, 64, 48, 0xFFFFFFFFu), D3D_OK);
-    // Its 256 KB of decoded rows are 64 pages; the few faults left are the allocator's (and
-    // the sanitizer's shadow, where it runs).
-    EXPECT_LT(pageFaults() - before, 32);
-    EXPECT_EQ(D3D9TestDecodedTexels() - decodedBefore, 256 * 256);
-
     // 96 texels wide: a band of 16 rows is a page and a half.
     IDirect3DTexture9 *sheet = MakeTexture(96, 128, pattern, D3DFMT_A1R5G5B5);
     IDirect3DTexture9 *whole = MakeTexture(96, 128, pattern, D3DFMT_A1R5G5B5);
