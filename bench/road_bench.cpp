@@ -15,8 +15,9 @@
 // and its best) and the slowest frames with their area, their frame number (of the loop, and of
 // the key script's keyboard reads), the share of the update, the draw and the present in them
 // and what else the frame did (an area entered, the field rebuilt, pictures loaded, graphs made
-// or freed beyond the frame's capture, texels the Direct3D stand-in decoded for drawing, bodies
-// made or destroyed, a door, a talk or the menu), from the main thread's CPU time.
+// or freed beyond the frame's capture, texels the Direct3D stand-in decoded for drawing, fresh
+// memory pages touched, bodies made or destroyed, a door, a talk or the menu), from the main
+// thread's CPU time.
 // usage: road_bench [--rounds=N] [--configs=full,window,soft] [--slowest=N] [--over-ms=X]
 //        [--keys=FILE] [--dump=DIR (each pass's frames as text)] [--callgrind=FRAME,...]
 // With --callgrind, under valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no,
@@ -40,6 +41,7 @@
 #include "platform/testing/d3d9.h"
 #include "tests/fixtures/own_runtime_dir.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if __has_include(<valgrind/callgrind.h>)
@@ -76,6 +78,7 @@ struct FrameRecord {
     // What the frame did, counted in it.
     int graphsOpened = 0, graphsMade = 0, graphsDestroyed = 0, captures = 0;
     long long texels = 0;  // decoded by the Direct3D stand-in for drawing (16-bit and other textures)
+    long faults = 0;       // minor page faults of the main thread: fresh memory touched
     int bodiesBefore = 0, bodiesAfter = 0;
     int areaBefore = 0;
     uint8_t rebuilt = 0, transitionBusy = 0, talk = 0, menu = 0;
@@ -114,6 +117,12 @@ int TimedPresent() {
     const int r = g_real.presentBackScreen();
     g_counts.present += ThreadCpuSeconds() - t;
     return r;
+}
+
+// Minor page faults of the calling thread so far.
+long ThreadPageFaults() {
+    rusage usage{};
+    return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt : 0;
 }
 
 // Loop frames whose instructions callgrind counts, each dumped on its own.
@@ -204,6 +213,7 @@ bool PlayRoad(const Config &config, const std::string &keys, std::vector<FrameRe
             if (!g_profiled.empty() && n + 1 == *std::min_element(g_profiled.begin(), g_profiled.end()))
                 CALLGRIND_START_INSTRUMENTATION;
             if (profiled) CALLGRIND_TOGGLE_COLLECT;
+            const long faults0 = ThreadPageFaults();
             const double process0 = ProcessCpuSeconds();
             const double t0 = ThreadCpuSeconds();
             if (ProcessWindowMessages() != 0 || g.clearDrawTarget() != 0) break;
@@ -228,6 +238,7 @@ bool PlayRoad(const Config &config, const std::string &keys, std::vector<FrameRe
             f.graphsDestroyed = g_counts.destroyed;
             f.captures = g_counts.captures;
             f.texels = D3D9TestDecodedTexels() - texels0;
+            f.faults = ThreadPageFaults() - faults0;
             f.bodiesAfter = game->physics.BodyCount();
             f.rebuilt = pending && !game->mapChange.pending;
             f.transitionBusy = game->transition.busy;
@@ -334,6 +345,7 @@ std::string Did(const FrameRecord &f) {
     if (f.graphsMade > f.captures) add(std::to_string(f.graphsMade) + " graphs made");
     if (f.graphsDestroyed > f.captures) add(std::to_string(f.graphsDestroyed) + " graphs freed");
     if (f.texels) add(std::to_string(f.texels) + " texels decoded");
+    if (f.faults) add(std::to_string(f.faults) + " page faults");
     if (f.bodiesAfter != f.bodiesBefore)
         add("bodies " + std::to_string(f.bodiesBefore) + " -> " + std::to_string(f.bodiesAfter));
     if (f.transitionBusy) add("door");

@@ -30,6 +30,12 @@ Device::Device(Direct3D9 *owner, HWND win, DWORD flags, const D3DPRESENT_PARAMET
     swapChain = new SwapChain(this);
     made = CreateBackBuffer();
     if (SUCCEEDED(made)) ResetStates();
+    // Room for a large batch's vertices, written now: the first such batch would otherwise
+    // grow the scratch onto fresh pages in whatever frame it comes (an area's first one).
+    FailedAllocationAs(false, [&] {
+        scratchVertices.resize(kScratchVertices);
+        return true;
+    });
 }
 
 Device::~Device() {

@@ -398,11 +398,11 @@ public:
     HRESULT UnlockRect(UINT level) override;
 
     // Level pixels as ARGB8888, tight; a tight 32-bit level whose texels already read so (and
-    // that is not being drawn to) is read in place. Rows top to bottom (exclusive) are decoded
-    // where they changed, in bands of kTexelBand rows: a draw decodes the rows it samples, and
-    // a sheet's rows that are never drawn never take memory. The other rows are left as they
-    // are.
-    const uint32_t *Texels(int level, int top = 0, int bottom = INT_MAX);
+    // that is not being drawn to) is read in place. Rows top to bottom and columns left to right
+    // (exclusive) are decoded where they changed, in bands of kTexelBand rows: a draw decodes
+    // the part it samples, and a sheet's rows that are never drawn never take memory. The other
+    // texels are left as they are.
+    const uint32_t *Texels(int level, int top = 0, int bottom = INT_MAX, int left = 0, int right = INT_MAX);
     // The level's ARGB copy when every row of it is decoded and nothing was written since (what
     // most draws find), else null.
     const uint32_t *DecodedTexels(int level) const {
@@ -419,12 +419,16 @@ public:
     static constexpr int kTexelBand = 16;
     DWORD usage;
     std::vector<Surface *> levels;
+    // Columns left to right (exclusive); none where right is not past left.
+    struct Columns {
+        int left = 0, right = 0;
+    };
     struct Cache {
         TexelWords argb;  // a band is written whole before it is read
         uint32_t version = 0;
         bool inPlace = false;        // the level's own pixels serve
-        std::vector<uint8_t> bands;  // 1: the band holds the level's texels of `version`
-        size_t decoded = 0;          // bands that do
+        std::vector<Columns> bands;  // the columns of each band that hold the level's texels of `version`
+        size_t decoded = 0;          // bands whose every column does
     };
     std::vector<Cache> caches;
 };
@@ -739,6 +743,7 @@ public:
     // This present's source area as XRGB8888 in `frame`, converted at the first call.
     const uint32_t *ConvertedFrame(const RECT &source);
     // Draw-call scratch, reused from call to call.
+    static constexpr size_t kScratchVertices = 4096;
     std::vector<RasterVertex> scratchVertices;
     std::vector<uint32_t> scratchOrder, scratchList;
 };

@@ -218,7 +218,7 @@ HRESULT Texture::UnlockRect(UINT level) {
     });
 }
 
-const uint32_t *Texture::Texels(int level, int top, int bottom) {
+const uint32_t *Texture::Texels(int level, int top, int bottom, int left, int right) {
     Cache &cache = caches[level];
     Surface *surface = levels[level];
     Image &image = surface->image;
@@ -227,21 +227,25 @@ const uint32_t *Texture::Texels(int level, int top, int bottom) {
                        (image.format == D3DFMT_A8R8G8B8 || image.format == D3DFMT_X8R8G8B8) &&
                        device->state.renderTarget != surface;
     const int bandCount = (image.height + kTexelBand - 1) / kTexelBand;
+    // Part of the level's texels into the copy, counted.
+    auto decode = [&](const RECT &part) {
+        image.ToArgbArea(cache.argb.data(), part);
+        NoteTexelsDecoded((size_t)std::max(0L, (long)(part.right - part.left)) *
+                          (size_t)std::max(0L, (long)(part.bottom - part.top)));
+    };
     if (!tight && !cache.inPlace && cache.version != image.version && cache.version == image.areaFrom &&
         image.version == image.areaTo && !image.blockBytes && !IsVideoFormat(image.format) &&
         cache.argb.size() == (size_t)image.width * image.height && cache.bands.size() == (size_t)bandCount) {
-        // Only these rectangles were written since the cache was made: their rows in the bands
-        // decoded so far (the others are decoded whole when drawn).
+        // Only these rectangles were written since the cache was made: their part of the bands'
+        // columns decoded so far (the others are decoded when drawn).
         for (int i = 0; i < image.areaCount; ++i) {
             const RECT &a = image.areas[i];
             const int from = std::max(0, (int)a.top), to = std::min(image.height, (int)a.bottom);
             for (int band = from / kTexelBand; from < to && band <= (to - 1) / kTexelBand; ++band) {
-                if (!cache.bands[(size_t)band]) continue;
-                const RECT part{a.left, std::max(from, band * kTexelBand), a.right,
-                                std::min(to, (band + 1) * kTexelBand)};
-                image.ToArgbArea(cache.argb.data(), part);
-                NoteTexelsDecoded((size_t)std::max(0L, (long)(part.right - part.left)) *
-                                  (size_t)(part.bottom - part.top));
+                const Columns done = cache.bands[(size_t)band];
+                const RECT part{std::max((int)a.left, done.left), std::max(from, band * kTexelBand),
+                                std::min((int)a.right, done.right), std::min(to, (band + 1) * kTexelBand)};
+                if (part.left < part.right) decode(part);
             }
         }
         cache.version = image.version;
@@ -257,7 +261,7 @@ const uint32_t *Texture::Texels(int level, int top, int bottom) {
             const size_t texels = (size_t)image.width * image.height;
             if (cache.argb.size() != texels) cache.argb = device->keptTexels.Take(texels);
             cache.argb.resize(texels);
-            cache.bands.assign((size_t)bandCount, 0);
+            cache.bands.assign((size_t)bandCount, Columns{});
             cache.decoded = 0;
         }
         cache.version = image.version;
@@ -265,28 +269,43 @@ const uint32_t *Texture::Texels(int level, int top, int bottom) {
     if (!cache.inPlace) {
         // Blocks and packed video pixels are decoded whole.
         if (image.blockBytes || IsVideoFormat(image.format)) {
-            top = 0;
+            top = left = 0;
             bottom = image.height;
+            right = image.width;
         }
         top = std::max(top, 0);
         bottom = std::min(bottom, image.height);
+        left = std::max(left, 0);
+        right = std::min(right, image.width);
+        if (left >= right) bottom = top;
         const int first = top / kTexelBand, last = bottom > top ? (bottom - 1) / kTexelBand : first - 1;
-        // Nothing decoded yet and every row wanted: one pass over the level.
-        bool all = bottom > top && first == 0 && last == bandCount - 1;
-        for (int band = first; all && band <= last; ++band) all = !cache.bands[(size_t)band];
+        // Nothing decoded yet and every texel wanted: one pass over the level.
+        bool all = bottom > top && first == 0 && last == bandCount - 1 && left == 0 && right == image.width;
+        for (int band = first; all && band <= last; ++band) all = cache.bands[(size_t)band].right == 0;
         if (all) {
             image.ToArgb(cache.argb.data());
             NoteTexelsDecoded(cache.argb.size());
-            std::fill(cache.bands.begin(), cache.bands.end(), 1);
+            std::fill(cache.bands.begin(), cache.bands.end(), Columns{0, image.width});
             cache.decoded = cache.bands.size();
         } else {
+            auto holds = [&](int band) {
+                const Columns &done = cache.bands[(size_t)band];
+                return done.left <= left && right <= done.right;
+            };
             for (int band = first; band <= last; ++band) {
-                if (cache.bands[(size_t)band]) continue;
-                const RECT rows{0, band * kTexelBand, image.width, std::min(image.height, (band + 1) * kTexelBand)};
-                image.ToArgbArea(cache.argb.data(), rows);
-                NoteTexelsDecoded((size_t)image.width * (size_t)(rows.bottom - rows.top));
-                cache.bands[(size_t)band] = 1;
-                ++cache.decoded;
+                if (holds(band)) continue;
+                Columns &done = cache.bands[(size_t)band];
+                // A band's decoded columns stay one span: the gap to the new ones is decoded too.
+                const int rowsTop = band * kTexelBand, rowsBottom = std::min(image.height, rowsTop + kTexelBand);
+                if (done.right <= done.left) {
+                    decode(RECT{left, rowsTop, right, rowsBottom});
+                    done = Columns{left, right};
+                } else {
+                    if (left < done.left) decode(RECT{left, rowsTop, done.left, rowsBottom});
+                    if (right > done.right) decode(RECT{done.right, rowsTop, right, rowsBottom});
+                    done = Columns{std::min(left, done.left), std::max(right, done.right)};
+                }
+                if (done.left == 0 && done.right == image.width) ++cache.decoded;
             }
         }
     }

@@ -5,21 +5,33 @@ namespace d3d9::raster {
 
 namespace {
 
-// A level's texels with the rows the triangle samples decoded: the span of its coordinates, with
-// a margin for filtering and rounding. Coordinates inside the texture keep every sample inside
-// that span (perspective or not, a pixel's coordinates mix the corners'), but near an edge a
-// filter reaches the rows at the other end where the address wraps; coordinates outside the
-// texture take every row.
-const uint32_t *SampledTexels(Texture *tex, int level, const RasterVertex *v[3], int set) {
+// A level's texels with the part the triangle samples decoded: the span of its coordinates,
+// with a margin for filtering and rounding. Coordinates inside the texture keep every sample
+// inside that span (perspective or not, a pixel's coordinates mix the corners'), but near an
+// edge a filter reaches the rows at the other end where the address wraps (the columns too,
+// where the stage's U address wraps: the whole width then); coordinates outside the texture
+// take every row, or every column.
+const uint32_t *SampledTexels(Texture *tex, int level, const RasterVertex *v[3], const StageSetup &st) {
     if (const uint32_t *ready = tex->DecodedTexels(level)) return ready;
-    const int height = tex->levels[level]->image.height;
-    const float a = v[0]->tex[set][1], b = v[1]->tex[set][1], c = v[2]->tex[set][1];
-    const float low = std::min(a, std::min(b, c)), high = std::max(a, std::max(b, c));
-    if (!(low >= 0.0f && high <= 1.0f)) return tex->Texels(level);
+    const int width = tex->levels[level]->image.width, height = tex->levels[level]->image.height;
+    auto span = [&](int axis, float *low, float *high) {
+        const float a = v[0]->tex[st.set][axis], b = v[1]->tex[st.set][axis], c = v[2]->tex[st.set][axis];
+        *low = std::min(a, std::min(b, c));
+        *high = std::max(a, std::max(b, c));
+        return *low >= 0.0f && *high <= 1.0f;
+    };
+    float low, high;
+    int left = 0, right = width;
+    if (span(0, &low, &high)) {
+        left = (int)std::floor(low * (float)width) - 2;
+        right = (int)std::ceil(high * (float)width) + 2;
+        if (st.addressU == D3DTADDRESS_WRAP && (left < 0 || right > width)) left = 0, right = width;
+    }
+    if (!span(1, &low, &high)) return tex->Texels(level, 0, height, left, right);
     const int top = (int)std::floor(low * (float)height) - 2, bottom = (int)std::ceil(high * (float)height) + 2;
-    if (top < 0) tex->Texels(level, height + top, height);
-    if (bottom > height) tex->Texels(level, 0, bottom - height);
-    return tex->Texels(level, top, bottom);
+    if (top < 0) tex->Texels(level, height + top, height, left, right);
+    if (bottom > height) tex->Texels(level, 0, bottom - height, left, right);
+    return tex->Texels(level, top, bottom, left, right);
 }
 
 // Texel-space derivatives of a stage's coordinates at the triangle's centre decide the level.
@@ -39,7 +51,7 @@ void ChooseLevels(const Pipeline &p, Triangle &t, const RasterVertex *v[3]) {
             // detail decides nothing.
             lv.linear = linearFilter(st.mag);
             lv.mipWeight = 0;
-            lv.texels[0] = lv.texels[1] = SampledTexels(tex, first, v, st.set);
+            lv.texels[0] = lv.texels[1] = SampledTexels(tex, first, v, st);
             lv.width[0] = lv.width[1] = tex->levels[first]->image.width;
             lv.height[0] = lv.height[1] = tex->levels[first]->image.height;
             continue;
@@ -76,7 +88,7 @@ void ChooseLevels(const Pipeline &p, Triangle &t, const RasterVertex *v[3]) {
         }
         int chosen[2] = {level0, level1};
         for (int k = 0; k < 2; ++k) {
-            lv.texels[k] = SampledTexels(tex, chosen[k], v, st.set);
+            lv.texels[k] = SampledTexels(tex, chosen[k], v, st);
             lv.width[k] = tex->levels[chosen[k]]->image.width;
             lv.height[k] = tex->levels[chosen[k]]->image.height;
         }

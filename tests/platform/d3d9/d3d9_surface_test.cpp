@@ -605,6 +605,81 @@ TEST_F(Surfaces, ADrawDecodesTheRowsItSamples) {
     }
 }
 
+// A draw decodes the columns it samples too: a band's decoded columns grow as other parts are
+// drawn, a wrapping address near the left or right edge takes the whole width, and a screen
+// capture in the corner of a larger texture (a 320 x 240 graph's 512 x 256 texture) decodes
+// its corner. The pixels are those of the texture decoded whole.
+TEST_F(Surfaces, ADrawDecodesTheColumnsItSamples) {
+    auto pattern = [](int x, int y) {
+        return 0xFF000000u | (uint32_t)(x * 3 & 255) << 16 | (uint32_t)(y * 5 & 255) << 8 | (uint32_t)((x + y) & 255);
+    };
+    struct Step {
+        const char *what;
+        int width, height;
+        float u0, u1, v1;
+        DWORD address;
+        long long decoded;
+    } steps[] = {
+        {"a quarter of the sheet", 128, 64, 0.25f, 0.5f, 1.0f, D3DTADDRESS_CLAMP, 64 * 36},
+        {"the next quarter", 128, 64, 0.5f, 0.75f, 1.0f, D3DTADDRESS_CLAMP, 64 * 32},
+        {"the right edge, wrapping", 128, 64, 0.9f, 1.0f, 1.0f, D3DTADDRESS_WRAP, 64 * 60},
+        {"the whole sheet", 128, 64, 0.0f, 1.0f, 1.0f, D3DTADDRESS_CLAMP, 0},
+        {"a capture's corner", 512, 256, 0.0f, 0.625f, 0.9375f, D3DTADDRESS_CLAMP, 256 * 322},
+    };
+    IDirect3DTexture9 *sheet = nullptr, *whole = nullptr;
+    for (const Step &c : steps) {
+        SCOPED_TRACE(c.what);
+        if (!sheet || c.width != 128) {
+            sheet = MakeTexture(c.width, c.height, pattern, D3DFMT_R5G6B5);
+            whole = MakeTexture(c.width, c.height, pattern, D3DFMT_R5G6B5);
+            whole->PreLoad();
+        }
+        std::vector<uint32_t> want, got;
+        for (IDirect3DTexture9 *t : {whole, sheet}) {
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            SetupTexturedStage(t);
+            dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+            dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+            dev->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+            const long long before = D3D9TestDecodedTexels();
+            ASSERT_EQ(Quad(0, 0, 64, 48, 0xFFFFFFFFu, c.u0, 0, c.u1, c.v1), D3D_OK);
+            if (t == sheet) { EXPECT_EQ(D3D9TestDecodedTexels() - before, c.decoded); }
+            std::vector<uint32_t> &pixels = t == whole ? want : got;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) pixels.push_back(Pixel(x, y));
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
+// A texture's first draw decodes its rows into pages written ahead of it (a fresh page costs a
+// trap and a clear at its first write), and rows decoded later, in bands beside ones decoded
+// before whose pages they share, leave those bands' texels as they were.
+// Bands decoded in turn, each beside others decoded before, give the pixels of the texture
+// decoded whole.
+TEST_F(Surfaces, BandsDecodedBesideEarlierOnesGiveTheWholeDecodesPixels) {
+    auto pattern = [](int x, int y) {
+        return 0xFF000000u | (uint32_t)(x * 5 & 255) << 16 | (uint32_t)(y * 3 & 255) << 8 | (uint32_t)((x ^ y) & 255);
+    };
+    // 96 texels wide: a band of 16 rows is a page and a half.
+    IDirect3DTexture9 *sheet = MakeTexture(96, 128, pattern, D3DFMT_A1R5G5B5);
+    IDirect3DTexture9 *whole = MakeTexture(96, 128, pattern, D3DFMT_A1R5G5B5);
+    whole->PreLoad();
+    const float parts[][2] = {{0.5f, 0.6f}, {0.25f, 0.3f}, {0.8f, 0.9f}, {0.0f, 1.0f}};
+    for (const auto &part : parts) {
+        std::vector<uint32_t> want, got;
+        for (IDirect3DTexture9 *t : {whole, sheet}) {
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            SetupTexturedStage(t);
+            ASSERT_EQ(Quad(0, 0, 64, 48, 0xFFFFFFFFu, 0, part[0], 1, part[1]), D3D_OK);
+            std::vector<uint32_t> &pixels = t == whole ? want : got;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) pixels.push_back(Pixel(x, y));
+        }
+        EXPECT_EQ(got, want) << part[0];
+    }
+}
+
 // A 16-bit texture written a rectangle at a time between draws (as a glyph cache is) samples
 // every write: the rectangles alone, more of them than are kept apart, and mixed with a whole
 // lock and a read-only one.
