@@ -441,7 +441,7 @@ namespace {
 
 // Rows of a JPEG decoded and moved into the graph at a time: a run of about this many bytes stays
 // in the cache from the decoder to the texture.
-constexpr int kJpegRunBytes = 16 * 1024;
+constexpr int kJpegRunBytes = 32 * 1024;
 
 enum class RunsResult { Moved, TransferFailed, DecodeFailed };
 
