@@ -14,6 +14,7 @@
 #include "library/graphics/draw_params.h"
 #include "library/graphics/graphics_state.h"
 #include "library/graphics/image_load.h"
+#include "library/graphics/image_readers.h"
 #include "library/graphics/vertex_batch.h"
 #include "library/softrender/fill_memimg_rectangle.h"
 
@@ -436,10 +437,86 @@ int OpenImageAsDivGraphs(const char *fileName, int total, int columns, int rows,
     return LoadDivGraphFile(fileName, total, columns, rows, cellWidth, cellHeight, handles, !flag, 0);
 }
 
+namespace {
+
+// Rows of a JPEG decoded and moved into the graph at a time: a run of about this many bytes stays
+// in the cache from the decoder to the texture.
+constexpr int kJpegRunBytes = 32 * 1024;
+
+enum class RunsResult { Moved, TransferFailed, DecodeFailed };
+
+// The decoder's rows into the graph a run at a time; a graph whose transfer cannot take part of
+// the picture on its own (drawn on, mipmapped or in software) takes it in one run.
+RunsResult MoveJpegRuns(JPEGROWS *jpeg, const BASEIMAGE &header, int graph) {
+    const GRAPHSOURCE *source = GetGraphEntry(graph)->source;
+    const bool inRuns = source->desc.hardware && !source->desc.drawable && source->mipLevelCount <= 1;
+    const int runRows = inRuns ? std::clamp(kJpegRunBytes / header.pitch, 1, header.height) : header.height;
+    // libjpeg-turbo writes a row that starts on a 16-byte boundary with stores that bypass the
+    // cache: the run is read again at once, so its rows start 8 bytes off that boundary.
+    BASEIMAGE run = header;
+    run.pitch = (header.pitch + 15) & ~15;
+    auto *block = (uint8_t *)MEM_ALLOC((size_t)run.pitch * (size_t)runRows + 16);
+    if (!block) return RunsResult::DecodeFailed;
+    run.pixels = block + ((8 - (uintptr_t)block) & 15);
+    RunsResult result = RunsResult::Moved;
+    for (int first = 0; first < header.height; first += runRows) {
+        run.height = std::min(runRows, header.height - first);
+        if (ReadJpegRows(jpeg, run.pixels, run.pitch, run.height) != 0) {
+            result = RunsResult::DecodeFailed;
+            break;
+        }
+        const RECT rect{0, 0, run.width, run.height};
+        // The first run notes the graph's source as a whole-image transfer does.
+        const int moved = first == 0 ? TransferImageToGraph(graph, nullptr, &run, nullptr, &rect, 0, 0, 0)
+                                     : TransferImageToGraphTextures(graph, &rect, 0, first, &run, nullptr, 1);
+        if (moved != 0) {
+            result = RunsResult::TransferFailed;
+            break;
+        }
+    }
+    MEM_FREE(block);
+    return result;
+}
+
+// A JPEG in memory made into a graph without decoding it whole first. 0 with *handle the graph
+// (-1 where the whole-image way fails too); -1 when the JPEG reader does not take the image or
+// the data fails part way, with nothing left made: the reader chain then has its say.
+int MakeGraphFromJpegRuns(const void *image, int size, int *handle) {
+    if (!image || size < 0) return -1;
+    BUFSTREAM *memory = OpenMemStream(image, size);
+    if (!memory) return -1;
+    STREAMREF stream;
+    MakeStreamRef(&stream, GetMemStreamFuncs(), (uintptr_t)memory);
+    // The readers before the JPEG one refuse a stream that opens with its start-of-image marker.
+    BASEIMAGE header;
+    JPEGROWS *jpeg = OpenJpegRows(&stream, &header);
+    int result = -1;
+    if (jpeg) {
+        UpdateColourFormatFreeMask(&header.colourFormat);
+        int graph = MakeGraphShell(&header, nullptr, true);
+        const RunsResult moved = graph == -1 ? RunsResult::Moved : MoveJpegRuns(jpeg, header, graph);
+        if (moved != RunsResult::Moved) {
+            DestroyGraph(graph);
+            graph = -1;
+        }
+        if (moved != RunsResult::DecodeFailed) {
+            *handle = graph;
+            result = 0;
+        }
+        CloseJpegRows(jpeg);
+    }
+    stream.Close(stream.handle);
+    return result;
+}
+
+}  // namespace
+
 int MakeGraphFromMemory(const void *image, int size, const void *alphaImage, int alphaSize, int option, int turn) {
+    int handle = -1;
+    if (!alphaImage && turn != 1 && MakeGraphFromJpegRuns(image, size, &handle) == 0) return handle;
     BASEIMAGE colour, alpha, *alphaPtr = nullptr;
     if (ReadMemoryImages(image, size, alphaImage, alphaSize, turn, &colour, &alpha, &alphaPtr) != 0) return -1;
-    int handle = MakeGraphFromBaseImage(&colour, alphaPtr, option, turn, 0);
+    handle = MakeGraphFromBaseImage(&colour, alphaPtr, option, turn, 0);
     FreeImages(&colour, alphaPtr);
     return handle;
 }

@@ -23,3 +23,13 @@ int ReadPngImage(STREAMREF *stream, BASEIMAGE *out);
 int ReadBgraImage(STREAMREF *stream, BASEIMAGE *out);
 int ReadTgaImage(STREAMREF *stream, BASEIMAGE *out);
 int ReadDdsImage(STREAMREF *stream, BASEIMAGE *out);
+
+// The JPEG reader a run of rows at a time, for callers that use each run while it is still in the
+// cache. OpenJpegRows looks at the stream as ReadJpegImage does: null when it refuses it, else
+// `header` holds the size, pitch and colour format of the image the reader gives (pixels null).
+// ReadJpegRows decodes the next `rows` rows into `to`, `pitch` bytes apart: 0, or -1 when the
+// data fails (the rest of the image is then lost). CloseJpegRows ends it at any point.
+struct JPEGROWS;
+JPEGROWS *OpenJpegRows(STREAMREF *stream, BASEIMAGE *header);
+int ReadJpegRows(JPEGROWS *jpeg, uint8_t *to, int pitch, int rows);
+void CloseJpegRows(JPEGROWS *jpeg);

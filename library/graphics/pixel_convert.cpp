@@ -353,25 +353,36 @@ template <int SB> bool DispatchSame(int db, const Plan &p, const Walk &w, uint32
     }
 }
 
-// 24-bit blue, green, red into 32-bit words of the same fields: each word is the colour, the
-// constant bits and, unless the colour is the key, the key's alpha bits. Eight pixels a step on
-// AVX2 (two loads of sixteen bytes each take four pixels; the step stops while a load would reach
-// past the row); the rest one by one.
+// Eight 24-bit pixels from s into 32-bit words at d: the second load starts `upper` bytes in and
+// `order` spreads both halves. Each word is the colour, the constant bits and, unless the colour
+// is the key, the key's alpha bits.
+__attribute__((target("avx2"))) inline void Rgb24To32Step(const uint8_t *s, uint8_t *d, int upper, __m256i order,
+                                                          __m256i bits, bool keyed, __m256i keyWord, __m256i alpha) {
+    const __m256i raw = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)s)),
+                                                _mm_loadu_si128((const __m128i *)(s + upper)), 1);
+    const __m256i colour = _mm256_shuffle_epi8(raw, order);
+    __m256i out = _mm256_or_si256(colour, bits);
+    if (keyed) out = _mm256_or_si256(out, _mm256_andnot_si256(_mm256_cmpeq_epi32(colour, keyWord), alpha));
+    _mm256_storeu_si256((__m256i *)d, out);
+}
+
+// 24-bit blue, green, red into 32-bit words of the same fields, eight pixels a step on AVX2 (two
+// loads of sixteen bytes each take four pixels); the last eight of a row load their second half
+// 4 bytes early, so that no load reaches past the row; the rest one by one.
 __attribute__((target("avx2"))) size_t Rgb24To32Avx2(const uint8_t *s, uint8_t *d, size_t n, uint32_t constant,
                                                      bool keyed, uint32_t key, uint32_t keyAlpha) {
     const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
                                             -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i spreadLast = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4, 5, 6, -1, 7, 8,
+                                                9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
     const __m256i bits = _mm256_set1_epi32((int)constant), keyWord = _mm256_set1_epi32((int)key);
     const __m256i alpha = _mm256_set1_epi32((int)keyAlpha);
     size_t i = 0;
-    for (; i + 8 <= n && (i + 8) * 3 + 4 <= n * 3; i += 8) {
-        const __m256i raw =
-            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)(s + i * 3))),
-                                    _mm_loadu_si128((const __m128i *)(s + i * 3 + 12)), 1);
-        const __m256i colour = _mm256_shuffle_epi8(raw, spread);
-        __m256i out = _mm256_or_si256(colour, bits);
-        if (keyed) out = _mm256_or_si256(out, _mm256_andnot_si256(_mm256_cmpeq_epi32(colour, keyWord), alpha));
-        _mm256_storeu_si256((__m256i *)(d + i * 4), out);
+    for (; i + 8 <= n && (i + 8) * 3 + 4 <= n * 3; i += 8)
+        Rgb24To32Step(s + i * 3, d + i * 4, 12, spread, bits, keyed, keyWord, alpha);
+    if (i + 8 <= n) {
+        Rgb24To32Step(s + i * 3, d + i * 4, 8, spreadLast, bits, keyed, keyWord, alpha);
+        i += 8;
     }
     return i;
 }

@@ -88,26 +88,68 @@ void JpegSkipInput(j_decompress_ptr info, long count) {
 
 void JpegTermSource(j_decompress_ptr) {}
 
-// The decoding proper, from a source set up by the caller.
-int DecodeJpeg(JpegStreamSource *source, BASEIMAGE *out) {
+// Rows handed to libjpeg per call: one call per upsampled row group.
+constexpr int kRowsPerCall = 16;
+
+}  // namespace
+
+struct JPEGROWS {
     jpeg_decompress_struct info;
     JpegErrorManager err;
-    info.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = JpegErrorExit;
-    err.pub.output_message = JpegOutputMessage;
-    uint8_t *volatile block = nullptr;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&info);
-        MEM_FREE(block);
-        std::memset(out, 0, sizeof(*out));
-        return -1;
+    JpegStreamSource source;
+};
+
+void CloseJpegRows(JPEGROWS *jpeg) {
+    if (!jpeg) return;
+    // Safe on a decompressor never created: its memory manager is still null.
+    jpeg_destroy_decompress(&jpeg->info);
+    MEM_FREE(jpeg->source.buffer);
+    MEM_FREE(jpeg);
+}
+
+JPEGROWS *OpenJpegRows(STREAMREF *stream, BASEIMAGE *header) {
+    std::memset(header, 0, sizeof(*header));
+    int start = stream->Tell(stream->handle);
+    if (start < 0) return nullptr;
+    // Anything that does not open with a start-of-image marker is refused before a buffer is made.
+    uint8_t soi[2];
+    if (stream->Read(soi, 1, 2, stream->handle) != 2 || soi[0] != 0xFF || soi[1] != kStartOfImage) return nullptr;
+    if (stream->Seek(stream->handle, 0, 2) != 0) return nullptr;
+    const int64_t size = (int64_t)stream->Tell(stream->handle) - start;
+    if (stream->Seek(stream->handle, start, 0) != 0) return nullptr;
+    auto *jpeg = (JPEGROWS *)MEM_ALLOC_ZERO(sizeof(JPEGROWS));
+    if (!jpeg) return nullptr;
+    JpegStreamSource &source = jpeg->source;
+    source.stream = stream;
+    source.size = size;
+    source.pub.init_source = JpegInitSource;
+    source.pub.fill_input_buffer = JpegFillInput;
+    source.pub.skip_input_data = JpegSkipInput;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = JpegTermSource;
+    if (stream->Read == BufStreamRead) {
+        source.memory = (BUFSTREAM *)stream->handle;
+    } else {
+        source.buffer = (JOCTET *)MEM_ALLOC(kJpegBufferBytes);
+        if (!source.buffer) {
+            MEM_FREE(jpeg);
+            return nullptr;
+        }
+    }
+    jpeg_decompress_struct &info = jpeg->info;
+    info.err = jpeg_std_error(&jpeg->err.pub);
+    jpeg->err.pub.error_exit = JpegErrorExit;
+    jpeg->err.pub.output_message = JpegOutputMessage;
+    if (setjmp(jpeg->err.jump)) {
+        CloseJpegRows(jpeg);
+        return nullptr;
     }
     jpeg_create_decompress(&info);
-    info.src = &source->pub;
+    info.src = &source.pub;
     jpeg_read_header(&info, TRUE);
     if (!ImageSizeAllowed(info.image_width, info.image_height)) {
-        jpeg_destroy_decompress(&info);
-        return -1;
+        CloseJpegRows(jpeg);
+        return nullptr;
     }
     // Grey or colour only: four-component (CMYK) data has no copy rule.
     if (info.num_components == 1) {
@@ -119,70 +161,59 @@ int DecodeJpeg(JpegStreamSource *source, BASEIMAGE *out) {
         info.out_color_space = JCS_RGB;
 #endif
     } else {
-        jpeg_destroy_decompress(&info);
-        return -1;
+        CloseJpegRows(jpeg);
+        return nullptr;
     }
     jpeg_start_decompress(&info);
-    int64_t rowBytes = (int64_t)info.output_width * info.output_components;
-    int64_t bytes = ImageBlockBytes(rowBytes, info.output_height);
-    if (bytes < 0 || info.output_width > (JDIMENSION)kMaxImageSide) {
-        jpeg_destroy_decompress(&info);
-        return -1;
+    const int64_t rowBytes = (int64_t)info.output_width * info.output_components;
+    if (ImageBlockBytes(rowBytes, info.output_height) < 0 || info.output_width > (JDIMENSION)kMaxImageSide) {
+        CloseJpegRows(jpeg);
+        return nullptr;
     }
-    block = (uint8_t *)MEM_ALLOC((size_t)bytes);
-    if (block == nullptr) {
-        jpeg_destroy_decompress(&info);
-        return -1;
-    }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = block + (size_t)info.output_scanline * rowBytes;
-        jpeg_read_scanlines(&info, &row, 1);
+    if (info.output_components == 1) MakeColourFormatGray8(&header->colourFormat);
+    else MakeColourFormatRGB24(&header->colourFormat);
+    header->width = (int32_t)info.output_width;
+    header->height = (int32_t)info.output_height;
+    header->pitch = (int32_t)rowBytes;
+    return jpeg;
+}
+
+int ReadJpegRows(JPEGROWS *jpeg, uint8_t *to, int pitch, int rows) {
+    jpeg_decompress_struct &info = jpeg->info;
+    if (rows < 0 || (int64_t)info.output_scanline + rows > (int64_t)info.output_height) return -1;
+    if (setjmp(jpeg->err.jump)) return -1;
+    for (int done = 0; done < rows;) {
+        JSAMPROW pointers[kRowsPerCall];
+        const int asked = rows - done < kRowsPerCall ? rows - done : kRowsPerCall;
+        for (int i = 0; i < asked; ++i) pointers[i] = to + (size_t)(done + i) * pitch;
+        const int got = (int)jpeg_read_scanlines(&info, pointers, (JDIMENSION)asked);
+        if (got <= 0) return -1;
 #ifndef JCS_EXTENSIONS
         if (info.output_components == 3)
-            for (int64_t x = 0; x < rowBytes; x += 3) {
-                JSAMPLE t = row[x];
-                row[x] = row[x + 2];
-                row[x + 2] = t;
-            }
+            for (int i = 0; i < got; ++i)
+                for (JDIMENSION x = 0; x < info.output_width * 3; x += 3) {
+                    JSAMPLE t = pointers[i][x];
+                    pointers[i][x] = pointers[i][x + 2];
+                    pointers[i][x + 2] = t;
+                }
 #endif
+        done += got;
     }
-    jpeg_finish_decompress(&info);
-    if (info.output_components == 1) MakeColourFormatGray8(&out->colourFormat);
-    else MakeColourFormatRGB24(&out->colourFormat);
-    out->width = (int32_t)info.output_width;
-    out->height = (int32_t)info.output_height;
-    out->pitch = (int32_t)rowBytes;
-    out->pixels = block;
-    jpeg_destroy_decompress(&info);
+    if (info.output_scanline == info.output_height) jpeg_finish_decompress(&info);
     return 0;
 }
 
-}  // namespace
-
 int ReadJpegImage(STREAMREF *stream, BASEIMAGE *out) {
-    std::memset(out, 0, sizeof(*out));
-    int start = stream->Tell(stream->handle);
-    if (start < 0) return -1;
-    // Anything that does not open with a start-of-image marker is refused before a buffer is made.
-    uint8_t soi[2];
-    if (stream->Read(soi, 1, 2, stream->handle) != 2 || soi[0] != 0xFF || soi[1] != kStartOfImage) return -1;
-    if (stream->Seek(stream->handle, 0, 2) != 0) return -1;
-    JpegStreamSource source{};
-    source.stream = stream;
-    source.size = (int64_t)stream->Tell(stream->handle) - start;
-    if (stream->Seek(stream->handle, start, 0) != 0) return -1;
-    source.pub.init_source = JpegInitSource;
-    source.pub.fill_input_buffer = JpegFillInput;
-    source.pub.skip_input_data = JpegSkipInput;
-    source.pub.resync_to_restart = jpeg_resync_to_restart;
-    source.pub.term_source = JpegTermSource;
-    if (stream->Read == BufStreamRead) {
-        source.memory = (BUFSTREAM *)stream->handle;
-    } else {
-        source.buffer = (JOCTET *)MEM_ALLOC(kJpegBufferBytes);
-        if (source.buffer == nullptr) return -1;
+    JPEGROWS *jpeg = OpenJpegRows(stream, out);
+    if (!jpeg) return -1;
+    auto *block = (uint8_t *)MEM_ALLOC((size_t)out->pitch * (size_t)out->height);
+    if (!block || ReadJpegRows(jpeg, block, out->pitch, out->height) != 0) {
+        MEM_FREE(block);
+        CloseJpegRows(jpeg);
+        std::memset(out, 0, sizeof(*out));
+        return -1;
     }
-    const int result = DecodeJpeg(&source, out);
-    MEM_FREE(source.buffer);
-    return result;
+    CloseJpegRows(jpeg);
+    out->pixels = block;
+    return 0;
 }

@@ -343,6 +343,42 @@ TEST_F(GraphTransferTest, TexelsAroundThePictureAreCleared) {
     }
 }
 
+// A JPEG in memory goes into its graph a run of rows at a time: every texel is the one the graph
+// of the whole decoded picture holds, for sides that leave a short last run, a grey picture, runs
+// of one row over several tiles and a file cut short.
+TEST_F(GraphTransferTest, JpegRunsGiveThePixelsOfTheWholePicture) {
+    struct Case {
+        const char *name;
+        int width, height, components;
+        bool cut;
+    } cases[] = {
+        {"odd sides", 333, 77, 3, false},
+        {"grey", 257, 130, 1, false},
+        {"one row a run", 6001, 5, 3, false},
+        {"cut short", 200, 90, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> samples((size_t)c.width * c.height * c.components);
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = (uint8_t)(i * 7 / 3 ^ i >> 9);
+        std::vector<uint8_t> jpeg = EncodeJpeg(c.width, c.height, c.components, samples.data(), 85);
+        if (c.cut) jpeg.resize(jpeg.size() * 2 / 3);
+        BASEIMAGE picture;
+        ASSERT_EQ(LoadImageToBaseImage(nullptr, jpeg.data(), (int)jpeg.size(), 1, &picture, 0), 0);
+        const int whole = MakeGraphFromBaseImage(&picture, nullptr, 0, 0, 0);
+        const int runs = MakeGraphFromMemory(jpeg.data(), (int)jpeg.size(), nullptr, 0, 0, 0);
+        ASSERT_NE(whole, -1);
+        ASSERT_NE(runs, -1);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) wrong += GraphPixel(runs, x, y) != GraphPixel(whole, x, y);
+        EXPECT_EQ(wrong, 0);
+        DestroyGraph(runs);
+        DestroyGraph(whole);
+        FreeBaseImage(&picture);
+    }
+}
+
 // An alpha companion that is there but cannot be used is named in the log: one no reader
 // takes leaves the picture without alpha, one of another size refuses the picture.
 TEST_F(GraphTransferTest, AnUnusableAlphaCompanionIsLogged) {
