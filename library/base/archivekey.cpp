@@ -102,11 +102,22 @@ static void XorByWords(uint8_t *p, size_t count, const uint8_t pattern[192]) {
     for (; i < count; i++) p[i] ^= pattern[i % sizeof k];
 }
 
-// The key from key byte `index` on, 192 bytes of it.
-static void FillPattern(uint8_t pattern[192], const uint8_t key[ARCHIVE_KEY_SIZE], int index) {
-    memcpy(pattern, key + index, (size_t)(ARCHIVE_KEY_SIZE - index));
-    memcpy(pattern + ARCHIVE_KEY_SIZE - index, key, (size_t)index);
-    for (size_t filled = ARCHIVE_KEY_SIZE; filled < 192; filled *= 2) memcpy(pattern + filled, pattern, filled);
+// The key over and over, 192 bytes from any key byte on: the last key this thread used, made
+// again only when the key changes (a handful of keys serve a whole program).
+struct RepeatedKey {
+    uint8_t key[ARCHIVE_KEY_SIZE];
+    bool made;
+    uint8_t bytes[192 + ARCHIVE_KEY_SIZE];
+};
+
+static const uint8_t *PatternFrom(const uint8_t key[ARCHIVE_KEY_SIZE], int index) {
+    static thread_local RepeatedKey repeated;
+    if (!repeated.made || memcmp(repeated.key, key, ARCHIVE_KEY_SIZE) != 0) {
+        memcpy(repeated.key, key, ARCHIVE_KEY_SIZE);
+        for (size_t i = 0; i < sizeof repeated.bytes; i++) repeated.bytes[i] = key[i % ARCHIVE_KEY_SIZE];
+        repeated.made = true;
+    }
+    return repeated.bytes + index;
 }
 
 static ArchiveXorPath WidestPath() {
@@ -122,10 +133,8 @@ int XorArchiveDataUpTo(ArchiveXorPath limit, size_t count, void *buffer, uint64_
     const int index = (int)(position % ARCHIVE_KEY_SIZE);
     const int next = (int)((position + count) % ARCHIVE_KEY_SIZE);
     const ArchiveXorPath path = limit < WidestPath() ? limit : WidestPath();
-    uint8_t pattern[192];
     if (path == ARCHIVE_XOR_SCALAR || count < 256) {
-        FillPattern(pattern, key, index);
-        XorByWords(p, count, pattern);
+        XorByWords(p, count, PatternFrom(key, index));
         return next;
     }
     // The bytes up to an address aligned to 64, the vectors' runs from there, and the rest: the
@@ -133,7 +142,7 @@ int XorArchiveDataUpTo(ArchiveXorPath limit, size_t count, void *buffer, uint64_
     const size_t head = (size_t)(-(uintptr_t)p & 63);
     const size_t run = path == ARCHIVE_XOR_AVX512 ? 192 : path == ARCHIVE_XOR_AVX2 ? 96 : 48;
     const size_t runs = (count - head) - (count - head) % run;
-    FillPattern(pattern, key, (int)((index + head) % ARCHIVE_KEY_SIZE));
+    const uint8_t *pattern = PatternFrom(key, (int)((index + head) % ARCHIVE_KEY_SIZE));
     XorByWords(p + head + runs, count - head - runs, pattern);
     if (path == ARCHIVE_XOR_AVX512) XorBy192(p + head, runs, pattern);
     else if (path == ARCHIVE_XOR_AVX2) XorBy96(p + head, runs, pattern);
