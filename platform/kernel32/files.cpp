@@ -123,13 +123,16 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, 
     });
 }
 
-BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, DWORD *bytesRead, void *) {
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, DWORD *bytesRead, OVERLAPPED *overlapped) {
     g_readFileCalls.fetch_add(1);
     if (bytesRead) *bytesRead = 0;
     auto file = LookupFile(handle);
     if (!file || (!buffer && bytes)) return FALSE;
     std::unique_lock<std::mutex> hold(file->lock, std::defer_lock);
     if (file->regular) hold.lock();
+    // A device or a pipe reads where it stands, with or without an offset.
+    if (overlapped != nullptr && file->regular)
+        file->pointer = static_cast<int64_t>(static_cast<uint64_t>(overlapped->OffsetHigh) << 32 | overlapped->Offset);
     DWORD done = 0;
     BOOL result = TRUE;
     while (done < bytes) {
@@ -145,6 +148,10 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, DWORD *bytesRead, void 
     }
     if (file->regular) file->pointer += done;
     if (bytesRead) *bytesRead = done;
+    if (overlapped != nullptr) {
+        overlapped->Internal = result ? 0 : static_cast<ULONG_PTR>(errno);
+        overlapped->InternalHigh = done;
+    }
     return result;
 }
 

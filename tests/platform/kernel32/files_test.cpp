@@ -148,7 +148,8 @@ TEST_F(Files, ReadSeekSizeAndTheReadCounter) {
     EXPECT_EQ(CreateFileA("Data", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
 }
 
-// Each handle has a pointer of its own, moved by its reads and writes and by nothing else.
+// Each handle has a pointer of its own, moved by its reads and writes and by nothing else; a read
+// at an offset moves it too.
 TEST_F(Files, EachHandleKeepsItsOwnPointer) {
     MakeFile("ptr.bin", "0123456789");
     HANDLE reader = CreateFileA("ptr.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -162,15 +163,15 @@ TEST_F(Files, EachHandleKeepsItsOwnPointer) {
         EXPECT_TRUE(ReadFile(file, buffer, bytes, &got, nullptr));
         return std::string(buffer, got);
     };
-    auto at = [](HANDLE file) { return SetFilePointer(file, 0, nullptr, FILE_CURRENT); };
+    auto pointer = [](HANDLE file) { return SetFilePointer(file, 0, nullptr, FILE_CURRENT); };
     EXPECT_EQ(SetFilePointer(reader, 4, nullptr, FILE_BEGIN), 4u);
     EXPECT_EQ(read(writer, 3), "012");
     EXPECT_EQ(read(reader, 2), "45");
     Write(writer, "xy");
-    EXPECT_EQ(at(writer), 5u);
+    EXPECT_EQ(pointer(writer), 5u);
     EXPECT_EQ(read(reader, 2), "67");
     EXPECT_EQ(SetFilePointer(reader, -100, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
-    EXPECT_EQ(at(reader), 8u);  // a refused move leaves it
+    EXPECT_EQ(pointer(reader), 8u);  // a refused move leaves it
     // Past the end: a write there fills the gap with zeros; a read there gets nothing.
     EXPECT_EQ(SetFilePointer(writer, 2, nullptr, FILE_END), 12u);
     Write(writer, "Z");
@@ -179,6 +180,19 @@ TEST_F(Files, EachHandleKeepsItsOwnPointer) {
     EXPECT_EQ(read(reader, 8), std::string("89\0\0Z", 5));
     EXPECT_EQ(SetFilePointer(reader, 0, nullptr, FILE_BEGIN), 0u);
     EXPECT_EQ(read(reader, 6), "012xy5");
+    // A read at an offset starts there and leaves the pointer after what it read.
+    OVERLAPPED at = {};
+    at.Offset = 2;
+    char buffer[4];
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(reader, buffer, 4, &got, &at));
+    EXPECT_EQ(std::string(buffer, got), "2xy5");
+    EXPECT_EQ(at.InternalHigh, 4u);
+    EXPECT_EQ(pointer(reader), 6u);
+    at.Offset = 11;
+    ASSERT_TRUE(ReadFile(reader, buffer, 4, &got, &at));
+    EXPECT_EQ(std::string(buffer, got), std::string("\0Z", 2));
+    EXPECT_EQ(pointer(reader), 13u);
     CloseHandle(reader);
     CloseHandle(writer);
 }
