@@ -275,15 +275,26 @@ int OpenArchiveImage(ARCHIVEREC *rec, void *image, size_t imageSize, const char 
     return 0;
 }
 
+// One system read and unscramble pass: as large as a read can be while what it wrote stays close
+// enough for the pass to find it.
+constexpr uint32_t kArchiveReadPiece = 65536;
+
 int ReadArchiveData(int64_t position, DISKFILE *file, void *dest, uint32_t count, const uint8_t key[ARCHIVE_KEY_SIZE]) {
     if (position >= 0) {
         if (position > 0x7FFFFFFF || DiskFileSeek(file, (int)position, 0) != 0) return -1;
     } else {
         position = DiskFileTell(file);
     }
-    if (count == 0) return 0;
-    if (count > 0x7FFFFFFFu || (uint32_t)DiskFileReadWait(dest, (int)count, file) != count) return -1;
-    XorArchiveData(count, dest, (uint64_t)position, key);
+    if (count > 0x7FFFFFFFu) return -1;
+    // A piece at a time, each unscrambled while the processor's nearest cache still holds what
+    // the read left there.
+    uint8_t *out = (uint8_t *)dest;
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t piece = count - done < kArchiveReadPiece ? count - done : kArchiveReadPiece;
+        if ((uint32_t)DiskFileReadWait(out + done, (int)piece, file) != piece) return -1;
+        XorArchiveData(piece, out + done, (uint64_t)position + done, key);
+        done += piece;
+    }
     return 0;
 }
 

@@ -44,74 +44,113 @@ void BuildArchiveKey(const char *keyString, uint8_t key[ARCHIVE_KEY_SIZE]) {
 
 void BuildArchiveSecondKey(uint8_t key[ARCHIVE_KEY_SIZE]) { memset(key, kSecondFillByte, ARCHIVE_KEY_SIZE); }
 
-// The key eight times over as three 32-byte vectors: the reads of entries are unscrambled here,
-// so this is their pace. Returns the bytes done (a multiple of 96).
-__attribute__((target("avx2"))) static size_t XorBy96(uint8_t *p, size_t count, const uint8_t pattern[96]) {
+// The vector passes, over whole runs of the key from an address aligned to 64 (`pattern`: the key
+// from the first byte's own key byte on, 192 bytes of it, so that a run of every width starts
+// there; `count` a multiple of the width's run). Each goes from the last run to the first: a buffer
+// just read was written from its start, so its end is what the nearest cache still holds.
+__attribute__((target("avx512f"))) static void XorBy192(uint8_t *p, size_t count, const uint8_t pattern[192]) {
+    const __m512i k0 = _mm512_loadu_si512(pattern);
+    const __m512i k1 = _mm512_loadu_si512(pattern + 64);
+    const __m512i k2 = _mm512_loadu_si512(pattern + 128);
+    for (uint8_t *v = p + count; v != p;) {
+        v -= 192;
+        _mm512_store_si512(v + 128, _mm512_xor_si512(_mm512_load_si512(v + 128), k2));
+        _mm512_store_si512(v + 64, _mm512_xor_si512(_mm512_load_si512(v + 64), k1));
+        _mm512_store_si512(v, _mm512_xor_si512(_mm512_load_si512(v), k0));
+    }
+}
+
+__attribute__((target("avx2"))) static void XorBy96(uint8_t *p, size_t count, const uint8_t pattern[192]) {
     const __m256i k0 = _mm256_loadu_si256((const __m256i *)pattern);
     const __m256i k1 = _mm256_loadu_si256((const __m256i *)(pattern + 32));
     const __m256i k2 = _mm256_loadu_si256((const __m256i *)(pattern + 64));
-    size_t done = 0;
-    for (; count - done >= 96; done += 96) {
-        __m256i *v = (__m256i *)(p + done);
-        _mm256_storeu_si256(v, _mm256_xor_si256(_mm256_loadu_si256(v), k0));
-        _mm256_storeu_si256(v + 1, _mm256_xor_si256(_mm256_loadu_si256(v + 1), k1));
-        _mm256_storeu_si256(v + 2, _mm256_xor_si256(_mm256_loadu_si256(v + 2), k2));
+    for (uint8_t *q = p + count; q != p;) {
+        q -= 96;
+        __m256i *v = (__m256i *)q;
+        _mm256_store_si256(v + 2, _mm256_xor_si256(_mm256_load_si256(v + 2), k2));
+        _mm256_store_si256(v + 1, _mm256_xor_si256(_mm256_load_si256(v + 1), k1));
+        _mm256_store_si256(v, _mm256_xor_si256(_mm256_load_si256(v), k0));
     }
-    return done;
 }
 
-// The same with 16-byte vectors, 48 bytes at a time, where the processor has no AVX2.
-static size_t XorBy48(uint8_t *p, size_t count, const uint8_t pattern[96]) {
+static void XorBy48(uint8_t *p, size_t count, const uint8_t pattern[192]) {
     const __m128i k0 = _mm_loadu_si128((const __m128i *)pattern);
     const __m128i k1 = _mm_loadu_si128((const __m128i *)(pattern + 16));
     const __m128i k2 = _mm_loadu_si128((const __m128i *)(pattern + 32));
-    size_t done = 0;
-    for (; count - done >= 48; done += 48) {
-        __m128i *v = (__m128i *)(p + done);
-        _mm_storeu_si128(v, _mm_xor_si128(_mm_loadu_si128(v), k0));
-        _mm_storeu_si128(v + 1, _mm_xor_si128(_mm_loadu_si128(v + 1), k1));
-        _mm_storeu_si128(v + 2, _mm_xor_si128(_mm_loadu_si128(v + 2), k2));
+    for (uint8_t *q = p + count; q != p;) {
+        q -= 48;
+        __m128i *v = (__m128i *)q;
+        _mm_store_si128(v + 2, _mm_xor_si128(_mm_load_si128(v + 2), k2));
+        _mm_store_si128(v + 1, _mm_xor_si128(_mm_load_si128(v + 1), k1));
+        _mm_store_si128(v, _mm_xor_si128(_mm_load_si128(v), k0));
     }
-    return done;
 }
 
-int XorArchiveData(size_t count, void *buffer, uint64_t position, const uint8_t key[ARCHIVE_KEY_SIZE]) {
-    uint8_t *p = (uint8_t *)buffer;
-    int index = (int)(position % ARCHIVE_KEY_SIZE);
-    // A byte at a time up to the next multiple of 12 ...
-    while (count > 0 && index != 0) {
-        *p++ ^= key[index];
-        index = (index + 1) % ARCHIVE_KEY_SIZE;
-        count--;
-    }
-    // ... then whole runs of the key at once, as wide as the processor goes ...
-    if (count >= 48) {
-        static const bool avx2 = __builtin_cpu_supports("avx2");
-        uint8_t pattern[96];
-        for (int i = 0; i < 96; i++) pattern[i] = key[i % ARCHIVE_KEY_SIZE];
-        size_t done = avx2 ? XorBy96(p, count, pattern) : 0;
-        done += XorBy48(p + done, count - done, pattern);
-        p += done;
-        count -= done;
-    }
-    // ... then twelve at a time as three words ...
-    uint32_t k[3];
-    memcpy(k, key, sizeof k);
-    while (count >= ARCHIVE_KEY_SIZE) {
-        uint32_t w[3];
-        memcpy(w, p, sizeof w);
+// Without vectors: 24 bytes (two runs of the key) as three words, then byte by byte.
+static void XorByWords(uint8_t *p, size_t count, const uint8_t pattern[192]) {
+    uint64_t k[3];
+    memcpy(k, pattern, sizeof k);
+    size_t i = 0;
+    for (; count - i >= sizeof k; i += sizeof k) {
+        uint64_t w[3];
+        memcpy(w, p + i, sizeof w);
         w[0] ^= k[0];
         w[1] ^= k[1];
         w[2] ^= k[2];
-        memcpy(p, w, sizeof w);
-        p += ARCHIVE_KEY_SIZE;
-        count -= ARCHIVE_KEY_SIZE;
+        memcpy(p + i, w, sizeof w);
     }
-    // ... and the rest byte by byte.
-    while (count > 0) {
-        *p++ ^= key[index];
-        index = (index + 1) % ARCHIVE_KEY_SIZE;
-        count--;
+    for (; i < count; i++) p[i] ^= pattern[i % sizeof k];
+}
+
+// The key over and over, 192 bytes from any key byte on: the last key this thread used, made
+// again only when the key changes (a handful of keys serve a whole program).
+struct RepeatedKey {
+    uint8_t key[ARCHIVE_KEY_SIZE];
+    bool made;
+    uint8_t bytes[192 + ARCHIVE_KEY_SIZE];
+};
+
+static const uint8_t *PatternFrom(const uint8_t key[ARCHIVE_KEY_SIZE], int index) {
+    static thread_local RepeatedKey repeated;
+    if (!repeated.made || memcmp(repeated.key, key, ARCHIVE_KEY_SIZE) != 0) {
+        memcpy(repeated.key, key, ARCHIVE_KEY_SIZE);
+        for (size_t i = 0; i < sizeof repeated.bytes; i++) repeated.bytes[i] = key[i % ARCHIVE_KEY_SIZE];
+        repeated.made = true;
     }
-    return index;
+    return repeated.bytes + index;
+}
+
+static ArchiveXorPath WidestPath() {
+    static const ArchiveXorPath widest = __builtin_cpu_supports("avx512f") ? ARCHIVE_XOR_AVX512
+                                         : __builtin_cpu_supports("avx2")  ? ARCHIVE_XOR_AVX2
+                                                                           : ARCHIVE_XOR_SSE2;
+    return widest;
+}
+
+int XorArchiveDataUpTo(ArchiveXorPath limit, size_t count, void *buffer, uint64_t position,
+                       const uint8_t key[ARCHIVE_KEY_SIZE]) {
+    uint8_t *p = (uint8_t *)buffer;
+    const int index = (int)(position % ARCHIVE_KEY_SIZE);
+    const int next = (int)((position + count) % ARCHIVE_KEY_SIZE);
+    const ArchiveXorPath path = limit < WidestPath() ? limit : WidestPath();
+    if (path == ARCHIVE_XOR_SCALAR || count < 256) {
+        XorByWords(p, count, PatternFrom(key, index));
+        return next;
+    }
+    // The bytes up to an address aligned to 64, the vectors' runs from there, and the rest: the
+    // highest first, the first bytes last.
+    const size_t head = (size_t)(-(uintptr_t)p & 63);
+    const size_t run = path == ARCHIVE_XOR_AVX512 ? 192 : path == ARCHIVE_XOR_AVX2 ? 96 : 48;
+    const size_t runs = (count - head) - (count - head) % run;
+    const uint8_t *pattern = PatternFrom(key, (int)((index + head) % ARCHIVE_KEY_SIZE));
+    XorByWords(p + head + runs, count - head - runs, pattern);
+    if (path == ARCHIVE_XOR_AVX512) XorBy192(p + head, runs, pattern);
+    else if (path == ARCHIVE_XOR_AVX2) XorBy96(p + head, runs, pattern);
+    else XorBy48(p + head, runs, pattern);
+    for (size_t i = 0, k = (size_t)index; i < head; i++, k = k + 1 == ARCHIVE_KEY_SIZE ? 0 : k + 1) p[i] ^= key[k];
+    return next;
+}
+
+int XorArchiveData(size_t count, void *buffer, uint64_t position, const uint8_t key[ARCHIVE_KEY_SIZE]) {
+    return XorArchiveDataUpTo(ARCHIVE_XOR_AVX512, count, buffer, position, key);
 }

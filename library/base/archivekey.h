@@ -16,3 +16,9 @@ void BuildArchiveSecondKey(uint8_t key[ARCHIVE_KEY_SIZE]);
 // XORs count bytes that lie at archive position `position` with key[position mod 12]; the same
 // call scrambles and unscrambles. Returns the key index after the last byte.
 int XorArchiveData(size_t count, void *buffer, uint64_t position, const uint8_t key[ARCHIVE_KEY_SIZE]);
+
+// The paths XorArchiveData can take, narrowest first; it takes the widest the processor has.
+enum ArchiveXorPath { ARCHIVE_XOR_SCALAR, ARCHIVE_XOR_SSE2, ARCHIVE_XOR_AVX2, ARCHIVE_XOR_AVX512 };
+// XorArchiveData on the widest path at most `limit` that the processor has (the tests try each).
+int XorArchiveDataUpTo(ArchiveXorPath limit, size_t count, void *buffer, uint64_t position,
+                       const uint8_t key[ARCHIVE_KEY_SIZE]);

@@ -9,21 +9,14 @@
 
 // ---- the worker thread ----------------------------------------------------------
 
-// Reads with the worker's handle at a position. The handle's own pointer is kept track of, so
-// that a read going on from where the last one stopped (every whole-file read) costs no seek.
+// Reads with the worker's handle at a position, in one call: the read names its place, so a
+// read somewhere else than where the last one stopped (every entry of a shared archive) costs no
+// seek of its own.
 static bool ReadThreadFile(DISKFILE *file, int position, void *dest, int bytes, DWORD *got) {
     *got = 0;
-    if (position != file->threadFilePosition) {
-        file->threadFilePosition = -1;
-        if (SetFilePointer(file->threadFile, position, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
-        file->threadFilePosition = position;
-    }
-    if (!ReadFile(file->threadFile, dest, (DWORD)bytes, got, nullptr)) {
-        file->threadFilePosition = -1;
-        return false;
-    }
-    file->threadFilePosition += (int)*got;
-    return true;
+    OVERLAPPED at = {};
+    at.Offset = (DWORD)position;
+    return ReadFile(file->threadFile, dest, (DWORD)bytes, got, &at) != 0;
 }
 
 static void FillCacheAhead(DISKFILE *file) {
@@ -305,7 +298,6 @@ static DISKFILE *OpenThreaded(DISKFILE *file) {
         }
     }
     file->threadFile = handle;
-    file->threadFilePosition = 0;
     file->requestEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     file->idleEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     const bool events = file->requestEvent != nullptr && file->idleEvent != nullptr;

@@ -49,10 +49,9 @@ struct DISKFILE {
     int size;
     DWORD threadId;
     HANDLE thread;
-    HANDLE threadFile;       // the worker's own handle
-    int threadFilePosition;  // where its pointer stands, -1 unknown
-    HANDLE requestEvent;     // manual, initially clear
-    HANDLE idleEvent;        // manual, initially set
+    HANDLE threadFile;    // the worker's own handle
+    HANDLE requestEvent;  // manual, initially clear
+    HANDLE idleEvent;     // manual, initially set
     int command;
     int threadEnded;
     int openFailed;

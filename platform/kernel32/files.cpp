@@ -20,12 +20,19 @@
 namespace platform {
 namespace {
 
+// A regular file's pointer is kept here, and reads and writes go to it by position: moving the
+// pointer then costs no system call, and a reader that seeks before every read (a shared archive)
+// pays one call a read. Anything else (a device, a pipe) keeps the descriptor's own offset.
 struct FileObject : KernelObject {
-    FileObject(int f, std::string p, bool w) : KernelObject(ObjectKind::File), fd(f), path(std::move(p)), writable(w) {}
+    FileObject(int f, std::string p, bool w, bool r)
+        : KernelObject(ObjectKind::File), fd(f), path(std::move(p)), writable(w), regular(r) {}
     ~FileObject() override { close(fd); }
     const int fd;
     const std::string path;  // the host path it was opened by
     const bool writable;
+    const bool regular;
+    std::mutex lock;  // over the pointer: a handle's calls are one at a time, as on the platform
+    int64_t pointer = 0;
 };
 
 std::atomic<int> g_readFileCalls{0};
@@ -112,28 +119,40 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, 
             close(fd);
             return INVALID_HANDLE_VALUE;
         }
-        return RegisterObject(std::make_shared<FileObject>(fd, host, write));
+        return RegisterObject(std::make_shared<FileObject>(fd, host, write, S_ISREG(st.st_mode)));
     });
 }
 
-BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, DWORD *bytesRead, void *) {
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, DWORD *bytesRead, OVERLAPPED *overlapped) {
     g_readFileCalls.fetch_add(1);
     if (bytesRead) *bytesRead = 0;
     auto file = LookupFile(handle);
     if (!file || (!buffer && bytes)) return FALSE;
+    std::unique_lock<std::mutex> hold(file->lock, std::defer_lock);
+    if (file->regular) hold.lock();
+    // A device or a pipe reads where it stands, with or without an offset.
+    if (overlapped != nullptr && file->regular)
+        file->pointer = static_cast<int64_t>(static_cast<uint64_t>(overlapped->OffsetHigh) << 32 | overlapped->Offset);
     DWORD done = 0;
+    BOOL result = TRUE;
     while (done < bytes) {
-        ssize_t n = read(file->fd, static_cast<char *>(buffer) + done, bytes - done);
+        char *at = static_cast<char *>(buffer) + done;
+        ssize_t n = file->regular ? pread(file->fd, at, bytes - done, file->pointer + done) : read(file->fd, at, bytes - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (bytesRead) *bytesRead = done;
-            return FALSE;
+            result = FALSE;
+            break;
         }
         if (n == 0) break;  // end of file: a short count, not a failure
         done += static_cast<DWORD>(n);
     }
+    if (file->regular) file->pointer += done;
     if (bytesRead) *bytesRead = done;
-    return TRUE;
+    if (overlapped != nullptr) {
+        overlapped->Internal = result ? 0 : static_cast<ULONG_PTR>(errno);
+        overlapped->InternalHigh = done;
+    }
+    return result;
 }
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes, DWORD *bytesWritten, void *) {
@@ -141,19 +160,25 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes, DWORD *bytesWritten, 
     auto file = LookupFile(handle);
     if (!file || (!buffer && bytes)) return FALSE;
     if (auto hook = g_onWrite.load()) hook(file->path.c_str());
+    std::unique_lock<std::mutex> hold(file->lock, std::defer_lock);
+    if (file->regular) hold.lock();
     DWORD done = 0;
+    BOOL result = TRUE;
     if (TakeOne(g_shortWrites)) bytes /= 2;
     while (done < bytes) {
-        ssize_t n = write(file->fd, static_cast<const char *>(buffer) + done, bytes - done);
+        const char *from = static_cast<const char *>(buffer) + done;
+        ssize_t n = file->regular ? pwrite(file->fd, from, bytes - done, file->pointer + done)
+                                  : write(file->fd, from, bytes - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (bytesWritten) *bytesWritten = done;
-            return FALSE;
+            result = FALSE;
+            break;
         }
         done += static_cast<DWORD>(n);
     }
+    if (file->regular) file->pointer += done;
     if (bytesWritten) *bytesWritten = done;
-    return TRUE;
+    return result;
 }
 
 BOOL FlushFileBuffers(HANDLE handle) {
@@ -176,8 +201,23 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG *distanceHigh, DWORD met
                  : method == FILE_END     ? SEEK_END
                                           : -1;
     if (whence < 0) return INVALID_SET_FILE_POINTER;
-    off_t position = lseek(file->fd, static_cast<off_t>(move), whence);
-    if (position < 0) return INVALID_SET_FILE_POINTER;
+    int64_t position;
+    if (file->regular) {
+        std::lock_guard<std::mutex> hold(file->lock);
+        struct stat st;
+        int64_t base = 0;
+        if (whence == SEEK_CUR) base = file->pointer;
+        if (whence == SEEK_END) {
+            if (fstat(file->fd, &st) != 0) return INVALID_SET_FILE_POINTER;
+            base = st.st_size;
+        }
+        // Before the start refuses, as lseek does; past the end is allowed.
+        if ((move < 0 && base + move < 0) || (move > 0 && base > INT64_MAX - move)) return INVALID_SET_FILE_POINTER;
+        position = file->pointer = base + move;
+    } else {
+        position = lseek(file->fd, static_cast<off_t>(move), whence);
+        if (position < 0) return INVALID_SET_FILE_POINTER;
+    }
     if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(position) >> 32);
     return static_cast<DWORD>(position);
 }

@@ -157,7 +157,16 @@ void PlatformSetDebugOutputQuiet(bool quiet);
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, void *security, DWORD disposition, DWORD flags,
                    HANDLE templateFile);
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes, DWORD *bytesRead, void *overlapped);
+// With an OVERLAPPED, a read on a file (never asynchronous here) starts at its offset and the
+// file pointer ends after what was read; the record's count and status are filled in.
+struct OVERLAPPED {
+    ULONG_PTR Internal;      // status: 0 on success
+    ULONG_PTR InternalHigh;  // bytes moved
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;  // not used: the call returns once done
+};
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes, DWORD *bytesRead, OVERLAPPED *overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes, DWORD *bytesWritten, void *overlapped);
 // Puts what was written through the handle on the disk; FALSE for a handle not open for writing.
 BOOL FlushFileBuffers(HANDLE file);

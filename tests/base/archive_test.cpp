@@ -205,15 +205,22 @@ TEST_F(Archive, ScrambleIsTheBytewiseXorAtEveryPositionAlignmentAndLength) {
     uint8_t key[ARCHIVE_KEY_SIZE];
     BuildArchiveKey("scramble", key);
     const Bytes original = RandomBytes(1200, 21);
-    for (uint64_t position = 1000; position < 1000 + ARCHIVE_KEY_SIZE; position++)
-        for (size_t offset = 0; offset < 4; offset++)
-            for (size_t length : {0, 1, 11, 12, 47, 48, 95, 96, 97, 143, 144, 200, 1000}) {
-                Bytes got = original, expected = original;
-                for (size_t i = 0; i < length; i++) expected[8 + offset + i] ^= key[(position + i) % ARCHIVE_KEY_SIZE];
-                const int next = XorArchiveData(length, got.data() + 8 + offset, position, key);
-                ASSERT_EQ(got, expected) << "position " << position << " offset " << offset << " length " << length;
-                EXPECT_EQ(next, (int)((position + length) % ARCHIVE_KEY_SIZE));
-            }
+    // Every path the processor has (a wider one it lacks falls back to the next), around the runs of
+    // its vectors and at every distance from an aligned address.
+    for (ArchiveXorPath path : {ARCHIVE_XOR_SCALAR, ARCHIVE_XOR_SSE2, ARCHIVE_XOR_AVX2, ARCHIVE_XOR_AVX512})
+        for (uint64_t position = 1000; position < 1000 + ARCHIVE_KEY_SIZE; position++)
+            for (size_t offset = 0; offset < 64; offset += 7)
+                for (size_t length : {0, 1, 11, 12, 47, 48, 97, 191, 192, 200, 255, 256, 257, 395, 447, 1000}) {
+                    Bytes got = original, expected = original;
+                    for (size_t i = 0; i < length; i++)
+                        expected[8 + offset + i] ^= key[(position + i) % ARCHIVE_KEY_SIZE];
+                    const int next = path == ARCHIVE_XOR_AVX512
+                                         ? XorArchiveData(length, got.data() + 8 + offset, position, key)
+                                         : XorArchiveDataUpTo(path, length, got.data() + 8 + offset, position, key);
+                    ASSERT_EQ(got, expected) << "path " << path << " position " << position << " offset " << offset
+                                             << " length " << length;
+                    EXPECT_EQ(next, (int)((position + length) % ARCHIVE_KEY_SIZE));
+                }
 }
 
 TEST_F(Archive, RefusedImagesAreLeftAsGiven) {

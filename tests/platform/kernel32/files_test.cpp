@@ -148,6 +148,55 @@ TEST_F(Files, ReadSeekSizeAndTheReadCounter) {
     EXPECT_EQ(CreateFileA("Data", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
 }
 
+// Each handle has a pointer of its own, moved by its reads and writes and by nothing else; a read
+// at an offset moves it too.
+TEST_F(Files, EachHandleKeepsItsOwnPointer) {
+    MakeFile("ptr.bin", "0123456789");
+    HANDLE reader = CreateFileA("ptr.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE writer = CreateFileA("ptr.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    auto read = [](HANDLE file, DWORD bytes) {
+        char buffer[16];
+        DWORD got = 0;
+        EXPECT_TRUE(ReadFile(file, buffer, bytes, &got, nullptr));
+        return std::string(buffer, got);
+    };
+    auto pointer = [](HANDLE file) { return SetFilePointer(file, 0, nullptr, FILE_CURRENT); };
+    EXPECT_EQ(SetFilePointer(reader, 4, nullptr, FILE_BEGIN), 4u);
+    EXPECT_EQ(read(writer, 3), "012");
+    EXPECT_EQ(read(reader, 2), "45");
+    Write(writer, "xy");
+    EXPECT_EQ(pointer(writer), 5u);
+    EXPECT_EQ(read(reader, 2), "67");
+    EXPECT_EQ(SetFilePointer(reader, -100, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(pointer(reader), 8u);  // a refused move leaves it
+    // Past the end: a write there fills the gap with zeros; a read there gets nothing.
+    EXPECT_EQ(SetFilePointer(writer, 2, nullptr, FILE_END), 12u);
+    Write(writer, "Z");
+    EXPECT_EQ(GetFileSize(writer, nullptr), 13u);
+    EXPECT_EQ(read(writer, 4), "");
+    EXPECT_EQ(read(reader, 8), std::string("89\0\0Z", 5));
+    EXPECT_EQ(SetFilePointer(reader, 0, nullptr, FILE_BEGIN), 0u);
+    EXPECT_EQ(read(reader, 6), "012xy5");
+    // A read at an offset starts there and leaves the pointer after what it read.
+    OVERLAPPED at = {};
+    at.Offset = 2;
+    char buffer[4];
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(reader, buffer, 4, &got, &at));
+    EXPECT_EQ(std::string(buffer, got), "2xy5");
+    EXPECT_EQ(at.InternalHigh, 4u);
+    EXPECT_EQ(pointer(reader), 6u);
+    at.Offset = 11;
+    ASSERT_TRUE(ReadFile(reader, buffer, 4, &got, &at));
+    EXPECT_EQ(std::string(buffer, got), std::string("\0Z", 2));
+    EXPECT_EQ(pointer(reader), 13u);
+    CloseHandle(reader);
+    CloseHandle(writer);
+}
+
 std::vector<std::string> Find(const std::string &pattern) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
