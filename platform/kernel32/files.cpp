@@ -137,7 +137,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, DWORD *bytesRead, OVERL
     BOOL result = TRUE;
     while (done < bytes) {
         char *at = static_cast<char *>(buffer) + done;
-        ssize_t n = file->regular ? pread(file->fd, at, bytes - done, file->pointer + done) : read(file->fd, at, bytes - done);
+        ssize_t n =
+            file->regular ? pread(file->fd, at, bytes - done, file->pointer + done) : read(file->fd, at, bytes - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             result = FALSE;

@@ -217,8 +217,8 @@ TEST_F(Archive, ScrambleIsTheBytewiseXorAtEveryPositionAlignmentAndLength) {
                     const int next = path == ARCHIVE_XOR_AVX512
                                          ? XorArchiveData(length, got.data() + 8 + offset, position, key)
                                          : XorArchiveDataUpTo(path, length, got.data() + 8 + offset, position, key);
-                    ASSERT_EQ(got, expected) << "path " << path << " position " << position << " offset " << offset
-                                             << " length " << length;
+                    ASSERT_EQ(got, expected)
+                        << "path " << path << " position " << position << " offset " << offset << " length " << length;
                     EXPECT_EQ(next, (int)((position + length) % ARCHIVE_KEY_SIZE));
                 }
 }

@@ -153,8 +153,8 @@ TEST_F(Files, ReadSeekSizeAndTheReadCounter) {
 TEST_F(Files, EachHandleKeepsItsOwnPointer) {
     MakeFile("ptr.bin", "0123456789");
     HANDLE reader = CreateFileA("ptr.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    HANDLE writer = CreateFileA("ptr.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE writer =
+        CreateFileA("ptr.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     auto read = [](HANDLE file, DWORD bytes) {
